@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/base/UiServices.h"
+
+#include <QList>
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+// Services for tests and benchmarks: every call is recorded, every question answered from a
+// script. An unscripted question is answered as cancelled.
+class ScriptedUiServices final : public UiServices {
+public:
+    struct Call {
+        QString kind;   // "message", "messageBox", "dialog", "menu", "open", "save", "folder", "url"
+        QString text;   // the message, title or URL
+        QString detail; // explanation, suggested name, filter or menu entries joined by "|"
+    };
+
+    // Answers, consumed front first.
+    std::deque<QStringList> openAnswers;   // chooseFilesToOpen
+    std::deque<QString> saveAnswers;       // chooseSaveFile
+    std::deque<QString> folderAnswers;     // chooseFolder
+    std::deque<QString> buttonAnswers;     // runMessageBox: text (or objectName) of the button
+    std::deque<QString> menuAnswers;       // popupMenu: text of the action to choose
+    // runDialog: called with the dialog while it would be shown; answers exec's result.
+    std::deque<std::function<int(QDialog*)>> dialogAnswers;
+    bool escape = false;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    bool urlResult = true;
+
+    QList<Call> calls;
+
+    QStringList messages() const; // texts of showMessage calls, in order
+    int count(const QString& kind) const;
+
+    void showMessage(const QString& text, const QString& explanation, MessageIcon icon) override;
+    QAbstractButton* runMessageBox(QMessageBox* box) override;
+    int runDialog(QDialog* dialog) override;
+    QString popupMenu(QMenu* menu, const QPoint& globalPos) override;
+    QStringList chooseFilesToOpen(const QString& title, const QString& nameFilter,
+                                  bool multiple) override;
+    QString chooseSaveFile(const QString& title, const QString& suggestedName,
+                           const QString& nameFilter) override;
+    QString chooseFolder(const QString& title) override;
+    bool openUrl(const QUrl& url) override;
+    bool escapePressed() override { return escape; }
+    Qt::KeyboardModifiers keyboardModifiers() override { return modifiers; }
+};
+
+// Installs a scripted instance for the current scope and gives access to it.
+class ScopedScriptedUi {
+public:
+    ScopedScriptedUi();
+    ScriptedUiServices& operator*() { return *mServices; }
+    ScriptedUiServices* operator->() { return mServices; }
+
+private:
+    ScriptedUiServices* mServices;
+    ScopedUiServices mScope;
+};
