@@ -1,0 +1,164 @@
+#pragma once
+
+// The English text of every user-visible constant of Language, as X(name, text) rows.
+// Language.h declares one function per row, Language.cpp defines them and builds the key
+// table from the same rows, so a constant, its key and its default can never drift apart.
+// Texts are kept exactly: trailing tabs and spaces, line feeds and inner quotes belong to
+// them (menu captions strip their trailing tabs where they are shown, not here).
+// The example names and addresses inside some hints are ours to choose; everything around
+// them is fixed wording.
+
+// clang-format off
+#define TOLVANE_LANGUAGE_CATALOGUE(X) \
+    X(kFirstName, "first name") \
+    X(kLastName, "last name") \
+    X(kJobtitle, "job title") \
+    X(kbusiness, "company") \
+    X(kBusinessStreet, "business address street") \
+    X(kBusinessCity, "business city") \
+    X(kBusinessZip, "business zip") \
+    X(kBusinessCountry, "business country") \
+    X(kBusinessEmail, "business email") \
+    X(kBusinessFax, "business fax") \
+    X(kBusinessURL, "business url") \
+    X(kBusinessPhone, "business phone") \
+    X(kBusinessProvince, "business province") \
+    X(kHomeStreet, "home address street") \
+    X(kHomeCity, "home address city") \
+    X(kHomeZip, "home address zip") \
+    X(kHomeCountry, "home address country") \
+    X(kHomeEmail, "home email") \
+    X(kHomeFax, "home fax") \
+    X(kHomePage, "homepage") \
+    X(kHomePhone, "home phone") \
+    X(kHomeProvince, "home address province") \
+    X(kBirthdate, "birth date") \
+    X(kPictureURL, "picture url") \
+    X(kSkypeName, "Skype") \
+    X(kMobile, "mobile") \
+    X(kNotes, "notes/descr.") \
+    X(kModifiedOnAt, "modified") \
+    X(kCategories, "categories") \
+    X(kgender, "gender") \
+    X(kCompartment, "compartment") \
+    X(kOfficeDescription, "organisation unit") \
+    X(kTitle, "title") \
+    X(kSuffix, "suffix") \
+    X(kAdditionalNames, "additional names") \
+    X(kOtherEmail, "other email") \
+    X(kOtherPhone, "other phone") \
+    X(kFacebook, "Facebook") \
+    X(kLinkedIn, "LinkedIn") \
+    X(kXING, "XING") \
+    X(kTwitter, "Twitter") \
+    X(kFirstNameLastName, "firstname lastname") \
+    X(kLastNameCommaFirstName, "lastname, firstname") \
+    X(kgeoData, "geo data") \
+    X(kbusinessAddress, "business address") \
+    X(khomeAddress, "home address") \
+    X(kOtherAddress, "address (other)") \
+    X(kOtherFax, "fax (other)") \
+    X(kIPhone, "iPhone") \
+    X(kFirstNameHint, "If you have more than one first name column in your excel sheet, you might also want to use the \"additional names\" field for those.") \
+    X(kjobTitleHint, "for example accountant, office clerk.\t ") \
+    X(kTitleHint, "The academic title like Dr., Prof. Note that for example Ph.D. is usually a suffix in the US.") \
+    X(kSuffixHint, "for example III (for 3rd) or Ph.D.") \
+    X(kAdditionalNamesHint, "comma separated list of additional first names, eg. Maria, Johanna") \
+    X(kFirstNameLastNameHint, "Use this field if you don't have dedicated firstname and lastname columns but a full name column (like \"John Smith\") instead.") \
+    X(kLastNameCommaFirstNameHint, "Use this field if you don't have dedicated firstname and lastname columns but a full name column (like \"Smith, John\") instead.") \
+    X(kOfficeDescriptionHint, "The vCard-format allows you to specify the company's detail like this:\n\ncompany=ABC, Inc. \ncompartment=North American Division \norganisation unit=Marketing \n\n(example from RFC 2426). This is the 3rd field. Use as you see fit.") \
+    X(kCompartmentDescriptionHint, "The vCard-format allows you to specify the company's detail like this:\n\ncompany=ABC, Inc. \ncompartment=North American Division \norganisation unit=Marketing \n\n(example from RFC 2426). This is the 2nd field. Use as you see fit.") \
+    X(kMobileHint, "cell phone number") \
+    X(kHomePageHint, "The persons private home page url. Use \"business url\" if it is a more job related website.") \
+    X(kCategoryHint, "a comma separated list of tags, eg. swimmer, biker") \
+    X(kGenderHint, "Possible values are: M, Mr or Mr. for male, F, Ms or Ms. for female, o for other, n for none or not applicable, u for unknown. The values are not case-sensitive. Please note that the gender field is only supported by the vCard 4.0 format, so please adjust your export settings if you need this field.") \
+    X(kPictureURLHint, "If you assign this field, the app loads the image from the address and assigns it to the contact. Please note that this will slow down the export process.") \
+    X(kFacebookURLHint, "the facebook-url like e.g. https://www.facebook.com/jane.example") \
+    X(kLinkedInURLHint, "the LinkedIn-url like e.g. https://www.linkedin.com/in/jane-example") \
+    X(kXINGURLHint, "the XING-url like e.g. https://www.xing.com/profile/Jane_Example") \
+    X(kTwitterURLHint, "the twitter-url like e.g. https://twitter.com/janeexample") \
+    X(kgeoDataDescription, "The geo-data as longitude and latitude in this format:\n50.858,7.0885\n\nor\n\n50,858,7,0885\n") \
+    X(khomeAddressHint, "Use this field if your data contains the complete home address with line breaks.") \
+    X(kbusinessAddressHint, "Use this field if your data contains the complete business address with line breaks.") \
+    X(kCustomFieldNameHint, "You created the field ^1 as a custom field. The software you plan to export the vCards to might not be able to show the contents of this field (Outlook does display it, the contacts.app under Mac OS doesn't), so consider setting the \"export custom fields to notes field\"-switch in the export settings accordingly. It is turned on by default.") \
+    X(kDefaultCustomFieldNameHint, "Please rename this field.") \
+    X(kColumnName, "vCard field name") \
+    X(kInfo, "info") \
+    X(kOpenAFile, "1st step: open an excel document, a csv file or a vCard file. Use the \"open\" button in the upper left hand corner to do so.") \
+    X(kCheckEncodingAndAssignColumns, "2nd step: Check the encoding and adjust it if necessary with the popup menu on the right.  Then assign the columns. You can drag and drop the column names from the left listbox into the data listbox, or use an import config file.") \
+    X(kAssignColumns, "2nd step: Assign the columns. You can drag and drop the column names from the left list into the data listbox, or use an import config file.") \
+    X(kNumOfColumnsAssigned, "2nd step: You assigned ^1 of ^2 columns.") \
+    X(kCustomFieldDefaultName, "new field") \
+    X(kOpen, "Open...") \
+    X(kOpenRecent, "Open recent") \
+    X(kClear, "clear") \
+    X(kAboutTolvane, "About Tolvane\t\t") \
+    X(kRedo, "Redo") \
+    X(kDeleteRow, "Delete row/s") \
+    X(kSearchAndReplace, "Search && replace") \
+    X(kHelp, "Help") \
+    X(kWebsite, "Visit website ...\t") \
+    X(kEMailToSupport, "Contact support ...") \
+    X(kExport, "Export") \
+    X(kExportToVCard, "Export to vCard") \
+    X(kExportToOutlook, "Export to Outlook\t") \
+    X(kExportToExcel, "Export to Excel") \
+    X(kImportConfig, "Import config") \
+    X(kLoadConfig, "Load config ...") \
+    X(kSaveConfig, "Save config ...") \
+    X(kAddCustomField, "Custom field") \
+    X(kPreview, "Preview") \
+    X(kDeleteColumnAssignment, "delete column assignment") \
+    X(kDeleteColumn, "Remove Column") \
+    X(kCancel, "Cancel") \
+    X(kRecordSelection, "record selection") \
+    X(kAllRecords, "all records") \
+    X(kSelectedRecords, "selected records only") \
+    X(kExportSettings, "export settings") \
+    X(kSingleVCard, "all rows into one vCard file") \
+    X(kMultiplevCard, "each row into its own vCard") \
+    X(kFormat21Hint, "Use the 2.1 format if you import the vCards into software that has problems with special characters (\"ä\", \"ç\" etc.). For the Windows Contacts app e.g. select the format 2.1 and \"Windows-1252\" as encoding.") \
+    X(kCustomFields, "custom fields") \
+    X(kExportCustomFieldsToNotes, "export custom fields into notes field") \
+    X(kExportCustomFieldsToNotesHint, "(don't worry about this if you are not using custom fields)\t") \
+    X(kTargetFolder, "target folder") \
+    X(kPleaseSelectFolderToImportvCardsTo, "Please select the folder the exported vCards should be saved to.") \
+    X(kSelect, "Select") \
+    X(kOutlookExportSettings, "MS Outlook export settings") \
+    X(kOutlookImportSettings, "MS Outlook import settings") \
+    X(kCategoryAssignment, "Outlook categories") \
+    X(kNoCategory, "no category") \
+    X(kCreateNewCategory, "create new category...") \
+    X(kDuplicateExplanation, "If Outlook finds a contact with the same first and last name, the app considers this a duplicate. You can specify whether you want to update the corresponding record in Outlook in this case to avoid duplicates. ") \
+    X(kAllowDuplicates, "allow duplicates") \
+    X(kUpdateMatches, "update matches") \
+    X(kSearchAndReplaceSingleAmp, "Search & replace") \
+    X(kSearch, "search") \
+    X(kEmptyCells, "empty cells") \
+    X(kSearchIn, "search in") \
+    X(kAllColumns, "all columns") \
+    X(kReplace, "Replace") \
+    X(kReplaceAll, "Replace All") \
+    X(kCaseSensitive, "Case sensitive") \
+    X(kMarkHits, "Mark hits") \
+    X(kContains, "Contains") \
+    X(kBeginsWith, "Starts with") \
+    X(kClose, "close") \
+    X(kNumOfHits, "^1 hits") \
+    X(kEmptyCellsHaveBeenFound, "empty cells were found") \
+    X(kCSVExportSettings, "csv export settings") \
+    X(kPleaseSendBugReportsTo, "Please send bug reports to:") \
+    X(kYouNeedToAssignAtLeastOneColumn, "You have to assign at least one column. Just drag the column name from the left listbox onto the corresponding column on the right.") \
+    X(kSuccessfullyExported, "^1 rows were exported successfully.") \
+    X(kOutlookIsNotInstalled, "MS Outlook is not installed") \
+    X(kInvalidConfigFile, "invalid config file") \
+    X(kUnknownFileExtension, "Unknown file extension - needs to be .csv, .xls, .xlsm or xlsx!") \
+    X(kCouldntLoadFile, "The file couldn't be read.") \
+    X(kTryToRename, "Try renaming the file to something shorter like \"123.^1\". If that doesn't help make sure that the file is on your local machine, sometimes there are problems with the access privileges if it is not.") \
+    X(kCouldntReadvCardFile, "Can't read the vCard file.") \
+    X(kNumOfReplacementsHaveBeenExecuted, "^1 substitutions were made. You can undo the action by hitting ctrl-z.") \
+    X(kAppName, "Tolvane") \
+    X(kAppDescription, "converts excel, csv and vCards to Outlook, excel, csv or vCards") \
+    X(kEncoding, "encoding")
+
+// clang-format on
