@@ -1,0 +1,477 @@
+#include "platform/text/TextEncoding.h"
+
+#include "platform/text/ByteOrderMark.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cerrno>
+#include <iconv.h>
+#include <optional>
+
+namespace
+{
+
+enum class Kind { Utf8, Utf16, Utf16BE, Utf16LE, Utf32, Utf32BE, Utf32LE, Ascii, Latin1, CodePage };
+
+struct Entry {
+    const char* internetName;
+    const char* iconvName; // glibc's name for the validity test
+    Kind kind;
+};
+
+// The order every encoding popup shows. Entries the installed ICU or iconv do not know
+// are left out when the catalogue is built.
+constexpr Entry kEntries[] = {
+    { "UTF-8", "UTF-8", Kind::Utf8 },
+    { "UTF-16", nullptr, Kind::Utf16 },
+    { "UTF-16BE", "UTF-16BE", Kind::Utf16BE },
+    { "UTF-16LE", "UTF-16LE", Kind::Utf16LE },
+    { "UTF-32", nullptr, Kind::Utf32 },
+    { "UTF-32BE", "UTF-32BE", Kind::Utf32BE },
+    { "UTF-32LE", "UTF-32LE", Kind::Utf32LE },
+    { "US-ASCII", "ASCII", Kind::Ascii },
+    { "ISO-8859-1", "ISO-8859-1", Kind::Latin1 },
+    { "ISO-8859-2", "ISO-8859-2", Kind::CodePage },
+    { "ISO-8859-3", "ISO-8859-3", Kind::CodePage },
+    { "ISO-8859-4", "ISO-8859-4", Kind::CodePage },
+    { "ISO-8859-5", "ISO-8859-5", Kind::CodePage },
+    { "ISO-8859-6", "ISO-8859-6", Kind::CodePage },
+    { "ISO-8859-7", "ISO-8859-7", Kind::CodePage },
+    { "ISO-8859-8", "ISO-8859-8", Kind::CodePage },
+    { "ISO-8859-9", "ISO-8859-9", Kind::CodePage },
+    { "ISO-8859-10", "ISO-8859-10", Kind::CodePage },
+    { "ISO-8859-13", "ISO-8859-13", Kind::CodePage },
+    { "ISO-8859-14", "ISO-8859-14", Kind::CodePage },
+    { "ISO-8859-15", "ISO-8859-15", Kind::CodePage },
+    { "windows-1250", "CP1250", Kind::CodePage },
+    { "windows-1251", "CP1251", Kind::CodePage },
+    { "windows-1252", "CP1252", Kind::CodePage },
+    { "windows-1253", "CP1253", Kind::CodePage },
+    { "windows-1254", "CP1254", Kind::CodePage },
+    { "windows-1255", "CP1255", Kind::CodePage },
+    { "windows-1256", "CP1256", Kind::CodePage },
+    { "windows-1257", "CP1257", Kind::CodePage },
+    { "windows-1258", "CP1258", Kind::CodePage },
+    { "windows-874", "CP874", Kind::CodePage },
+    { "macintosh", "MACINTOSH", Kind::CodePage },
+    { "IBM437", "IBM437", Kind::CodePage },
+    { "IBM850", "IBM850", Kind::CodePage },
+    { "IBM852", "IBM852", Kind::CodePage },
+    { "IBM866", "IBM866", Kind::CodePage },
+    { "KOI8-R", "KOI8-R", Kind::CodePage },
+    { "KOI8-U", "KOI8-U", Kind::CodePage },
+    { "Shift_JIS", "SHIFT_JIS", Kind::CodePage },
+    { "EUC-JP", "EUC-JP", Kind::CodePage },
+    { "ISO-2022-JP", "ISO-2022-JP", Kind::CodePage },
+    { "GBK", "GBK", Kind::CodePage },
+    { "GB18030", "GB18030", Kind::CodePage },
+    { "Big5", "BIG5", Kind::CodePage },
+    { "EUC-KR", "EUC-KR", Kind::CodePage },
+};
+
+struct Alias {
+    const char* alias;
+    const char* internetName;
+};
+
+// Spellings that other programs write into CHARSET parameters and settings.
+constexpr Alias kAliases[] = {
+    { "utf8", "UTF-8" },
+    { "ascii", "US-ASCII" },
+    { "us", "US-ASCII" },
+    { "latin1", "ISO-8859-1" },
+    { "iso8859-1", "ISO-8859-1" },
+    { "iso_8859-1", "ISO-8859-1" },
+    { "latin2", "ISO-8859-2" },
+    { "iso8859-2", "ISO-8859-2" },
+    { "latin9", "ISO-8859-15" },
+    { "iso8859-15", "ISO-8859-15" },
+    { "cp1250", "windows-1250" },
+    { "cp1251", "windows-1251" },
+    { "cp1252", "windows-1252" },
+    { "cp1253", "windows-1253" },
+    { "cp1254", "windows-1254" },
+    { "cp1255", "windows-1255" },
+    { "cp1256", "windows-1256" },
+    { "cp1257", "windows-1257" },
+    { "cp1258", "windows-1258" },
+    { "cp437", "IBM437" },
+    { "cp850", "IBM850" },
+    { "cp852", "IBM852" },
+    { "cp866", "IBM866" },
+    { "sjis", "Shift_JIS" },
+    { "x-sjis", "Shift_JIS" },
+    { "mac", "macintosh" },
+    { "x-mac-roman", "macintosh" },
+    { "ucs-2", "UTF-16" },
+};
+
+bool nativeBigEndian()
+{
+    return QSysInfo::ByteOrder == QSysInfo::BigEndian;
+}
+
+std::optional<QStringConverter::Encoding> builtin(Kind kind)
+{
+    switch (kind) {
+    case Kind::Utf8:
+        return QStringConverter::Utf8;
+    case Kind::Utf16:
+        return QStringConverter::Utf16;
+    case Kind::Utf16BE:
+        return QStringConverter::Utf16BE;
+    case Kind::Utf16LE:
+        return QStringConverter::Utf16LE;
+    case Kind::Utf32:
+        return QStringConverter::Utf32;
+    case Kind::Utf32BE:
+        return QStringConverter::Utf32BE;
+    case Kind::Utf32LE:
+        return QStringConverter::Utf32LE;
+    case Kind::Latin1:
+        return QStringConverter::Latin1;
+    case Kind::Ascii:
+    case Kind::CodePage:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool iconvKnows(const char* name)
+{
+    iconv_t cd = iconv_open("UTF-8", name);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    iconv_close(cd);
+    return true;
+}
+
+bool iconvAccepts(const char* name, QByteArrayView bytes)
+{
+    iconv_t cd = iconv_open("UTF-8", name);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = size_t(bytes.size());
+    char buffer[16384];
+    bool ok = true;
+    while (inLeft > 0) {
+        char* out = buffer;
+        size_t outLeft = sizeof buffer;
+        if (iconv(cd, &in, &inLeft, &out, &outLeft) == size_t(-1) && errno != E2BIG) {
+            ok = false; // EILSEQ: undefined or ill-formed; EINVAL: cut off at the end
+            break;
+        }
+    }
+    if (ok) {
+        // Stateful encodings (ISO-2022-JP) must end in their initial state.
+        char* out = buffer;
+        size_t outLeft = sizeof buffer;
+        ok = iconv(cd, nullptr, nullptr, &out, &outLeft) != size_t(-1);
+    }
+    iconv_close(cd);
+    return ok;
+}
+
+} // namespace
+
+class TextEncodingCatalogue
+{
+public:
+    static const TextEncodingCatalogue& get()
+    {
+        static const TextEncodingCatalogue catalogue;
+        return catalogue;
+    }
+
+    QList<const Entry*> entries;
+    QList<TextEncoding> list;
+
+    static TextEncoding make(int index) { return TextEncoding(index); }
+
+    int indexOf(const char* internetName) const
+    {
+        for (int i = 0; i < entries.size(); ++i)
+            if (qstricmp(entries[i]->internetName, internetName) == 0)
+                return i;
+        return -1;
+    }
+
+private:
+    TextEncodingCatalogue()
+    {
+        for (const Entry& entry : kEntries) {
+            if (!builtin(entry.kind)) {
+                if (!QStringDecoder(entry.internetName).isValid()
+                    || !QStringEncoder(entry.internetName).isValid())
+                    continue;
+            }
+            if (entry.iconvName && !iconvKnows(entry.iconvName))
+                continue;
+            list.append(TextEncoding(int(entries.size())));
+            entries.append(&entry);
+        }
+    }
+};
+
+namespace
+{
+
+const Entry* entryOf(int index)
+{
+    const auto& catalogue = TextEncodingCatalogue::get();
+    return index >= 0 && index < catalogue.entries.size() ? catalogue.entries[index] : nullptr;
+}
+
+TextEncoding named(const char* internetName)
+{
+    return TextEncodingCatalogue::make(TextEncodingCatalogue::get().indexOf(internetName));
+}
+
+QStringEncoder makeEncoder(const Entry* entry)
+{
+    if (auto encoding = builtin(entry->kind))
+        return QStringEncoder(*encoding, QStringConverter::Flag::Stateless);
+    return QStringEncoder(entry->internetName);
+}
+
+QStringDecoder makeDecoder(const Entry* entry)
+{
+    if (auto encoding = builtin(entry->kind))
+        return QStringDecoder(*encoding);
+    return QStringDecoder(entry->internetName);
+}
+
+// ICU substitutes its own byte (often SUB, 0x1A) for a character a code page lacks; the
+// program promises "?", so such text is encoded one character at a time.
+QByteArray encodeWithQuestionMarks(const Entry* entry, QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    QStringEncoder encoder = makeEncoder(entry);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype step
+            = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ? 2
+            : 1;
+        const QByteArray piece = encoder.encode(text.mid(i, step));
+        if (encoder.hasError()) {
+            out.append('?');
+            encoder.resetState();
+        } else {
+            out.append(piece);
+        }
+        i += step;
+    }
+    out.append(QByteArray(encoder.encode(QStringView())));
+    return out;
+}
+
+} // namespace
+
+const QList<TextEncoding>& TextEncoding::all()
+{
+    return TextEncodingCatalogue::get().list;
+}
+
+TextEncoding TextEncoding::fromInternetName(QStringView name)
+{
+    const QString trimmed = name.trimmed().toString();
+    if (trimmed.isEmpty())
+        return {};
+    const QByteArray latin = trimmed.toLatin1();
+    const auto& catalogue = TextEncodingCatalogue::get();
+    int index = catalogue.indexOf(latin.constData());
+    if (index < 0) {
+        for (const Alias& alias : kAliases) {
+            if (qstricmp(alias.alias, latin.constData()) == 0) {
+                index = catalogue.indexOf(alias.internetName);
+                break;
+            }
+        }
+    }
+    return TextEncoding(index);
+}
+
+TextEncoding TextEncoding::utf8()
+{
+    return named("UTF-8");
+}
+TextEncoding TextEncoding::utf16()
+{
+    return named("UTF-16");
+}
+TextEncoding TextEncoding::utf16BE()
+{
+    return named("UTF-16BE");
+}
+TextEncoding TextEncoding::utf16LE()
+{
+    return named("UTF-16LE");
+}
+TextEncoding TextEncoding::utf32()
+{
+    return named("UTF-32");
+}
+TextEncoding TextEncoding::utf32BE()
+{
+    return named("UTF-32BE");
+}
+TextEncoding TextEncoding::utf32LE()
+{
+    return named("UTF-32LE");
+}
+TextEncoding TextEncoding::ascii()
+{
+    return named("US-ASCII");
+}
+TextEncoding TextEncoding::windows1252()
+{
+    return named("windows-1252");
+}
+TextEncoding TextEncoding::systemDefault()
+{
+    return utf8();
+}
+
+bool TextEncoding::nativeIsBigEndian()
+{
+    return nativeBigEndian();
+}
+
+QString TextEncoding::internetName() const
+{
+    const Entry* entry = entryOf(mIndex);
+    return entry ? QString::fromLatin1(entry->internetName) : QString();
+}
+
+int TextEncoding::codeUnitSize() const
+{
+    const Entry* entry = entryOf(mIndex);
+    if (!entry)
+        return 1;
+    switch (entry->kind) {
+    case Kind::Utf16:
+    case Kind::Utf16BE:
+    case Kind::Utf16LE:
+        return 2;
+    case Kind::Utf32:
+    case Kind::Utf32BE:
+    case Kind::Utf32LE:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+bool TextEncoding::isUnicode() const
+{
+    const Entry* entry = entryOf(mIndex);
+    return entry && entry->kind <= Kind::Utf32LE;
+}
+
+QString TextEncoding::decode(QByteArrayView bytes) const
+{
+    const Entry* entry = entryOf(mIndex);
+    if (!entry)
+        return QString::fromUtf8(bytes);
+    if (entry->kind == Kind::Utf8) {
+        // QString::fromUtf8 keeps a leading mark; the decoder drops it.
+        QStringDecoder decoder(QStringConverter::Utf8);
+        return decoder.decode(bytes);
+    }
+    if (entry->kind == Kind::Ascii) {
+        QString text(bytes.size(), Qt::Uninitialized);
+        QChar* out = text.data();
+        for (char c : bytes)
+            *out++ = (uchar(c) < 0x80) ? QChar(uchar(c)) : QChar(QChar::ReplacementCharacter);
+        return text;
+    }
+    QStringDecoder decoder = makeDecoder(entry);
+    return decoder.decode(bytes);
+}
+
+QByteArray TextEncoding::encode(QStringView text) const
+{
+    const Entry* entry = entryOf(mIndex);
+    if (!entry)
+        return text.toUtf8();
+    switch (entry->kind) {
+    case Kind::Utf8:
+        return text.toUtf8();
+    case Kind::Latin1:
+        return text.toLatin1(); // Qt writes "?" for what Latin-1 lacks
+    case Kind::Ascii: {
+        QByteArray out(text.size(), Qt::Uninitialized);
+        char* p = out.data();
+        qsizetype n = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i; // one character, one "?"
+            p[n++] = c.unicode() < 0x80 ? char(c.unicode()) : '?';
+        }
+        out.truncate(n);
+        return out;
+    }
+    default:
+        break;
+    }
+    QStringEncoder encoder = makeEncoder(entry);
+    QByteArray out = encoder.encode(text);
+    if (!encoder.hasError())
+        return out;
+    return encodeWithQuestionMarks(entry, text);
+}
+
+bool TextEncoding::canEncode(QStringView text) const
+{
+    const Entry* entry = entryOf(mIndex);
+    if (!entry || isUnicode())
+        return true;
+    if (entry->kind == Kind::Ascii || entry->kind == Kind::Latin1) {
+        const ushort limit = entry->kind == Kind::Ascii ? 0x80 : 0x100;
+        for (QChar c : text)
+            if (c.unicode() >= limit)
+                return false;
+        return true;
+    }
+    QStringEncoder encoder = makeEncoder(entry);
+    (void)encoder.encode(text);
+    return !encoder.hasError();
+}
+
+bool TextEncoding::isValid(QByteArrayView bytes) const
+{
+    const Entry* entry = entryOf(mIndex);
+    if (!entry)
+        return false;
+    switch (entry->kind) {
+    case Kind::Ascii:
+        for (char c : bytes)
+            if (uchar(c) >= 0x80)
+                return false;
+        return true;
+    case Kind::Utf16: {
+        const ByteOrderMark mark = ByteOrderMarks::detect(bytes);
+        if (mark == ByteOrderMark::UTF16BE)
+            return iconvAccepts("UTF-16BE", bytes.sliced(2));
+        if (mark == ByteOrderMark::UTF16LE)
+            return iconvAccepts("UTF-16LE", bytes.sliced(2));
+        return iconvAccepts(nativeBigEndian() ? "UTF-16BE" : "UTF-16LE", bytes);
+    }
+    case Kind::Utf32: {
+        const ByteOrderMark mark = ByteOrderMarks::detect(bytes);
+        if (mark == ByteOrderMark::UTF32BE)
+            return iconvAccepts("UTF-32BE", bytes.sliced(4));
+        if (mark == ByteOrderMark::UTF32LE)
+            return iconvAccepts("UTF-32LE", bytes.sliced(4));
+        return iconvAccepts(nativeBigEndian() ? "UTF-32BE" : "UTF-32LE", bytes);
+    }
+    default:
+        break;
+    }
+    return iconvAccepts(entry->iconvName, bytes);
+}

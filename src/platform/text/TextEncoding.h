@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringView>
+
+// One text encoding of the program's catalogue: a small value (a reference into the one
+// catalogue) that may also be "no encoding" (isNull()), the way callers hold "none".
+//
+// Conversion goes through QStringDecoder/QStringEncoder (named code pages come from ICU);
+// validity goes through iconv, because ICU maps undefined bytes to U+FFFD silently.
+class TextEncoding
+{
+public:
+    // No encoding.
+    TextEncoding() = default;
+
+    // The catalogue, in the order every encoding popup shows it; each encoding once.
+    static const QList<TextEncoding>& all();
+    // The catalogue entry whose internet name (or a well-known alias such as "utf8",
+    // "latin1", "cp1252") equals name ignoring case; a null encoding when there is none.
+    static TextEncoding fromInternetName(QStringView name);
+
+    static TextEncoding utf8();
+    // Generic UTF-16/UTF-32: the platform's native byte order, no order in the name; a
+    // byte-order mark at the start of decoded bytes wins over the native order.
+    static TextEncoding utf16();
+    static TextEncoding utf16BE();
+    static TextEncoding utf16LE();
+    static TextEncoding utf32();
+    static TextEncoding utf32BE();
+    static TextEncoding utf32LE();
+    static TextEncoding ascii();
+    static TextEncoding windows1252();
+    // The system's default encoding. Qt uses UTF-8 as the local 8-bit encoding on every
+    // Unix system, so this is UTF-8 here.
+    static TextEncoding systemDefault();
+    // True when the generic UTF-16/UTF-32 encodings are big-endian on this machine.
+    static bool nativeIsBigEndian();
+
+    bool isNull() const { return mIndex < 0; }
+    explicit operator bool() const { return !isNull(); }
+    // The IANA charset name ("UTF-8", "windows-1252"); empty for a null encoding.
+    QString internetName() const;
+    // Bytes per code unit: 2 for UTF-16, 4 for UTF-32, 1 for everything else.
+    int codeUnitSize() const;
+    bool isUnicode() const;
+
+    // Bytes to text. Ill-formed bytes become U+FFFD; nothing is dropped.
+    // A byte-order mark of this encoding at the start is removed.
+    QString decode(QByteArrayView bytes) const;
+    // Text to bytes, without a byte-order mark. A character this encoding cannot hold
+    // becomes "?". A null encoding encodes as UTF-8.
+    QByteArray encode(QStringView text) const;
+    // True when every character of text can be written in this encoding.
+    bool canEncode(QStringView text) const;
+    // True when bytes are only well-formed, defined characters of this encoding (for a
+    // single-byte code page: no byte the code page leaves undefined). A leading byte-order
+    // mark of this encoding counts as well-formed.
+    bool isValid(QByteArrayView bytes) const;
+
+    friend bool operator==(const TextEncoding& a, const TextEncoding& b)
+    {
+        return a.mIndex == b.mIndex;
+    }
+    friend bool operator!=(const TextEncoding& a, const TextEncoding& b)
+    {
+        return a.mIndex != b.mIndex;
+    }
+
+private:
+    explicit TextEncoding(int index)
+        : mIndex(index)
+    {
+    }
+    int mIndex = -1;
+
+    friend class TextEncodingCatalogue;
+};
+
+Q_DECLARE_METATYPE(TextEncoding)
