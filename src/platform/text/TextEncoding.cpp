@@ -259,7 +259,8 @@ QByteArray encodeWithQuestionMarks(const Entry* entry, QStringView text)
         const QByteArray piece = encoder.encode(text.mid(i, step));
         if (encoder.hasError()) {
             out.append('?');
-            encoder.resetState();
+            // A fresh encoder: the error sticks to the old one.
+            encoder = makeEncoder(entry);
         } else {
             out.append(piece);
         }
@@ -439,7 +440,7 @@ bool TextEncoding::canEncode(QStringView text) const
         return true;
     }
     QStringEncoder encoder = makeEncoder(entry);
-    (void)encoder.encode(text);
+    const QByteArray bytes = encoder.encode(text); // converts only when taken as bytes
     return !encoder.hasError();
 }
 

@@ -1,0 +1,236 @@
+#include "platform/text/ByteOrderMark.h"
+#include "platform/text/TextEncoding.h"
+
+#include <QSet>
+#include <QTest>
+
+class TestTextEncoding : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void catalogueListsEachEncodingOnce();
+    void catalogueHoldsTheCommonEncodings_data();
+    void catalogueHoldsTheCommonEncodings();
+    void lookupIgnoresCase_data();
+    void lookupIgnoresCase();
+    void windows1252RoundTrip();
+    void encodeReplacesUnencodable_data();
+    void encodeReplacesUnencodable();
+    void decodeRoundTripsEveryEntry();
+    void validity_data();
+    void validity();
+    void byteOrderMarks_data();
+    void byteOrderMarks();
+    void decodeDropsMatchingMark_data();
+    void decodeDropsMatchingMark();
+};
+
+void TestTextEncoding::catalogueListsEachEncodingOnce()
+{
+    const auto& all = TextEncoding::all();
+    QVERIFY(all.size() >= 30);
+    QSet<QString> names;
+    for (const TextEncoding& e : all) {
+        QVERIFY(!e.isNull());
+        const QString key = e.internetName().toLower();
+        QVERIFY2(!names.contains(key), qPrintable(e.internetName()));
+        names.insert(key);
+        // Every entry is found again under its own name.
+        QCOMPARE(TextEncoding::fromInternetName(e.internetName()), e);
+    }
+    QCOMPARE(all.first(), TextEncoding::utf8());
+}
+
+void TestTextEncoding::catalogueHoldsTheCommonEncodings_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* n : { "UTF-8", "UTF-16", "UTF-16BE", "UTF-16LE", "UTF-32", "UTF-32BE",
+             "UTF-32LE", "US-ASCII", "ISO-8859-1", "ISO-8859-2", "ISO-8859-15", "windows-1250",
+             "windows-1251", "windows-1252", "windows-1256", "windows-1258", "macintosh", "IBM437",
+             "IBM850", "KOI8-R", "Shift_JIS", "EUC-JP", "GB18030", "Big5" })
+        QTest::addRow("%s", n) << QString::fromLatin1(n);
+}
+
+void TestTextEncoding::catalogueHoldsTheCommonEncodings()
+{
+    QFETCH(QString, name);
+    const TextEncoding e = TextEncoding::fromInternetName(name);
+    QVERIFY(!e.isNull());
+    QCOMPARE(e.internetName(), name);
+    QVERIFY(TextEncoding::all().contains(e));
+}
+
+void TestTextEncoding::lookupIgnoresCase_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("found"); // empty: no encoding
+    QTest::addRow("utf-8 small") << "utf-8"
+                                 << "UTF-8";
+    QTest::addRow("Windows-1252 capital") << "Windows-1252"
+                                          << "windows-1252";
+    QTest::addRow("padded") << " utf-16le "
+                            << "UTF-16LE";
+    QTest::addRow("alias utf8") << "UTF8"
+                                << "UTF-8";
+    QTest::addRow("alias cp1252") << "cp1252"
+                                  << "windows-1252";
+    QTest::addRow("alias latin1") << "Latin1"
+                                  << "ISO-8859-1";
+    QTest::addRow("shift_jis") << "SHIFT_JIS"
+                               << "Shift_JIS";
+    QTest::addRow("unknown") << "klingon-7"
+                             << "";
+    QTest::addRow("empty") << ""
+                           << "";
+}
+
+void TestTextEncoding::lookupIgnoresCase()
+{
+    QFETCH(QString, asked);
+    QFETCH(QString, found);
+    const TextEncoding e = TextEncoding::fromInternetName(asked);
+    QCOMPARE(e.isNull(), found.isEmpty());
+    QCOMPARE(e.internetName(), found);
+}
+
+void TestTextEncoding::windows1252RoundTrip()
+{
+    const TextEncoding cp = TextEncoding::windows1252();
+    const QString text = QString::fromUtf8("Grüße €");
+    const QByteArray bytes = cp.encode(text);
+    QCOMPARE(bytes, QByteArray::fromHex("4772FCDF652080"));
+    QVERIFY(cp.canEncode(text));
+    QCOMPARE(cp.decode(bytes), text);
+    QVERIFY(cp.isValid(bytes));
+}
+
+void TestTextEncoding::encodeReplacesUnencodable_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    const QString mixed = QString::fromUtf8("a€中b");
+    QTest::addRow("windows-1252") << "windows-1252" << mixed << QByteArray("a\x80?b");
+    QTest::addRow("ISO-8859-1") << "ISO-8859-1" << mixed << QByteArray("a??b");
+    QTest::addRow("US-ASCII") << "US-ASCII" << mixed << QByteArray("a??b");
+    QTest::addRow("ascii astral is one character")
+        << "US-ASCII" << QString::fromUtf8("x😀y") << QByteArray("x?y");
+    QTest::addRow("KOI8-R") << "KOI8-R" << QString::fromUtf8("Жü") << QByteArray("\xf6?");
+    QTest::addRow("windows-1251 astral")
+        << "windows-1251" << QString::fromUtf8("Я😀") << QByteArray("\xdf?");
+    QTest::addRow("utf-8 keeps all") << "UTF-8" << mixed << mixed.toUtf8();
+}
+
+void TestTextEncoding::encodeReplacesUnencodable()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    const TextEncoding e = TextEncoding::fromInternetName(encoding);
+    QVERIFY(!e.isNull());
+    QCOMPARE(e.encode(text), bytes);
+    QCOMPARE(e.canEncode(text), e.isUnicode());
+}
+
+void TestTextEncoding::decodeRoundTripsEveryEntry()
+{
+    // Plain ASCII letters survive every encoding the popups offer except the stateful
+    // and Unicode ones, which still decode what they encode.
+    const QString text = QStringLiteral("Anna Smith, 12 Main St.");
+    for (const TextEncoding& e : TextEncoding::all()) {
+        const QByteArray bytes = e.encode(text);
+        QVERIFY2(e.decode(bytes) == text, qPrintable(e.internetName()));
+        QVERIFY2(e.isValid(bytes), qPrintable(e.internetName()));
+        if (e.codeUnitSize() == 1 && e.internetName() != QLatin1String("ISO-2022-JP"))
+            QCOMPARE(bytes, text.toLatin1());
+    }
+}
+
+void TestTextEncoding::validity_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    QTest::addRow("1252 rejects 0x81") << "windows-1252" << QByteArray("ab\x81") << false;
+    QTest::addRow("1252 accepts 0x80") << "windows-1252" << QByteArray("ab\x80") << true;
+    QTest::addRow("utf8 lone trailing E4") << "UTF-8" << QByteArray("Gr\xe4") << false;
+    QTest::addRow("utf8 well formed") << "UTF-8" << QString::fromUtf8("Grüße").toUtf8() << true;
+    QTest::addRow("utf8 overlong") << "UTF-8" << QByteArray("\xc0\xaf") << false;
+    QTest::addRow("utf8 empty") << "UTF-8" << QByteArray() << true;
+    QTest::addRow("ascii high byte") << "US-ASCII" << QByteArray("a\xa0") << false;
+    QTest::addRow("utf16le odd length") << "UTF-16LE" << QByteArray("A\0B", 3) << false;
+    QTest::addRow("utf16le lone surrogate") << "UTF-16LE" << QByteArray("\x00\xd8", 2) << false;
+    QTest::addRow("utf16 with BE mark") << "UTF-16" << QByteArray("\xfe\xff\x00\x41", 4) << true;
+    QTest::addRow("utf32le valid") << "UTF-32LE" << QByteArray("A\0\0\0", 4) << true;
+    QTest::addRow("utf32le beyond unicode") << "UTF-32LE" << QByteArray("\0\0\x11\0", 4) << false;
+    QTest::addRow("1251 cyrillic") << "windows-1251" << QByteArray("\xcf\xf0\xe8") << true;
+    QTest::addRow("shift_jis cut off") << "Shift_JIS" << QByteArray("a\x82") << false;
+}
+
+void TestTextEncoding::validity()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    const TextEncoding e = TextEncoding::fromInternetName(encoding);
+    QVERIFY(!e.isNull());
+    QCOMPARE(e.isValid(bytes), valid);
+}
+
+void TestTextEncoding::byteOrderMarks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("mark");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("encoding");
+    using M = ByteOrderMark;
+    QTest::addRow("none") << QByteArray("BEGIN") << int(M::None) << 0 << "";
+    QTest::addRow("empty") << QByteArray() << int(M::None) << 0 << "";
+    QTest::addRow("utf8") << QByteArray("\xef\xbb\xbfx") << int(M::UTF8) << 3 << "UTF-8";
+    QTest::addRow("utf8 cut") << QByteArray("\xef\xbb") << int(M::None) << 0 << "";
+    QTest::addRow("utf16be") << QByteArray("\xfe\xff\0A", 4) << int(M::UTF16BE) << 2 << "UTF-16BE";
+    QTest::addRow("utf16le alone") << QByteArray("\xff\xfe") << int(M::UTF16LE) << 2 << "UTF-16LE";
+    QTest::addRow("utf16le three")
+        << QByteArray("\xff\xfe\0", 3) << int(M::UTF16LE) << 2 << "UTF-16LE";
+    QTest::addRow("utf32le") << QByteArray("\xff\xfe\0\0", 4) << int(M::UTF32LE) << 4 << "UTF-32LE";
+    QTest::addRow("utf32be") << QByteArray("\0\0\xfe\xffzz", 6) << int(M::UTF32BE) << 4
+                             << "UTF-32BE";
+    QTest::addRow("utf7") << QByteArray("+/v8abc") << int(M::Other) << 0 << "";
+    QTest::addRow("plus slash v text") << QByteArray("+/vx") << int(M::None) << 0 << "";
+    QTest::addRow("gb18030") << QByteArray("\x84\x31\x95\x33") << int(M::Other) << 0 << "";
+}
+
+void TestTextEncoding::byteOrderMarks()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, mark);
+    QFETCH(int, length);
+    QFETCH(QString, encoding);
+    const ByteOrderMark found = ByteOrderMarks::detect(bytes);
+    QCOMPARE(int(found), mark);
+    QCOMPARE(ByteOrderMarks::length(found), length);
+    QCOMPARE(ByteOrderMarks::withoutMark(bytes).size(), bytes.size() - length);
+    QCOMPARE(ByteOrderMarks::encodingOf(found).internetName(), encoding);
+}
+
+void TestTextEncoding::decodeDropsMatchingMark_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addRow("utf8") << "UTF-8" << QByteArray("\xef\xbb\xbf\xc3\xa4x");
+    QTest::addRow("utf16 generic BE mark") << "UTF-16" << QByteArray("\xfe\xff\0\xe4\0x", 6);
+    QTest::addRow("utf16 generic LE mark") << "UTF-16" << QByteArray("\xff\xfe\xe4\0x\0", 6);
+    QTest::addRow("utf16le") << "UTF-16LE" << QByteArray("\xff\xfe\xe4\0x\0", 6);
+    QTest::addRow("utf32be") << "UTF-32BE" << QByteArray("\0\0\xfe\xff\0\0\0\xe4\0\0\0x", 12);
+}
+
+void TestTextEncoding::decodeDropsMatchingMark()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(TextEncoding::fromInternetName(encoding).decode(bytes), QString::fromUtf8("äx"));
+}
+
+QTEST_GUILESS_MAIN(TestTextEncoding)
+#include "tst_textencoding.moc"
