@@ -1,0 +1,296 @@
+#include "DateReader.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace
+{
+
+struct LocaleForms {
+    QStringList dates;
+    QStringList times;
+};
+
+// A form with a two-digit year ("yy" but not "yyyy") widened to four digits, or "".
+QString widenedYear(const QString& form)
+{
+    if (form.contains(QLatin1String("yyyy")) || !form.contains(QLatin1String("yy")))
+        return QString();
+    QString wide = form;
+    wide.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return wide;
+}
+
+// The forms to try for a locale, worked out once per locale name.
+const LocaleForms& formsFor(const QLocale& locale)
+{
+    thread_local QHash<QString, LocaleForms> cache;
+    const QString key = locale.name() + u'|' + QString::number(int(locale.language()));
+    auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return *found;
+
+    LocaleForms forms;
+    auto addDate = [&forms](const QString& form) {
+        if (!form.isEmpty() && !forms.dates.contains(form))
+            forms.dates.append(form);
+    };
+    for (const auto format : { QLocale::ShortFormat, QLocale::LongFormat }) {
+        const QString form = locale.dateFormat(format);
+        addDate(form);
+        addDate(widenedYear(form));
+    }
+    addDate(QStringLiteral("yyyy-MM-dd"));
+    addDate(QStringLiteral("yyyyMMdd"));
+    addDate(QStringLiteral("d.M.yyyy"));
+
+    auto addTime = [&forms](const QString& form) {
+        if (!form.isEmpty() && !forms.times.contains(form))
+            forms.times.append(form);
+    };
+    addTime(locale.timeFormat(QLocale::ShortFormat));
+    addTime(locale.timeFormat(QLocale::LongFormat));
+    addTime(QStringLiteral("H:mm"));
+    addTime(QStringLiteral("H:mm:ss"));
+    addTime(QStringLiteral("H:mm:ss.zzz"));
+    addTime(QStringLiteral("HHmmss"));
+    addTime(QStringLiteral("HHmm"));
+    return *cache.insert(key, forms);
+}
+
+struct Fields {
+    int year = -1;
+    int month = -1;
+    int day = -1;
+    int hour = -1;
+    int minute = 0;
+    int second = 0;
+    int msec = 0;
+};
+
+bool isNumericToken(QChar c)
+{
+    return c == u'd' || c == u'M' || c == u'y' || c == u'H' || c == u'h' || c == u'm' || c == u's'
+        || c == u'z';
+}
+
+// Matches text against a form made only of numeric fields (d dd M MM yy yyyy H HH h hh m mm
+// s ss z zzz) and literal characters. Returns false when it does not match; sets *numeric to
+// false when the form holds anything else (names, AM/PM, quoted text), so the caller falls
+// back to QLocale.
+bool matchNumeric(const QString& text, const QString& form, Fields& out, bool* numeric)
+{
+    *numeric = true;
+    for (const QChar c : form) {
+        if (c.isLetter() && !isNumericToken(c)) {
+            *numeric = false;
+            return false;
+        }
+        if (c == u'\'') {
+            *numeric = false;
+            return false;
+        }
+    }
+    // A form of a day or month name ("ddd", "MMM") is no numeric field either.
+    if (form.contains(QLatin1String("ddd")) || form.contains(QLatin1String("MMM"))) {
+        *numeric = false;
+        return false;
+    }
+
+    Fields fields;
+    qsizetype pos = 0;
+    qsizetype i = 0;
+    const qsizetype n = form.size();
+    while (i < n) {
+        const QChar token = form.at(i);
+        if (!isNumericToken(token)) {
+            if (pos >= text.size() || text.at(pos).toCaseFolded() != token.toCaseFolded())
+                return false;
+            ++pos;
+            ++i;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < n && form.at(i + run) == token)
+            ++run;
+        i += run;
+
+        int minDigits = 1;
+        int maxDigits = 2;
+        if (token == u'y') {
+            minDigits = maxDigits = (run >= 4 ? 4 : 2);
+        } else if (token == u'z') {
+            maxDigits = 3;
+        } else if (run >= 2 && i < n && isNumericToken(form.at(i))) {
+            // Two fields without a separator ("yyyyMMdd", "HHmm"): widths are fixed.
+            minDigits = 2;
+        }
+        int value = 0;
+        int digits = 0;
+        while (digits < maxDigits && pos < text.size() && text.at(pos).isDigit()
+            && text.at(pos).unicode() < 128) {
+            value = value * 10 + (text.at(pos).unicode() - '0');
+            ++pos;
+            ++digits;
+        }
+        if (digits < minDigits)
+            return false;
+        switch (token.unicode()) {
+        case 'd':
+            fields.day = value;
+            break;
+        case 'M':
+            fields.month = value;
+            break;
+        case 'y':
+            fields.year = run >= 4 ? value : 1900 + value;
+            break;
+        case 'H':
+        case 'h':
+            fields.hour = value;
+            break;
+        case 'm':
+            fields.minute = value;
+            break;
+        case 's':
+            fields.second = value;
+            break;
+        case 'z':
+            fields.msec = digits == 1 ? value * 100 : digits == 2 ? value * 10 : value;
+            break;
+        }
+    }
+    if (pos != text.size())
+        return false;
+    out = fields;
+    return true;
+}
+
+// Forms that QLocale must read hold month or day names, AM/PM or quoted words, so a text
+// without any letter cannot match them; skipping them keeps numeric dates fast.
+bool hasLetter(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.isLetter())
+            return true;
+    }
+    return false;
+}
+
+std::optional<QDate> dateByForm(const QString& text, const QString& form, const QLocale& locale)
+{
+    Fields fields;
+    bool numeric = true;
+    if (matchNumeric(text, form, fields, &numeric)) {
+        const QDate date(fields.year, fields.month, fields.day);
+        if (fields.year > 0 && date.isValid())
+            return date;
+        return std::nullopt;
+    }
+    if (numeric || !hasLetter(text))
+        return std::nullopt;
+    const QDate date = locale.toDate(text, form);
+    if (date.isValid())
+        return date;
+    return std::nullopt;
+}
+
+std::optional<QTime> timeByForm(const QString& text, const QString& form, const QLocale& locale)
+{
+    Fields fields;
+    bool numeric = true;
+    if (matchNumeric(text, form, fields, &numeric)) {
+        const QTime time(fields.hour, fields.minute, fields.second, fields.msec);
+        if (fields.hour >= 0 && time.isValid())
+            return time;
+        return std::nullopt;
+    }
+    if (numeric || !hasLetter(text))
+        return std::nullopt;
+    const QTime time = locale.toTime(text, form);
+    if (time.isValid())
+        return time;
+    return std::nullopt;
+}
+
+std::optional<QDate> wholeDate(const QString& text, const LocaleForms& forms, const QLocale& locale)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    for (const QString& form : forms.dates) {
+        if (auto date = dateByForm(text, form, locale))
+            return date;
+    }
+    return std::nullopt;
+}
+
+std::optional<QTime> wholeTime(QString text, const LocaleForms& forms, const QLocale& locale)
+{
+    if (text.endsWith(u'Z') || text.endsWith(u'z'))
+        text.chop(1);
+    text = text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    for (const QString& form : forms.times) {
+        if (auto time = timeByForm(text, form, locale))
+            return time;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+namespace DateReader
+{
+
+std::optional<QDateTime> read(const QString& text, TimePart timePart, const QLocale& locale)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    // Every form needs a digit somewhere; this turns most non-dates away cheaply.
+    bool hasDigit = false;
+    for (const QChar c : trimmed) {
+        if (c.isDigit()) {
+            hasDigit = true;
+            break;
+        }
+    }
+    if (!hasDigit)
+        return std::nullopt;
+
+    const LocaleForms& forms = formsFor(locale);
+    if (auto date = wholeDate(trimmed, forms, locale))
+        return QDateTime(*date, QTime(0, 0));
+
+    // A date followed by a time: try every blank or "T" as the point between them, so
+    // forms that hold blanks themselves ("dddd, MMMM d, yyyy") still split right.
+    for (qsizetype i = 1; i + 1 < trimmed.size(); ++i) {
+        const QChar c = trimmed.at(i);
+        if (!c.isSpace() && c != u'T')
+            continue;
+        const QString left = trimmed.left(i).trimmed();
+        auto date = wholeDate(left, forms, locale);
+        if (!date)
+            continue;
+        auto time = wholeTime(trimmed.mid(i + 1), forms, locale);
+        if (!time)
+            continue;
+        return QDateTime(*date, timePart == TimePart::Read ? *time : QTime(0, 0));
+    }
+    return std::nullopt;
+}
+
+std::optional<QDate> readDate(const QString& text, const QLocale& locale)
+{
+    if (auto dateTime = read(text, TimePart::Ignore, locale))
+        return dateTime->date();
+    return std::nullopt;
+}
+
+std::optional<QTime> readTime(const QString& text, const QLocale& locale)
+{
+    return wholeTime(text.trimmed(), formsFor(locale), locale);
+}
+
+} // namespace DateReader

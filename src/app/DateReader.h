@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+#include <optional>
+
+// The one tolerant reader for dates written as text (cells, card properties, Outlook
+// values). It accepts, in this order: the locale's short and long date forms (a form with a
+// two-digit year is also tried with a four-digit one, so "5/17/1980" reads under en_US),
+// yyyy-MM-dd, yyyyMMdd and d.M.yyyy. A time may follow after a blank or a "T": the locale's
+// short and long time forms, H:mm, H:mm:ss(.zzz), HHmmss, HHmm, each with an optional "Z";
+// the time is taken as written, with no zone shift.
+//
+// Numeric forms are matched by our own small matcher (this runs once per card when vCards
+// are written); only forms with month or day names go through QLocale.
+namespace DateReader
+{
+
+enum class TimePart {
+    Read, // a trailing time sets the result's time
+    Ignore, // a trailing time is accepted but the result stays at midnight
+};
+
+// The date (and time) the text holds, or nothing. Leading and trailing blanks are ignored;
+// a two-digit year in a form that has one is read as 19xx.
+std::optional<QDateTime> read(
+    const QString& text, TimePart timePart = TimePart::Read, const QLocale& locale = QLocale());
+
+// Only the calendar day; a trailing time is accepted and dropped.
+std::optional<QDate> readDate(const QString& text, const QLocale& locale = QLocale());
+
+// A time on its own in one of the forms above.
+std::optional<QTime> readTime(const QString& text, const QLocale& locale = QLocale());
+
+} // namespace DateReader

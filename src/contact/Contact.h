@@ -1,0 +1,222 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "app/SystemInformation.h"
+#include "contact/CustomFieldDictionary.h"
+#include "contact/FieldValue.h"
+#include "contact/GridRowView.h"
+#include "contact/cBoolean.h"
+#include "contact/eMailAddress.h"
+#include "contact/eNums.h"
+#include "contact/phoneNumber.h"
+#include "platform/text/TextEncoding.h"
+
+class QTextStream;
+namespace net
+{
+class HttpFetcher;
+}
+
+// One contact: the in-memory form every conversion passes through. Contacts are held by
+// std::shared_ptr and compared by identity (a grid row, an export loop and a list of read
+// contacts may share one object), so the class is not copyable.
+//
+// Operations that convert to and from vCard are declared here and defined in src/vcard;
+// only code that links that library may call them.
+class Contact
+{
+public:
+    Contact();
+    virtual ~Contact();
+    Contact(const Contact&) = delete;
+    Contact& operator=(const Contact&) = delete;
+
+    // ---- Stored properties (public, read and written directly by the readers) ----
+    QString firstName;
+    QString lastName;
+    QString businessName;
+    QString businessStreet;
+    QString businessZip;
+    QString businessCountry;
+    QString homeStreet;
+    QString homeZip;
+    QString businessEmail_old; // unused; business e-mails live in eMailAddresses
+    QString homeCity;
+    QString homeProvince;
+    QString businessProvince;
+    QString jobtitle;
+    QString businessCity;
+    QString notes;
+    QString homePage;
+    QString businessURL;
+    QString skypeAddress;
+    QString uid;
+    qint64 birthdateDay = 0;
+    qint64 birthdateMonth = 0;
+    qint64 birthdateYear = 0;
+    QList<phoneNumber> phoneNumbers;
+    QString photoURL;
+    QString idAtOutlook; // unused
+    // The photo's encoded image bytes. Absent and empty are different states: absent means
+    // the contact never had photo bytes, empty that a source gave an empty photo.
+    std::optional<QByteArray> photoBinaryString;
+    QString birthdate;
+    QString homeCountry;
+    std::optional<QDateTime> created;
+    std::optional<QDateTime> Modified; // nothing sets it
+    QString categories;
+    QString compartment;
+    QString officeDescription;
+    QString gender;
+    QString title;
+    QString suffix;
+    QString additionalNames;
+    QList<eMailAddress> eMailAddresses;
+    std::shared_ptr<Contact> mOutlookRecordfoundInOutlookByName;
+    bool searchedInOutlookByName = false;
+    QString facebookURL;
+    QString LinkedInURL;
+    QString twitterURL;
+    QString XINGURL;
+    QString geoData;
+    QString businessCountryCode; // unused
+    QString homeCountryCode; // unused
+
+    // The custom fields (headings that name no standard field), created empty on first
+    // read; every read returns the same dictionary, so callers write into it.
+    CustomFieldDictionary& customFieldValues();
+
+    // ---- Field access by enumeration value ----
+    // The value of one field: a text, a list (phones, faxes, e-mails; always a list), the
+    // photo bytes, or nothing (no field, no date, no photo bytes).
+    FieldValue getFieldValue(eNums::eFieldName field);
+    // Stores a cell text into one field, normalising titles, gender and dates; a photo
+    // address downloads the photo. Values without a field change nothing.
+    void setFieldValue(eNums::eFieldName field, const QString& value);
+    // Pins the day that century completion of birth dates counts from (nothing: today).
+    static void setTodayOverride(std::optional<QDate> today);
+
+    // ---- Photo ----
+    // The photo: an assigned (downloaded) picture, else photoBinaryString decoded once and
+    // cached. A null image when there is none or the bytes do not decode.
+    QImage Photo();
+    // Replaces the cached picture; a null image makes the next read decode the bytes again.
+    void Photo(const QImage& picture);
+    // The photo scaled to height pixels, aspect ratio kept (width cut toward zero); a null
+    // image when there is no photo or either side would be below one pixel.
+    QImage PhotoScaled(qint64 height);
+
+    // The fetcher that downloads photo addresses (libcurl by default). Tests substitute it.
+    static void setPhotoFetcher(std::shared_ptr<net::HttpFetcher> fetcher);
+    static std::shared_ptr<net::HttpFetcher> photoFetcher();
+
+    // ---- Lookups ----
+    bool hasURLAddresses() const;
+    // The first row of grid holding this very object; -1 for no grid or no such row.
+    qint64 findInListbox(const GridRowView* grid) const;
+
+    // ---- Labelled lists ----
+    QStringList getPhoneNumbers(const QString& label) const;
+    QStringList getHomePhoneNumbers() const;
+    QStringList getBusinessPhoneNumbers() const;
+    QStringList getOtherPhoneNumbers() const;
+    QStringList getMobilePhoneNumbers() const;
+    QStringList getHomeFaxNumbers() const;
+    QStringList getBusinessFaxNumbers() const;
+    // The entries whose label equals label (case ignored); every entry for the empty label.
+    QList<eMailAddress> getEMailAddresses(const QString& label) const;
+    QStringList getEMailAddressesAsStrings(const QString& label) const;
+    QStringList getHomeEMailaddresses() const;
+    QStringList getBusinessEMailaddresses() const;
+    QStringList getOtherEMailaddresses() const;
+
+    // ---- Whole addresses ----
+    // A text set through setFieldValue wins; otherwise the text is composed from the parts
+    // at every read (street, "zip city", province unless the locale is German, country,
+    // joined by CR LF), so a card written after a grid edit shows the new parts.
+    QString homeAddress() const;
+    QString businessAddress() const;
+    QString otherAddress() const;
+    bool hasHomeAddressData() const;
+    bool hasBusinessAddressData() const;
+
+    static bool genderValueLooksValid(const QString& value);
+    // Takes the academic titles out of a name into title and returns the trimmed rest.
+    QString extractTitle(const QString& name);
+
+    // ---- Building from a grid row ----
+    // Refills the contact from one grid row by its column headings: both lists are emptied,
+    // each non-empty cell goes to its field; a heading that is no field becomes a custom field
+    // when fieldList holds it (no list: such columns are skipped).
+    void initWithListboxData(const GridRowView& grid, qint64 row, const FieldListLookup* fieldList);
+    // The custom fields as "key: value" lines joined by CR LF.
+    QString getCustomFieldsData();
+
+    // ---- Field lists ----
+    // The fields a grid column can be assigned to, and those an export writes, built once
+    // per run (the suffix only when English texts are in force at that moment); every call
+    // returns the same list.
+    static const QList<eNums::eFieldName>& getImportableFieldNames();
+    static const QList<eNums::eFieldName>& getExportableFieldNames();
+    static QStringList getAllUserFriendlyImportableFieldNames();
+
+    // ---- Delimited renderings ----
+    // One item per exportable field, each quoted, each followed by ";"; lists joined by ", ".
+    QString writeToCSV();
+    static QString csvHeaderLine(); // without line end
+    static void writeCSVHeader(QTextStream& stream);
+    QString writeToTabDelimitedString();
+
+    // ---- Operations kept empty on this platform ----
+    QString exportToOutlookWindowsViaCOM_OLD(const QString& text, bool flag);
+    QString exportToOutlook_Mac(bool allowDuplicates, bool updateMatches, qint64 value);
+
+    // ---- vCard reading (defined in src/vcard) ----
+    // A contact parsed from the bytes (UTF-8) or the text of one card.
+    explicit Contact(const QByteArray& vCardBytes);
+    explicit Contact(const QString& vCardText);
+    // One contact per card of the files, in file order; nothing when reading failed before
+    // any list could be made (a missing file). Failures are reported through UiServices.
+    static std::optional<QList<std::shared_ptr<Contact>>> newInstancesForvCardFile(
+        const QStringList& filePaths);
+
+    // ---- vCard writing (defined in src/vcard) ----
+    // The contact as the bytes of one card: UTF-8, or the 2.1 encoding when that is not
+    // UTF-8; no line end after END:VCARD. customFieldsToNotes nullptr: the preference decides.
+    QByteArray tovCardString(const cBooleanPtr& customFieldsToNotes,
+        SystemInformation::evCardFormatVersion version, const TextEncoding& encoding);
+    QByteArray tovCardString_old(const cBooleanPtr& customFieldsToNotes,
+        SystemInformation::evCardFormatVersion version, const TextEncoding& encoding);
+    // File-name stems of a per-contact card.
+    QString getvCardFileName();
+    QString getvCardFileNameWithBusiness();
+    // A phone or e-mail label as its vCard TYPE word.
+    static QString mapLabelTovCardType(const QString& label);
+
+private:
+    void setGender(const QString& value);
+    void setBirthdate(const QString& value);
+    void setCreated(const QString& value);
+    void setPictureURL(const QString& value);
+    void splitFirstNameLastName(const QString& value);
+    void splitLastNameCommaFirstName(const QString& value);
+    static QString composeAddress(const QString& street, const QString& zip, const QString& city,
+        const QString& province, const QString& country);
+
+    QImage mPhoto;
+    std::unique_ptr<CustomFieldDictionary> mCustomFieldValues;
+    QString mBusinessAddress;
+    QString mOtherAddress;
+    QString mHomeAddress;
+    std::shared_ptr<cBoolean> mSuppressed; // unused
+};
+
+using ContactPtr = std::shared_ptr<Contact>;

@@ -1,0 +1,377 @@
+// Field access by enumeration value: reading a field, writing a cell text into a field with
+// its normalisation (titles, gender, dates, photo address or bytes).
+
+#include "Contact.h"
+
+#include <QLocale>
+
+#include "app/DateReader.h"
+#include "app/Language.h"
+#include "app/StringExtensions.h"
+
+using eNums::eFieldName;
+
+namespace
+{
+
+std::optional<QDate>& todayOverride()
+{
+    static std::optional<QDate> today;
+    return today;
+}
+
+QString shortDateTime(const std::optional<QDateTime>& moment)
+{
+    const QLocale locale;
+    return locale.toString(moment->date(), QLocale::ShortFormat) + u' '
+        + locale.toString(moment->time(), QLocale::ShortFormat);
+}
+
+} // namespace
+
+void Contact::setTodayOverride(std::optional<QDate> today)
+{
+    todayOverride() = today;
+}
+
+FieldValue Contact::getFieldValue(eFieldName field)
+{
+    switch (field) {
+    case eFieldName::firstName:
+        return firstName;
+    case eFieldName::lastName:
+        return lastName;
+    case eFieldName::jobTitle:
+        return jobtitle;
+    case eFieldName::company:
+        return businessName;
+    case eFieldName::businessStreet:
+        return businessStreet;
+    case eFieldName::businessCity:
+        return businessCity;
+    case eFieldName::businessZip:
+        return businessZip;
+    case eFieldName::businessCountry:
+        return businessCountry;
+    case eFieldName::businessEmail:
+        return getBusinessEMailaddresses();
+    case eFieldName::businessFax:
+        return getBusinessFaxNumbers();
+    case eFieldName::businessURL:
+        return businessURL;
+    case eFieldName::businessPhone:
+        return getBusinessPhoneNumbers();
+    case eFieldName::businessProvince:
+        return businessProvince;
+    case eFieldName::homeStreet:
+        return homeStreet;
+    case eFieldName::homeCity:
+        return homeCity;
+    case eFieldName::homeZip:
+        return homeZip;
+    case eFieldName::homeCountry:
+        return homeCountry;
+    case eFieldName::homeEmail:
+        return getHomeEMailaddresses();
+    case eFieldName::homeFax:
+        return getHomeFaxNumbers();
+    case eFieldName::homePage:
+        return homePage;
+    case eFieldName::homePhone:
+        return getHomePhoneNumbers();
+    case eFieldName::homeProvince:
+        return homeProvince;
+    case eFieldName::birthdate:
+        return birthdate;
+    case eFieldName::pictureURL:
+        return photoURL;
+    case eFieldName::skype:
+        return skypeAddress;
+    case eFieldName::photoBinaryString:
+        if (photoBinaryString)
+            return *photoBinaryString;
+        return std::monostate();
+    case eFieldName::mobile:
+        return getMobilePhoneNumbers();
+    case eFieldName::notes:
+        return notes;
+    case eFieldName::created:
+        if (created)
+            return shortDateTime(created);
+        return std::monostate();
+    case eFieldName::modified:
+        if (Modified)
+            return shortDateTime(Modified);
+        return std::monostate();
+    case eFieldName::unassigned:
+        return std::monostate();
+    case eFieldName::categories:
+        return categories;
+    case eFieldName::gender:
+        return gender;
+    case eFieldName::compartment:
+        return compartment;
+    case eFieldName::officeDescription:
+        return officeDescription;
+    case eFieldName::title:
+        return title;
+    case eFieldName::suffix:
+        return suffix;
+    case eFieldName::additionalNames:
+        return additionalNames;
+    case eFieldName::otherEmail:
+        return getOtherEMailaddresses();
+    case eFieldName::otherPhone:
+        return getOtherPhoneNumbers();
+    case eFieldName::facebook:
+        return facebookURL;
+    case eFieldName::linkedIn:
+        return LinkedInURL;
+    case eFieldName::xing:
+        return XINGURL;
+    case eFieldName::twitter:
+        return twitterURL;
+    case eFieldName::firstNameLastName:
+        return firstName + u' ' + lastName;
+    case eFieldName::lastNameCommaFirstName:
+        return lastName + QStringLiteral(", ") + firstName;
+    case eFieldName::geoData:
+        return geoData;
+    case eFieldName::businessAddress:
+        return businessAddress();
+    case eFieldName::homeAddress:
+        return homeAddress();
+    case eFieldName::otherAddress:
+        return otherAddress();
+    }
+    return std::monostate();
+}
+
+void Contact::setFieldValue(eFieldName field, const QString& value)
+{
+    switch (field) {
+    case eFieldName::firstName:
+        firstName = extractTitle(value);
+        break;
+    case eFieldName::lastName:
+        lastName = extractTitle(value);
+        break;
+    case eFieldName::jobTitle:
+        jobtitle = value;
+        break;
+    case eFieldName::company:
+        businessName = value;
+        break;
+    case eFieldName::businessStreet:
+        businessStreet = value;
+        break;
+    case eFieldName::businessCity:
+        businessCity = value;
+        break;
+    case eFieldName::businessZip:
+        businessZip = value;
+        break;
+    case eFieldName::businessCountry:
+        businessCountry = value;
+        break;
+    case eFieldName::businessEmail:
+        eMailAddresses.append(eMailAddress(Language::kBusinessEmail(), value));
+        break;
+    case eFieldName::businessFax:
+        phoneNumbers.append(phoneNumber(Language::kBusinessFax(), value));
+        break;
+    case eFieldName::businessURL:
+        businessURL = value;
+        break;
+    case eFieldName::businessPhone:
+        phoneNumbers.append(phoneNumber(Language::kBusinessPhone(), value));
+        break;
+    case eFieldName::businessProvince:
+        businessProvince = value;
+        break;
+    case eFieldName::homeStreet:
+        homeStreet = value;
+        break;
+    case eFieldName::homeCity:
+        homeCity = value;
+        break;
+    case eFieldName::homeZip:
+        homeZip = value;
+        break;
+    case eFieldName::homeCountry:
+        homeCountry = value;
+        break;
+    case eFieldName::homeEmail:
+        eMailAddresses.append(eMailAddress(Language::kHomeEmail(), value));
+        break;
+    case eFieldName::homeFax:
+        phoneNumbers.append(phoneNumber(Language::kHomeFax(), value));
+        break;
+    case eFieldName::homePage:
+        homePage = value;
+        break;
+    case eFieldName::homePhone:
+        phoneNumbers.append(phoneNumber(Language::kHomePhone(), value));
+        break;
+    case eFieldName::homeProvince:
+        homeProvince = value;
+        break;
+    case eFieldName::birthdate:
+        setBirthdate(value);
+        break;
+    case eFieldName::pictureURL:
+        setPictureURL(value);
+        break;
+    case eFieldName::skype:
+        skypeAddress = value;
+        break;
+    case eFieldName::photoBinaryString:
+        // The cell's bytes as they are, undecoded; a downloaded picture stays the photo.
+        photoBinaryString = value.toUtf8();
+        break;
+    case eFieldName::mobile:
+        phoneNumbers.append(phoneNumber(Language::kMobile(), value));
+        break;
+    case eFieldName::notes:
+        notes = value;
+        break;
+    case eFieldName::created:
+        setCreated(value);
+        break;
+    case eFieldName::modified:
+    case eFieldName::unassigned:
+        break;
+    case eFieldName::categories:
+        categories = value;
+        break;
+    case eFieldName::gender:
+        setGender(value);
+        break;
+    case eFieldName::compartment:
+        compartment = value;
+        break;
+    case eFieldName::officeDescription:
+        officeDescription = value;
+        break;
+    case eFieldName::title:
+        title = value;
+        break;
+    case eFieldName::suffix:
+        suffix = value;
+        break;
+    case eFieldName::additionalNames:
+        additionalNames = value;
+        break;
+    case eFieldName::otherEmail:
+        eMailAddresses.append(eMailAddress(Language::kOtherEmail(), value));
+        break;
+    case eFieldName::otherPhone:
+        phoneNumbers.append(phoneNumber(Language::kOtherPhone(), value));
+        break;
+    case eFieldName::facebook:
+        facebookURL = value;
+        break;
+    case eFieldName::linkedIn:
+        LinkedInURL = value;
+        break;
+    case eFieldName::xing:
+        XINGURL = value;
+        break;
+    case eFieldName::twitter:
+        twitterURL = value;
+        break;
+    case eFieldName::firstNameLastName:
+        splitFirstNameLastName(value);
+        break;
+    case eFieldName::lastNameCommaFirstName:
+        splitLastNameCommaFirstName(value);
+        break;
+    case eFieldName::geoData:
+        geoData = value;
+        break;
+    case eFieldName::businessAddress:
+        mBusinessAddress = value;
+        break;
+    case eFieldName::homeAddress:
+        mHomeAddress = value;
+        break;
+    case eFieldName::otherAddress:
+        mOtherAddress = value;
+        break;
+    }
+}
+
+void Contact::splitFirstNameLastName(const QString& value)
+{
+    const QString name = extractTitle(value);
+    // A name that held only a title leaves both names as they were.
+    if (name.isEmpty())
+        return;
+    QStringList pieces = name.split(u' ');
+    if (pieces.size() >= 2) {
+        lastName = pieces.takeLast().trimmed();
+        firstName = pieces.join(u' ').trimmed();
+    } else {
+        firstName = pieces.first().trimmed();
+    }
+}
+
+void Contact::splitLastNameCommaFirstName(const QString& value)
+{
+    const QString name = extractTitle(value);
+    if (name.isEmpty())
+        return;
+    QStringList pieces = name.split(u',');
+    if (pieces.size() >= 2) {
+        lastName = pieces.takeFirst().trimmed();
+        firstName = pieces.join(QString()).trimmed();
+    } else {
+        firstName = pieces.first().trimmed();
+    }
+}
+
+void Contact::setGender(const QString& value)
+{
+    if (value.isEmpty())
+        return;
+    auto endsWith = [&value](const char* word) {
+        return value.endsWith(QLatin1String(word), Qt::CaseInsensitive);
+    };
+    auto beginsWith = [&value](const char* word) {
+        return value.startsWith(QLatin1String(word), Qt::CaseInsensitive);
+    };
+    auto contains = [&value](const char* word) {
+        return value.contains(QLatin1String(word), Qt::CaseInsensitive);
+    };
+    // "Mrs" begins with "Mr", so it is told apart before the male tests run.
+    if (endsWith("Herr") || contains("Herr "))
+        gender = QStringLiteral("M");
+    else if (beginsWith("Mrs"))
+        gender = QStringLiteral("F");
+    else if (beginsWith("Mr"))
+        gender = QStringLiteral("M");
+    else if (endsWith("Frau") || value.compare(QLatin1String("w"), Qt::CaseInsensitive) == 0
+        || contains("Frau ") || beginsWith("Ms"))
+        gender = QStringLiteral("F");
+    else if (genderValueLooksValid(value))
+        gender = value;
+}
+
+void Contact::setBirthdate(const QString& value)
+{
+    QString text = value;
+    // Workbooks hand dates over with a midnight time; only the first one is meant.
+    const qsizetype midnight = text.indexOf(QLatin1String("00:00"));
+    if (midnight >= 0)
+        text.remove(midnight, 5);
+    text = text.trimmed();
+    const std::optional<QDate>& today = todayOverride();
+    birthdate = today ? StringExtensions::prependCenturyIfNecessary(text, *today)
+                      : StringExtensions::prependCenturyIfNecessary(text);
+}
+
+void Contact::setCreated(const QString& value)
+{
+    if (auto moment = DateReader::read(value, DateReader::TimePart::Read))
+        created = *moment;
+}

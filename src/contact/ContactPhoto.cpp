@@ -1,0 +1,90 @@
+// The contact photo: decoding and caching the bytes, scaling, and the download of a photo
+// given by address in a grid cell.
+
+#include "Contact.h"
+
+#include <QPainter>
+
+#include "platform/net/CurlHttpFetcher.h"
+
+namespace
+{
+
+std::shared_ptr<net::HttpFetcher>& fetcherSlot()
+{
+    static std::shared_ptr<net::HttpFetcher> fetcher;
+    return fetcher;
+}
+
+} // namespace
+
+void Contact::setPhotoFetcher(std::shared_ptr<net::HttpFetcher> fetcher)
+{
+    fetcherSlot() = std::move(fetcher);
+}
+
+std::shared_ptr<net::HttpFetcher> Contact::photoFetcher()
+{
+    std::shared_ptr<net::HttpFetcher>& fetcher = fetcherSlot();
+    if (!fetcher)
+        fetcher = std::make_shared<net::CurlHttpFetcher>();
+    return fetcher;
+}
+
+QImage Contact::Photo()
+{
+    if (!mPhoto.isNull())
+        return mPhoto;
+    if (photoBinaryString && !photoBinaryString->isEmpty()) {
+        // Bytes that do not decode give no picture and leave the cache empty, so nothing
+        // stale is kept.
+        QImage decoded;
+        if (decoded.loadFromData(*photoBinaryString))
+            mPhoto = decoded;
+    }
+    return mPhoto;
+}
+
+void Contact::Photo(const QImage& picture)
+{
+    mPhoto = picture;
+}
+
+QImage Contact::PhotoScaled(qint64 height)
+{
+    const QImage photo = Photo();
+    if (photo.isNull() || height < 1 || photo.width() < 1 || photo.height() < 1)
+        return QImage();
+    const double ratio = double(photo.height()) / double(photo.width());
+    const double width = double(height) / ratio;
+    if (width < 1.0 || width > double(std::numeric_limits<int>::max())
+        || height > std::numeric_limits<int>::max())
+        return QImage();
+    QImage scaled(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+    if (scaled.isNull())
+        return QImage();
+    scaled.fill(Qt::white);
+    QPainter painter(&scaled);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Drawn at the exact computed width; the fraction beyond the last pixel falls away.
+    painter.drawImage(QRectF(0.0, 0.0, width, double(height)), photo,
+        QRectF(0.0, 0.0, photo.width(), photo.height()));
+    painter.end();
+    return scaled;
+}
+
+void Contact::setPictureURL(const QString& value)
+{
+    photoURL = value;
+    const bool looksLikeWebAddress = photoURL.startsWith(QLatin1String("http"), Qt::CaseInsensitive)
+        || photoURL.startsWith(QLatin1String("www"), Qt::CaseInsensitive);
+    if (!looksLikeWebAddress)
+        return;
+    // A failed or refused download leaves the photo as it was; nothing is reported.
+    const net::HttpResponse response = photoFetcher()->get(photoURL);
+    if (!response.ok || response.body.isEmpty())
+        return;
+    QImage picture;
+    if (picture.loadFromData(response.body))
+        Photo(picture);
+}
