@@ -14,6 +14,8 @@ class QPaintDevice;
 // text size, font and bold set on it stay set between calls. Coordinates, sizes and text
 // measures are floating point; the origin is the top left, y grows downward.
 //
+// The drawing and measuring calls are virtual so that a test can record what a helper draws.
+//
 // Shapes and pictures are drawn without anti-aliasing, so whole-pixel coordinates give whole
 // pixels; ovals and text are smoothed.
 class Graphics
@@ -24,7 +26,7 @@ public:
     // Over an active painter of the given logical size. The painter's state is saved and
     // restored around each call, so the caller's pen, brush and font are left alone.
     Graphics(QPainter* painter, double width, double height);
-    ~Graphics();
+    virtual ~Graphics();
     Graphics(const Graphics&) = delete;
     Graphics& operator=(const Graphics&) = delete;
 
@@ -44,35 +46,35 @@ public:
     // The font the settings above describe.
     QFont font() const;
 
-    void fillRect(double x, double y, double w, double h);
-    void fillOval(double x, double y, double w, double h);
-    void drawOval(double x, double y, double w, double h);
-    void drawLine(double x1, double y1, double x2, double y2);
+    virtual void fillRect(double x, double y, double w, double h);
+    virtual void fillOval(double x, double y, double w, double h);
+    virtual void drawOval(double x, double y, double w, double h);
+    virtual void drawLine(double x1, double y1, double x2, double y2);
 
     // The whole picture at its own size, through its mask and transparency mode. A null
     // picture raises the nil-object error.
     void drawPicture(const PicturePtr& picture, double x, double y);
-    void drawPicture(const Picture& picture, double x, double y);
+    virtual void drawPicture(const Picture& picture, double x, double y);
     // A source rectangle of the picture (in its scale-1 pixels, clamped to the picture) scaled
     // into a destination rectangle.
     void drawPicture(const PicturePtr& picture, double dx, double dy, double dw, double dh,
         double sx, double sy, double sw, double sh);
-    void drawPicture(const Picture& picture, double dx, double dy, double dw, double dh, double sx,
-        double sy, double sw, double sh);
+    virtual void drawPicture(const Picture& picture, double dx, double dy, double dw, double dh,
+        double sx, double sy, double sw, double sh);
     // The picture turned by angle radians (positive turns clockwise on screen) about its own
     // centre, with that centre placed at (centerX, centerY), the whole moved by (dx, dy).
     void drawRotatedPicture(const PicturePtr& picture, double angle, double centerX, double centerY,
         double dx = 0, double dy = 0);
 
     // Measures in the current font.
-    double stringWidth(const QString& text) const;
-    double textAscent() const;
-    double textHeight() const;
+    virtual double stringWidth(const QString& text) const;
+    virtual double textAscent() const;
+    virtual double textHeight() const;
 
     // Text in the foreground colour with its first baseline at (x, baseline). With condense
     // it stays on one line and ends in "…" when wider than wrapWidth; otherwise it wraps at
     // word breaks to wrapWidth. A wrap width of 0 or less means no limit.
-    void drawString(const QString& text, double x, double baseline, double wrapWidth = 0,
+    virtual void drawString(const QString& text, double x, double baseline, double wrapWidth = 0,
         bool condense = false);
 
 private:
