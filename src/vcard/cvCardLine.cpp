@@ -1,0 +1,127 @@
+#include "vcard/cvCardLine.h"
+
+#include "app/Language.h"
+#include "app/StringExtensions.h"
+#include "vcard/vCardDecoding.h"
+
+using namespace vCardDecoding;
+
+namespace
+{
+
+QByteArrayView labelPart(QByteArrayView line)
+{
+    const qsizetype colon = line.indexOf(':');
+    return trimmed(colon < 0 ? line : line.first(colon));
+}
+
+// A value's last ";" is an empty trailing component, unless an odd run of backslashes makes
+// it an escaped character of the value itself.
+QByteArrayView withoutTrailingSeparator(QByteArrayView value)
+{
+    if (value.isEmpty() || value.back() != ';')
+        return value;
+    qsizetype backslashes = 0;
+    for (qsizetype i = value.size() - 2; i >= 0 && value[i] == '\\'; --i)
+        ++backslashes;
+    return backslashes % 2 ? value : value.chopped(1);
+}
+
+} // namespace
+
+cvCardLine::cvCardLine(QByteArrayView line)
+    : mCompleteString(line.toByteArray())
+    , mvCardLabel(labelPart(line))
+{
+    parse();
+}
+
+cvCardLine::cvCardLine(const QString& line)
+    : mCompleteString(line.toUtf8())
+    , mvCardLabel(labelPart(mCompleteString))
+{
+    parse();
+}
+
+void cvCardLine::parse()
+{
+    const QByteArrayView line(mCompleteString);
+    const qsizetype colon = line.indexOf(':');
+    if (colon < 0)
+        return;
+    const QByteArrayView value = withoutTrailingSeparator(line.sliced(colon + 1));
+    if (mvCardLabel.isBase64Encoded())
+        mCurValue = decodeBase64(value);
+    else if (mvCardLabel.isQuotedPrintableEncoded())
+        mCurValue = decodeQuotedPrintable(value);
+    else
+        mCurValue = value.toByteArray();
+}
+
+QString cvCardLine::Value() const
+{
+    const TextEncoding encoding = mvCardLabel.GetCurEncoding();
+    if (encoding.isNull())
+        return QString::fromUtf8(mCurValue);
+    return encoding.decode(mCurValue);
+}
+
+cvCardLine::cvCardLine(const QString& identifier, const QStringList& values,
+    const QStringList& types, const QString& charsetName,
+    SystemInformation::evCardFormatVersion version)
+    : mvCardLabel(identifier)
+    , mTypes(types)
+    , mVCardVersion(version)
+    , mAttributes(values)
+{
+    if (version == SystemInformation::evCardFormatVersion::version21)
+        mTextEncodingName = charsetName;
+}
+
+QString cvCardLine::tovCardString() const
+{
+    const QString identifier = mvCardLabel.Identifier();
+    QString text = identifier;
+    if (!mTypes.isEmpty()) {
+        if (mVCardVersion == SystemInformation::evCardFormatVersion::version21) {
+            // 2.1 writes bare words; an empty word still takes its place.
+            const QString words = mTypes.join(u';');
+            if (!words.isEmpty())
+                text += u';' + words;
+        } else {
+            text += QStringLiteral(";TYPE=") + mTypes.join(u',');
+        }
+    }
+    text += u':';
+    const bool verbatim = identifier.compare(QLatin1String("GEO"), Qt::CaseInsensitive) == 0;
+    for (qsizetype i = 0; i < mAttributes.size(); ++i) {
+        if (i > 0)
+            text += u';';
+        text
+            += verbatim ? mAttributes[i] : StringExtensions::getvCardFriendlyString(mAttributes[i]);
+    }
+    return text;
+}
+
+void cvCardLine::addParameter(const QString& name, const QString& value)
+{
+    mParameterNames.append(name);
+    mParameterValues.append(value);
+}
+
+bool cvCardLine::isLabelMultiAssignable(const QString& label)
+{
+    const QString candidates[] = {
+        Language::kBusinessEmail(),
+        Language::kOtherEmail(),
+        Language::kHomeEmail(),
+        Language::kMobile(),
+        Language::kHomePhone(),
+        Language::kBusinessPhone(),
+        Language::kOtherPhone(),
+    };
+    for (const QString& candidate : candidates)
+        if (label.compare(candidate, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
