@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+class QLocale;
+
 namespace SystemInformation
 {
 
@@ -19,5 +21,7 @@ qint64 GetLastErrorCode();
 // Whether the user's locale writes the day before the month in a short date. Worked out
 // once per run from a probe date and then kept, even if the locale changes meanwhile.
 bool DateBeforeMonth();
+// The same test for a given locale, not remembered.
+bool dateBeforeMonthIn(const QLocale& locale);
 
 } // namespace SystemInformation

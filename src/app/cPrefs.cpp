@@ -118,6 +118,11 @@ bool cPrefs::connect()
         sqlite3_close(db);
         return false;
     }
+    // Opening is lazy; reading the schema proves the file is an SQLite database.
+    if (sqlite3_exec(db, "PRAGMA schema_version;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
     sqlite3_busy_timeout(db, 2000);
     prefDB = db;
     return true;
