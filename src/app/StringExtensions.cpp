@@ -113,7 +113,9 @@ bool search(const QString& text, const QString& part, eSearchMode mode, bool emp
 bool beginsWithAny(const QString& text, const QStringList& prefixes)
 {
     for (const QString& prefix : prefixes) {
-        if (text.startsWith(prefix, Qt::CaseInsensitive))
+        // QString::startsWith answers false for a null text even with an empty prefix.
+        if (prefix.size() <= text.size()
+            && QStringView(text).left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;

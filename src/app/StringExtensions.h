@@ -115,7 +115,8 @@ QString prependCenturyIfNecessary(const QString& date, const QDate& today);
 
 // --- Text measurement (at 96 dpi, independent of the screen) -------------------------------
 
-// Width in pixels of text drawn on one line, fraction dropped.
+// Width in pixels of text drawn on one line (size in points), fraction dropped. An empty or
+// unknown font name stands for the default font; a size of 0 or less for its default size.
 qint64 getWidthInPixel(const QString& text, const QString& fontName, qint64 fontSize, bool bold);
 // Height in pixels of text (size in points) wrapped at wrapWidth pixels, fraction dropped.
 qint64 getHeightInPixel(

@@ -49,9 +49,10 @@ qint64 getWidthInPixel(const QString& text, const QString& fontName, qint64 font
     requireGuiApplication();
     const QImage picture = scratchPicture(QImage::Format_Mono);
     QFont font = fontFor(fontName, bold);
-    // The drawing surface's default unit is the pixel: the size is taken as pixels here.
+    // Callers pass the point size their text is drawn in (the grid's font); measuring in
+    // pixels of that size would make columns too narrow for their own text.
     if (fontSize > 0)
-        font.setPixelSize(int(fontSize));
+        font.setPointSizeF(double(fontSize));
     const QFontMetricsF metrics(font, &picture);
     return qint64(metrics.horizontalAdvance(text));
 }
