@@ -1,0 +1,132 @@
+#include "platform/xl/Book.h"
+
+#include "platform/xl/DateSerial.h"
+#include "platform/xl/XlsReader.h"
+#include "platform/xl/XlsxReader.h"
+#include "platform/xl/XlsxWriter.h"
+
+#include <QRegularExpression>
+
+namespace xl
+{
+
+std::shared_ptr<Book> Book::create(bool ooxml)
+{
+    return std::shared_ptr<Book>(new Book(ooxml));
+}
+
+Book::~Book() = default;
+
+void Book::clear()
+{
+    mSheets.clear();
+    mFormats.clear();
+    mCustomFormats.clear();
+    mText = QString();
+    mDate1904 = false;
+    mError.clear();
+}
+
+bool Book::fail(const QString& message)
+{
+    // Never a half-loaded book: a failure leaves no sheets behind.
+    clear();
+    mError = message;
+    return false;
+}
+
+bool Book::load(const QString& path)
+{
+    clear();
+    if (mOoxml)
+        return XlsxReader(*this).loadFile(path);
+    return XlsReader(*this).loadFile(path);
+}
+
+bool Book::loadData(const QByteArray& bytes)
+{
+    clear();
+    if (!mOoxml)
+        return fail(QStringLiteral("An .xls workbook can only be read from a file"));
+    return XlsxReader(*this).loadData(bytes);
+}
+
+QList<Sheet*> Book::sheets() const
+{
+    QList<Sheet*> list;
+    list.reserve(qsizetype(mSheets.size()));
+    for (const auto& s : mSheets)
+        list.append(s.get());
+    return list;
+}
+
+Sheet* Book::sheet(int index) const
+{
+    return index >= 0 && size_t(index) < mSheets.size() ? mSheets[size_t(index)].get() : nullptr;
+}
+
+QString Book::customNumFormat(int id) const
+{
+    return id >= 164 ? mCustomFormats.value(id) : QString();
+}
+
+std::optional<QDateTime> Book::unpackDate(double serial) const
+{
+    return xl::unpackDate(serial, mDate1904);
+}
+
+quint32 Book::storeText(QStringView text)
+{
+    const quint32 offset = quint32(mText.size());
+    mText.append(text);
+    return offset;
+}
+
+const Format* Book::formatAt(quint32 index) const
+{
+    return index < mFormats.size() ? mFormats[index].get() : nullptr;
+}
+
+quint32 Book::addFormat(int numFormat, bool isDate)
+{
+    mFormats.push_back(std::make_unique<Format>(numFormat, isDate));
+    return quint32(mFormats.size() - 1);
+}
+
+Sheet* Book::addSheet(const QString& name)
+{
+    mError.clear();
+    QString problem;
+    if (name.isEmpty() || name.size() > 31)
+        problem = QStringLiteral("a sheet name needs 1 to 31 characters");
+    else if (name.contains(QRegularExpression(QStringLiteral("[\\[\\]:*?/\\\\]"))))
+        problem = QStringLiteral("a sheet name cannot contain [ ] : * ? / \\");
+    else if (name.startsWith(QLatin1Char('\'')) || name.endsWith(QLatin1Char('\'')))
+        problem = QStringLiteral("a sheet name cannot begin or end with an apostrophe");
+    for (const auto& s : mSheets)
+        if (s->name().compare(name, Qt::CaseInsensitive) == 0)
+            problem = QStringLiteral("the workbook already has a sheet named \"%1\"").arg(name);
+    if (!problem.isEmpty()) {
+        mError = QStringLiteral("Cannot add sheet \"%1\": %2").arg(name, problem);
+        return nullptr;
+    }
+    mSheets.push_back(std::unique_ptr<Sheet>(new Sheet(this, name)));
+    return mSheets.back().get();
+}
+
+bool Book::save(const QString& path)
+{
+    mError.clear();
+    if (!mOoxml) {
+        mError = QStringLiteral("Only .xlsx workbooks can be written");
+        return false;
+    }
+    QString error;
+    if (!XlsxWriter(*this).save(path, &error)) {
+        mError = error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace xl

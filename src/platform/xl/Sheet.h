@@ -1,0 +1,118 @@
+#pragma once
+
+#include "platform/xl/Format.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <vector>
+
+namespace xl
+{
+
+class Book;
+
+// What a cell holds, as cellType() reports it.
+enum CellType {
+    CellEmpty = 0,
+    CellNumber = 1,
+    CellString = 2,
+    CellBoolean = 3,
+    CellBlank = 4,
+    CellError = 5
+};
+
+// Spreadsheet error codes as the file formats number them.
+enum ErrorCode {
+    ErrorNull = 0,
+    ErrorDiv0 = 7,
+    ErrorValue = 15,
+    ErrorRef = 23,
+    ErrorName = 29,
+    ErrorNum = 36,
+    ErrorNA = 42,
+    ErrorUnknown = 255
+};
+
+// One worksheet of a Book. Rows and columns are 0-based; cells are kept in one sorted array
+// (no object per cell) so that large sheets stay small in memory.
+class Sheet
+{
+public:
+    static constexpr int kMaxRows = 1048576;
+    static constexpr int kMaxCols = 16384;
+
+    QString name() const { return mName; }
+    Book* book() const { return mBook; }
+
+    // The used range: first index and one past the last used index; all 0 for an empty sheet.
+    int firstRow() const;
+    int lastRow() const;
+    int firstCol() const;
+    int lastCol() const;
+
+    bool isFormula(int row, int col) const;
+    int cellType(int row, int col) const;
+    // The text of a string cell; for a formula its cached result as text; "" otherwise.
+    QString readString(int row, int col) const;
+    double readNumber(int row, int col) const;
+    bool readBoolean(int row, int col) const;
+    int readError(int row, int col) const;
+    bool isDate(int row, int col) const;
+    // The cell's format; nullptr for a cell that does not exist.
+    const Format* cellFormat(int row, int col) const;
+
+    // "$AB$1" for row 0, column 27 with both flags false; a relative part has no "$".
+    QString rowColToAddr(int row, int col, bool rowRelative, bool colRelative) const;
+    static QString columnLetters(int col);
+
+    // Writing: false for a position outside the sheet or a text longer than 32,767 characters.
+    bool writeString(int row, int col, const QString& text);
+
+    static int errorCode(QStringView text);
+    static QString errorText(int code);
+
+private:
+    friend class Book;
+    friend class XlsxReader;
+    friend class XlsReader;
+    friend class XlsxWriter;
+
+    enum Flag : quint8 { FlagFormula = 1, FlagDate = 2 };
+    struct TextRef {
+        quint32 offset;
+        quint32 length;
+    };
+    struct Cell {
+        quint64 key; // row << 16 | column
+        union {
+            double number;
+            TextRef text;
+        };
+        quint32 style;
+        quint8 type;
+        quint8 flags;
+        quint8 error;
+    };
+
+    Sheet(Book* book, QString name)
+        : mBook(book)
+        , mName(std::move(name))
+    {
+    }
+    static quint64 key(int row, int col) { return (quint64(quint32(row)) << 16) | quint16(col); }
+    static int rowOf(const Cell& c) { return int(c.key >> 16); }
+    static int colOf(const Cell& c) { return int(c.key & 0xFFFF); }
+    const Cell* find(int row, int col) const;
+    QString textOf(const Cell& c) const;
+    // Sorts the cells, keeps the last of duplicates and computes the used range.
+    void finish() const;
+
+    Book* mBook;
+    QString mName;
+    mutable std::vector<Cell> mCells;
+    mutable bool mDirty = false;
+    mutable int mFirstRow = 0, mLastRow = 0, mFirstCol = 0, mLastCol = 0;
+    mutable size_t mHint = 0;
+};
+
+} // namespace xl

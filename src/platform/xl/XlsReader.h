@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace xl
+{
+
+class Book;
+
+// Reads a binary .xls workbook (BIFF) through FreeXL, which opens by path only.
+//
+// What FreeXL cannot tell, and so this reader cannot either: whether a cell holds a formula
+// (only its cached value is seen), the format id or custom format text of a cell (every cell
+// gets format 0; dates are recognised by FreeXL and flagged as dates), booleans and errors
+// (they read as numbers). A sheet holds at most 65,536 rows.
+class XlsReader
+{
+public:
+    explicit XlsReader(Book& book)
+        : mBook(book)
+    {
+    }
+    bool loadFile(const QString& path);
+
+private:
+    bool fail(const QString& message);
+    Book& mBook;
+};
+
+} // namespace xl

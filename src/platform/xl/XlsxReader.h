@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/xl/Sheet.h"
+#include "platform/xl/ZipArchive.h"
+
+#include <QHash>
+#include <QString>
+#include <QXmlStreamReader>
+#include <functional>
+#include <vector>
+
+namespace xl
+{
+
+class Book;
+
+// Reads an Office Open XML workbook (.xlsx/.xlsm, transitional or strict) into a Book: the
+// workbook part, its relationships, shared strings, number formats and every worksheet. Each
+// part is streamed through QXmlStreamReader as it is inflated.
+class XlsxReader
+{
+public:
+    // Beyond this a book is refused rather than filling the memory.
+    static constexpr qint64 kMaxCells = 25'000'000;
+
+    explicit XlsxReader(Book& book)
+        : mBook(book)
+    {
+    }
+    bool loadFile(const QString& path);
+    bool loadData(const QByteArray& bytes);
+
+private:
+    struct Relationship {
+        QString type;
+        QString target; // resolved part name
+    };
+    struct SheetEntry {
+        QString name;
+        QString relId;
+    };
+    using TokenHandler = std::function<bool(QXmlStreamReader&, QString*)>;
+
+    bool loadPackage();
+    bool fail(const QString& message);
+    // Streams a part through the handler; a handler returning false sets the message.
+    bool parsePart(const QString& part, const TokenHandler& handler);
+    bool readRelationships(const QString& part, QHash<QString, Relationship>* rels);
+    bool readWorkbook(const QString& part, std::vector<SheetEntry>* entries);
+    bool readSharedStrings(const QString& part);
+    bool readStyles(const QString& part);
+    bool readWorksheet(const QString& part, Sheet& sheet);
+
+    Book& mBook;
+    ZipArchive mZip;
+    std::vector<Sheet::TextRef> mSharedStrings;
+    qint64 mCellCount = 0;
+};
+
+} // namespace xl

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+struct zip;
+
+namespace xl
+{
+
+// Read-only access to the parts of a zip package over libzip, with caps that count the bytes
+// actually inflated (declared sizes are not trusted), so a zip bomb stops early.
+class ZipArchive
+{
+public:
+    static constexpr qint64 kMaxPartBytes = qint64(256) << 20;
+    static constexpr qint64 kMaxTotalBytes = qint64(1) << 30;
+    static constexpr qint64 kMaxEntries = 10000;
+
+    ZipArchive() = default;
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    bool openFile(const QString& path, QString* error);
+    // Keeps a reference to the bytes while open.
+    bool openData(const QByteArray& bytes, QString* error);
+
+    bool contains(const QString& name) const;
+    // Feeds the inflated part to sink in chunks; sink returns false to stop early (then read
+    // returns false without a message of its own).
+    bool read(const QString& name, const std::function<bool(const char*, qsizetype)>& sink,
+        QString* error);
+    bool readAll(const QString& name, QByteArray* out, QString* error);
+
+    // For tests: bytes inflated so far.
+    qint64 inflatedTotal() const { return mTotal; }
+
+private:
+    bool checkEntries(QString* error);
+    qint64 locate(const QString& name) const;
+
+    zip* mZip = nullptr;
+    QByteArray mData;
+    qint64 mTotal = 0;
+};
+
+} // namespace xl

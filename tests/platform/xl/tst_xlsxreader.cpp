@@ -1,0 +1,443 @@
+#include "XlsxFixture.h"
+#include "platform/xl/Book.h"
+#include "platform/xl/ZipArchive.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <zip.h>
+
+using namespace xl;
+
+class TestXlsxReader : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::shared_ptr<Book> mCells; // the cell-kinds fixture, loaded once
+
+    static std::shared_ptr<Book> loaded(const QByteArray& bytes)
+    {
+        auto book = Book::create(true);
+        if (!book->loadData(bytes))
+            qWarning() << book->errorMessage();
+        return book;
+    }
+
+private slots:
+    void initTestCase();
+    void usedRange_data();
+    void usedRange();
+    void cells_data();
+    void cells();
+    void readError_data();
+    void readError();
+    void formats();
+    void workbookVariants();
+    void damaged_data();
+    void damaged();
+    void zipBombStopsAtCap();
+    void loadFromFile();
+};
+
+void TestXlsxReader::initTestCase()
+{
+    const QByteArray sst
+        = "<si><t>shared</t></si>"
+          "<si><r><t>Rich</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\"> Text</t></r>"
+          "<rPh sb=\"0\" eb=\"1\"><t>ZZ</t></rPh></si>"
+          "<si><t>line1\nline2</t></si>";
+    const QByteArray styles
+        = "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"[Red]0.00\"/>"
+          "<numFmt numFmtId=\"165\" formatCode=\"dd/mm/yy\"/></numFmts>"
+          "<cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs>"
+          "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>"
+          "<xf numFmtId=\"164\"/><xf numFmtId=\"165\"/></cellXfs>";
+    const QByteArray data
+        = "<row r=\"1\">"
+          "<c r=\"A1\"><v>12.7</v></c>"
+          "<c r=\"B1\" t=\"s\"><v>0</v></c>"
+          "<c r=\"C1\" t=\"inlineStr\"><is><t>inline</t></is></c>"
+          "<c r=\"D1\" t=\"s\"><v>1</v></c>"
+          "<c r=\"E1\" t=\"b\"><v>1</v></c>"
+          "<c r=\"F1\" t=\"e\"><v>#DIV/0!</v></c>"
+          "<c r=\"G1\" s=\"1\"/>"
+          "<c r=\"I1\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>rich</t></r></is></c>"
+          "</row><row r=\"2\">"
+          "<c r=\"A2\" t=\"str\"><f>CONCAT(\"a\",\"bc\")</f><v>abc</v></c>"
+          "<c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>3</v></c>"
+          "<c r=\"C2\"><f>A1*1</f><v>12.7</v></c>"
+          "<c r=\"D2\" t=\"b\"><f>TRUE()</f><v>1</v></c>"
+          "<c r=\"E2\" t=\"e\"><f>NA()</f><v>#N/A</v></c>"
+          "<c r=\"F2\" t=\"d\"><v>2024-01-01T12:00:00</v></c>"
+          "<c r=\"G2\" t=\"inlineStr\"><is><t>a_x000D_b _x005F_x0041_</t></is></c>"
+          "<c r=\"H2\" t=\"s\"><v>2</v></c>"
+          "</row><row r=\"3\">"
+          "<c r=\"A3\" s=\"2\"><v>45292</v></c>"
+          "<c r=\"B3\" s=\"3\"><v>3.14159</v></c>"
+          "<c r=\"C3\" s=\"4\"><v>45292</v></c>"
+          "<c r=\"D3\" s=\"99\"><v>7</v></c>"
+          "</row>";
+    mCells = loaded(XlsxFixture::sheet(data, sst, styles));
+    QCOMPARE(mCells->errorMessage(), QString());
+    QCOMPARE(mCells->sheetCount(), 1);
+}
+
+void TestXlsxReader::usedRange_data()
+{
+    QTest::addColumn<QByteArray>("sheetData");
+    QTest::addColumn<QList<int>>("range"); // firstRow, lastRow, firstCol, lastCol
+
+    QTest::addRow("a1-d10") << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                          "<row r=\"10\"><c r=\"D10\"><v>1</v></c></row>")
+                            << QList<int> { 0, 10, 0, 4 };
+    QTest::addRow("b3-c4") << QByteArray("<row r=\"3\"><c r=\"B3\"><v>1</v></c></row>"
+                                         "<row r=\"4\"><c r=\"C4\"><v>1</v></c></row>")
+                           << QList<int> { 2, 4, 1, 3 };
+    QTest::addRow("empty-sheet") << QByteArray() << QList<int> { 0, 0, 0, 0 };
+    QTest::addRow("empty-rows-only")
+        << QByteArray("<row r=\"5\"/><row r=\"9\"/>") << QList<int> { 0, 0, 0, 0 };
+    QTest::addRow("styled-blank-widens") << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                                       "<row r=\"12\"><c r=\"E12\" s=\"0\"/></row>")
+                                         << QList<int> { 0, 12, 0, 5 };
+    QTest::addRow("cells-and-rows-without-r") << QByteArray(
+        "<row><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c><c r=\"D2\"><v>4</v></c>"
+        "<c><v>5</v></c></row>") << QList<int> { 0, 2, 0, 5 };
+    QTest::addRow("row-without-r-follows-numbered-row")
+        << QByteArray("<row r=\"4\"><c><v>1</v></c></row><row><c><v>2</v></c></row>")
+        << QList<int> { 3, 5, 0, 1 };
+    QTest::addRow("dimension-is-not-trusted") << QByteArray(
+        "</sheetData><dimension ref=\"A1:Z100\"/><sheetData><row r=\"2\"><c "
+        "r=\"B2\"><v>1</v></c></row>") << QList<int> { 1, 2, 1, 2 };
+    QTest::addRow("last-cell-of-the-sheet")
+        << QByteArray("<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>")
+        << QList<int> { 1048575, 1048576, 16383, 16384 };
+}
+
+void TestXlsxReader::usedRange()
+{
+    QFETCH(QByteArray, sheetData);
+    QFETCH(QList<int>, range);
+    auto book = loaded(XlsxFixture::sheet(sheetData));
+    QCOMPARE(book->errorMessage(), QString());
+    Sheet* sheet = book->sheet(0);
+    QVERIFY(sheet);
+    QCOMPARE(
+        (QList<int> { sheet->firstRow(), sheet->lastRow(), sheet->firstCol(), sheet->lastCol() }),
+        range);
+}
+
+void TestXlsxReader::cells_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("formula");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("number");
+    QTest::addColumn<bool>("date");
+
+    QTest::addRow("number") << 0 << 0 << 1 << false << "" << 12.7 << false;
+    QTest::addRow("shared-string") << 0 << 1 << 2 << false << "shared" << 0.0 << false;
+    QTest::addRow("inline-string") << 0 << 2 << 2 << false << "inline" << 0.0 << false;
+    QTest::addRow("rich-text-without-phonetic")
+        << 0 << 3 << 2 << false << "Rich Text" << 0.0 << false;
+    QTest::addRow("boolean") << 0 << 4 << 3 << false << "" << 1.0 << false;
+    QTest::addRow("error") << 0 << 5 << 5 << false << "" << 0.0 << false;
+    QTest::addRow("styled-blank") << 0 << 6 << 4 << false << "" << 0.0 << false;
+    QTest::addRow("missing-cell") << 0 << 7 << 0 << false << "" << 0.0 << false;
+    QTest::addRow("inline-rich-runs") << 0 << 8 << 2 << false << "inrich" << 0.0 << false;
+    QTest::addRow("formula-string-result") << 1 << 0 << 2 << true << "abc" << 0.0 << false;
+    QTest::addRow("shared-formula-child") << 1 << 1 << 1 << true << "3" << 3.0 << false;
+    QTest::addRow("formula-number-result") << 1 << 2 << 1 << true << "12.7" << 12.7 << false;
+    QTest::addRow("formula-boolean-result") << 1 << 3 << 3 << true << "TRUE" << 1.0 << false;
+    QTest::addRow("formula-error-result") << 1 << 4 << 5 << true << "#N/A" << 0.0 << false;
+    QTest::addRow("iso-date-cell") << 1 << 5 << 1 << false << "" << 45292.5 << true;
+    QTest::addRow("escapes-decoded") << 1 << 6 << 2 << false << "a\rb _x0041_" << 0.0 << false;
+    QTest::addRow("line-break-kept") << 1 << 7 << 2 << false << "line1\nline2" << 0.0 << false;
+    QTest::addRow("builtin-date-format") << 2 << 0 << 1 << false << "" << 45292.0 << true;
+    QTest::addRow("custom-number-format") << 2 << 1 << 1 << false << "" << 3.14159 << false;
+    QTest::addRow("custom-date-format") << 2 << 2 << 1 << false << "" << 45292.0 << true;
+    QTest::addRow("style-index-out-of-range") << 2 << 3 << 1 << false << "" << 7.0 << false;
+    QTest::addRow("outside-the-sheet") << -1 << 99999 << 0 << false << "" << 0.0 << false;
+}
+
+void TestXlsxReader::cells()
+{
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(int, type);
+    QFETCH(bool, formula);
+    QFETCH(QString, text);
+    QFETCH(double, number);
+    QFETCH(bool, date);
+    const Sheet* sheet = mCells->sheet(0);
+    QCOMPARE(sheet->cellType(row, col), type);
+    QCOMPARE(sheet->isFormula(row, col), formula);
+    QCOMPARE(sheet->readString(row, col), text);
+    QCOMPARE(sheet->readNumber(row, col), number);
+    QCOMPARE(sheet->isDate(row, col), date);
+    // Every cell that exists has a format; a missing one has none.
+    QCOMPARE(sheet->cellFormat(row, col) != nullptr, type != 0);
+}
+
+void TestXlsxReader::readError_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("code");
+    QTest::addRow("null") << QByteArray("#NULL!") << 0;
+    QTest::addRow("div0") << QByteArray("#DIV/0!") << 7;
+    QTest::addRow("value") << QByteArray("#VALUE!") << 15;
+    QTest::addRow("ref") << QByteArray("#REF!") << 23;
+    QTest::addRow("name") << QByteArray("#NAME?") << 29;
+    QTest::addRow("num") << QByteArray("#NUM!") << 36;
+    QTest::addRow("na") << QByteArray("#N/A") << 42;
+    QTest::addRow("unknown") << QByteArray("#GETTING_DATA") << 255;
+}
+
+void TestXlsxReader::readError()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, code);
+    auto book = loaded(XlsxFixture::sheet("<row><c t=\"e\"><v>" + text + "</v></c></row>"));
+    QCOMPARE(book->sheet(0)->cellType(0, 0), 5);
+    QCOMPARE(book->sheet(0)->readError(0, 0), code);
+}
+
+void TestXlsxReader::formats()
+{
+    const Sheet* sheet = mCells->sheet(0);
+    QCOMPARE(sheet->cellFormat(2, 0)->numFormat(), 14);
+    QCOMPARE(sheet->cellFormat(2, 1)->numFormat(), 164);
+    QCOMPARE(sheet->cellFormat(0, 0)->numFormat(), 0);
+    QCOMPARE(mCells->customNumFormat(164), QStringLiteral("[Red]0.00"));
+    QCOMPARE(mCells->customNumFormat(165), QStringLiteral("dd/mm/yy"));
+    QCOMPARE(mCells->customNumFormat(14), QString());
+    QCOMPARE(mCells->customNumFormat(170), QString());
+    QCOMPARE(sheet->book(), mCells.get());
+    QCOMPARE(sheet->rowColToAddr(0, 27, false, false), QStringLiteral("$AB$1"));
+    QCOMPARE(sheet->rowColToAddr(9, 0, true, true), QStringLiteral("A10"));
+
+    // Without a styles part every cell still has the default format.
+    auto plain = loaded(XlsxFixture::sheet("<row><c><v>1</v></c></row>"));
+    QVERIFY(plain->sheet(0)->cellFormat(0, 0));
+    QCOMPARE(plain->sheet(0)->cellFormat(0, 0)->numFormat(), 0);
+}
+
+void TestXlsxReader::workbookVariants()
+{
+    XlsxFixture::Parts parts;
+    parts.sheetData = { "<row><c><v>0</v></c></row>", "",
+        "<row><c t=\"inlineStr\"><is><t>x</t></is></c></row>" };
+    parts.date1904 = true;
+    parts.strict = true;
+    auto book = loaded(XlsxFixture::workbook(parts));
+    QCOMPARE(book->errorMessage(), QString());
+    QCOMPARE(book->sheetCount(), 3);
+    QStringList names;
+    for (Sheet* s : book->sheets())
+        names << s->name();
+    QCOMPARE(names, (QStringList { "Sheet1", "Sheet2", "Sheet3" }));
+    QVERIFY(book->isDate1904());
+    QCOMPARE(book->unpackDate(book->sheet(0)->readNumber(0, 0))->date(), QDate(1904, 1, 1));
+    QCOMPARE(book->sheet(2)->readString(0, 0), QStringLiteral("x"));
+
+    // Loading again replaces everything, also after a failure.
+    QVERIFY(!book->loadData("not a zip"));
+    QCOMPARE(book->sheetCount(), 0);
+    QVERIFY(!book->isDate1904());
+}
+
+void TestXlsxReader::damaged_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("messagePart");
+
+    const QByteArray good = XlsxFixture::sheet("<row><c><v>1</v></c></row>");
+    auto entries
+        = XlsxFixture::workbookEntries({ { "<row><c><v>1</v></c></row>" }, {}, {}, false, false });
+
+    QTest::addRow("not-a-zip") << QByteArray("hello, this is plain text") << "zip";
+    QTest::addRow("empty-file") << QByteArray() << "the file is empty";
+    QTest::addRow("truncated-zip") << good.left(good.size() / 2) << "zip";
+    QTest::addRow("no-workbook-part")
+        << XlsxFixture::zip({ { "readme.txt", "hi" } }) << "no workbook part";
+
+    auto broken = entries;
+    for (auto& e : broken)
+        if (e.first == "xl/worksheets/sheet1.xml")
+            e.second = "<?xml version=\"1.0\"?>\n<worksheet>\n<sheetData><row><c><v>1</v>";
+    QTest::addRow("broken-sheet-xml") << XlsxFixture::zip(
+        broken) << "xl/worksheets/sheet1.xml: premature end of document, line 3";
+
+    auto mismatched = entries;
+    for (auto& e : mismatched)
+        if (e.first == "xl/worksheets/sheet1.xml")
+            e.second = "<worksheet><sheetData><row></sheetData></worksheet>";
+    QTest::addRow("mismatched-tags")
+        << XlsxFixture::zip(mismatched) << "xl/worksheets/sheet1.xml: ";
+
+    auto doctype = entries;
+    for (auto& e : doctype)
+        if (e.first == "xl/sharedStrings.xml" || e.first == "xl/worksheets/sheet1.xml")
+            e.second = "<?xml version=\"1.0\"?><!DOCTYPE lol [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+                       "\"&a;&a;&a;&a;\">]>"
+                       "<worksheet><sheetData><row><c "
+                       "t=\"inlineStr\"><is><t>&b;</t></is></c></row></sheetData></worksheet>";
+    QTest::addRow("doctype-with-entities") << XlsxFixture::zip(doctype) << "DOCTYPE";
+
+    auto badRef = entries;
+    for (auto& e : badRef)
+        if (e.first == "xl/worksheets/sheet1.xml")
+            e.second = "<worksheet><sheetData><row><c "
+                       "r=\"XFE1\"><v>1</v></c></row></sheetData></worksheet>";
+    QTest::addRow("column-beyond-excel")
+        << XlsxFixture::zip(badRef) << "bad cell reference \"XFE1\"";
+
+    auto badRow = entries;
+    for (auto& e : badRow)
+        if (e.first == "xl/worksheets/sheet1.xml")
+            e.second = "<worksheet><sheetData><row r=\"1048577\"/></sheetData></worksheet>";
+    QTest::addRow("row-beyond-excel") << XlsxFixture::zip(badRow) << "bad row number";
+
+    auto badSst = entries;
+    for (auto& e : badSst)
+        if (e.first == "xl/worksheets/sheet1.xml")
+            e.second = "<worksheet><sheetData><row><c "
+                       "t=\"s\"><v>7</v></c></row></sheetData></worksheet>";
+    QTest::addRow("shared-string-index-missing")
+        << XlsxFixture::zip(badSst) << "shared string index 7";
+
+    auto missingSheet = entries;
+    missingSheet.removeIf([](const auto& e) { return e.first == "xl/worksheets/sheet1.xml"; });
+    QTest::addRow("sheet-part-missing")
+        << XlsxFixture::zip(missingSheet) << "xl/worksheets/sheet1.xml: part missing";
+
+    QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    ole += QByteArray(504, '\0');
+    QTest::addRow("ole-file-named-xlsx") << ole << "encrypted";
+}
+
+void TestXlsxReader::damaged()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, messagePart);
+    auto book = Book::create(true);
+    QVERIFY(!book->loadData(bytes));
+    QVERIFY2(book->errorMessage().contains(messagePart), qPrintable(book->errorMessage()));
+    QCOMPARE(book->sheetCount(), 0); // never a half-loaded book
+}
+
+namespace
+{
+// A sheet of 1 GiB made on the fly: an open sheetData followed by long comments.
+struct BombSource {
+    static constexpr qint64 kSize = qint64(1) << 30;
+    QByteArray head = "<?xml version=\"1.0\"?><worksheet><sheetData>";
+    QByteArray block = "<!--" + QByteArray(4089, 'a') + "-->";
+    qint64 pos = 0;
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        auto* self = static_cast<BombSource*>(state);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            self->pos = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            char* out = static_cast<char*>(data);
+            zip_uint64_t n = 0;
+            while (n < len && self->pos < kSize) {
+                const QByteArray& src = self->pos < self->head.size() ? self->head : self->block;
+                const qint64 offset = self->pos < self->head.size()
+                    ? self->pos
+                    : (self->pos - self->head.size()) % self->block.size();
+                const qint64 take
+                    = std::min<qint64>({ qint64(len - n), src.size() - offset, kSize - self->pos });
+                memcpy(out + n, src.constData() + offset, size_t(take));
+                n += zip_uint64_t(take);
+                self->pos += take;
+            }
+            return zip_int64_t(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = kSize;
+            st->mtime = 0;
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_ERROR:
+            return 2 * sizeof(int);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, -1);
+        default:
+            return 0;
+        }
+    }
+};
+} // namespace
+
+void TestXlsxReader::zipBombStopsAtCap()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bomb.xlsx");
+    {
+        auto entries = XlsxFixture::workbookEntries({ { "" }, {}, {}, false, false });
+        int code = 0;
+        zip* archive
+            = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        QVERIFY(archive);
+        for (const auto& e : entries) {
+            if (e.first == "xl/worksheets/sheet1.xml")
+                continue;
+            zip_file_add(archive, e.first.toUtf8().constData(),
+                zip_source_buffer(archive, e.second.constData(), zip_uint64_t(e.second.size()), 0),
+                0);
+        }
+        BombSource bomb;
+        const zip_int64_t index = zip_file_add(archive, "xl/worksheets/sheet1.xml",
+            zip_source_function(archive, &BombSource::callback, &bomb), 0);
+        QVERIFY(index >= 0);
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+        QCOMPARE(zip_close(archive), 0);
+    }
+    QVERIFY(QFileInfo(path).size() < 8 * 1024 * 1024);
+
+    auto book = Book::create(true);
+    QVERIFY(!book->load(path));
+    QVERIFY2(book->errorMessage().contains(
+                 "xl/worksheets/sheet1.xml: the part unpacks to more than 256 MiB"),
+        qPrintable(book->errorMessage()));
+
+    // The reading stops at the cap: no more than one chunk beyond it is ever inflated.
+    ZipArchive zipArchive;
+    QString error;
+    QVERIFY(zipArchive.openFile(path, &error));
+    QVERIFY(!zipArchive.read(
+        "xl/worksheets/sheet1.xml", [](const char*, qsizetype) { return true; }, &error));
+    QVERIFY(zipArchive.inflatedTotal() <= ZipArchive::kMaxPartBytes + 256 * 1024);
+    QVERIFY(zipArchive.inflatedTotal() > ZipArchive::kMaxPartBytes);
+}
+
+void TestXlsxReader::loadFromFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("book.xlsx");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(XlsxFixture::sheet("<row><c t=\"inlineStr\"><is><t>Müller</t></is></c></row>"));
+    file.close();
+    auto book = Book::create(true);
+    QVERIFY2(book->load(path), qPrintable(book->errorMessage()));
+    QCOMPARE(book->sheet(0)->readString(0, 0), QStringLiteral("Müller"));
+
+    QVERIFY(!book->load(dir.filePath("missing.xlsx")));
+    QVERIFY(book->errorMessage().contains("missing.xlsx"));
+}
+
+QTEST_GUILESS_MAIN(TestXlsxReader)
+#include "tst_xlsxreader.moc"
