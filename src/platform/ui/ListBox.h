@@ -1,0 +1,297 @@
+#pragma once
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+class Graphics;
+class ListBox;
+class ListBoxModel;
+class QDrag;
+
+// What a drag carries into or out of a list: its text, and for a drop the point where it
+// landed in the coordinates of the list's window.
+struct DragItem {
+    QString Text;
+    bool TextAvailable = false;
+    int DropLeft = 0;
+    int DropTop = 0;
+
+    void setText(const QString& text)
+    {
+        Text = text;
+        TextAvailable = true;
+    }
+};
+
+// A multi-column list box: rows of texts with optional row, cell and column tags, headings,
+// column widths given as text ("1*,40,40"), in-place editing, row dragging, text drops and
+// painting hooks. Rows are kept compactly in its own model, so large lists open fast.
+//
+// Hooks are the virtual Event_ methods; each runs guarded, so a hook that throws counts as
+// not handled. Their default implementations call the matching function of `handlers` when
+// one is set, so an owner can bind without subclassing.
+//
+// Points handed to hooks are in the list's space: x from the cell area's left edge, y from
+// the top of the heading row (so presses on the headings arrive with y <= HeaderHeight()).
+class ListBox : public QTableView
+{
+    Q_OBJECT
+
+public:
+    enum class ColumnTypes { Default, CheckBox };
+    enum class SelectionTypes { Single, Multiple };
+
+    struct Handlers {
+        std::function<void(ListBox&)> Open;
+        std::function<bool(ListBox&, int row, int column, int x, int y)> CellClick;
+        std::function<void(ListBox&, int row, int column)> CellLostFocus;
+        std::function<bool(ListBox&, Graphics& g, int row, int column)> CellBackgroundPaint;
+        std::function<bool(ListBox&, Graphics& g, int row, int column, int x, int y)> CellTextPaint;
+        std::function<void(ListBox&, int row, int column)> CellTextChange;
+        std::function<void(ListBox&, const DragItem& item, int action)> DropObject;
+        std::function<bool(ListBox&, DragItem& item, int row)> DragRow;
+        std::function<bool(ListBox&, int x, int y)> MouseDown;
+        std::function<void(ListBox&)> DoubleClick;
+        std::function<bool(ListBox&, int row1, int row2, int column, int& result)> CompareRows;
+        std::function<void(ListBox&)> MouseEnter;
+        std::function<void(ListBox&, int x, int y)> MouseMove;
+        std::function<void(ListBox&)> MouseExit;
+        std::function<void(ListBox&)> Change;
+    };
+    Handlers handlers;
+
+    // While alive, rows added to the list reach the view in one step at the end.
+    class BulkFill
+    {
+    public:
+        explicit BulkFill(ListBox& list);
+        ~BulkFill();
+        BulkFill(const BulkFill&) = delete;
+        BulkFill& operator=(const BulkFill&) = delete;
+
+    private:
+        QPointer<ListBox> mList;
+    };
+
+    explicit ListBox(QWidget* parent = nullptr);
+    ~ListBox() override;
+
+    // --- Rows and cells -------------------------------------------------------------------
+    int ColumnCount() const;
+    // New columns get empty headings; cells of removed columns go with them.
+    void setColumnCount(int count);
+    int ListCount() const;
+    // Appends a row whose first cell is text (or whose cells are texts); answers its index.
+    int AddRow(const QString& text = QString());
+    int AddRow(const QStringList& texts);
+    int AddRow(std::vector<QString> texts);
+    int LastIndex() const { return mLastIndex; }
+    void InsertRow(int row, const QString& text = QString());
+    void RemoveRow(int row);
+    void DeleteAllRows();
+
+    // Out-of-range rows or columns raise OutOfBoundsException.
+    QString Cell(int row, int column) const;
+    // Changes by code never raise CellTextChange.
+    void setCell(int row, int column, const QString& text);
+    QVariant CellTag(int row, int column) const;
+    void setCellTag(int row, int column, const QVariant& tag);
+    bool CellCheck(int row, int column) const;
+    void setCellCheck(int row, int column, bool checked);
+    QVariant RowTag(int row) const;
+    void setRowTag(int row, const QVariant& tag);
+    QImage RowPicture(int row) const;
+    void setRowPicture(int row, const QImage& picture);
+    QVariant ColumnTag(int column) const;
+    void setColumnTag(int column, const QVariant& tag);
+
+    // --- Headings -------------------------------------------------------------------------
+    QString Heading(int column) const;
+    QString HeaderAt(int column) const { return Heading(column); }
+    void setHeading(int column, const QString& text);
+    // Headings of all columns from one text, tab between each two; columns without a part of
+    // the text get an empty heading. The column count does not change.
+    void setHeadings(const QString& tabJoined);
+    bool HasHeading() const;
+    void setHasHeading(bool shown);
+    // Height of the heading row in pixels; 0 when no heading row is shown.
+    int HeaderHeight() const;
+
+    // --- Columns --------------------------------------------------------------------------
+    // Widths as text: entries joined by ",", each pixels ("40"), a share of the cell area
+    // ("25%") or a weight of what is left ("1*", "*"); a missing or empty entry counts as "*".
+    QString ColumnWidths() const { return mColumnWidths; }
+    void setColumnWidths(const QString& widths);
+    // The width the column is drawn with now.
+    int ColumnWidthActual(int column) const;
+    bool AllowResizableColumns() const { return mAllowResizableColumns; }
+    void setAllowResizableColumns(bool allow);
+    bool ColumnResizable(int column) const;
+    void setColumnResizable(int column, bool resizable);
+    ColumnTypes ColumnType(int column) const;
+    void setColumnType(int column, ColumnTypes type);
+
+    // --- Selection ------------------------------------------------------------------------
+    bool Selected(int row) const;
+    void setSelected(int row, bool selected);
+    int SelCount() const;
+    // One flag per row, true where the row is selected.
+    std::vector<bool> SelectedRows() const;
+    // The first selected row, -1 for none; setting it selects that row alone (-1: none).
+    int ListIndex() const;
+    void setListIndex(int row);
+    SelectionTypes RowSelectionType() const { return mSelectionType; }
+    void setRowSelectionType(SelectionTypes type);
+
+    // --- Appearance -----------------------------------------------------------------------
+    // -1: automatic, the font's height + 4 but at least 18 pixels.
+    int DefaultRowHeight() const { return mDefaultRowHeight; }
+    void setDefaultRowHeight(int height);
+    int RowHeight() const;
+    // "System" and size 0 are the user-interface font and its size.
+    QString FontName() const { return mFontName; }
+    void setFontName(const QString& name);
+    double FontSize() const { return mFontSize; }
+    void setFontSize(double points);
+    bool Bold() const { return mBold; }
+    void setBold(bool bold);
+    QFont ListFont() const;
+    bool HasVerticalScrollbar() const { return mHasVerticalScrollbar; }
+    void setHasVerticalScrollbar(bool has);
+    bool HasHorizontalScrollbar() const { return mHasHorizontalScrollbar; }
+    void setHasHorizontalScrollbar(bool has);
+    // Horizontal scroll offset in pixels.
+    int ScrollPositionX() const;
+    void setScrollPositionX(int pixels);
+    // First visible row.
+    int ScrollPosition() const;
+    void setScrollPosition(int row);
+
+    // --- Geometry -------------------------------------------------------------------------
+    // Position of the list within its window, and its size.
+    int Left() const;
+    int Top() const;
+    int Width() const { return width(); }
+    int Height() const { return height(); }
+    // Row / column at a point of the list's space; -1 where none lies.
+    int RowFromXY(int x, int y) const;
+    int ColumnFromXY(int x, int y) const;
+
+    // --- Editing, painting, drag and drop, sorting ------------------------------------------
+    void EditCell(int row, int column);
+    // The open cell editor, nullptr when no cell is being edited.
+    QLineEdit* ActiveCell() const { return mActiveEditor; }
+    void Invalidate();
+    // column -1: the whole row.
+    void InvalidateCell(int row, int column);
+    void AcceptTextDrop();
+    bool AllowRowDragging() const { return mAllowRowDragging; }
+    void setAllowRowDragging(bool allow);
+    // Whether a heading click sorts the rows.
+    bool HeadingClickSorts() const { return mHeadingClickSorts; }
+    void setHeadingClickSorts(bool sorts);
+    // The sort column, -1 for none; Sort() orders the rows by it.
+    int HeadingIndex() const { return mHeadingIndex; }
+    void setHeadingIndex(int column);
+    bool SortAscending() const { return mSortAscending; }
+    void setSortAscending(bool ascending) { mSortAscending = ascending; }
+    void Sort();
+    // True while the press being handled by MouseDown is a secondary-button press.
+    bool IsContextualClick() const { return mContextualClick; }
+    // Raises Open unless it was raised already (the owner calls it once it has placed the
+    // list; otherwise the first show raises it).
+    void RaiseOpen();
+
+    // --- Hooks --------------------------------------------------------------------------------
+    virtual void Event_Open();
+    virtual bool Event_CellClick(int row, int column, int x, int y);
+    virtual void Event_CellLostFocus(int row, int column);
+    virtual bool Event_CellBackgroundPaint(Graphics& g, int row, int column);
+    virtual bool Event_CellTextPaint(Graphics& g, int row, int column, int x, int y);
+    virtual void Event_CellTextChange(int row, int column);
+    virtual void Event_DropObject(const DragItem& item, int action);
+    virtual bool Event_DragRow(DragItem& item, int row);
+    virtual bool Event_MouseDown(int x, int y);
+    virtual void Event_DoubleClick();
+    virtual bool Event_CompareRows(int row1, int row2, int column, int& result);
+    virtual void Event_MouseEnter();
+    virtual void Event_MouseMove(int x, int y);
+    virtual void Event_MouseExit();
+    virtual void Event_Change();
+
+    ListBoxModel* listModel() const { return mModel; }
+    // Tells the view about rows added while it was hidden or in a bulk fill.
+    void flushRows() const;
+
+    // Used by the cell painter and editor.
+    void paintCell(QPainter* painter, const QRect& rect, int row, int column, bool selected);
+    void commitEdit(int row, int column, const QString& text);
+    void editorOpened(QLineEdit* editor, int row, int column);
+    void editorClosed();
+
+protected:
+    // Runs a row drag; a seam so tests can see what a drag carries.
+    virtual Qt::DropAction execDrag(QDrag* drag);
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void layoutColumns();
+    void applyRowHeight();
+    void applyResizeModes();
+    void applyFont();
+    void headingClicked(int column);
+    void columnResizedByUser(int column, int newSize);
+    bool pressReachesList(QMouseEvent* event, bool doubleClick);
+    QPoint listPoint(const QPoint& viewportPoint) const;
+    int compareRows(int row1, int row2, int column);
+    void selectRows(const std::vector<bool>& flags);
+    void closeActiveEditor();
+    bool effectiveResizable(int column) const;
+
+    ListBoxModel* mModel;
+    int mLastIndex = -1;
+    QString mColumnWidths;
+    bool mAllowResizableColumns = true;
+    std::vector<bool> mColumnResizable;
+    std::vector<ColumnTypes> mColumnTypes;
+    SelectionTypes mSelectionType = SelectionTypes::Single;
+    int mDefaultRowHeight = -1;
+    QString mFontName = QStringLiteral("System");
+    double mFontSize = 0;
+    bool mBold = false;
+    bool mHasVerticalScrollbar = true;
+    bool mHasHorizontalScrollbar = true;
+    bool mHasHeading = true;
+    int mBulkDepth = 0;
+    QPointer<QLineEdit> mActiveEditor;
+    int mEditRow = -1;
+    int mEditColumn = -1;
+    bool mAllowRowDragging = false;
+    bool mHeadingClickSorts = true;
+    int mHeadingIndex = -1;
+    bool mSortAscending = true;
+    bool mContextualClick = false;
+    bool mOpened = false;
+    bool mLayingOut = false;
+    bool mSwallowRelease = false;
+    int mPressRow = -1;
+    QPoint mPressPos;
+    int mLastLayoutWidth = -1;
+};

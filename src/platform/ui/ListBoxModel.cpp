@@ -1,0 +1,350 @@
+#include "platform/ui/ListBoxModel.h"
+
+#include "platform/base/Exceptions.h"
+
+#include <algorithm>
+
+bool ListBoxRowExtras::isEmpty() const
+{
+    return picture.isNull() && std::all_of(cellTags.begin(), cellTags.end(), [](const QVariant& v) {
+        return !v.isValid();
+    }) && std::none_of(cellChecks.begin(), cellChecks.end(), [](bool b) { return b; });
+}
+
+ListBoxRowExtras& ListBoxRow::ensureExtras()
+{
+    if (!extras)
+        extras = std::make_unique<ListBoxRowExtras>();
+    return *extras;
+}
+
+ListBoxModel::ListBoxModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+ListBoxModel::~ListBoxModel() = default;
+
+int ListBoxModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : mAnnouncedRows;
+}
+
+int ListBoxModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : mColumnCount;
+}
+
+QVariant ListBoxModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= mAnnouncedRows || index.column() >= mColumnCount)
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return cell(index.row(), index.column());
+    return {};
+}
+
+QVariant ListBoxModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+        && section < mColumnCount)
+        return mHeadings.value(section);
+    return {};
+}
+
+Qt::ItemFlags ListBoxModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+void ListBoxModel::checkRow(int row) const
+{
+    if (row < 0 || row >= storedRowCount())
+        throw OutOfBoundsException(
+            QStringLiteral("Row %1 is outside the list (%2 rows)").arg(row).arg(storedRowCount()));
+}
+
+void ListBoxModel::checkColumn(int column) const
+{
+    if (column < 0 || column >= mColumnCount)
+        throw OutOfBoundsException(QStringLiteral("Column %1 is outside the list (%2 columns)")
+                                       .arg(column)
+                                       .arg(mColumnCount));
+}
+
+void ListBoxModel::setColumnCount(int count)
+{
+    count = std::max(0, count);
+    if (count == mColumnCount)
+        return;
+    if (count > mColumnCount) {
+        beginInsertColumns(QModelIndex(), mColumnCount, count - 1);
+        mColumnCount = count;
+        while (mHeadings.size() < count)
+            mHeadings.append(QString());
+        mColumnTags.resize(count);
+        endInsertColumns();
+        return;
+    }
+    beginRemoveColumns(QModelIndex(), count, mColumnCount - 1);
+    mColumnCount = count;
+    mHeadings.resize(count);
+    mColumnTags.resize(count);
+    // Cells of removed columns go with them; a column added later starts empty.
+    for (ListBoxRow& row : mRows) {
+        if (row.cells.size() > static_cast<size_t>(count))
+            row.cells.resize(count);
+        if (row.extras) {
+            if (row.extras->cellTags.size() > static_cast<size_t>(count))
+                row.extras->cellTags.resize(count);
+            if (row.extras->cellChecks.size() > static_cast<size_t>(count))
+                row.extras->cellChecks.resize(count);
+        }
+    }
+    endRemoveColumns();
+}
+
+int ListBoxModel::appendRow(std::vector<QString> cells, bool defer)
+{
+    if (cells.size() > static_cast<size_t>(mColumnCount))
+        cells.resize(mColumnCount);
+    const int row = storedRowCount();
+    if (defer) {
+        mRows.emplace_back().cells = std::move(cells);
+        return row;
+    }
+    flush();
+    beginInsertRows(QModelIndex(), row, row);
+    mRows.emplace_back().cells = std::move(cells);
+    mAnnouncedRows = storedRowCount();
+    endInsertRows();
+    return row;
+}
+
+void ListBoxModel::insertRow(int row, std::vector<QString> cells)
+{
+    flush();
+    row = std::clamp(row, 0, storedRowCount());
+    if (cells.size() > static_cast<size_t>(mColumnCount))
+        cells.resize(mColumnCount);
+    beginInsertRows(QModelIndex(), row, row);
+    ListBoxRow newRow;
+    newRow.cells = std::move(cells);
+    mRows.insert(mRows.begin() + row, std::move(newRow));
+    mAnnouncedRows = storedRowCount();
+    endInsertRows();
+}
+
+void ListBoxModel::removeRow(int row)
+{
+    checkRow(row);
+    flush();
+    beginRemoveRows(QModelIndex(), row, row);
+    mRows.erase(mRows.begin() + row);
+    mAnnouncedRows = storedRowCount();
+    endRemoveRows();
+}
+
+void ListBoxModel::removeRows(const std::vector<bool>& remove)
+{
+    flush();
+    bool any = false;
+    for (size_t i = 0; i < remove.size() && i < mRows.size(); ++i)
+        any = any || remove[i];
+    if (!any)
+        return;
+    beginResetModel();
+    size_t out = 0;
+    for (size_t i = 0; i < mRows.size(); ++i) {
+        if (i < remove.size() && remove[i])
+            continue;
+        if (out != i)
+            mRows[out] = std::move(mRows[i]);
+        ++out;
+    }
+    mRows.resize(out);
+    mAnnouncedRows = storedRowCount();
+    endResetModel();
+}
+
+void ListBoxModel::removeAllRows()
+{
+    beginResetModel();
+    mRows.clear();
+    mRows.shrink_to_fit();
+    mAnnouncedRows = 0;
+    endResetModel();
+}
+
+void ListBoxModel::reorderRows(const std::vector<int>& order)
+{
+    flush();
+    std::vector<ListBoxRow> sorted;
+    sorted.reserve(mRows.size());
+    for (int from : order)
+        sorted.push_back(std::move(mRows[from]));
+    beginResetModel();
+    mRows = std::move(sorted);
+    endResetModel();
+}
+
+void ListBoxModel::flush()
+{
+    const int stored = storedRowCount();
+    if (mAnnouncedRows == stored)
+        return;
+    if (mAnnouncedRows > stored) {
+        beginResetModel();
+        mAnnouncedRows = stored;
+        endResetModel();
+        return;
+    }
+    // One announcement for the whole batch: the view sizes its rows once.
+    beginInsertRows(QModelIndex(), mAnnouncedRows, stored - 1);
+    mAnnouncedRows = stored;
+    endInsertRows();
+}
+
+QString ListBoxModel::cell(int row, int column) const
+{
+    checkRow(row);
+    checkColumn(column);
+    const auto& cells = mRows[row].cells;
+    return static_cast<size_t>(column) < cells.size() ? cells[column] : QString();
+}
+
+void ListBoxModel::setCell(int row, int column, const QString& text)
+{
+    checkRow(row);
+    checkColumn(column);
+    auto& cells = mRows[row].cells;
+    if (static_cast<size_t>(column) >= cells.size()) {
+        if (text.isEmpty())
+            return;
+        cells.resize(column + 1);
+    }
+    cells[column] = text;
+    notifyCellChanged(row, column);
+}
+
+QVariant ListBoxModel::cellTag(int row, int column) const
+{
+    checkRow(row);
+    checkColumn(column);
+    const auto& extras = mRows[row].extras;
+    if (!extras || static_cast<size_t>(column) >= extras->cellTags.size())
+        return {};
+    return extras->cellTags[column];
+}
+
+void ListBoxModel::setCellTag(int row, int column, const QVariant& tag)
+{
+    checkRow(row);
+    checkColumn(column);
+    ListBoxRow& r = mRows[row];
+    if (!tag.isValid()) {
+        if (r.extras && static_cast<size_t>(column) < r.extras->cellTags.size()) {
+            r.extras->cellTags[column] = QVariant();
+            if (r.extras->isEmpty())
+                r.extras.reset();
+        }
+        return;
+    }
+    auto& tags = r.ensureExtras().cellTags;
+    if (static_cast<size_t>(column) >= tags.size())
+        tags.resize(column + 1);
+    tags[column] = tag;
+}
+
+bool ListBoxModel::cellCheck(int row, int column) const
+{
+    checkRow(row);
+    checkColumn(column);
+    const auto& extras = mRows[row].extras;
+    return extras && static_cast<size_t>(column) < extras->cellChecks.size()
+        && extras->cellChecks[column];
+}
+
+void ListBoxModel::setCellCheck(int row, int column, bool checked)
+{
+    checkRow(row);
+    checkColumn(column);
+    ListBoxRow& r = mRows[row];
+    if (!checked && !r.extras)
+        return;
+    auto& checks = r.ensureExtras().cellChecks;
+    if (static_cast<size_t>(column) >= checks.size())
+        checks.resize(column + 1);
+    checks[column] = checked;
+    notifyCellChanged(row, column);
+}
+
+QVariant ListBoxModel::rowTag(int row) const
+{
+    checkRow(row);
+    return mRows[row].tag;
+}
+
+void ListBoxModel::setRowTag(int row, const QVariant& tag)
+{
+    checkRow(row);
+    mRows[row].tag = tag;
+}
+
+QImage ListBoxModel::rowPicture(int row) const
+{
+    checkRow(row);
+    return mRows[row].extras ? mRows[row].extras->picture : QImage();
+}
+
+void ListBoxModel::setRowPicture(int row, const QImage& picture)
+{
+    checkRow(row);
+    if (picture.isNull() && !mRows[row].extras)
+        return;
+    mRows[row].ensureExtras().picture = picture;
+    notifyCellChanged(row, 0);
+}
+
+QString ListBoxModel::heading(int column) const
+{
+    checkColumn(column);
+    return mHeadings.value(column);
+}
+
+void ListBoxModel::setHeading(int column, const QString& text)
+{
+    checkColumn(column);
+    mHeadings[column] = text;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void ListBoxModel::setHeadings(const QStringList& headings)
+{
+    for (int c = 0; c < mColumnCount; ++c)
+        mHeadings[c] = headings.value(c);
+    if (mColumnCount > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, mColumnCount - 1);
+}
+
+QVariant ListBoxModel::columnTag(int column) const
+{
+    checkColumn(column);
+    return mColumnTags[column];
+}
+
+void ListBoxModel::setColumnTag(int column, const QVariant& tag)
+{
+    checkColumn(column);
+    mColumnTags[column] = tag;
+}
+
+void ListBoxModel::notifyCellChanged(int row, int column)
+{
+    if (row < mAnnouncedRows) {
+        const QModelIndex i = index(row, column);
+        emit dataChanged(i, i, { Qt::DisplayRole });
+    }
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QImage>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+// What a row carries beyond its texts; made only for rows that need it, so a plain row of
+// a large list costs its texts and a tag slot.
+struct ListBoxRowExtras {
+    std::vector<QVariant> cellTags;
+    std::vector<bool> cellChecks;
+    QImage picture;
+
+    bool isEmpty() const;
+};
+
+struct ListBoxRow {
+    // May be shorter than the column count: missing cells are empty.
+    std::vector<QString> cells;
+    QVariant tag;
+    std::unique_ptr<ListBoxRowExtras> extras;
+
+    ListBoxRowExtras& ensureExtras();
+};
+
+// The list box's storage. Rows appended while the view is not to hear of them one by one
+// (hidden list, bulk fill) are kept as pending and announced in one step by flush(); until
+// then rowCount() answers only the rows the view knows.
+class ListBoxModel final : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit ListBoxModel(QObject* parent = nullptr);
+    ~ListBoxModel() override;
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Storage, whatever the view has been told.
+    int storedRowCount() const { return static_cast<int>(mRows.size()); }
+    int storedColumnCount() const { return mColumnCount; }
+    void setColumnCount(int count);
+
+    // Appending: announced to the view now, or kept pending for flush() when defer is set.
+    int appendRow(std::vector<QString> cells, bool defer);
+    void insertRow(int row, std::vector<QString> cells);
+    void removeRow(int row);
+    // Removes the rows whose flag is set, in one pass and one reset.
+    void removeRows(const std::vector<bool>& remove);
+    void removeAllRows();
+    // Reorders rows so that new row i is old row order[i].
+    void reorderRows(const std::vector<int>& order);
+
+    bool hasPending() const { return mAnnouncedRows != storedRowCount(); }
+    // Tells the view about pending rows.
+    void flush();
+
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString& text);
+    QVariant cellTag(int row, int column) const;
+    void setCellTag(int row, int column, const QVariant& tag);
+    bool cellCheck(int row, int column) const;
+    void setCellCheck(int row, int column, bool checked);
+    QVariant rowTag(int row) const;
+    void setRowTag(int row, const QVariant& tag);
+    QImage rowPicture(int row) const;
+    void setRowPicture(int row, const QImage& picture);
+
+    QString heading(int column) const;
+    void setHeading(int column, const QString& text);
+    void setHeadings(const QStringList& headings);
+    QVariant columnTag(int column) const;
+    void setColumnTag(int column, const QVariant& tag);
+
+    // Throws OutOfBoundsException for indices outside the stored rows / columns.
+    void checkRow(int row) const;
+    void checkColumn(int column) const;
+
+private:
+    void notifyCellChanged(int row, int column);
+
+    std::vector<ListBoxRow> mRows;
+    int mColumnCount = 0;
+    QStringList mHeadings;
+    std::vector<QVariant> mColumnTags;
+    int mAnnouncedRows = 0;
+};
