@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// Cuts vCard bytes into content lines in one pass, without copying unless a line has to be
+// joined:
+//  - physical lines end at CR LF, a lone LF or a lone CR (files mix them);
+//  - a quoted-printable value whose line ends in "=" (a soft line break) takes the next line
+//    as it stands, repeatedly; an empty line, or a BEGIN:VCARD / END:VCARD line, ends it;
+//  - empty lines are dropped;
+//  - a line that begins with a blank or a tab continues the previous one, minus that
+//    character (folding; it also joins the data lines of a photo).
+class vCardLineReader
+{
+public:
+    explicit vCardLineReader(QByteArrayView bytes)
+        : mBytes(bytes)
+    {
+    }
+
+    // The next content line (never empty); false at the end. The view stays valid until the
+    // next call or until the reader is destroyed.
+    bool next(QByteArrayView& line);
+
+private:
+    // The next physical line without its line end; false at the end of the bytes.
+    bool nextPhysical(QByteArrayView& line);
+    bool peekPhysical(QByteArrayView& line);
+
+    QByteArrayView mBytes;
+    qsizetype mPos = 0;
+    QByteArray mJoined;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class Contact;
+
+// Reading whole vCard files: byte-order mark, cards, contacts.
+namespace vCardReader
+{
+
+struct Result {
+    QList<std::shared_ptr<Contact>> contacts; // in card order
+    // Why reading stopped early; empty when every card was read. The contacts read before the
+    // failure are kept in contacts.
+    QString failure;
+};
+
+// Reads the cards of one file's bytes. A UTF-8 mark is skipped, UTF-16 and UTF-32 (by their
+// mark) are converted; bytes with a mark of another encoding hold no cards. Every non-empty
+// line starts a card, which ends at a line beginning with END:VCARD (any case). Never throws;
+// yields to the event loop between cards.
+Result readBytes(QByteArrayView fileBytes);
+
+// Reads the listed files in order. Nothing (no list, no message) when a path is empty or
+// names no file. Any other failure shows "Can't read the vCard file." and the reason through
+// UiServices and returns the contacts read before it.
+std::optional<QList<std::shared_ptr<Contact>>> readFiles(const QStringList& filePaths);
+
+} // namespace vCardReader

@@ -1,0 +1,726 @@
+#include "TestSupport.h"
+#include "app/Language.h"
+#include "contact/Contact.h"
+#include "platform/base/LineEnd.h"
+#include "platform/ui/ScriptedUiServices.h"
+#include "vcard/cvCardLine.h"
+#include "vcard/vCardReader.h"
+
+#include <QtTest>
+
+using Version = SystemInformation::evCardFormatVersion;
+
+namespace
+{
+
+// Everything the reader can set on a contact, one "field: value" entry per non-empty field,
+// so a test states the whole outcome and notices fields set by mistake.
+QStringList describe(const Contact& c)
+{
+    QStringList out;
+    auto add = [&out](const char* name, const QString& value) {
+        if (!value.isEmpty())
+            out << QString::fromLatin1(name) + QStringLiteral(": ") + value;
+    };
+    add("lastName", c.lastName);
+    add("firstName", c.firstName);
+    add("businessName", c.businessName);
+    add("compartment", c.compartment);
+    add("jobtitle", c.jobtitle);
+    add("notes", c.notes);
+    add("uid", c.uid);
+    add("businessURL", c.businessURL);
+    add("homePage", c.homePage);
+    add("birthdate", c.birthdate);
+    add("businessStreet", c.businessStreet);
+    add("businessCity", c.businessCity);
+    add("businessProvince", c.businessProvince);
+    add("businessZip", c.businessZip);
+    add("businessCountry", c.businessCountry);
+    add("homeStreet", c.homeStreet);
+    add("homeCity", c.homeCity);
+    add("homeProvince", c.homeProvince);
+    add("homeZip", c.homeZip);
+    add("homeCountry", c.homeCountry);
+    for (const phoneNumber& p : c.phoneNumbers)
+        out << QStringLiteral("tel: ") + p.label + u'|' + p.number;
+    for (const eMailAddress& e : c.eMailAddresses)
+        out << QStringLiteral("email: ") + e.label + u'|' + e.address;
+    if (c.photoBinaryString)
+        out << QStringLiteral("photo: ") + QString::fromLatin1(c.photoBinaryString->toHex());
+    return out;
+}
+
+QByteArray card(const QByteArray& body)
+{
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + body + "\r\nEND:VCARD\r\n";
+}
+
+ContactPtr readOne(const QByteArray& bytes)
+{
+    const vCardReader::Result r = vCardReader::readBytes(bytes);
+    if (!r.failure.isEmpty() || r.contacts.size() != 1) {
+        qWarning() << "failure" << r.failure << "cards" << r.contacts.size();
+        return nullptr;
+    }
+    return r.contacts.first();
+}
+
+QString corpus(const QString& name)
+{
+    return TestSupport::corpusPath(QStringLiteral("vcf/") + name);
+}
+
+// Base64 folded the way our writer folds photos: 74 characters a line, CR LF and one blank.
+QByteArray foldedPhoto(const QByteArray& bytes)
+{
+    const QByteArray b64 = bytes.toBase64();
+    QByteArray out;
+    for (qsizetype i = 0; i < b64.size(); i += 74) {
+        if (i > 0)
+            out += "\r\n ";
+        out += b64.mid(i, 74);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestvCardRead : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QLocale::setDefault(QLocale::c()); }
+    void cleanupTestCase() { QLocale::setDefault(QLocale::system()); }
+
+    void readingExamples_data();
+    void readingExamples();
+    void birthday_data();
+    void birthday();
+
+    void lineEndsAndMarks_data();
+    void lineEndsAndMarks();
+    void cardBoundaries_data();
+    void cardBoundaries();
+
+    void files_data();
+    void files();
+    void contactConstructors();
+
+    void roundTrip_data();
+    void roundTrip();
+
+    void corpusFilesLoad();
+    void corpusFileContents();
+
+    void eventsRunWhileLoading();
+};
+
+// ---- The card parser, one line (or a few) at a time ------------------------------------------
+
+void TestvCardRead::readingExamples_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString homePhone = "tel: " + Language::kHomePhone() + "|1";
+    const QString businessPhone = "tel: " + Language::kBusinessPhone() + "|1";
+    const QString mobile = "tel: " + Language::kMobile() + "|1";
+    const QString businessFax = "tel: " + Language::kBusinessFax() + "|1";
+    const QString homeFax = "tel: " + Language::kHomeFax() + "|1";
+    const QString otherFax = "tel: " + Language::kOtherFax() + "|1";
+    const QString mainPhone = "tel: main|1";
+    const QStringList homeParts { "homeStreet: S", "homeCity: T", "homeProvince: R", "homeZip: Z",
+        "homeCountry: L" };
+    const QStringList businessParts { "businessStreet: S", "businessCity: T", "businessProvince: R",
+        "businessZip: Z", "businessCountry: L" };
+
+    // Names and organisation
+    QTest::addRow("n-full") << QByteArray("N:Doe;John;;Dr.;")
+                            << QStringList { "lastName: Doe", "firstName: John" };
+    QTest::addRow("n-last-only") << QByteArray("N:Doe") << QStringList { "lastName: Doe" };
+    QTest::addRow("n-language-shift") << QByteArray("N:Languages;Anna;Maria")
+                                      << QStringList { "lastName: Anna", "firstName: Maria" };
+    QTest::addRow("org-keeps-department") << QByteArray(
+        "ORG:X;Dept\r\nORG:Acme") << QStringList { "businessName: Acme", "compartment: Dept" };
+    QTest::addRow("org-three-parts") << QByteArray("ORG:Acme;Sales;EMEA")
+                                     << QStringList { "businessName: Acme", "compartment: Sales" };
+    QTest::addRow("org-escaped-semicolon")
+        << QByteArray("ORG:Smith\\; Sons") << QStringList { "businessName: Smith; Sons" };
+    QTest::addRow("title-then-role")
+        << QByteArray("TITLE:Engineer\r\nROLE:Lead") << QStringList { "jobtitle: Lead" };
+    QTest::addRow("two-notes") << QByteArray("NOTE:first\r\nnote:second")
+                               << QStringList { "notes: second" };
+    QTest::addRow("uid") << QByteArray("UID:abc-1") << QStringList { "uid: abc-1" };
+    QTest::addRow("ignored-properties")
+        << QByteArray("FN:Full Name\r\nCATEGORIES:a,b\r\nGEO:1;2\r\nX-CUSTOM:v\r\nitem1.URL:x")
+        << QStringList();
+
+    // Escapes
+    QTest::addRow("note-newline-comma")
+        << QByteArray("NOTE:a\\nb\\, c") << QStringList { "notes: a\r\nb, c" };
+    QTest::addRow("note-escaped-semicolon")
+        << QByteArray("NOTE:x\\;y") << QStringList { "notes: x;y" };
+    QTest::addRow("note-backslash-before-n")
+        << QByteArray("NOTE:C:\\\\new") << QStringList { "notes: C:\\new" };
+    QTest::addRow("note-trailing-escaped-semicolon")
+        << QByteArray("NOTE:abc\\;") << QStringList { "notes: abc;" };
+
+    // Web pages
+    QTest::addRow("url-type-work")
+        << QByteArray("URL;TYPE=WORK:x") << QStringList { "businessURL: x" };
+    QTest::addRow("url-plain") << QByteArray("URL:x") << QStringList { "homePage: x" };
+    QTest::addRow("url-bare-work") << QByteArray("URL;WORK:x") << QStringList { "businessURL: x" };
+    QTest::addRow("url-with-colons")
+        << QByteArray("URL:http://a.example/b") << QStringList { "homePage: http://a.example/b" };
+
+    // Addresses
+    QTest::addRow("adr-type-home")
+        << QByteArray("ADR;TYPE=HOME:;;Street 1;Town;Region;12345;Land")
+        << QStringList { "homeStreet: Street 1", "homeCity: Town", "homeProvince: Region",
+               "homeZip: 12345", "homeCountry: Land" };
+    QTest::addRow("adr-bare-home") << QByteArray("ADR;HOME:;;S;T;R;Z;L") << homeParts;
+    QTest::addRow("adr-bare-work") << QByteArray("ADR;WORK:;;S;T;R;Z;L") << businessParts;
+    QTest::addRow("adr-work-and-home")
+        << QByteArray("ADR;TYPE=WORK,HOME:;;S;T;R;Z;L") << businessParts;
+    QTest::addRow("adr-group-work")
+        << QByteArray("item1.ADR;TYPE=WORK:;;S;T;R;Z;L") << businessParts;
+    QTest::addRow("adr-escaped-semicolon")
+        << QByteArray("ADR;TYPE=HOME:;;A\\;B;T;R;Z;L")
+        << QStringList { "homeStreet: A;B", "homeCity: T", "homeProvince: R", "homeZip: Z",
+               "homeCountry: L" };
+    QTest::addRow("adr-short") << QByteArray("ADR;TYPE=HOME:;;S")
+                               << QStringList { "homeStreet: S" };
+    QTest::addRow("adr-neither") << QByteArray("ADR;TYPE=POSTAL:;;S;T;R;Z;L") << QStringList();
+    QTest::addRow("adr-multiline-street")
+        << QByteArray("ADR;TYPE=WORK:;;Street4\\nBuilding 6;T;;;")
+        << QStringList { "businessStreet: Street4\r\nBuilding 6", "businessCity: T" };
+
+    // Telephones
+    QTest::addRow("tel-type-home") << QByteArray("TEL;TYPE=HOME:1") << QStringList { homePhone };
+    QTest::addRow("tel-home-voice") << QByteArray("TEL;HOME;VOICE:1") << QStringList { homePhone };
+    QTest::addRow("tel-home-cell")
+        << QByteArray("TEL;TYPE=HOME,CELL:1") << QStringList { homePhone };
+    QTest::addRow("tel-bare-home") << QByteArray("TEL;HOME:1") << QStringList { homePhone };
+    QTest::addRow("tel-quoted-list")
+        << QByteArray("TEL;TYPE=\"voice,home\":1") << QStringList { homePhone };
+    QTest::addRow("tel-cell") << QByteArray("TEL;CELL:1") << QStringList { mobile };
+    QTest::addRow("tel-type-cell-lower") << QByteArray("TEL;TYPE=cell:1") << QStringList { mobile };
+    QTest::addRow("tel-voice-cell")
+        << QByteArray("TEL;TYPE=VOICE,CELL:1") << QStringList { mobile };
+    QTest::addRow("tel-work-fax") << QByteArray("TEL;WORK;FAX:1") << QStringList { businessFax };
+    QTest::addRow("tel-type-work-type-fax")
+        << QByteArray("TEL;TYPE=WORK;TYPE=FAX:1") << QStringList { businessFax };
+    QTest::addRow("tel-type-home-type-fax")
+        << QByteArray("TEL;TYPE=HOME;TYPE=FAX:1") << QStringList { homeFax };
+    QTest::addRow("tel-work-comma-fax")
+        << QByteArray("TEL;TYPE=WORK,FAX:1") << QStringList { businessFax };
+    QTest::addRow("tel-home-comma-fax")
+        << QByteArray("TEL;TYPE=HOME,FAX:1") << QStringList { homeFax };
+    QTest::addRow("tel-fax-comma-work")
+        << QByteArray("TEL;TYPE=FAX,WORK:1") << QStringList { businessFax };
+    QTest::addRow("tel-bare-fax") << QByteArray("TEL;FAX:1") << QStringList { otherFax };
+    QTest::addRow("tel-type-fax") << QByteArray("TEL;TYPE=FAX:1") << QStringList { otherFax };
+    QTest::addRow("tel-empty-word-fax") << QByteArray("TEL;;FAX:1") << QStringList { otherFax };
+    QTest::addRow("tel-empty-list-word-fax")
+        << QByteArray("TEL;TYPE=,FAX:1") << QStringList { otherFax };
+    QTest::addRow("tel-group-work")
+        << QByteArray("item2.TEL;TYPE=WORK:1") << QStringList { businessPhone };
+    QTest::addRow("tel-unknown-word") << QByteArray("TEL;X-NETWORK:1") << QStringList { mainPhone };
+    QTest::addRow("tel-other") << QByteArray("TEL;TYPE=OTHER,VOICE:1")
+                               << QStringList { "tel: " + Language::kOtherPhone() + "|1" };
+    QTest::addRow("tel-two-same") << QByteArray("TEL:1\r\nTEL:1")
+                                  << QStringList { mainPhone, mainPhone };
+
+    // E-mail
+    QTest::addRow("email-internet")
+        << QByteArray("EMAIL;TYPE=INTERNET:a") << QStringList { "email: main|a" };
+    QTest::addRow("email-home") << QByteArray("EMAIL;TYPE=INTERNET;TYPE=HOME:a")
+                                << QStringList { "email: " + Language::kHomeEmail() + "|a" };
+    QTest::addRow("email-other") << QByteArray("EMAIL;TYPE=OTHER:a")
+                                 << QStringList { "email: " + Language::kOtherEmail() + "|a" };
+    QTest::addRow("email-group-work")
+        << QByteArray("item1.EMAIL;type=INTERNET;type=WORK:a")
+        << QStringList { "email: " + Language::kBusinessEmail() + "|a" };
+    QTest::addRow("email-bare-home") << QByteArray("EMAIL;INTERNET;HOME:a")
+                                     << QStringList { "email: " + Language::kHomeEmail() + "|a" };
+
+    // Transfer encodings and folding
+    QTest::addRow("qp-latin1") << QByteArray(
+        "NOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=ISO-8859-1:Gr=FC=DFe")
+                               << QStringList { QString::fromUtf8("notes: Grüße") };
+    QTest::addRow("qp-bare-utf8") << QByteArray("NOTE;QUOTED-PRINTABLE:Gr=C3=BC=C3=9Fe")
+                                  << QStringList { QString::fromUtf8("notes: Grüße") };
+    QTest::addRow("qp-soft-break") << QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE:abc=\r\ndef")
+                                   << QStringList { "notes: abcdef" };
+    QTest::addRow("qp-soft-breaks-repeated")
+        << QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE:a=0D=0A=\r\nb=\r\nc\r\nTEL:1")
+        << QStringList { "notes: a\r\nbc", mainPhone };
+    QTest::addRow("qp-soft-break-before-empty-line")
+        << QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE:abc=\r\n\r\nTEL:1")
+        << QStringList { "notes: abc=", mainPhone };
+    QTest::addRow("qp-soft-break-keeps-end")
+        << QByteArray("NOTE;QUOTED-PRINTABLE:abc=") << QStringList { "notes: abc=" };
+    QTest::addRow("qp-malformed-escape")
+        << QByteArray("NOTE;QUOTED-PRINTABLE:100=%") << QStringList { "notes: 100=%" };
+    QTest::addRow("folded") << QByteArray("NOTE:Hello\r\n world")
+                            << QStringList { "notes: Helloworld" };
+    QTest::addRow("folded-tab-and-blank-line")
+        << QByteArray("NOTE:Hel\r\n\r\n\tlo") << QStringList { "notes: Hello" };
+    QTest::addRow("folded-utf8-split") << QByteArray("NOTE:\xD0\x94\xD0\r\n \xBB\xD0\xB8")
+                                       << QStringList { QString::fromUtf8("notes: Дли") };
+
+    // Photos
+    QTest::addRow("photo-writer-form")
+        << QByteArray("PHOTO;ENCODING=BASE64;TYPE=JPEG:\r\n QUJD\r\n REVG")
+        << QStringList { "photo: 414243444546" };
+    QTest::addRow("photo-then-phone")
+        << QByteArray("PHOTO;ENCODING=b;TYPE=JPEG:QUJD\r\n REVG\r\nTEL;TYPE=HOME:1")
+        << QStringList { homePhone, "photo: 414243444546" };
+    QTest::addRow("photo-outlook-blank-line")
+        << QByteArray("PHOTO;TYPE=JPEG;ENCODING=BASE64:\r\n  QUJD\r\n  REVG\r\n\r\nTEL;HOME:1")
+        << QStringList { homePhone, "photo: 414243444546" };
+    QTest::addRow("photo-bare-base64")
+        << QByteArray("PHOTO;JPEG;BASE64:QUJD") << QStringList { "photo: 414243" };
+    QTest::addRow("photo-no-encoding-word")
+        << QByteArray("PHOTO;TYPE=JPEG:QUJD") << QStringList { "photo: 414243" };
+    QTest::addRow("photo-uri") << QByteArray("PHOTO;VALUE=uri:http://x/a.jpg") << QStringList();
+    QTest::addRow("photo-data-uri")
+        << QByteArray("PHOTO:data:image/png;base64,QUJD") << QStringList { "photo: 414243" };
+    QTest::addRow("photo-empty") << QByteArray("PHOTO;ENCODING=b:") << QStringList { "photo: " };
+    QTest::addRow("photo-second-wins")
+        << QByteArray("PHOTO;ENCODING=b:QUJD\r\nPHOTO;ENCODING=b:REVG")
+        << QStringList { "photo: 444546" };
+}
+
+void TestvCardRead::readingExamples()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, expected);
+    const ContactPtr c = readOne(card(body));
+    QVERIFY(c);
+    QCOMPARE(describe(*c), expected);
+}
+
+void TestvCardRead::birthday_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected"); // empty: not set
+
+    QTest::addRow("iso-c") << "C" << QByteArray("BDAY:1980-05-17") << "17 May 1980 00:00";
+    QTest::addRow("iso-de") << "de_DE" << QByteArray("BDAY:1980-05-17") << "17.05.1980 00:00";
+    QTest::addRow("iso-en-us-four-digit-year")
+        << "en_US" << QByteArray("BDAY:1980-05-17") << "5/17/1980 00:00";
+    QTest::addRow("basic") << "C" << QByteArray("BDAY:19800517") << "17 May 1980 00:00";
+    QTest::addRow("basic-time-utc")
+        << "C" << QByteArray("BDAY:19800517T103000Z") << "17 May 1980 10:30";
+    QTest::addRow("extended-time-utc")
+        << "C" << QByteArray("BDAY:1980-05-17T10:30:00Z") << "17 May 1980 10:30";
+    QTest::addRow("empty") << "C" << QByteArray("BDAY:") << "";
+    QTest::addRow("text") << "C" << QByteArray("BDAY:soon") << "";
+    QTest::addRow("partial") << "C" << QByteArray("BDAY:--0203") << "";
+    QTest::addRow("impossible-date") << "C" << QByteArray("BDAY:1980-02-31") << "";
+    QTest::addRow("bad-keeps-earlier")
+        << "C" << QByteArray("BDAY:1980-05-17\r\nBDAY:soon") << "17 May 1980 00:00";
+}
+
+void TestvCardRead::birthday()
+{
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, body);
+    QLocale::setDefault(QLocale(locale));
+    const ContactPtr c = readOne(card(body));
+    QVERIFY(c);
+    QTEST(c->birthdate, "expected");
+}
+
+// ---- Files: line ends, marks and cards -------------------------------------------------------
+
+void TestvCardRead::lineEndsAndMarks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("readable");
+
+    QFile f(TestSupport::dataPath("vcard/read-two-cards.vcf"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray crlf = f.readAll();
+    QVERIFY(crlf.contains("\r\n"));
+    QByteArray lf = crlf;
+    lf.replace("\r\n", "\n");
+    QByteArray cr = crlf;
+    cr.replace("\r\n", "\r");
+    // First line LF, the rest CR LF; and the reverse with lone CRs in between.
+    QByteArray mixed1 = crlf;
+    mixed1.replace(mixed1.indexOf("\r\n"), 2, "\n");
+    QByteArray mixed2 = lf;
+    mixed2.replace(mixed2.indexOf("\n"), 1, "\r\n");
+    mixed2.replace(mixed2.lastIndexOf("\n"), 1, "\r");
+    const QString text = QString::fromUtf8(crlf);
+
+    QTest::addRow("crlf") << crlf << true;
+    QTest::addRow("lf") << lf << true;
+    QTest::addRow("cr") << cr << true;
+    QTest::addRow("lf-then-crlf") << mixed1 << true;
+    QTest::addRow("crlf-then-lf-and-cr") << mixed2 << true;
+    QTest::addRow("leading-blank-line") << "\r\n" + crlf << true;
+    QTest::addRow("leading-blanks") << "  \r\n" + crlf << true;
+    QTest::addRow("utf8-mark") << "\xEF\xBB\xBF" + crlf << true;
+    QTest::addRow("utf16le") << QByteArray("\xFF\xFE")
+            + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)
+                             << true;
+    QByteArray be;
+    for (QChar ch : text) {
+        be.append(char(ch.unicode() >> 8));
+        be.append(char(ch.unicode() & 0xFF));
+    }
+    QTest::addRow("utf16be") << QByteArray("\xFE\xFF") + be << true;
+    QTest::addRow("utf7-mark") << QByteArray("+/v8") + crlf << false;
+}
+
+void TestvCardRead::lineEndsAndMarks()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, readable);
+    const vCardReader::Result r = vCardReader::readBytes(bytes);
+    QVERIFY(r.failure.isEmpty());
+    if (!readable) {
+        QVERIFY(r.contacts.isEmpty());
+        return;
+    }
+    QCOMPARE(r.contacts.size(), 2);
+    QCOMPARE(describe(*r.contacts[0]),
+        (QStringList { "lastName: Müller", "firstName: Jörg",
+            "tel: " + Language::kHomePhone() + "|+49 30 1",
+            "email: " + Language::kBusinessEmail() + "|j@example.org" }));
+    QCOMPARE(describe(*r.contacts[1]),
+        (QStringList { "lastName: Doe", "firstName: Jane", "notes: one\r\ntwo" }));
+}
+
+void TestvCardRead::cardBoundaries_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lastNames"); // one per contact
+    QTest::addColumn<bool>("failure");
+
+    QTest::addRow("lower-case") << QByteArray("begin:vcard\nn:A\nend:vcard\n")
+                                << QStringList { "A" } << false;
+    QTest::addRow("end-with-suffix")
+        << QByteArray("BEGIN:VCARD\nN:A\nEND:VCARDX\nBEGIN:VCARD\nN:B\nEND:VCARD")
+        << QStringList { "A", "B" } << false;
+    QTest::addRow("stray-end") << QByteArray("END:VCARD\r\n") << QStringList { "" } << false;
+    QTest::addRow("text-before-card")
+        << QByteArray("junk\r\nBEGIN:VCARD\r\nN:A\r\nEND:VCARD") << QStringList { "A" } << false;
+    QTest::addRow("no-end-on-last") << QByteArray("BEGIN:VCARD\nN:A\nEND:VCARD\nBEGIN:VCARD\nN:B\n")
+                                    << QStringList { "A" } << true;
+    QTest::addRow("qp-soft-break-before-end")
+        << QByteArray("BEGIN:VCARD\nNOTE;QUOTED-PRINTABLE:x=\nEND:VCARD\n") << QStringList { "" }
+        << false;
+    QTest::addRow("empty") << QByteArray() << QStringList() << false;
+    QTest::addRow("only-blank-lines") << QByteArray("\r\n\n\r") << QStringList() << false;
+    QTest::addRow("nul-bytes") << QByteArray("BEGIN:VCARD\0N:A\0\nEND:VCARD\n", 27)
+                               << QStringList { "" } << false;
+}
+
+void TestvCardRead::cardBoundaries()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lastNames);
+    QFETCH(bool, failure);
+    const vCardReader::Result r = vCardReader::readBytes(bytes);
+    QStringList names;
+    for (const ContactPtr& c : r.contacts)
+        names << c->lastName;
+    QCOMPARE(names, lastNames);
+    QCOMPARE(!r.failure.isEmpty(), failure);
+}
+
+void TestvCardRead::files_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("contacts"); // -1: no list
+    QTest::addColumn<bool>("message");
+
+    const QString two = TestSupport::dataPath("vcard/read-two-cards.vcf");
+    const QString noEnd = TestSupport::dataPath("vcard/read-no-end.vcf");
+    const QString missing = TestSupport::dataPath("vcard/read-does-not-exist.vcf");
+    QTest::addRow("one-file") << QStringList { two } << 2 << false;
+    QTest::addRow("two-files") << QStringList { two, two } << 4 << false;
+    QTest::addRow("no-files") << QStringList() << 0 << false;
+    QTest::addRow("missing") << QStringList { missing } << -1 << false;
+    QTest::addRow("second-missing") << QStringList { two, missing } << -1 << false;
+    QTest::addRow("empty-entry") << QStringList { QString() } << -1 << false;
+    QTest::addRow("last-card-unended") << QStringList { noEnd } << 1 << true;
+    QTest::addRow("unended-stops-later-files") << QStringList { noEnd, two } << 1 << true;
+    QTest::addRow("folder") << QStringList { TestSupport::dataPath("vcard") } << 0 << true;
+}
+
+void TestvCardRead::files()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, contacts);
+    QFETCH(bool, message);
+    ScopedScriptedUi ui;
+    const auto result = Contact::newInstancesForvCardFile(files);
+    QCOMPARE(result.has_value(), contacts >= 0);
+    if (result)
+        QCOMPARE(result->size(), contacts);
+    QCOMPARE(ui->messages().size(), message ? 1 : 0);
+    if (message) {
+        const QString text = ui->messages().first();
+        QVERIFY2(text.startsWith(Language::kCouldntReadvCardFile() + "\r\n"), qPrintable(text));
+        QVERIFY(text.size() > Language::kCouldntReadvCardFile().size() + 2);
+    }
+}
+
+void TestvCardRead::contactConstructors()
+{
+    const QByteArray bytes = card("N:Doe;John\r\nTEL;TYPE=WORK:1\r\nNOTE;QUOTED-PRINTABLE:a=\r\nb");
+    const Contact fromBytes(bytes);
+    const Contact fromText(QString::fromUtf8(bytes));
+    const QStringList expected { "lastName: Doe", "firstName: John", "notes: ab",
+        "tel: " + Language::kBusinessPhone() + "|1" };
+    QCOMPARE(describe(fromBytes), expected);
+    QCOMPARE(describe(fromText), expected);
+    // Lines after END:VCARD belong to no card.
+    const Contact cut(QByteArray("N:A\r\nEND:VCARD\r\nN:B\r\n"));
+    QCOMPARE(cut.lastName, QString("A"));
+}
+
+// ---- Round trip with lines rendered the way the writer renders them ---------------------------
+
+void TestvCardRead::roundTrip_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("photoSize");
+    QTest::addRow("2.1-no-photo") << 0 << -1;
+    QTest::addRow("2.1-photo-0") << 0 << 0;
+    QTest::addRow("2.1-photo-3") << 0 << 3;
+    QTest::addRow("3.0-photo-100") << 1 << 100;
+    QTest::addRow("3.0-photo-111") << 1 << 111;
+    QTest::addRow("4.0-photo-3") << 2 << 3;
+    QTest::addRow("4.0-photo-111") << 2 << 111;
+}
+
+void TestvCardRead::roundTrip()
+{
+    QFETCH(int, version);
+    QFETCH(int, photoSize);
+    const Version v = Version(version);
+    const QString tricky = QString::fromUtf8("a,b;c\\d\r\nÄrger €");
+    QStringList lines { "BEGIN:VCARD" };
+    auto add = [&](const QString& id, const QStringList& values, const QStringList& types) {
+        lines << cvCardLine(id, values, types, "UTF-8", v).tovCardString();
+    };
+    lines << QStringLiteral("VERSION:%1").arg(version == 0 ? "2.1" : version == 1 ? "3.0" : "4.0");
+    add("N", { QString::fromUtf8("Mül;ler"), "Jo,hn", "", "", "" }, {});
+    add("FN", { "Jo,hn Müller" }, {});
+    add("ORG", { "Acme\\Co", "Sa;les" }, {});
+    add("TITLE", { tricky }, {});
+    add("TEL", { "+1 (2) 3" }, { "HOME", "VOICE" });
+    add("TEL", { "4" }, { "WORK", "VOICE" });
+    add("TEL", { "5" }, { "CELL", "VOICE" });
+    add("TEL", { "6" }, { "", "FAX" });
+    add("TEL", { "7" }, { "HOME", "FAX" });
+    add("TEL", { "8" }, { "WORK", "FAX" });
+    add("TEL", { "9" }, { "OTHER", "VOICE" });
+    add("EMAIL", { "h@x" }, { "INTERNET", "HOME" });
+    add("EMAIL", { "w@x" }, { "INTERNET", "WORK" });
+    add("EMAIL", { "o@x" }, { "INTERNET", "OTHER" });
+    add("ADR", { "", "", "Street;1\r\nBack", "Town,", "Reg", "123", QString::fromUtf8("Øland") },
+        { "HOME" });
+    add("ADR", { "", "", "W\\1", "WTown", "", "", "" }, { "WORK" });
+    add("URL", { "http://home.example/a,b" }, {});
+    add("URL", { "http://work.example" }, { "WORK" });
+    add("BDAY", { version == 0 ? "19800517" : "1980-05-17" }, {});
+    add("NOTE", { tricky }, {});
+    QByteArray photo;
+    for (int i = 0; i < photoSize; ++i)
+        photo.append(char(i * 37 + 11));
+    QByteArray text = lines.join("\r\n").toUtf8() + "\r\n";
+    if (photoSize >= 0) {
+        text += version == 0 ? "PHOTO;ENCODING=BASE64;TYPE=JPEG:\r\n "
+                             : (version == 1 ? "PHOTO;ENCODING=b;TYPE=JPEG:\r\n "
+                                             : "PHOTO:data:image/jpeg;base64,\r\n ");
+        text += foldedPhoto(photo) + "\r\n";
+        if (version == 0)
+            text += "\r\n"; // 2.1 ends Base64 with an empty line
+    }
+    text += "END:VCARD\r\n";
+
+    const ContactPtr c = readOne(text);
+    QVERIFY(c);
+    QStringList expected {
+        QString::fromUtf8("lastName: Mül;ler"),
+        "firstName: Jo,hn",
+        "businessName: Acme\\Co",
+        "compartment: Sa;les",
+        "jobtitle: " + tricky,
+        "notes: " + tricky,
+        "businessURL: http://work.example",
+        "homePage: http://home.example/a,b",
+        "birthdate: 17 May 1980 00:00",
+        "businessStreet: W\\1",
+        "businessCity: WTown",
+        "homeStreet: Street;1\r\nBack",
+        "homeCity: Town,",
+        "homeProvince: Reg",
+        "homeZip: 123",
+        QString::fromUtf8("homeCountry: Øland"),
+        "tel: " + Language::kHomePhone() + "|+1 (2) 3",
+        "tel: " + Language::kBusinessPhone() + "|4",
+        "tel: " + Language::kMobile() + "|5",
+        "tel: " + Language::kOtherFax() + "|6",
+        "tel: " + Language::kHomeFax() + "|7",
+        "tel: " + Language::kBusinessFax() + "|8",
+        "tel: " + Language::kOtherPhone() + "|9",
+        "email: " + Language::kHomeEmail() + "|h@x",
+        "email: " + Language::kBusinessEmail() + "|w@x",
+        "email: " + Language::kOtherEmail() + "|o@x",
+    };
+    if (photoSize >= 0)
+        expected << "photo: " + QString::fromLatin1(photo.toHex());
+    QCOMPARE(describe(*c), expected);
+    if (photoSize >= 0)
+        QCOMPARE(*c->photoBinaryString, photo);
+}
+
+// ---- Real files --------------------------------------------------------------------------------
+
+void TestvCardRead::corpusFilesLoad()
+{
+    const QDir dir(TestSupport::corpusPath("vcf"));
+    if (!dir.exists())
+        QSKIP("corpus not present");
+    const QStringList names = dir.entryList({ "*.vcf" }, QDir::Files, QDir::Name);
+    QVERIFY(!names.isEmpty());
+    for (const QString& name : names) {
+        ScopedScriptedUi ui;
+        const auto contacts = Contact::newInstancesForvCardFile({ dir.filePath(name) });
+        QVERIFY2(contacts.has_value(), qPrintable(name));
+        QVERIFY2(!contacts->isEmpty(), qPrintable(name));
+        QVERIFY2(ui->calls.isEmpty(), qPrintable(name + ": " + ui->messages().join(" / ")));
+        for (const ContactPtr& c : *contacts)
+            QVERIFY2(c, qPrintable(name));
+    }
+}
+
+void TestvCardRead::corpusFileContents()
+{
+    if (!QDir(TestSupport::corpusPath("vcf")).exists())
+        QSKIP("corpus not present");
+    auto read = [](const QString& name) {
+        ScopedScriptedUi ui;
+        const auto r = Contact::newInstancesForvCardFile({ corpus(name) });
+        return r ? *r : QList<ContactPtr>();
+    };
+    auto labels = [](const Contact& c) {
+        QStringList out;
+        for (const phoneNumber& p : c.phoneNumbers)
+            out << p.label;
+        return out;
+    };
+
+    {
+        const auto cs = read("ez__John_Doe_MS_OUTLOOK.vcf");
+        QCOMPARE(cs.size(), 1);
+        const Contact& c = *cs[0];
+        QCOMPARE(c.lastName, QString("Doe"));
+        QCOMPARE(c.firstName, QString("John"));
+        QCOMPARE(c.businessName, QString("IBM"));
+        QCOMPARE(c.compartment, QString("Accounting"));
+        QVERIFY(c.getBusinessPhoneNumbers().contains("(905) 555-1234"));
+        QVERIFY(c.getHomePhoneNumbers().contains("(905) 666-1234"));
+        QVERIFY(c.photoBinaryString);
+        QCOMPARE(c.photoBinaryString->size(), 860);
+    }
+    {
+        const auto cs = read("ez__John_Doe_IPHONE.vcf");
+        QCOMPARE(cs.size(), 1);
+        const Contact& c = *cs[0];
+        QCOMPARE(labels(c),
+            (QStringList { Language::kMobile(), Language::kHomePhone(), Language::kBusinessPhone(),
+                Language::kHomeFax(), Language::kBusinessFax(), "main", "main" }));
+        QCOMPARE(c.businessStreet, QString("Street4\r\nBuilding 6\r\nFloor 8"));
+        QVERIFY(c.photoBinaryString);
+        QCOMPARE(c.photoBinaryString->size(), 32531);
+    }
+    {
+        const auto cs = read("ez__John_Doe_MAC_ADDRESS_BOOK.vcf");
+        QCOMPARE(cs.size(), 1);
+        const Contact& c = *cs[0];
+        QCOMPARE(c.phoneNumbers.size(), 7);
+        QCOMPARE(c.getBusinessEMailaddresses().size(), 1);
+        QVERIFY(c.photoBinaryString);
+        QCOMPARE(c.photoBinaryString->size(), 18242);
+    }
+    {
+        const auto cs = read("ez__John_Doe_ANDROID.vcf");
+        QCOMPARE(cs.size(), 6);
+        QCOMPARE(cs[2]->lastName, QString::fromUtf8("Ñ Ñ Ñ Ñ "));
+        QCOMPARE(labels(*cs[3]),
+            (QStringList { Language::kMobile(), Language::kHomePhone(), Language::kMobile(),
+                Language::kHomePhone() }));
+    }
+    {
+        const auto cs = read("ez__rfc2426-example.vcf");
+        QCOMPARE(cs.size(), 2);
+        QCOMPARE(cs[0]->businessStreet, QString("6544 Battleford Drive"));
+        QCOMPARE(cs[0]->businessCity, QString("Raleigh"));
+        QCOMPARE(
+            labels(*cs[0]), (QStringList { Language::kBusinessPhone(), Language::kBusinessFax() }));
+    }
+    {
+        const auto cs = read("ez__outlook-2003.vcf");
+        QCOMPARE(cs.size(), 1);
+        QCOMPARE(cs[0]->businessName, QString("Company, The"));
+        QCOMPARE(cs[0]->notes,
+            QString("This is the note field!!\r\nSecond line\r\n\r\nThird line "
+                    "is empty\r\n"));
+    }
+    {
+        const auto cs = read("kc__vcard9.vcf");
+        QCOMPARE(cs.size(), 1);
+        QVERIFY2(cs[0]->notes.startsWith(QString::fromUtf8("Длинный комментарий на русском")),
+            qPrintable(cs[0]->notes));
+    }
+}
+
+// ---- Staying live
+// --------------------------------------------------------------------------------
+
+void TestvCardRead::eventsRunWhileLoading()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 20000; ++i)
+        bytes += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:N" + QByteArray::number(i)
+            + ";F\r\nTEL;TYPE=WORK:12345\r\nNOTE:some note text to make the card longer\r\n"
+              "END:VCARD\r\n";
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile f(dir.filePath("many.vcf"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+
+    int fired = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    connect(&timer, &QTimer::timeout, this, [&fired] { ++fired; });
+    timer.start();
+    // Make the load take long enough for the timer to be due at least once on slow and fast
+    // machines alike: read the file a few times until the timer has fired.
+    std::optional<QList<ContactPtr>> contacts;
+    for (int round = 0; round < 50 && fired == 0; ++round)
+        contacts = Contact::newInstancesForvCardFile({ f.fileName() });
+    QVERIFY(fired > 0);
+    QVERIFY(contacts);
+    QCOMPARE(contacts->size(), 20000);
+    for (int i = 0; i < 20000; i += 997)
+        QCOMPARE(contacts->at(i)->lastName, "N" + QString::number(i));
+    QCOMPARE(contacts->last()->lastName, QString("N19999"));
+}
+
+QTEST_GUILESS_MAIN(TestvCardRead)
+#include "tst_vcardread.moc"
