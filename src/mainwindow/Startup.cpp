@@ -1,0 +1,22 @@
+#include "mainwindow/Startup.h"
+
+#include "app/App.h"
+#include "app/DocumentWindow.h"
+#include "mainwindow/winMain.h"
+#include "platform/base/Guarded.h"
+
+namespace Startup
+{
+
+void begin(App& app, const QStringList& files)
+{
+    // The core cannot link the window; it reaches it through this accessor, which opens the
+    // window when none is open. A window that cannot take documents yet answers nullptr.
+    app.setWindowAccess([] { return dynamic_cast<DocumentWindow*>(&winMain::instance()); });
+    guarded("start-up", [] { winMain::instance(); });
+    guarded("App::Open", [&] { app.Open(); });
+    for (const QString& file : files)
+        guarded("App::OpenDocument", [&] { app.OpenDocument(file); });
+}
+
+} // namespace Startup
