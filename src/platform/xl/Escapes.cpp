@@ -68,17 +68,10 @@ QString encodeEscapes(const QString& text)
     out.reserve(text.size());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar ch = text.at(i);
-        const char16_t c = ch.unicode();
-        const bool control
-            = (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF;
-        if (control || (c == u'_' && escapeAt(text, i) >= 0))
-            out += QStringLiteral("_x%1_")
-                       .arg(int(c), 4, 16, QLatin1Char('0'))
-                       .toUpper()
-                       .replace(QLatin1String("_X"), QLatin1String("_x"));
+        if (text.at(i) == u'_' && escapeAt(text, i) >= 0)
+            out += QLatin1String("_x005F_");
         else
-            out += ch;
+            out += text.at(i);
     }
     return out;
 }

@@ -9,8 +9,8 @@ namespace xl
 
 QString decodeEscapes(QStringView text);
 bool hasEscapes(QStringView text);
-// Escapes control characters (but tab, line feed, carriage return) and every "_x" that
-// would read as an escape, so the text reads back unchanged.
+// Escapes the "_" of every "_xHHHH_" in the text, so the text reads back unchanged.
+// (libxlsxwriter escapes control characters itself.)
 QString encodeEscapes(const QString& text);
 
 } // namespace xl

@@ -131,7 +131,7 @@ double clean(double v)
 void roundedDigits(double v, int decimals, QString& intDigits, QString& fracDigits)
 {
     v = std::fabs(clean(v));
-    const double scaled = v * std::pow(10.0, decimals);
+    const double scaled = clean(v * std::pow(10.0, decimals));
     QString all;
     if (scaled < 9.0e18) {
         all = QString::number(static_cast<qulonglong>(std::llround(scaled)));
@@ -223,7 +223,7 @@ QString formatSection(double value, const QString& section, const QLocale& local
     }
 
     // Integer placeholders: the first takes every digit beyond the placeholder count.
-    QString intOut;
+    QStringList intParts;
     {
         const qsizetype digits = intDigits.size();
         const qsizetype missing = intPlaces - digits;
@@ -234,25 +234,27 @@ QString formatSection(double value, const QString& section, const QLocale& local
                 continue;
             if (place < missing) {
                 if (tokens[i].ch == QLatin1Char('0'))
-                    intOut += QLatin1Char('0');
+                    intParts << QStringLiteral("0");
                 else if (tokens[i].ch == QLatin1Char('?'))
-                    intOut += QLatin1Char(' ');
+                    intParts << QStringLiteral(" ");
+                else
+                    intParts << QString();
             } else if (place == 0) {
                 next = digits - intPlaces + 1;
-                intOut += intDigits.left(next);
+                intParts << intDigits.left(next);
             } else {
-                intOut += intDigits.at(next++);
+                intParts << QString(intDigits.at(next++));
             }
             ++place;
         }
-        if (intPlaces == 0)
-            intOut = intDigits; // ".00" still shows the whole part
         if (grouping) {
-            QString digitsOnly = intOut;
+            QString digitsOnly = intParts.join(QString());
             digitsOnly.remove(QLatin1Char(' '));
-            intOut = group(digitsOnly, locale.groupSeparator());
+            intParts = QStringList { group(digitsOnly, locale.groupSeparator()) };
         }
     }
+    // Without integer placeholders the whole part still shows before the point (".00").
+    const QString bareInt = intPlaces == 0 ? intDigits : QString();
 
     // Fraction placeholders: trailing zeros vanish under "#" and become spaces under "?".
     QString fracOut;
@@ -274,6 +276,7 @@ QString formatSection(double value, const QString& section, const QLocale& local
 
     QString out;
     bool intPlaced = false, fracPlaced = false;
+    qsizetype intPart = 0;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
         switch (t.kind) {
@@ -281,9 +284,8 @@ QString formatSection(double value, const QString& section, const QLocale& local
             if (expAt >= 0 && i > expAt)
                 break;
             if (pointAt < 0 || i < pointAt) {
-                if (!intPlaced)
-                    out += intOut;
-                intPlaced = true;
+                if (intPart < intParts.size())
+                    out += intParts.at(intPart++);
             } else {
                 if (!fracPlaced)
                     out += fracOut;
@@ -293,7 +295,7 @@ QString formatSection(double value, const QString& section, const QLocale& local
         case Token::Point:
             if (i == pointAt) {
                 if (!intPlaced)
-                    out += intOut;
+                    out += bareInt;
                 intPlaced = true;
                 out += locale.decimalPoint();
             } else
