@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Helpers for the file-name stems of cards exported one file per contact.
+namespace vCardFileName
+{
+// File systems limit a name to 255 bytes, not characters.
+inline constexpr int kMaxStemBytes = 255;
+
+// The text without control characters (tabs and line ends included): they have no place in a
+// file name and some file systems refuse them.
+QString withoutControlCharacters(const QString& text);
+
+// The longest start of text whose UTF-8 form fits maxBytes, never splitting a character.
+QString cutToUtf8Bytes(const QString& text, int maxBytes = kMaxStemBytes);
+
+// The file-name-safe stem of a joined name text.
+QString stemFor(const QString& joinedName);
+} // namespace vCardFileName

@@ -1,0 +1,812 @@
+// The card writer: whole cards compared byte for byte, line by line.
+
+#include <QFile>
+#include <QLocale>
+#include <QtTest>
+
+#include "TestSupport.h"
+#include "app/App.h"
+#include "app/Language.h"
+#include "app/cPrefs.h"
+#include "contact/Contact.h"
+#include "platform/base/Exceptions.h"
+#include "platform/text/TextEncoding.h"
+#include "vcard/vCardBase64.h"
+#include "vcard/vCardFileName.h"
+
+using V = SystemInformation::evCardFormatVersion;
+using Field = eNums::eFieldName;
+
+namespace
+{
+
+const QString kNotesPref = QStringLiteral("UserWantsCustomFieldsExportedToNotesField");
+const QString kFormatPref = QStringLiteral("exportFormat");
+
+QLocale locale(const char* name)
+{
+    return QLocale(QString::fromLatin1(name));
+}
+
+struct LocaleScope {
+    explicit LocaleScope(const QLocale& l)
+        : previous(QLocale())
+    {
+        QLocale::setDefault(l);
+    }
+    ~LocaleScope() { QLocale::setDefault(previous); }
+    QLocale previous;
+};
+
+QStringList splitCard(const QByteArray& card)
+{
+    return QString::fromUtf8(card).split(QStringLiteral("\r\n"));
+}
+
+// Compares two cards line by line and names the first line that differs.
+void compareCards(const QStringList& actual, const QStringList& expected)
+{
+    const qsizetype common = qMin(actual.size(), expected.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (actual.at(i) != expected.at(i)) {
+            QFAIL(qPrintable(QStringLiteral("line %1 differs:\n  actual:   %2\n  expected: %3")
+                                 .arg(i + 1)
+                                 .arg(actual.at(i), expected.at(i))));
+        }
+    }
+    if (actual.size() != expected.size()) {
+        QFAIL(qPrintable(
+            QStringLiteral("%1 lines instead of %2; first extra: %3")
+                .arg(actual.size())
+                .arg(expected.size())
+                .arg(actual.size() > expected.size() ? actual.at(common) : expected.at(common))));
+    }
+}
+
+QByteArray readFixture(const QString& name)
+{
+    QFile file(TestSupport::dataPath(QStringLiteral("vcard/") + name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+ContactPtr sampleContact()
+{
+    auto c = std::make_shared<Contact>();
+    c->firstName = QStringLiteral("Anna");
+    c->lastName = QStringLiteral("Meier");
+    c->title = QStringLiteral("Dr.");
+    c->businessName = QStringLiteral("Acme");
+    c->compartment = QStringLiteral("Sales");
+    c->jobtitle = QStringLiteral("Engineer");
+    c->phoneNumbers << phoneNumber(Language::kBusinessPhone(), QStringLiteral("+49 30 1"))
+                    << phoneNumber(Language::kMobile(), QStringLiteral("+49 170 2"))
+                    << phoneNumber(Language::kBusinessFax(), QStringLiteral("+49 30 9"));
+    c->eMailAddresses << eMailAddress(
+        Language::kBusinessEmail(), QStringLiteral("anna@acme.example"))
+                      << eMailAddress(Language::kHomeEmail(), QStringLiteral("anna@home.example"));
+    c->geoData = QStringLiteral("48,2,16,3");
+    c->homeStreet = QStringLiteral("Hauptstr. 1");
+    c->homeZip = QStringLiteral("10115");
+    c->homeCity = QStringLiteral("Berlin");
+    c->homeCountry = QStringLiteral("Germany");
+    c->homePage = QStringLiteral("http://anna.example");
+    c->gender = QStringLiteral("F");
+    c->categories = QStringLiteral("Friends,Work");
+    c->birthdate = QStringLiteral("1980-05-17");
+    c->skypeAddress = QStringLiteral("anna.m");
+    c->twitterURL = QStringLiteral("https://twitter.example/anna");
+    c->notes = QStringLiteral("Call after 5, please");
+    c->customFieldValues().setValue(QStringLiteral("Shoe size"), QStringLiteral("42"));
+    return c;
+}
+
+QByteArray write(Contact& c, V version, const TextEncoding& encoding = TextEncoding::utf8(),
+    const cBooleanPtr& toNotes = nullptr)
+{
+    return c.tovCardString(toNotes, version, encoding);
+}
+
+QStringList linesStartingWith(const QStringList& lines, const QStringList& prefixes)
+{
+    QStringList found;
+    for (const QString& line : lines) {
+        for (const QString& prefix : prefixes) {
+            if (line.startsWith(prefix)) {
+                found << line;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+class tst_vcardwrite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QLocale::setDefault(locale("en_US"));
+        for (const QString& key : { kNotesPref, kFormatPref }) {
+            if (App::instance().Prefs().hasKey(key))
+                App::instance().Prefs().deleteValue(key);
+        }
+    }
+
+    void sampleCardGolden_data()
+    {
+        QTest::addColumn<V>("version");
+        QTest::addColumn<QString>("fixture");
+        QTest::addRow("2.1") << V::version21 << "write-sample-21.vcf";
+        QTest::addRow("3.0") << V::version30 << "write-sample-30.vcf";
+        QTest::addRow("4.0") << V::version40 << "write-sample-40.vcf";
+    }
+    void sampleCardGolden()
+    {
+        QFETCH(V, version);
+        QFETCH(QString, fixture);
+        const QByteArray card = write(*sampleContact(), version);
+        const QByteArray expected = readFixture(fixture);
+        compareCards(splitCard(card), splitCard(expected));
+        QCOMPARE(card, expected);
+        QVERIFY(!card.endsWith('\n'));
+    }
+
+    // The stored format preference never changes what the card announces.
+    void versionLineFollowsRenderedVersion_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<V>("version");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("stored-2.1-written-3.0") << "2.1" << V::version30 << "VERSION:3.0";
+        QTest::addRow("stored-3.0-written-2.1") << "3.0" << V::version21 << "VERSION:2.1";
+        QTest::addRow("stored-junk-written-4.0") << "x" << V::version40 << "VERSION:4.0";
+    }
+    void versionLineFollowsRenderedVersion()
+    {
+        QFETCH(QString, stored);
+        QFETCH(V, version);
+        QFETCH(QString, expected);
+        App::instance().Prefs().setStringValue(kFormatPref, stored);
+        Contact c;
+        QCOMPARE(splitCard(write(c, version)).value(1), expected);
+    }
+
+    void emptyContact()
+    {
+        Contact c;
+        compareCards(splitCard(write(c, V::version30)),
+            { "BEGIN:VCARD", "VERSION:3.0", "PRODID:-//quorvel//Tolvane 4.1.1", "N:;;;;",
+                "FN: ", "ORG:;;", "NOTE:", "END:VCARD" });
+        // No photo bytes at all and no custom fields: the same lines in every version.
+        QCOMPARE(
+            splitCard(write(c, V::version40)).mid(2), splitCard(write(c, V::version30)).mid(2));
+    }
+
+    void nameLines_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addRow("only-last") << ""
+                                   << "Meier"
+                                   << ""
+                                   << "" << QStringList { "N:Meier;;;;", "FN: Meier", "ORG:;;" };
+        QTest::addRow("only-first") << "Anna"
+                                    << ""
+                                    << ""
+                                    << "" << QStringList { "N:;Anna;;;", "FN:Anna ", "ORG:;;" };
+        QTest::addRow("title-no-names") << ""
+                                        << ""
+                                        << "Dr."
+                                        << "" << QStringList { "N:;;;Dr.;", "FN:Dr.  ", "ORG:;;" };
+        QTest::addRow("blank-job-title")
+            << ""
+            << ""
+            << ""
+            << " " << QStringList { "N:;;;;", "FN: ", "ORG:;;", "TITLE: " };
+        QTest::addRow("comma-escaped-per-component")
+            << "A,B"
+            << "C;D"
+            << ""
+            << "" << QStringList { "N:C\\;D;A\\,B;;;", "FN:A\\,B C\\;D", "ORG:;;" };
+    }
+    void nameLines()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QString, title);
+        QFETCH(QString, job);
+        QFETCH(QStringList, expected);
+        Contact c;
+        c.firstName = first;
+        c.lastName = last;
+        c.title = title;
+        c.jobtitle = job;
+        const QStringList lines = splitCard(write(c, V::version30));
+        QCOMPARE(lines.mid(3, expected.size()), expected);
+        QCOMPARE(lines.value(3 + expected.size()), QStringLiteral("NOTE:"));
+    }
+
+    // Every label, in stored order, one line each, empty numbers included.
+    void phoneAndEMailTypes_data()
+    {
+        QTest::addColumn<V>("version");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addRow("2.1") << V::version21
+                             << QStringList { "TEL;HOME;VOICE:1", "TEL;WORK;VOICE:2",
+                                    "TEL;CELL;VOICE:3", "TEL;OTHER;VOICE:4", "TEL;HOME;FAX:5",
+                                    "TEL;WORK;FAX:6", "TEL;;FAX:7", "TEL;;VOICE:8", "TEL;;VOICE:9",
+                                    "TEL;HOME;VOICE:", "TEL;;VOICE:11", "TEL;;FAX:12",
+                                    "EMAIL;HOME;INTERNET:h@x", "EMAIL;WORK;INTERNET:w@x",
+                                    "EMAIL;OTHER;INTERNET:o@x", "EMAIL;;INTERNET:e@x",
+                                    "EMAIL;;INTERNET:m@x", "EMAIL;HOME;INTERNET:" };
+        QTest::addRow("3.0") << V::version30
+                             << QStringList { "TEL;TYPE=HOME,VOICE:1", "TEL;TYPE=WORK,VOICE:2",
+                                    "TEL;TYPE=CELL,VOICE:3", "TEL;TYPE=OTHER,VOICE:4",
+                                    "TEL;TYPE=HOME,FAX:5", "TEL;TYPE=WORK,FAX:6", "TEL;TYPE=,FAX:7",
+                                    "TEL;TYPE=,VOICE:8", "TEL;TYPE=,VOICE:9",
+                                    "TEL;TYPE=HOME,VOICE:", "TEL;TYPE=,VOICE:11",
+                                    "TEL;TYPE=,FAX:12", "EMAIL;TYPE=HOME,INTERNET:h@x",
+                                    "EMAIL;TYPE=WORK,INTERNET:w@x", "EMAIL;TYPE=OTHER,INTERNET:o@x",
+                                    "EMAIL;TYPE=,INTERNET:e@x", "EMAIL;TYPE=,INTERNET:m@x",
+                                    "EMAIL;TYPE=HOME,INTERNET:" };
+    }
+    void phoneAndEMailTypes()
+    {
+        QFETCH(V, version);
+        QFETCH(QStringList, expected);
+        Contact c;
+        c.phoneNumbers << phoneNumber(Language::kHomePhone(), "1")
+                       << phoneNumber(Language::kBusinessPhone(), "2")
+                       << phoneNumber(Language::kMobile(), "3")
+                       << phoneNumber(Language::kOtherPhone(), "4")
+                       << phoneNumber(Language::kHomeFax(), "5")
+                       << phoneNumber(Language::kBusinessFax(), "6")
+                       << phoneNumber(Language::kOtherFax(), "7")
+                       << phoneNumber(QStringLiteral("main"), "8")
+                       << phoneNumber(Language::kIPhone(), "9")
+                       << phoneNumber(QStringLiteral("HOME PHONE"), "")
+                       << phoneNumber(QStringLiteral("home phone "), "11")
+                       << phoneNumber(QStringLiteral("Telefax"), "12");
+        c.eMailAddresses << eMailAddress(Language::kHomeEmail(), "h@x")
+                         << eMailAddress(Language::kBusinessEmail(), "w@x")
+                         << eMailAddress(Language::kOtherEmail(), "o@x")
+                         << eMailAddress(QString(), "e@x") << eMailAddress("main", "m@x")
+                         << eMailAddress(Language::kHomeEmail(), "");
+        const QStringList lines = splitCard(write(c, version));
+        QCOMPARE(linesStartingWith(lines, { "TEL", "EMAIL" }), expected);
+        // They stand right after ORG (no TITLE) and before NOTE.
+        QCOMPARE(lines.indexOf(expected.first()), 6);
+        QCOMPARE(lines.value(6 + expected.size()), QStringLiteral("NOTE:"));
+    }
+
+    void mapLabelTovCardType_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("word");
+        QTest::addRow("home-phone") << Language::kHomePhone() << "HOME";
+        QTest::addRow("home-email") << Language::kHomeEmail() << "HOME";
+        QTest::addRow("home-fax") << Language::kHomeFax() << "HOME";
+        QTest::addRow("other-phone") << Language::kOtherPhone() << "OTHER";
+        QTest::addRow("other-email") << Language::kOtherEmail() << "OTHER";
+        QTest::addRow("business-phone") << Language::kBusinessPhone() << "WORK";
+        QTest::addRow("business-email") << Language::kBusinessEmail() << "WORK";
+        QTest::addRow("business-fax") << Language::kBusinessFax() << "WORK";
+        QTest::addRow("mobile-any-case") << "MoBiLe"
+                                         << "CELL";
+        QTest::addRow("other-fax") << Language::kOtherFax() << "";
+        QTest::addRow("iphone") << Language::kIPhone() << "";
+        QTest::addRow("main") << "main"
+                              << "";
+        QTest::addRow("empty") << ""
+                               << "";
+        QTest::addRow("no-substring-match") << "home phone 2"
+                                            << "";
+    }
+    void mapLabelTovCardType()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, word);
+        QCOMPARE(Contact::mapLabelTovCardType(label), word);
+    }
+
+    void geo_data()
+    {
+        QTest::addColumn<QString>("geo");
+        QTest::addColumn<QString>("v21");
+        QTest::addColumn<QString>("v30");
+        QTest::addColumn<QString>("v40");
+        QTest::addRow("point-decimals") << "48.2,16.3"
+                                        << "48.2,16.3"
+                                        << "48.2,16.3"
+                                        << "48.2\\,16.3";
+        QTest::addRow("comma-decimals") << "48,2,16,3"
+                                        << "48.2,16.3"
+                                        << "48.2,16.3"
+                                        << "48.2\\,16.3";
+        QTest::addRow("two-commas") << "48,2,16.3"
+                                    << "48,2,16.3"
+                                    << "48,2,16.3"
+                                    << "48,2,16.3";
+        QTest::addRow("already-escaped") << "48.2\\,16.3"
+                                         << "48.2\\,16.3"
+                                         << "48.2\\,16.3"
+                                         << "48.2\\,16.3";
+        QTest::addRow("semicolon") << "48.2;16.3"
+                                   << "48.2;16.3"
+                                   << "48.2;16.3"
+                                   << "48.2;16.3";
+        QTest::addRow("no-comma") << "48.2"
+                                  << "48.2"
+                                  << "48.2"
+                                  << "48.2";
+        QTest::addRow("blank") << " "
+                               << " "
+                               << " "
+                               << " ";
+        // A line end inside the value must not open a line of its own.
+        QTest::addRow("crlf") << "48.2,16.3\r\nX:1"
+                              << "48.2,16.3\\nX:1"
+                              << "48.2,16.3\\nX:1"
+                              << "48.2\\,16.3\\nX:1";
+        QTest::addRow("lf") << "48.2\n16.3"
+                            << "48.2\\n16.3"
+                            << "48.2\\n16.3"
+                            << "48.2\\n16.3";
+    }
+    void geo()
+    {
+        QFETCH(QString, geo);
+        QFETCH(QString, v21);
+        QFETCH(QString, v30);
+        QFETCH(QString, v40);
+        Contact c;
+        c.geoData = geo;
+        const std::pair<V, QString> cases[]
+            = { { V::version21, v21 }, { V::version30, v30 }, { V::version40, v40 } };
+        for (const auto& [version, value] : cases) {
+            const QStringList lines = splitCard(write(c, version));
+            QCOMPARE(linesStartingWith(lines, { "GEO" }), QStringList { "GEO:" + value });
+            QCOMPARE(lines.size(), 9);
+        }
+    }
+
+    void photo_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("expected");
+        const QByteArray hundred(100, '\xAB');
+        const QString b100 = QString::fromLatin1(hundred.toBase64());
+        const QByteArray eleven(111, '\x01');
+        const QString b111 = QString::fromLatin1(eleven.toBase64());
+        QTest::addRow("zero-bytes") << QByteArray() << QStringList { " " };
+        QTest::addRow("three-bytes") << QByteArray("abc") << QStringList { " YWJj" };
+        QTest::addRow("hundred-bytes")
+            << hundred << QStringList { " " + b100.left(74), " " + b100.mid(74) };
+        QTest::addRow("hundred-eleven-bytes")
+            << eleven << QStringList { " " + b111.left(74), " " + b111.mid(74) };
+    }
+    void photo()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, expected);
+        Contact c;
+        c.photoBinaryString = bytes;
+        QStringList reference;
+        for (const V version : { V::version21, V::version30, V::version40 }) {
+            const QStringList lines = splitCard(write(c, version));
+            QCOMPARE(lines.last(), QStringLiteral("END:VCARD"));
+            const qsizetype at = lines.indexOf(QStringLiteral("PHOTO;ENCODING=BASE64;TYPE=JPEG:"));
+            QCOMPARE(at, lines.indexOf(QStringLiteral("NOTE:")) + 1);
+            const QStringList photo = lines.mid(at + 1, lines.size() - at - 2);
+            QCOMPARE(photo, expected);
+            for (const QString& line : photo)
+                QVERIFY(line.size() <= 75);
+            if (reference.isEmpty())
+                reference = lines.mid(at);
+            QCOMPARE(lines.mid(at), reference);
+        }
+        if (bytes.size() == 100)
+            QCOMPARE(expected.last().size(), 1 + 62);
+        if (bytes.size() == 111)
+            QCOMPARE(expected.last().size(), 75);
+    }
+
+    void base64Folding_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("lines");
+        QTest::addRow("empty") << 0 << 1;
+        QTest::addRow("one-full-line") << 54 << 1;
+        QTest::addRow("just-over") << 55 << 2;
+        QTest::addRow("4k") << 4096 << 74;
+    }
+    void base64Folding()
+    {
+        QFETCH(int, size);
+        QFETCH(int, lines);
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(i * 7 + 3);
+        const QString folded = vCardBase64::encodeFolded(bytes);
+        const QStringList parts = folded.split(QStringLiteral("\r\n "));
+        QCOMPARE(parts.size(), lines);
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+            QCOMPARE(parts.at(i).size(), 74);
+        QVERIFY(!folded.contains(u'\n') || folded.count(u'\n') == lines - 1);
+        QCOMPARE(QByteArray::fromBase64(parts.join(QString()).toLatin1()), bytes);
+    }
+
+    void birthday_data()
+    {
+        QTest::addColumn<QString>("localeName");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("written");
+        QTest::addRow("de-short") << "de_DE"
+                                  << "17.05.1980" << true;
+        QTest::addRow("de-with-time") << "de_DE"
+                                      << "17.05.1980 00:00" << true;
+        QTest::addRow("us-short") << "en_US"
+                                  << "5/17/1980" << true;
+        QTest::addRow("c-long") << "C"
+                                << "17 May 1980" << true;
+        QTest::addRow("iso") << "en_US"
+                             << "1980-05-17" << true;
+        QTest::addRow("not-a-date") << "en_US"
+                                    << "soon" << false;
+        QTest::addRow("empty") << "en_US"
+                               << "" << false;
+    }
+    void birthday()
+    {
+        QFETCH(QString, localeName);
+        QFETCH(QString, text);
+        QFETCH(bool, written);
+        LocaleScope scope { QLocale(localeName) };
+        Contact c;
+        c.birthdate = text;
+        c.birthdateYear = 1999; // the parts never decide the line
+        c.birthdateMonth = 1;
+        c.birthdateDay = 2;
+        const std::pair<V, QString> cases[] = { { V::version21, "BDAY:19800517" },
+            { V::version30, "BDAY:1980-05-17" }, { V::version40, "BDAY:19800517" } };
+        for (const auto& [version, line] : cases) {
+            const QStringList bday = linesStartingWith(splitCard(write(c, version)), { "BDAY" });
+            QCOMPARE(bday, written ? QStringList { line } : QStringList());
+        }
+    }
+
+    void addresses_data()
+    {
+        QTest::addColumn<QString>("localeName");
+        QTest::addColumn<QString>("homeText");
+        QTest::addColumn<QString>("province");
+        QTest::addColumn<QStringList>("v30");
+        QTest::addColumn<QStringList>("v40");
+        QTest::addRow("whole-text-only")
+            << "en_US"
+            << "Main St 1\r\nTown; Land"
+            << ""
+            << QStringList { "ADR;TYPE=HOME:;;;;;;", "LABEL;TYPE=HOME:Main St 1\\nTown\\; Land" }
+            << QStringList { "ADR;TYPE=HOME:;;;;;;" };
+        QTest::addRow("province-only-german") << "de_DE"
+                                              << ""
+                                              << "P" << QStringList() << QStringList();
+        QTest::addRow("province-only-english")
+            << "en_US"
+            << ""
+            << "P" << QStringList { "ADR;TYPE=HOME:;;;;P;;", "LABEL;TYPE=HOME:\\nP" }
+            << QStringList { "ADR;TYPE=HOME:;;;;P;;" };
+    }
+    void addresses()
+    {
+        QFETCH(QString, localeName);
+        QFETCH(QString, homeText);
+        QFETCH(QString, province);
+        QFETCH(QStringList, v30);
+        QFETCH(QStringList, v40);
+        LocaleScope scope { QLocale(localeName) };
+        Contact c;
+        if (!homeText.isEmpty())
+            c.setFieldValue(Field::homeAddress, homeText);
+        c.homeProvince = province;
+        const QStringList prefixes { "ADR", "LABEL", "GENDER", "URL" };
+        QCOMPARE(linesStartingWith(splitCard(write(c, V::version30)), prefixes), v30);
+        QStringList v21 = v30;
+        v21.replaceInStrings(QStringLiteral(";TYPE="), QStringLiteral(";"));
+        QCOMPARE(linesStartingWith(splitCard(write(c, V::version21)), prefixes), v21);
+        QCOMPARE(linesStartingWith(splitCard(write(c, V::version40)), prefixes), v40);
+    }
+
+    void addressOrderWithEverythingSet()
+    {
+        Contact c;
+        c.homeStreet = QStringLiteral("H;1");
+        c.homeCity = QStringLiteral("HC");
+        c.businessStreet = QStringLiteral("B 2");
+        c.businessZip = QStringLiteral("99");
+        c.businessCity = QStringLiteral("BC");
+        c.homePage = QStringLiteral("http://h.example/a,b");
+        c.businessURL = QStringLiteral("http://b.example");
+        c.gender = QStringLiteral("M");
+        const QStringList prefixes { "ADR", "LABEL", "GENDER", "URL" };
+        compareCards(linesStartingWith(splitCard(write(c, V::version30)), prefixes),
+            { "ADR;TYPE=HOME:;;H\\;1;HC;;;", "ADR;TYPE=WORK:;;B 2;BC;;99;",
+                "URL;TYPE=HOME:http://h.example/a\\,b", "URL;TYPE=WORK:http://b.example",
+                "LABEL;TYPE=WORK:B 2\\n99 BC", "LABEL;TYPE=HOME:H\\;1\\nHC" });
+        compareCards(linesStartingWith(splitCard(write(c, V::version40)), prefixes),
+            { "ADR;TYPE=HOME:;;H\\;1;HC;;;", "ADR;TYPE=WORK:;;B 2;BC;;99;", "GENDER:M",
+                "URL;TYPE=HOME:http://h.example/a\\,b", "URL;TYPE=WORK:http://b.example" });
+
+        // The parts are read at every card: an edit after the first card shows in the next.
+        c.homeCity = QStringLiteral("New");
+        const QStringList again = splitCard(write(c, V::version30));
+        QVERIFY(again.contains(QStringLiteral("ADR;TYPE=HOME:;;H\\;1;New;;;")));
+        QVERIFY(again.contains(QStringLiteral("LABEL;TYPE=HOME:H\\;1\\nNew")));
+    }
+
+    void noteMode_data()
+    {
+        QTest::addColumn<int>("preference"); // -1 unset, 0 False, 1 True
+        QTest::addColumn<int>("argument"); // -1 none, 0 cBoolean(false), 1 cBoolean(true)
+        QTest::addColumn<bool>("inNote");
+        QTest::addRow("unset-pref") << -1 << -1 << true;
+        QTest::addRow("pref-true") << 1 << -1 << true;
+        QTest::addRow("pref-false") << 0 << -1 << false;
+        QTest::addRow("argument-false-beats-pref") << 1 << 0 << false;
+        QTest::addRow("argument-true-beats-pref") << 0 << 1 << true;
+    }
+    void noteMode()
+    {
+        QFETCH(int, preference);
+        QFETCH(int, argument);
+        QFETCH(bool, inNote);
+        if (preference >= 0)
+            App::instance().Prefs().setBooleanValue(kNotesPref, preference == 1);
+        const cBooleanPtr toNotes
+            = argument < 0 ? nullptr : std::make_shared<cBoolean>(argument == 1);
+        ContactPtr c = sampleContact();
+        c->customFieldValues().setValue(QStringLiteral("Eyes"), QStringLiteral("blue, green"));
+        c->customFieldValues().setValue(QStringLiteral("Empty"), QString());
+        const QStringList lines = splitCard(write(*c, V::version30, TextEncoding::utf8(), toNotes));
+        qsizetype note = -1;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).startsWith(QStringLiteral("NOTE:")))
+                note = i;
+        }
+        QVERIFY(note > 0);
+        if (inNote) {
+            QCOMPARE(lines.at(note),
+                QStringLiteral(
+                    "NOTE:Call after 5\\, please\\nShoe size: 42\\nEyes: blue\\, green\\nEmpty: "));
+            QCOMPARE(linesStartingWith(lines, { "X-SHOE", "X-EYES", "X-EMPTY" }), QStringList());
+        } else {
+            QCOMPARE(lines.mid(note - 3, 4),
+                QStringList({ "X-SHOE SIZE:42", "X-EYES:blue\\, green",
+                    "X-EMPTY:", "NOTE:Call after 5\\, please" }));
+            QVERIFY(lines.at(note - 4).startsWith(QStringLiteral("X-SOCIALPROFILE")));
+        }
+    }
+
+    void customFieldIdentifiers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("line");
+        QTest::addRow("colon-and-line-end") << "a:b\r\nc"
+                                            << "1"
+                                            << "X-ABC:1";
+        QTest::addRow("blank-kept") << "Shoe size"
+                                    << "42"
+                                    << "X-SHOE SIZE:42";
+        QTest::addRow("cut-at-semicolon") << "a;b"
+                                          << "v"
+                                          << "X-A:v";
+        QTest::addRow("value-line-end-escaped") << "n"
+                                                << "x\r\ny;z"
+                                                << "X-N:x\\ny\\;z";
+        QTest::addRow("lone-cr") << "p\rq"
+                                 << "v"
+                                 << "X-PQ:v";
+    }
+    void customFieldIdentifiers()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(QString, line);
+        Contact c;
+        c.customFieldValues().setValue(name, value);
+        const QStringList lines
+            = splitCard(write(c, V::version40, {}, std::make_shared<cBoolean>(false)));
+        QCOMPARE(lines.size(), 9);
+        QCOMPARE(lines.at(6), line);
+        QCOMPARE(lines.at(7), QStringLiteral("NOTE:"));
+    }
+
+    // Skype, profile and GEO values are written as they are, except for their line ends.
+    void fixedTextLineEnds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        QTest::addRow("crlf") << "a,b;c\r\nEND:VCARD"
+                              << "a,b;c\\nEND:VCARD";
+        QTest::addRow("lf") << "x\ny"
+                            << "x\\ny";
+        QTest::addRow("cr") << "x\ry"
+                            << "x\\ny";
+        QTest::addRow("plain") << "john.doe"
+                               << "john.doe";
+    }
+    void fixedTextLineEnds()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        Contact c;
+        c.skypeAddress = text;
+        c.XINGURL = text;
+        c.facebookURL = text;
+        c.LinkedInURL = text;
+        c.twitterURL = text;
+        for (const V version : { V::version21, V::version30, V::version40 }) {
+            const QStringList lines = splitCard(write(c, version));
+            compareCards(lines.mid(6, 6),
+                { "item1.IMPP;X-SERVICE-TYPE=Skype:skype:" + written,
+                    "item1.X-ABLabel:_$!<Other>!$_", "X-SOCIALPROFILE;type=XING:" + written,
+                    "X-SOCIALPROFILE;type=facebook:" + written,
+                    "X-SOCIALPROFILE;type=LinkedIn:" + written,
+                    "X-SOCIALPROFILE;type=Twitter:" + written });
+            QCOMPARE(lines.size(), 14);
+        }
+    }
+
+    void encodings()
+    {
+        Contact c;
+        c.lastName = QStringLiteral("Müller");
+        c.firstName = QStringLiteral("Ω");
+        const QByteArray cp1252 = write(c, V::version21, TextEncoding::windows1252());
+        QVERIFY(cp1252.contains(QByteArray("N:\x4D\xFC\x6C\x6C\x65\x72;?;;;")));
+        QVERIFY(cp1252.contains(QByteArray("FN:? \x4D\xFC\x6C\x6C\x65\x72\r\n")));
+        QVERIFY(!cp1252.toUpper().contains("CHARSET"));
+        QVERIFY(!cp1252.contains("windows-1252"));
+        // Several characters the code page lacks, one of them outside the BMP: one "?" each.
+        c.notes = QString::fromUtf8("\u03A9a\U0001F600b\u03A9");
+        QVERIFY(write(c, V::version21, TextEncoding::windows1252()).contains("\r\nNOTE:?a?b?\r\n"));
+
+        const QByteArray utf8 = write(c, V::version21, TextEncoding::utf8());
+        QVERIFY(utf8.contains("N:M\xC3\xBCller;\xCE\xA9;;;"));
+        QVERIFY(!utf8.toUpper().contains("CHARSET"));
+
+        // 3.0 and 4.0 are UTF-8 whatever is passed, even nothing.
+        for (const V version : { V::version30, V::version40 }) {
+            for (const TextEncoding& encoding :
+                { TextEncoding::windows1252(), TextEncoding(), TextEncoding::utf16LE() }) {
+                const QByteArray card = write(c, version, encoding);
+                QVERIFY(card.contains("N:M\xC3\xBCller;\xCE\xA9;;;"));
+                QCOMPARE(QString::fromUtf8(card).toUtf8(), card);
+            }
+        }
+    }
+
+    void version21WithoutEncodingRaises()
+    {
+        Contact c;
+        QByteArray card("unchanged");
+        QVERIFY_THROWS_EXCEPTION(NilObjectException, card = write(c, V::version21, TextEncoding()));
+        QCOMPARE(card, QByteArray("unchanged"));
+    }
+
+    void fileNameStems_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("withBusiness");
+        QTest::addRow("empty") << ""
+                               << ""
+                               << ""
+                               << "_"
+                               << "__";
+        QTest::addRow("no-company") << "John"
+                                    << "Smith"
+                                    << ""
+                                    << "John_Smith"
+                                    << "John_Smith_";
+        QTest::addRow("two-word-first") << "Anna Maria"
+                                        << "Meier"
+                                        << "Acme Inc"
+                                        << "AnnaMaria_Meier"
+                                        << "AnnaMaria_Meier_AcmeInc";
+        QTest::addRow("forbidden-characters") << "A/B"
+                                              << "C:D\u201D"
+                                              << "E"
+                                              << "AB_CD"
+                                              << "AB_CD_E";
+        QTest::addRow("umlaut-kept") << "J\u00FCrgen"
+                                     << "M\u00FCller"
+                                     << ""
+                                     << "J\u00FCrgen_M\u00FCller"
+                                     << "J\u00FCrgen_M\u00FCller_";
+        QTest::addRow("tab-and-line-end") << "A\tB"
+                                          << "C\r\nD"
+                                          << "\x01"
+                                          << "AB_CD"
+                                          << "AB_CD_";
+        const QString longName(300, u'x');
+        QTest::addRow("ascii-cut-255") << longName << "Smith"
+                                       << "Acme" << longName.left(255) << longName.left(255);
+        QTest::addRow("company-lost-to-cut")
+            << QString(250, u'a') << "bcdef"
+            << "Acme" << QString(250, u'a') + "_bcde" << QString(250, u'a') + "_bcde";
+    }
+    void fileNameStems()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QString, company);
+        QFETCH(QString, plain);
+        QFETCH(QString, withBusiness);
+        Contact c;
+        c.firstName = first;
+        c.lastName = last;
+        c.businessName = company;
+        QCOMPARE(c.getvCardFileName(), plain);
+        QCOMPARE(c.getvCardFileNameWithBusiness(), withBusiness);
+        QCOMPARE(c.firstName, first); // the contact stays as it was
+    }
+
+    void fileNameStemsFitInBytes_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addRow("200-umlauts") << QString(200, QChar(0xFC));
+        QTest::addRow("emoji") << QString(100, u'a') + QString::fromUtf8("😀").repeated(60);
+        QTest::addRow("cjk") << QString(120, QChar(0x4E2D));
+    }
+    void fileNameStemsFitInBytes()
+    {
+        QFETCH(QString, first);
+        Contact c;
+        c.firstName = first;
+        c.lastName = QStringLiteral("Z");
+        for (const QString& stem : { c.getvCardFileName(), c.getvCardFileNameWithBusiness() }) {
+            const QByteArray bytes = stem.toUtf8();
+            QVERIFY2(bytes.size() <= 255, qPrintable(QString::number(bytes.size())));
+            QVERIFY(bytes.size() > 250); // cut at the limit, not far before it
+            QCOMPARE(QString::fromUtf8(bytes).toUtf8(), bytes);
+            QVERIFY(first.startsWith(stem));
+        }
+    }
+
+    void utf8Cut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("fits") << "abc" << 3 << "abc";
+        QTest::addRow("two-byte-not-split") << "a\u00FC" << 2 << "a";
+        QTest::addRow("three-byte") << "\u4E2D\u4E2D" << 5 << "\u4E2D";
+        QTest::addRow("surrogate-pair-whole") << QString::fromUtf8("a😀") << 4 << "a";
+        QTest::addRow("surrogate-pair-fits")
+            << QString::fromUtf8("a😀") << 5 << QString::fromUtf8("a😀");
+        QTest::addRow("zero") << "abc" << 0 << "";
+    }
+    void utf8Cut()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QString, expected);
+        QCOMPARE(vCardFileName::cutToUtf8Bytes(text, limit), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_vcardwrite)
+#include "tst_vcardwrite.moc"
