@@ -9,10 +9,10 @@ class Book;
 
 // Reads a binary .xls workbook (BIFF) through FreeXL, which opens by path only.
 //
-// What FreeXL cannot tell, and so this reader cannot either: whether a cell holds a formula
-// (only its cached value is seen), the format id or custom format text of a cell (every cell
-// gets format 0; dates are recognised by FreeXL and flagged as dates), booleans and errors
-// (they read as numbers). A sheet holds at most 65,536 rows.
+// What FreeXL cannot tell, and so this reader cannot either: formulas (a formula cell reads
+// as empty, neither the formula nor its cached result is seen), the format id or custom format text
+// of a cell (every cell gets format 0; dates are recognised by FreeXL and flagged as dates),
+// booleans and errors (they read as numbers). A sheet holds at most 65,536 rows.
 class XlsReader
 {
 public:
