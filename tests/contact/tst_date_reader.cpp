@@ -1,0 +1,151 @@
+// The shared tolerant date reader, in the locales the program meets most.
+
+#include <QtTest>
+
+#include "app/DateReader.h"
+
+class TestDateReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reads_data();
+    void reads();
+    void ignoresTime();
+    void defaultLocaleIsUsed();
+    void timeOnly_data();
+    void timeOnly();
+};
+
+void TestDateReader::reads_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected"); // invalid: rejected
+
+    const QDateTime may17(QDate(1980, 5, 17), QTime(0, 0));
+    const QDateTime may17at1030(QDate(1980, 5, 17), QTime(10, 30));
+    const QDateTime none;
+    QTest::addRow("us-short-two-digit") << "en_US"
+                                        << "5/17/80" << may17;
+    QTest::addRow("us-short-four-digit") << "en_US"
+                                         << "5/17/1980" << may17;
+    QTest::addRow("us-long") << "en_US"
+                             << "Saturday, May 17, 1980" << may17;
+    QTest::addRow("us-short-with-pm")
+        << "en_US"
+        << "5/17/1980 1:05 PM" << QDateTime(QDate(1980, 5, 17), QTime(13, 5));
+    QTest::addRow("us-day-first-rejected") << "en_US"
+                                           << "17/5/1980" << none;
+    QTest::addRow("de-short") << "de_DE"
+                              << "17.05.80" << may17;
+    QTest::addRow("de-short-four-digit") << "de_DE"
+                                         << "17.05.1980" << may17;
+    QTest::addRow("de-single-digits") << "de_DE"
+                                      << "7.5.1980" << QDateTime(QDate(1980, 5, 7), QTime(0, 0));
+    QTest::addRow("de-long") << "de_DE"
+                             << "Samstag, 17. Mai 1980" << may17;
+    QTest::addRow("de-with-time") << "de_DE"
+                                  << "17.05.1980 10:30" << may17at1030;
+    QTest::addRow("de-with-seconds")
+        << "de_DE"
+        << "17.05.1980 10:30:15" << QDateTime(QDate(1980, 5, 17), QTime(10, 30, 15));
+    QTest::addRow("iso") << "en_US"
+                         << "1980-05-17" << may17;
+    QTest::addRow("iso-blank-time") << "de_DE"
+                                    << "1980-05-17 10:30" << may17at1030;
+    QTest::addRow("iso-t-time-zulu") << "en_US"
+                                     << "1980-05-17T10:30:00Z" << may17at1030;
+    QTest::addRow("basic") << "en_US"
+                           << "19800517" << may17;
+    QTest::addRow("basic-t-time") << "en_US"
+                                  << "19800517T103000Z" << may17at1030;
+    QTest::addRow("dotted-in-us") << "en_US"
+                                  << "17.5.1980" << may17;
+    QTest::addRow("c-locale-short") << "C"
+                                    << "17 May 1980" << may17;
+    QTest::addRow("surrounding-blanks") << "en_US"
+                                        << "  1980-05-17  " << may17;
+    QTest::addRow("empty") << "en_US"
+                           << "" << none;
+    QTest::addRow("word") << "en_US"
+                          << "soon" << none;
+    QTest::addRow("month-day-only") << "en_US"
+                                    << "--0203" << none;
+    QTest::addRow("impossible-day") << "de_DE"
+                                    << "31.02.1980" << none;
+    QTest::addRow("impossible-time") << "de_DE"
+                                     << "17.05.1980 25:00" << none;
+    QTest::addRow("trailing-garbage") << "de_DE"
+                                      << "17.05.1980 abc" << none;
+    QTest::addRow("too-many-digits") << "en_US"
+                                     << "1980-05-177" << none;
+}
+
+void TestDateReader::reads()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+    const auto result = DateReader::read(text, DateReader::TimePart::Read, QLocale(locale));
+    if (!expected.isValid()) {
+        QVERIFY2(!result.has_value(), qPrintable(result ? result->toString(Qt::ISODate) : ""));
+        return;
+    }
+    QVERIFY(result.has_value());
+    QCOMPARE(*result, expected);
+}
+
+void TestDateReader::ignoresTime()
+{
+    const QLocale de("de_DE");
+    const auto moment = DateReader::read("17.05.1980 10:30", DateReader::TimePart::Ignore, de);
+    QVERIFY(moment.has_value());
+    QCOMPARE(*moment, QDateTime(QDate(1980, 5, 17), QTime(0, 0)));
+    QCOMPARE(DateReader::readDate("17.05.1980 10:30", de), QDate(1980, 5, 17));
+    // Ignored still means it must be a time.
+    QVERIFY(!DateReader::readDate("17.05.1980 later", de).has_value());
+}
+
+void TestDateReader::defaultLocaleIsUsed()
+{
+    QLocale::setDefault(QLocale("de_DE"));
+    const auto german = DateReader::readDate("3.4.2001");
+    QLocale::setDefault(QLocale("en_US"));
+    const auto american = DateReader::readDate("3/4/2001");
+    const auto americanRejectsDots = DateReader::readDate("3/4.2001");
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(german, QDate(2001, 4, 3));
+    QCOMPARE(american, QDate(2001, 3, 4));
+    QVERIFY(!americanRejectsDots.has_value());
+}
+
+void TestDateReader::timeOnly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QTime>("expected");
+    QTest::addRow("short") << "10:30" << QTime(10, 30);
+    QTest::addRow("single-hour") << "9:05" << QTime(9, 5);
+    QTest::addRow("seconds") << "10:30:15" << QTime(10, 30, 15);
+    QTest::addRow("millis") << "10:30:15.250" << QTime(10, 30, 15, 250);
+    QTest::addRow("compact") << "103015" << QTime(10, 30, 15);
+    QTest::addRow("zulu") << "1030Z" << QTime(10, 30);
+    QTest::addRow("bad-minute") << "10:75" << QTime();
+    QTest::addRow("empty") << "" << QTime();
+}
+
+void TestDateReader::timeOnly()
+{
+    QFETCH(QString, text);
+    QFETCH(QTime, expected);
+    const auto time = DateReader::readTime(text, QLocale("de_DE"));
+    if (!expected.isValid()) {
+        QVERIFY(!time.has_value());
+        return;
+    }
+    QVERIFY(time.has_value());
+    QCOMPARE(*time, expected);
+}
+
+QTEST_GUILESS_MAIN(TestDateReader)
+#include "tst_date_reader.moc"
