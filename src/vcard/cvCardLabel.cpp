@@ -46,6 +46,12 @@ cvCardLabel::cvCardLabel(QByteArrayView label)
     parse();
 }
 
+cvCardLabel::cvCardLabel(const QByteArray& label)
+    : mCompleteString(label)
+{
+    parse();
+}
+
 cvCardLabel::cvCardLabel(const QString& label)
     : mCompleteString(label.toUtf8())
 {

@@ -13,7 +13,13 @@ class cvCardLabel
 public:
     // The label as UTF-8 bytes, exactly as found (not trimmed).
     explicit cvCardLabel(QByteArrayView label);
+    explicit cvCardLabel(const char* label)
+        : cvCardLabel(QByteArrayView(label))
+    {
+    }
     explicit cvCardLabel(const QString& label);
+    // Shares label's bytes instead of copying them; a raw-data array must outlive the label.
+    explicit cvCardLabel(const QByteArray& label);
 
     // The encoding named by the last CHARSET= parameter; null when none or unknown.
     TextEncoding GetCurEncoding() const { return mTextEncoding; }
@@ -23,7 +29,7 @@ public:
     {
         return QByteArrayView(mCompleteString).first(mIdentifierLength);
     }
-    const QByteArray& completeString() const { return mCompleteString; }
+    QByteArrayView completeString() const { return mCompleteString; }
 
     // Work, home and other tests of the label. Besides the classic substring forms ("work;",
     // "=WORK", "home;", "=home", "other") a TYPE word counts wherever it stands, so a bare

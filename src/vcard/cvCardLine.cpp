@@ -29,18 +29,29 @@ QByteArrayView withoutTrailingSeparator(QByteArrayView value)
 
 } // namespace
 
+// The label as a slice of the line's own bytes: the slice's data lives in the line's array,
+// which every copy of the line shares, so no bytes are copied per line.
+QByteArray cvCardLine::labelOf(const QByteArray& line)
+{
+    const QByteArrayView label = labelPart(line);
+    return QByteArray::fromRawData(label.data(), label.size());
+}
+
 cvCardLine::cvCardLine(QByteArrayView line)
-    : mCompleteString(line.toByteArray())
-    , mvCardLabel(labelPart(line))
+    : cvCardLine(line.toByteArray())
+{
+}
+
+cvCardLine::cvCardLine(const QByteArray& line)
+    : mCompleteString(line)
+    , mvCardLabel(labelOf(mCompleteString))
 {
     parse();
 }
 
 cvCardLine::cvCardLine(const QString& line)
-    : mCompleteString(line.toUtf8())
-    , mvCardLabel(labelPart(mCompleteString))
+    : cvCardLine(line.toUtf8())
 {
-    parse();
 }
 
 void cvCardLine::parse()
@@ -50,20 +61,28 @@ void cvCardLine::parse()
     if (colon < 0)
         return;
     const QByteArrayView value = withoutTrailingSeparator(line.sliced(colon + 1));
-    if (mvCardLabel.isBase64Encoded())
-        mCurValue = decodeBase64(value);
-    else if (mvCardLabel.isQuotedPrintableEncoded())
-        mCurValue = decodeQuotedPrintable(value);
-    else
-        mCurValue = value.toByteArray();
+    mCurValue = QByteArray::fromRawData(value.data(), value.size());
+    // Transfer encodings are undone on first use, so a line whose value is never read (or is
+    // read raw, like a photo) is not decoded for nothing.
+    mValueDecoded = !mvCardLabel.isBase64Encoded() && !mvCardLabel.isQuotedPrintableEncoded();
+}
+
+QByteArrayView cvCardLine::valueBytes() const
+{
+    if (!mValueDecoded) {
+        mCurValue = mvCardLabel.isBase64Encoded() ? decodeBase64(mCurValue)
+                                                  : decodeQuotedPrintable(mCurValue);
+        mValueDecoded = true;
+    }
+    return mCurValue;
 }
 
 QString cvCardLine::Value() const
 {
     const TextEncoding encoding = mvCardLabel.GetCurEncoding();
     if (encoding.isNull())
-        return QString::fromUtf8(mCurValue);
-    return encoding.decode(mCurValue);
+        return QString::fromUtf8(valueBytes());
+    return encoding.decode(valueBytes());
 }
 
 cvCardLine::cvCardLine(const QString& identifier, const QStringList& values,

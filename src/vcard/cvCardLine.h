@@ -19,10 +19,9 @@ class cvCardLine
 public:
     // Parses one content line given as bytes (UTF-8 unless the line names a CHARSET).
     explicit cvCardLine(QByteArrayView line);
-    explicit cvCardLine(const QByteArray& line)
-        : cvCardLine(QByteArrayView(line))
-    {
-    }
+    // The same, sharing line's bytes instead of copying them (the parser hands over raw-data
+    // arrays over the file's bytes, which must then outlive the line).
+    explicit cvCardLine(const QByteArray& line);
     explicit cvCardLine(const char* line)
         : cvCardLine(QByteArrayView(line))
     {
@@ -43,10 +42,10 @@ public:
     // The decoded value as text: its bytes read in the label's CHARSET, else as UTF-8. No escape
     // is undone here. Empty for a built line.
     QString Value() const;
-    // The decoded value's bytes, before any charset is applied (photo bytes, for instance).
-    const QByteArray& valueBytes() const { return mCurValue; }
-    // The whole line as given to the parsing constructor.
-    const QByteArray& completeString() const { return mCompleteString; }
+    // The decoded value's bytes, before any charset is applied; valid while the line lives.
+    QByteArrayView valueBytes() const;
+    // The whole line as given to the parsing constructor; valid while the line lives.
+    QByteArrayView completeString() const { return mCompleteString; }
 
     // The rendered line, without a line end: identifier, the TYPE words (2.1: ";"-joined bare
     // words; later versions: "TYPE=" and ","-joined), ":", the values escaped and ";"-joined
@@ -62,11 +61,13 @@ public:
     static bool isLabelMultiAssignable(const QString& label);
 
 private:
+    static QByteArray labelOf(const QByteArray& line);
     void parse();
 
     QByteArray mCompleteString;
     cvCardLabel mvCardLabel;
-    QByteArray mCurValue;
+    mutable QByteArray mCurValue;
+    mutable bool mValueDecoded = true;
     QString mTextEncodingName;
     QStringList mTypes;
     QStringList mParameterNames;

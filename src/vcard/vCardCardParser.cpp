@@ -39,28 +39,109 @@ void readName(Contact& c, const cvCardLine& line, QByteArrayView)
     }
 }
 
-QString birthdateText(const QDateTime& when)
+QString birthdateText(QDate date, QTime time)
 {
     const QLocale locale;
     QString format = locale.dateFormat(QLocale::ShortFormat);
     // Short formats often carry a two-digit year; a birth date needs all four.
     if (!format.contains(QLatin1String("yyyy")))
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return locale.toString(when.date(), format) + u' '
-        + when.time().toString(QStringLiteral("HH:mm"));
+    return locale.toString(date, format) + u' ' + time.toString(QStringLiteral("HH:mm"));
+}
+
+bool readDigits(QStringView text, qsizetype& at, int count, int& out)
+{
+    if (at + count > text.size())
+        return false;
+    out = 0;
+    for (int k = 0; k < count; ++k) {
+        const QChar c = text[at + k];
+        if (c < u'0' || c > u'9')
+            return false;
+        out = out * 10 + (c.unicode() - u'0');
+    }
+    at += count;
+    return true;
+}
+
+// The ISO forms cards use: yyyy-MM-dd or yyyyMMdd, optionally followed by "T" (or a blank) and
+// HH:mm[:ss] or HHmm[ss], fractions, then "Z" or an offset. The date and time are taken as
+// written: a birthday does not move with the time zone.
+bool readIsoDate(QStringView text, QDate& date, QTime& time)
+{
+    const qsizetype n = text.size();
+    qsizetype at = 0;
+    int year, month, day, hour = 0, minute = 0, second = 0;
+    if (!readDigits(text, at, 4, year))
+        return false;
+    const bool extended = at < n && text[at] == u'-';
+    if (extended)
+        ++at;
+    if (!readDigits(text, at, 2, month))
+        return false;
+    if (extended && (at >= n || text[at++] != u'-'))
+        return false;
+    if (!readDigits(text, at, 2, day))
+        return false;
+    if (at < n) {
+        const QChar separator = text[at++];
+        if (separator != u'T' && separator != u't' && separator != u' ')
+            return false;
+        if (!readDigits(text, at, 2, hour))
+            return false;
+        const bool colons = at < n && text[at] == u':';
+        if (colons)
+            ++at;
+        if (!readDigits(text, at, 2, minute))
+            return false;
+        if (at < n && (colons ? text[at] == u':' : text[at].isDigit())) {
+            if (colons)
+                ++at;
+            if (!readDigits(text, at, 2, second))
+                return false;
+        }
+        if (at < n && (text[at] == u'.' || text[at] == u',')) {
+            ++at;
+            while (at < n && text[at].isDigit())
+                ++at;
+        }
+        if (at < n && (text[at] == u'Z' || text[at] == u'z')) {
+            ++at;
+        } else if (at < n && (text[at] == u'+' || text[at] == u'-')) {
+            int offset;
+            ++at;
+            if (!readDigits(text, at, 2, offset))
+                return false;
+            if (at < n && text[at] == u':')
+                ++at;
+            if (at < n && !readDigits(text, at, 2, offset))
+                return false;
+        }
+        if (at != n)
+            return false;
+    }
+    date = QDate(year, month, day);
+    time = QTime(hour, minute, second);
+    return date.isValid() && time.isValid();
 }
 
 void readBirthday(Contact& c, const cvCardLine& line, QByteArrayView)
 {
-    // Card dates are written in ISO forms whatever the user's locale; a value that is no
-    // date (partial dates such as --0203, free text) leaves the field as it was.
+    // Card dates are ISO whatever the user's locale; a value that is no date (partial dates
+    // such as --0203, free text) leaves the field as it was.
     const QString value = line.Value().trimmed();
     if (value.isEmpty() || !value.front().isDigit())
         return;
+    QDate date;
+    QTime time;
+    if (readIsoDate(value, date, time)) {
+        c.birthdate = birthdateText(date, time);
+        return;
+    }
     const std::optional<QDateTime> when
         = DateReader::read(value, DateReader::TimePart::Read, QLocale::c());
     if (when && when->date().isValid())
-        c.birthdate = birthdateText(*when);
+        c.birthdate = birthdateText(when->date(), when->time());
 }
 
 void readOrganisation(Contact& c, const cvCardLine& line, QByteArrayView)
@@ -229,7 +310,8 @@ void vCardCardParser::handleLine(QByteArrayView rawLine)
     const HandlerFunction handle = handlerFor(trimmed(line.first(end)));
     if (!handle)
         return;
-    const cvCardLine contentLine(line);
+    // The line's bytes outlive the content line, so it may share them.
+    const cvCardLine contentLine(QByteArray::fromRawData(line.data(), line.size()));
     handle(mContact, contentLine, line);
 }
 

@@ -118,9 +118,15 @@ QString unescape(QStringView value)
     return out;
 }
 
+QString unescape(const QString& value)
+{
+    return value.contains(u'\\') ? unescape(QStringView(value)) : value;
+}
+
 QStringList components(QStringView value)
 {
     QStringList parts;
+    parts.reserve(value.count(u';') + 1);
     qsizetype start = 0;
     const qsizetype n = value.size();
     for (qsizetype i = 0; i < n; ++i) {

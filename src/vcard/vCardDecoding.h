@@ -24,6 +24,8 @@ QByteArray decodeQuotedPrintable(QByteArrayView encoded);
 // Undoes the escapes \\ \; \, \n \N in one pass from the left (\n and \N become CR LF). A
 // backslash before any other character, or at the end, stays as written.
 QString unescape(QStringView value);
+// The same; a value without a backslash comes back shared, not copied.
+QString unescape(const QString& value);
 
 // Cuts a structured value (N, ORG, ADR) at every ";" that no backslash escapes, and unescapes
 // each component. An empty value gives one empty component.

@@ -25,29 +25,41 @@ bool isContinuation(QByteArrayView line)
 
 } // namespace
 
-bool vCardLineReader::nextPhysical(QByteArrayView& line)
+bool vCardLineReader::scan(qsizetype& pos, QByteArrayView& line) const
 {
     const qsizetype size = mBytes.size();
-    if (mPos >= size)
+    if (pos >= size)
         return false;
     const char* data = mBytes.data();
-    qsizetype end = mPos;
+    qsizetype end = pos;
     while (end < size && data[end] != '\n' && data[end] != '\r')
         ++end;
-    line = mBytes.sliced(mPos, end - mPos);
-    if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n')
-        mPos = end + 2;
+    line = mBytes.sliced(pos, end - pos);
+    if (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n')
+        pos = end + 2;
     else
-        mPos = end + 1;
+        pos = end + 1;
     return true;
 }
 
 bool vCardLineReader::peekPhysical(QByteArrayView& line)
 {
-    const qsizetype saved = mPos;
-    const bool found = nextPhysical(line);
-    mPos = saved;
-    return found;
+    if (!mHavePeek) {
+        mPeekNext = mPos;
+        mPeekFound = scan(mPeekNext, mPeekLine);
+        mHavePeek = true;
+    }
+    line = mPeekLine;
+    return mPeekFound;
+}
+
+bool vCardLineReader::nextPhysical(QByteArrayView& line)
+{
+    if (!peekPhysical(line))
+        return false;
+    mPos = mPeekNext;
+    mHavePeek = false;
+    return true;
 }
 
 bool vCardLineReader::next(QByteArrayView& line)
@@ -63,7 +75,7 @@ bool vCardLineReader::next(QByteArrayView& line)
     QByteArrayView peeked;
     auto startJoin = [&] {
         if (!joined) {
-            mJoined.clear();
+            mJoined.resize(0); // keeps the capacity for the next joined line
             mJoined.append(first);
             joined = true;
         }

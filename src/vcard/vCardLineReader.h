@@ -26,9 +26,15 @@ public:
 private:
     // The next physical line without its line end; false at the end of the bytes.
     bool nextPhysical(QByteArrayView& line);
+    // The same line without taking it; asking again costs nothing.
     bool peekPhysical(QByteArrayView& line);
+    bool scan(qsizetype& pos, QByteArrayView& line) const;
 
     QByteArrayView mBytes;
     qsizetype mPos = 0;
     QByteArray mJoined;
+    bool mHavePeek = false;
+    bool mPeekFound = false;
+    QByteArrayView mPeekLine;
+    qsizetype mPeekNext = 0;
 };

@@ -110,7 +110,7 @@ void TestvCardLine::label()
     QTEST(l.ContainsWork(), "work");
     QTEST(l.ContainsHome(), "home");
     QTEST(l.ContainsOther(), "other");
-    QCOMPARE(l.completeString(), label.toUtf8());
+    QCOMPARE(l.completeString().toByteArray(), label.toUtf8());
 }
 
 void TestvCardLine::labelCharset_data()
@@ -228,10 +228,10 @@ void TestvCardLine::parse()
     QFETCH(QByteArray, line);
     const cvCardLine l(line);
     QTEST(l.Identifier(), "identifier");
-    QTEST(l.valueBytes(), "valueBytes");
+    QTEST(l.valueBytes().toByteArray(), "valueBytes");
     QTEST(l.IsHomeData(), "home");
     QTEST(l.IsWorkData(), "work");
-    QCOMPARE(l.completeString(), line);
+    QCOMPARE(l.completeString().toByteArray(), line);
     // The text constructor reads a line the same way.
     const cvCardLine fromText(QString::fromLatin1(line));
     QCOMPARE(fromText.Identifier(), l.Identifier());
