@@ -51,8 +51,11 @@ QImage readImage(const QString& path)
 {
     QImageReader reader(path);
     reader.setAutoTransform(false);
-    QImage image = reader.read();
-    return image;
+    // A file that claims a side no picture can have is refused before anything is allocated.
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > kMaxSide || size.height() > kMaxSide))
+        return QImage();
+    return reader.read();
 }
 
 // Pure white pixels are left out: mode 1 of a picture.

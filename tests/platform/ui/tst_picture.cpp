@@ -2,6 +2,7 @@
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Picture.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -436,6 +437,13 @@ void tst_Picture::loaderGivesNullForAMissingOrBrokenFirstFile_data()
     QTest::addRow("not-a-picture") << QByteArray("this is no PNG") << true;
     QTest::addRow("truncated-png") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << true;
     QTest::addRow("empty-file") << QByteArray() << true;
+    QImage tooWide(40000, 1, QImage::Format_RGB32);
+    tooWide.fill(Qt::red);
+    QByteArray wideBytes;
+    QBuffer buffer(&wideBytes);
+    buffer.open(QIODevice::WriteOnly);
+    tooWide.save(&buffer, "PNG");
+    QTest::addRow("wider-than-32767") << wideBytes << true;
 }
 
 void tst_Picture::loaderGivesNullForAMissingOrBrokenFirstFile()
