@@ -3,6 +3,7 @@
 #include "contact/Contact.h"
 
 #include <QLocale>
+#include <QPointer>
 #include <optional>
 
 #include "app/App.h"
@@ -10,6 +11,7 @@
 #include "app/Language.h"
 #include "app/StringExtensions.h"
 #include "app/SystemInformation.h"
+#include "app/cPrefs.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/LineEnd.h"
 #include "platform/base/Yield.h"
@@ -109,6 +111,45 @@ QByteArray encodeWithQuestionMarks(const QString& text, const TextEncoding& enco
     return encoding.encode(cleaned);
 }
 
+// The card line list, kept as the joined text itself: elements are appended with the line end
+// between them, so the card is never copied line by line at the end.
+class CardText
+{
+public:
+    CardText() { mText.reserve(1024); }
+
+    CardText& operator<<(const QString& element)
+    {
+        if (mCount++ > 0)
+            mText += LineEnd::text();
+        mText += element;
+        return *this;
+    }
+
+    const QString& text() const { return mText; }
+
+private:
+    QString mText;
+    qsizetype mCount = 0;
+};
+
+// The export asks for the note mode once per card, and every read of the store is a database
+// query; the answer is kept until the store reports a change.
+bool preferredCustomFieldsToNotes()
+{
+    static std::optional<bool> cached;
+    static QPointer<cPrefs> source;
+    cPrefs& prefs = App::instance().Prefs();
+    if (source != &prefs) {
+        source = &prefs;
+        cached.reset();
+        QObject::connect(&prefs, &cPrefs::PreferencesChanged, &prefs, [] { cached.reset(); });
+    }
+    if (!cached)
+        cached = App::instance().getUserWantsCustomFieldsExportedToNotesField();
+    return *cached;
+}
+
 // One card being written: the working lists of one call and one small function per group
 // of lines, run in the card's fixed order.
 class CardWriter
@@ -121,7 +162,6 @@ public:
         , mVersion(version)
         , mCharsetName(charsetName)
     {
-        mLines.reserve(32);
     }
 
     QString write()
@@ -150,7 +190,7 @@ public:
         for (const Step step : kSteps)
             (this->*step)();
         mLines << QStringLiteral("END:VCARD");
-        return mLines.join(LineEnd::text());
+        return mLines.text();
     }
 
 private:
@@ -338,9 +378,8 @@ private:
         if (fields.count() < 1)
             return;
         // Decided once, so a preference changed while the card is written cannot split it.
-        const bool toNotes = mCustomFieldsToNotes
-            ? mCustomFieldsToNotes->mValue
-            : App::instance().getUserWantsCustomFieldsExportedToNotesField();
+        const bool toNotes
+            = mCustomFieldsToNotes ? mCustomFieldsToNotes->mValue : preferredCustomFieldsToNotes();
         for (qsizetype i = 0; i < fields.count(); ++i) {
             const QString name = fields.keyAt(i);
             const QString value = fields.valueAt(i);
@@ -367,7 +406,7 @@ private:
     const Version mVersion;
     const QString mCharsetName;
 
-    QStringList mLines;
+    CardText mLines;
     QStringList mValues;
     QStringList mTypes;
     QStringList mNoteParts;

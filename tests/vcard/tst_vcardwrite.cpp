@@ -596,6 +596,20 @@ private slots:
         }
     }
 
+    // A preference changed between two cards of one export applies from the next card on.
+    void notePreferenceChangeSeenByNextCard()
+    {
+        ContactPtr c = sampleContact();
+        const QString inNote = QStringLiteral("NOTE:Call after 5\\, please\\nShoe size: 42");
+        const QString alone = QStringLiteral("X-SHOE SIZE:42");
+        for (const bool toNotes : { true, false, true }) {
+            App::instance().Prefs().setBooleanValue(kNotesPref, toNotes);
+            const QStringList lines = splitCard(write(*c, V::version30));
+            QCOMPARE(lines.contains(inNote), toNotes);
+            QCOMPARE(lines.contains(alone), !toNotes);
+        }
+    }
+
     void customFieldIdentifiers_data()
     {
         QTest::addColumn<QString>("name");
