@@ -1,6 +1,7 @@
 #include "DrawingProbe.h"
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/Guarded.h"
 #include "tabs/CustomTabGlobals.h"
 #include "tabs/Icons.h"
 #include "tabs/graphicsStuff.h"
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QtTest>
 
 #include <cmath>
@@ -24,6 +26,30 @@ QString shippedResources()
 {
     return QStringLiteral(TOLVANE_SOURCE_DIR "/resources");
 }
+
+// A status-bar-like widget: gradient, centred text and a badge drawn through Graphics over the
+// widget's painter; optionally a picture that failed to load, as a missing artwork file gives.
+class PaintedStrip : public QWidget
+{
+public:
+    bool withMissingPicture = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        guarded("PaintedStrip::paintEvent", [this] {
+            QPainter painter(this);
+            Graphics g(&painter, width(), height());
+            graphicsStuff::drawGradientBackgound(
+                &g, QColor(120, 120, 120), QColor(250, 250, 250), QColor(223, 223, 223));
+            g.setForeColor(Qt::black);
+            graphicsStuff::drawStringCentered(&g, QStringLiteral("Ready"), -1, -1, -1);
+            if (withMissingPicture)
+                g.drawPicture(PicturePtr(), 0, 0);
+            graphicsStuff::drawBadge(&g, QStringLiteral("3"));
+        });
+    }
+};
 
 } // namespace
 
@@ -53,6 +79,7 @@ private slots:
     void badgeLayout();
     void badgePixels();
     void helpersRefuseANullContext();
+    void widgetPaintsThroughGraphicsAndSurvivesAMissingPicture();
 };
 
 void tst_Drawing::initTestCase()
@@ -438,6 +465,28 @@ void tst_Drawing::helpersRefuseANullContext()
         graphicsStuff::drawStringCentered(nullptr, QStringLiteral("x"), -1, -1, -1));
     QVERIFY_THROWS_EXCEPTION(
         NilObjectException, graphicsStuff::drawBadge(nullptr, QStringLiteral("x")));
+}
+
+void tst_Drawing::widgetPaintsThroughGraphicsAndSurvivesAMissingPicture()
+{
+    PaintedStrip strip;
+    strip.resize(200, 20);
+    const int absorbedBefore = guardedAbsorbedCount();
+    const QImage look = strip.grab().toImage();
+    QCOMPARE(guardedAbsorbedCount(), absorbedBefore);
+    QCOMPARE(probe(look, 5, 0), qRgb(120, 120, 120));
+    QCOMPARE(probe(look, 5, 1), qRgb(248, 248, 248));
+    QVERIFY(matchingBox(look.copy(60, 0, 80, 20), [](QRgb c) { return qGray(c) < 100; }).isValid());
+    QVERIFY(
+        matchingBox(look.copy(170, 0, 30, 20), [](QRgb c) { return qGray(c) < 120; }).isValid());
+
+    strip.withMissingPicture = true;
+    const QImage broken = strip.grab().toImage();
+    QCOMPARE(guardedAbsorbedCount(), absorbedBefore + 1);
+    // The paint ended at the missing picture: what came before it is there, the badge is not.
+    QCOMPARE(probe(broken, 5, 1), qRgb(248, 248, 248));
+    QVERIFY(
+        !matchingBox(broken.copy(170, 0, 30, 20), [](QRgb c) { return qGray(c) < 120; }).isValid());
 }
 
 QTEST_MAIN(tst_Drawing)
