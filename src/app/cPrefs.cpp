@@ -261,6 +261,23 @@ QString cPrefs::pictureText(const QImage& picture)
     return text;
 }
 
+QImage cPrefs::pictureFromText(const QString& text)
+{
+    // fromBase64 skips the line breaks between the 76-character lines.
+    return QImage::fromData(QByteArray::fromBase64(text.toLatin1()), "PNG");
+}
+
+QColor cPrefs::colorFromText(const QString& text)
+{
+    const QColor color = QColor::fromString(text.trimmed());
+    return color.isValid() ? color : QColor(Qt::black);
+}
+
+double cPrefs::numberFromText(const QString& text)
+{
+    return text.trimmed().toDouble(); // 0 when no number
+}
+
 // --- typed getters and setters ----------------------------------------------------------
 
 bool cPrefs::getBooleanValue(const QString& key, bool defaultValue)
@@ -272,14 +289,13 @@ bool cPrefs::getBooleanValue(const QString& key, bool defaultValue)
 QColor cPrefs::getColorValue(const QString& key, const QColor& defaultValue)
 {
     const QString def = defaultValue.name(QColor::HexArgb);
-    const QColor color = QColor::fromString(getValue(key, &def));
-    return color.isValid() ? color : QColor(Qt::black);
+    return colorFromText(getValue(key, &def));
 }
 
 double cPrefs::getDoubleValue(const QString& key, double defaultValue)
 {
     const QString def = QString::number(defaultValue, 'g', 17);
-    return getValue(key, &def).trimmed().toDouble();
+    return numberFromText(getValue(key, &def));
 }
 
 qint64 cPrefs::getIntegerValue(const QString& key, qint64 defaultValue)
@@ -297,14 +313,13 @@ QImage cPrefs::getPictureValue(const QString& key, const QImage* defaultValue)
     } else {
         text = getValue(key, nullptr);
     }
-    // fromBase64 skips the line breaks between the 76-character lines.
-    return QImage::fromData(QByteArray::fromBase64(text.toLatin1()), "PNG");
+    return pictureFromText(text);
 }
 
 float cPrefs::getSingleValue(const QString& key, float defaultValue)
 {
     const QString def = QString::number(double(defaultValue), 'g', 9);
-    return float(getValue(key, &def).trimmed().toDouble());
+    return float(numberFromText(getValue(key, &def)));
 }
 
 QString cPrefs::getStringValue(const QString& key, const QString& defaultValue)

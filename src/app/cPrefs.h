@@ -56,6 +56,12 @@ public:
     static bool booleanFromText(const QString& text);
     static qint64 integerFromText(const QString& text);
     static QString pictureText(const QImage& picture);
+    // A null image when the text is no Base64 PNG.
+    static QImage pictureFromText(const QString& text);
+    // Black when the text is no colour.
+    static QColor colorFromText(const QString& text);
+    // 0 when the text is no number.
+    static double numberFromText(const QString& text);
 
 signals:
     void PreferencesChanged();

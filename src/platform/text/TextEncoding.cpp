@@ -2,6 +2,8 @@
 
 #include "platform/text/ByteOrderMark.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -147,31 +149,52 @@ bool iconvKnows(const char* name)
     return true;
 }
 
+// iconv_open costs about a millisecond (module look-up), so each thread keeps its
+// descriptors for the life of the thread.
+class IconvCache
+{
+public:
+    ~IconvCache()
+    {
+        for (iconv_t cd : std::as_const(mOpen))
+            iconv_close(cd);
+    }
+    iconv_t get(const char* name)
+    {
+        auto it = mOpen.constFind(name);
+        if (it != mOpen.constEnd()) {
+            iconv(*it, nullptr, nullptr, nullptr, nullptr); // back to the initial state
+            return *it;
+        }
+        iconv_t cd = iconv_open("UTF-8", name);
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            mOpen.insert(name, cd);
+        return cd;
+    }
+
+private:
+    QHash<QByteArray, iconv_t> mOpen;
+};
+
 bool iconvAccepts(const char* name, QByteArrayView bytes)
 {
-    iconv_t cd = iconv_open("UTF-8", name);
+    thread_local IconvCache cache;
+    iconv_t cd = cache.get(name);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return false;
     char* in = const_cast<char*>(bytes.data());
     size_t inLeft = size_t(bytes.size());
     char buffer[16384];
-    bool ok = true;
     while (inLeft > 0) {
         char* out = buffer;
         size_t outLeft = sizeof buffer;
-        if (iconv(cd, &in, &inLeft, &out, &outLeft) == size_t(-1) && errno != E2BIG) {
-            ok = false; // EILSEQ: undefined or ill-formed; EINVAL: cut off at the end
-            break;
-        }
+        if (iconv(cd, &in, &inLeft, &out, &outLeft) == size_t(-1) && errno != E2BIG)
+            return false; // EILSEQ: undefined or ill-formed; EINVAL: cut off at the end
     }
-    if (ok) {
-        // Stateful encodings (ISO-2022-JP) must end in their initial state.
-        char* out = buffer;
-        size_t outLeft = sizeof buffer;
-        ok = iconv(cd, nullptr, nullptr, &out, &outLeft) != size_t(-1);
-    }
-    iconv_close(cd);
-    return ok;
+    // Stateful encodings (ISO-2022-JP) must end in their initial state.
+    char* out = buffer;
+    size_t outLeft = sizeof buffer;
+    return iconv(cd, nullptr, nullptr, &out, &outLeft) != size_t(-1);
 }
 
 } // namespace
@@ -244,25 +267,32 @@ QStringDecoder makeDecoder(const Entry* entry)
 }
 
 // ICU substitutes its own byte (often SUB, 0x1A) for a character a code page lacks; the
-// program promises "?", so such text is encoded one character at a time.
+// program promises "?", so such text is encoded one character at a time. Characters found
+// unencodable are remembered, as a fresh encoder is needed after each error.
 QByteArray encodeWithQuestionMarks(const Entry* entry, QStringView text)
 {
     QByteArray out;
     out.reserve(text.size());
     QStringEncoder encoder = makeEncoder(entry);
+    QSet<char32_t> unencodable;
     qsizetype i = 0;
     while (i < text.size()) {
-        const qsizetype step
-            = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ? 2
-            : 1;
-        const QByteArray piece = encoder.encode(text.mid(i, step));
-        if (encoder.hasError()) {
+        const bool pair
+            = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const qsizetype step = pair ? 2 : 1;
+        const char32_t codePoint
+            = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        if (unencodable.contains(codePoint)) {
             out.append('?');
-            // A fresh encoder: the error sticks to the old one.
-            encoder = makeEncoder(entry);
         } else {
-            out.append(piece);
+            const QByteArray piece = encoder.encode(text.mid(i, step));
+            if (encoder.hasError()) {
+                out.append('?');
+                unencodable.insert(codePoint);
+                encoder = makeEncoder(entry); // the error sticks to the old one
+            } else {
+                out.append(piece);
+            }
         }
         i += step;
     }
