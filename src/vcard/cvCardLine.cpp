@@ -4,6 +4,8 @@
 #include "app/StringExtensions.h"
 #include "vcard/vCardDecoding.h"
 
+#include <QStringDecoder>
+
 using namespace vCardDecoding;
 
 namespace
@@ -80,9 +82,16 @@ QByteArrayView cvCardLine::valueBytes() const
 QString cvCardLine::Value() const
 {
     const TextEncoding encoding = mvCardLabel.GetCurEncoding();
-    if (encoding.isNull())
-        return QString::fromUtf8(valueBytes());
-    return encoding.decode(valueBytes());
+    if (!encoding.isNull())
+        return encoding.decode(valueBytes());
+    const QByteArrayView bytes = valueBytes();
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    // Many 2.1 files are written in the sender's 8-bit code page without saying so on every
+    // line; reading those bytes as UTF-8 would turn every accented letter into U+FFFD for good.
+    if (utf8.hasError())
+        return TextEncoding::windows1252().decode(bytes);
+    return text;
 }
 
 cvCardLine::cvCardLine(const QString& identifier, const QStringList& values,

@@ -77,6 +77,8 @@ QByteArray decodeQuotedPrintable(QByteArrayView encoded)
     const qsizetype n = encoded.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char c = encoded[i];
+        if (c == '=' && i + 1 == n)
+            break; // a soft line break with no line after it
         if (c == '=' && i + 2 < n) {
             const int hi = hexValue(encoded[i + 1]);
             const int lo = hexValue(encoded[i + 2]);

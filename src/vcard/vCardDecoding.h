@@ -18,7 +18,8 @@ QByteArray decodeBase64(QByteArrayView encoded);
 
 // Quoted-printable (RFC 2045). "=XX" with two hex digits (either case) becomes that byte; an "="
 // not followed by two hex digits is kept as written, so a value with a stray "=" loses nothing.
-// Soft line breaks are joined before values get here.
+// Soft line breaks are joined before values get here; a last "=" is a soft break with nothing
+// after it and is dropped.
 QByteArray decodeQuotedPrintable(QByteArrayView encoded);
 
 // Undoes the escapes \\ \; \, \n \N in one pass from the left (\n and \N become CR LF). A

@@ -397,7 +397,7 @@ void TestvCardLine::quotedPrintable_data()
     QTest::addRow("escapes") << QByteArray("a=3Db=0D=0Ac") << QByteArray("a=b\r\nc");
     QTest::addRow("lower-hex") << QByteArray("=c3=bc") << QByteArray("\xC3\xBC");
     QTest::addRow("malformed-kept") << QByteArray("50=%=G1") << QByteArray("50=%=G1");
-    QTest::addRow("equals-at-end-kept") << QByteArray("abc=") << QByteArray("abc=");
+    QTest::addRow("soft-break-at-end") << QByteArray("abc=") << QByteArray("abc");
     QTest::addRow("half-escape-at-end") << QByteArray("abc=4") << QByteArray("abc=4");
 }
 

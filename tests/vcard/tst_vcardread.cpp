@@ -111,6 +111,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
 
+    void quirkFixtures();
     void corpusFilesLoad();
     void corpusFileContents();
 
@@ -259,9 +260,12 @@ void TestvCardRead::readingExamples_data()
         << QStringList { "notes: a\r\nbc", mainPhone };
     QTest::addRow("qp-soft-break-before-empty-line")
         << QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE:abc=\r\n\r\nTEL:1")
-        << QStringList { "notes: abc=", mainPhone };
-    QTest::addRow("qp-soft-break-keeps-end")
-        << QByteArray("NOTE;QUOTED-PRINTABLE:abc=") << QStringList { "notes: abc=" };
+        << QStringList { "notes: abc", mainPhone };
+    QTest::addRow("qp-soft-break-at-end")
+        << QByteArray("NOTE;QUOTED-PRINTABLE:abc=") << QStringList { "notes: abc" };
+    QTest::addRow("undeclared-8-bit") << QByteArray("NOTE:Stra\xDF"
+                                                    "e")
+                                      << QStringList { QString::fromUtf8("notes: Straße") };
     QTest::addRow("qp-malformed-escape")
         << QByteArray("NOTE;QUOTED-PRINTABLE:100=%") << QStringList { "notes: 100=%" };
     QTest::addRow("folded") << QByteArray("NOTE:Hello\r\n world")
@@ -584,6 +588,60 @@ void TestvCardRead::roundTrip()
     QCOMPARE(describe(*c), expected);
     if (photoSize >= 0)
         QCOMPARE(*c->photoBinaryString, photo);
+}
+
+void TestvCardRead::quirkFixtures()
+{
+    ScopedScriptedUi ui;
+    const auto quirks
+        = Contact::newInstancesForvCardFile({ TestSupport::dataPath("vcard/read-quirks-21.vcf") });
+    QVERIFY(quirks && quirks->size() == 1);
+    const Contact& c = *quirks->first();
+    QByteArray photo = c.photoBinaryString.value_or(QByteArray());
+    QCOMPARE(photo.size(), 91);
+    QVERIFY(photo.startsWith("\xFF\xD8\xFF\xE0") && photo.endsWith("\xFF\xD9"));
+    const QStringList expected {
+        QString::fromUtf8("lastName: Müller"),
+        QString::fromUtf8("firstName: Jörg"),
+        "businessName: Acme, Inc.",
+        "compartment: Sales",
+        "notes: Zeile 1\r\nZeile 2 mit = Zeichen\r\n",
+        "birthdate: 17 May 1980 00:00",
+        QString::fromUtf8("homeStreet: Straße 1"),
+        "homeCity: Berlin",
+        "homeZip: 10115",
+        "homeCountry: Germany",
+        "tel: " + Language::kBusinessPhone() + "|030 1",
+        "tel: " + Language::kHomePhone() + "|030 2",
+        "tel: " + Language::kMobile() + "|0170 3",
+        "tel: " + Language::kBusinessFax() + "|030 4",
+        "tel: " + Language::kOtherFax() + "|030 5",
+        "email: main|a@example.org",
+        "email: " + Language::kHomeEmail() + "|b@example.org",
+        "photo: " + QString::fromLatin1(photo.toHex()),
+    };
+    QCOMPARE(describe(c), expected);
+
+    const auto v40
+        = Contact::newInstancesForvCardFile({ TestSupport::dataPath("vcard/read-v40-lf.vcf") });
+    QVERIFY(v40 && v40->size() == 1);
+    const Contact& d = *v40->first();
+    QCOMPARE(d.lastName, QString("Public"));
+    QCOMPARE(d.getBusinessEMailaddresses(), QStringList { "jane@example.com" });
+    QCOMPARE(d.getHomePhoneNumbers(), QStringList { "tel:+1-555-555-5555" });
+    QCOMPARE(d.getMobilePhoneNumbers(), QStringList { "+1 555 0100" });
+    QCOMPARE(d.businessStreet, QString("100 Main St"));
+    QCOMPARE(d.businessZip, QString("90210"));
+    QCOMPARE(d.birthdate, QString("12 Apr 1985 10:30"));
+    QCOMPARE(d.notes, QString("Line one\r\nLine two, with comma; and semicolon\\ and backslash"));
+    QCOMPARE(d.businessURL, QString("https://example.com"));
+    QVERIFY(d.photoBinaryString && d.photoBinaryString->startsWith("\x89PNG"));
+
+    const auto utf16 = Contact::newInstancesForvCardFile(
+        { TestSupport::dataPath("vcard/read-two-cards-utf16.vcf") });
+    QVERIFY(utf16 && utf16->size() == 2);
+    QCOMPARE(utf16->first()->lastName, QString::fromUtf8("Müller"));
+    QVERIFY(ui->calls.isEmpty());
 }
 
 // ---- Real files --------------------------------------------------------------------------------
