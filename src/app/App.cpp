@@ -149,7 +149,7 @@ QString App::RecentItemsFile()
 QString App::AppSupportFolder(bool create)
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty() || !QFileInfo(base).isDir()) {
+    if (base.isEmpty()) {
         qDebug().noquote() << QStringLiteral("Can't locate app data folder");
         return {};
     }
@@ -158,7 +158,8 @@ QString App::AppSupportFolder(bool create)
     if (!info.exists() && !info.isSymLink()) {
         if (!create)
             return item;
-        QDir().mkdir(item);
+        // A new account may not have its data folder (~/.local/share) yet: make it too.
+        QDir().mkpath(item);
         if (!QFileInfo(item).exists())
             qDebug().noquote() << QStringLiteral("Can't create App data folder at: ")
                     + QDir::toNativeSeparators(item);

@@ -89,6 +89,8 @@ private slots:
     void languageIsGerman();
     void appSupportFolder();
     void appSupportFolderBlockedByFile();
+    void appSupportFolderOnNewAccount();
+    void appSupportFolderCannotBeCreated();
     void prefsCreatedOnFirstReadOnly();
     void exportPreferencesOfNewStore();
     void exportFormat_data();
@@ -192,6 +194,38 @@ void TestApp::appSupportFolderBlockedByFile()
         QCOMPARE(app.AppSupportFolder(create), item);
     }
     QVERIFY(QFileInfo(item).isFile());
+}
+
+void TestApp::appSupportFolderOnNewAccount()
+{
+    // The data folder itself does not exist yet, as on a freshly made account.
+    ScopedDataHome home;
+    const QString base = home.path() + QStringLiteral("/new/.local/share");
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(base));
+    App app;
+    QCOMPARE(app.AppSupportFolder(false), base + QStringLiteral("/Tolvane"));
+    QVERIFY(!QFileInfo::exists(home.path() + QStringLiteral("/new")));
+    QCOMPARE(app.AppSupportFolder(true), base + QStringLiteral("/Tolvane"));
+    QVERIFY(QFileInfo(base + QStringLiteral("/Tolvane")).isDir());
+    qputenv("XDG_DATA_HOME", previous);
+}
+
+void TestApp::appSupportFolderCannotBeCreated()
+{
+    // A plain file where a parent folder belongs: nothing can be created below it.
+    ScopedDataHome home;
+    touch(home.path() + QStringLiteral("/blocked"));
+    const QString base = home.path() + QStringLiteral("/blocked/share");
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(base));
+    App app;
+    const QString item = base + QStringLiteral("/Tolvane");
+    QTest::ignoreMessage(
+        QtDebugMsg, qPrintable(QStringLiteral("Can't create App data folder at: ") + item));
+    QCOMPARE(app.AppSupportFolder(true), item);
+    QVERIFY(!QFileInfo::exists(item));
+    qputenv("XDG_DATA_HOME", previous);
 }
 
 void TestApp::prefsCreatedOnFirstReadOnly()
