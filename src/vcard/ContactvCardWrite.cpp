@@ -2,6 +2,7 @@
 
 #include "contact/Contact.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QPointer>
 #include <optional>
@@ -88,26 +89,51 @@ QString customFieldIdentifier(const QString& name)
     return identifier;
 }
 
+// Whether one character (a BMP unit or a surrogate pair) can be written in the encoding.
+// Asking the converter costs far more than the character, and cards repeat the same few
+// letters, so the answers are kept for the encoding last asked about.
+bool canEncodeCharacter(QStringView character, const TextEncoding& encoding)
+{
+    static TextEncoding knownFor;
+    static QHash<QString, bool> known;
+    if (knownFor != encoding) {
+        knownFor = encoding;
+        known.clear();
+    }
+    const QString key = character.toString();
+    const auto found = known.constFind(key);
+    if (found != known.constEnd())
+        return *found;
+    const bool encodable = encoding.canEncode(character);
+    known.insert(key, encodable);
+    return encodable;
+}
+
 // Every character the encoding cannot hold becomes one "?", decided here character by
 // character, so the card never depends on what a converter substitutes on its own.
 QByteArray encodeWithQuestionMarks(const QString& text, const TextEncoding& encoding)
 {
-    if (encoding.canEncode(text))
+    if (encoding.isUnicode())
         return encoding.encode(text);
     QString cleaned;
-    cleaned.reserve(text.size());
+    qsizetype copiedUpTo = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).unicode() < 0x80)
+            continue; // every code page of the catalogue holds ASCII
         const qsizetype units
             = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
             ? 2
             : 1;
-        const QStringView character = QStringView(text).mid(i, units);
-        if (character.at(0).unicode() < 0x80 || encoding.canEncode(character))
-            cleaned += character;
-        else
+        if (!canEncodeCharacter(QStringView(text).mid(i, units), encoding)) {
+            cleaned += QStringView(text).mid(copiedUpTo, i - copiedUpTo);
             cleaned += u'?';
+            copiedUpTo = i + units;
+        }
         i += units - 1;
     }
+    if (copiedUpTo == 0)
+        return encoding.encode(text);
+    cleaned += QStringView(text).mid(copiedUpTo);
     return encoding.encode(cleaned);
 }
 
@@ -197,8 +223,14 @@ private:
     // Renders the line from the working lists, then empties them for the next line.
     void addLine(const QString& identifier)
     {
-        cvCardLine line(identifier, mValues, mTypes, mCharsetName, mVersion);
-        mLines << line.tovCardString();
+        mLines << cvCardLine(identifier, mValues, mTypes, mCharsetName, mVersion).tovCardString();
+        clearLists();
+    }
+
+    // The line object shares the lists' data until it is gone; emptied only after that, they
+    // keep their storage for the next line.
+    void clearLists()
+    {
         mTypes.clear();
         mValues.clear();
     }
@@ -276,13 +308,14 @@ private:
             return;
         mTypes << type;
         mValues << QString() << QString() << street << city << province << zip << country;
-        cvCardLine line(QStringLiteral("ADR"), mValues, mTypes, mCharsetName, mVersion);
-        // 4.0 has no LABEL property; the text travels as a parameter of ADR instead.
-        if (mVersion == Version::version40)
-            line.addParameter(QStringLiteral("LABEL"), addressText);
-        mLines << line.tovCardString();
-        mTypes.clear();
-        mValues.clear();
+        {
+            cvCardLine line(QStringLiteral("ADR"), mValues, mTypes, mCharsetName, mVersion);
+            // 4.0 has no LABEL property; the text travels as a parameter of ADR instead.
+            if (mVersion == Version::version40)
+                line.addParameter(QStringLiteral("LABEL"), addressText);
+            mLines << line.tovCardString();
+        }
+        clearLists();
     }
 
     void writeAddresses()
