@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <utility>
 
 namespace
 {
@@ -238,12 +239,9 @@ std::optional<QTime> wholeTime(QString text, const LocaleForms& forms, const QLo
     return std::nullopt;
 }
 
-} // namespace
-
-namespace DateReader
-{
-
-std::optional<QDateTime> read(const QString& text, TimePart timePart, const QLocale& locale)
+// The date and, when one follows, the time the text holds. Kept apart from QDateTime, whose
+// local-time constructor consults the time-zone data on every call.
+std::optional<std::pair<QDate, QTime>> readParts(const QString& text, const QLocale& locale)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -261,7 +259,7 @@ std::optional<QDateTime> read(const QString& text, TimePart timePart, const QLoc
 
     const LocaleForms& forms = formsFor(locale);
     if (auto date = wholeDate(trimmed, forms, locale))
-        return QDateTime(*date, QTime(0, 0));
+        return std::make_pair(*date, QTime(0, 0));
 
     // A date followed by a time: try every blank or "T" as the point between them, so
     // forms that hold blanks themselves ("dddd, MMMM d, yyyy") still split right.
@@ -269,22 +267,34 @@ std::optional<QDateTime> read(const QString& text, TimePart timePart, const QLoc
         const QChar c = trimmed.at(i);
         if (!c.isSpace() && c != u'T')
             continue;
-        const QString left = trimmed.left(i).trimmed();
-        auto date = wholeDate(left, forms, locale);
+        auto date = wholeDate(trimmed.left(i).trimmed(), forms, locale);
         if (!date)
             continue;
         auto time = wholeTime(trimmed.mid(i + 1), forms, locale);
         if (!time)
             continue;
-        return QDateTime(*date, timePart == TimePart::Read ? *time : QTime(0, 0));
+        return std::make_pair(*date, *time);
     }
     return std::nullopt;
 }
 
+} // namespace
+
+namespace DateReader
+{
+
+std::optional<QDateTime> read(const QString& text, TimePart timePart, const QLocale& locale)
+{
+    const auto parts = readParts(text, locale);
+    if (!parts)
+        return std::nullopt;
+    return QDateTime(parts->first, timePart == TimePart::Read ? parts->second : QTime(0, 0));
+}
+
 std::optional<QDate> readDate(const QString& text, const QLocale& locale)
 {
-    if (auto dateTime = read(text, TimePart::Ignore, locale))
-        return dateTime->date();
+    if (const auto parts = readParts(text, locale))
+        return parts->first;
     return std::nullopt;
 }
 

@@ -212,6 +212,9 @@ void Contact::initWithListboxData(
 {
     eMailAddresses.clear();
     phoneNumbers.clear();
+    // Rows usually carry a few numbers and addresses; growing one at a time costs more.
+    phoneNumbers.reserve(4);
+    eMailAddresses.reserve(2);
     const eNums::FieldNameLookup fieldFor;
     const qint64 columns = grid.columnCount();
     for (qint64 column = 0; column < columns; ++column) {

@@ -3,6 +3,7 @@
 
 #include "Contact.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 
 #include "app/DateReader.h"
@@ -18,6 +19,21 @@ std::optional<QDate>& todayOverride()
 {
     static std::optional<QDate> today;
     return today;
+}
+
+// Today's date, looked up at most once a minute: asking the clock for the local date reads
+// the time-zone data, which would dominate filling 100,000 rows with birth dates.
+QDate today()
+{
+    if (todayOverride())
+        return *todayOverride();
+    static QDate cached;
+    static QElapsedTimer age;
+    if (!cached.isValid() || !age.isValid() || age.elapsed() > 60'000) {
+        cached = QDate::currentDate();
+        age.start();
+    }
+    return cached;
 }
 
 QString shortDateTime(const std::optional<QDateTime>& moment)
@@ -365,9 +381,7 @@ void Contact::setBirthdate(const QString& value)
     if (midnight >= 0)
         text.remove(midnight, 5);
     text = text.trimmed();
-    const std::optional<QDate>& today = todayOverride();
-    birthdate = today ? StringExtensions::prependCenturyIfNecessary(text, *today)
-                      : StringExtensions::prependCenturyIfNecessary(text);
+    birthdate = StringExtensions::prependCenturyIfNecessary(text, today());
 }
 
 void Contact::setCreated(const QString& value)

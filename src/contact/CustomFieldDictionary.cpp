@@ -2,37 +2,48 @@
 
 #include "platform/base/Exceptions.h"
 
+qsizetype CustomFieldDictionary::indexOf(const QString& key) const
+{
+    if (mEntries.size() >= kIndexFrom)
+        return mIndexByFoldedKey.value(fold(key), -1);
+    for (qsizetype i = 0; i < mEntries.size(); ++i) {
+        if (mEntries.at(i).key.compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
 bool CustomFieldDictionary::hasKey(const QString& key) const
 {
-    return mIndexByFoldedKey.contains(fold(key));
+    return indexOf(key) >= 0;
 }
 
 QString CustomFieldDictionary::value(const QString& key, const QString& defaultValue) const
 {
-    const auto found = mIndexByFoldedKey.constFind(fold(key));
-    if (found == mIndexByFoldedKey.constEnd())
-        return defaultValue;
-    return mEntries.at(*found).value;
+    const qsizetype index = indexOf(key);
+    return index < 0 ? defaultValue : mEntries.at(index).value;
 }
 
 void CustomFieldDictionary::setValue(const QString& key, const QString& value)
 {
-    const QString folded = fold(key);
-    const auto found = mIndexByFoldedKey.constFind(folded);
-    if (found != mIndexByFoldedKey.constEnd()) {
-        mEntries[*found].value = value;
+    const qsizetype index = indexOf(key);
+    if (index >= 0) {
+        mEntries[index].value = value;
         return;
     }
-    mIndexByFoldedKey.insert(folded, mEntries.size());
     mEntries.append(Entry { key, value });
+    if (mEntries.size() == kIndexFrom)
+        rebuildIndex();
+    else if (mEntries.size() > kIndexFrom)
+        mIndexByFoldedKey.insert(fold(key), mEntries.size() - 1);
 }
 
 bool CustomFieldDictionary::remove(const QString& key)
 {
-    const auto found = mIndexByFoldedKey.constFind(fold(key));
-    if (found == mIndexByFoldedKey.constEnd())
+    const qsizetype index = indexOf(key);
+    if (index < 0)
         return false;
-    mEntries.removeAt(*found);
+    mEntries.removeAt(index);
     rebuildIndex();
     return true;
 }
@@ -71,6 +82,8 @@ QStringList CustomFieldDictionary::keys() const
 void CustomFieldDictionary::rebuildIndex()
 {
     mIndexByFoldedKey.clear();
+    if (mEntries.size() < kIndexFrom)
+        return;
     for (qsizetype i = 0; i < mEntries.size(); ++i)
         mIndexByFoldedKey.insert(fold(mEntries.at(i).key), i);
 }

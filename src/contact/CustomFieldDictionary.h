@@ -38,9 +38,13 @@ public:
     QList<Entry>::const_iterator end() const { return mEntries.cend(); }
 
 private:
+    // Most contacts hold a handful of custom fields: a scan beats hashing there, and every
+    // grid row holds its own dictionary. The index is built only for long ones.
+    static constexpr qsizetype kIndexFrom = 24;
     static QString fold(const QString& key) { return key.toCaseFolded(); }
+    qsizetype indexOf(const QString& key) const;
     void rebuildIndex();
 
     QList<Entry> mEntries;
-    QHash<QString, qsizetype> mIndexByFoldedKey;
+    QHash<QString, qsizetype> mIndexByFoldedKey; // empty below kIndexFrom entries
 };

@@ -192,28 +192,31 @@ namespace
 std::shared_ptr<const QHash<QString, eFieldName>> currentHeadingIndex()
 {
     constexpr qsizetype count = sizeof(kHeadingTests) / sizeof(kHeadingTests[0]);
-    thread_local QStringList lastTexts;
+    thread_local QList<QString> lastTexts;
     thread_local std::shared_ptr<const QHash<QString, eFieldName>> lastIndex;
 
+    // The constants come back as literals without allocating, so this check is cheap; the
+    // fixed words never change and are not looked at.
     const QString here;
-    bool same = lastIndex && lastTexts.size() == count;
-    QStringList texts;
-    texts.reserve(count);
-    for (const HeadingTest& test : kHeadingTests) {
-        QString text = test.constant ? test.constant(here) : QString::fromUtf16(test.fixed);
-        if (same && lastTexts.at(texts.size()) != text)
-            same = false;
-        texts.append(std::move(text));
+    if (lastIndex) {
+        bool same = true;
+        for (qsizetype i = 0; i < count && same; ++i) {
+            if (kHeadingTests[i].constant && kHeadingTests[i].constant(here) != lastTexts.at(i))
+                same = false;
+        }
+        if (same)
+            return lastIndex;
     }
-    if (same)
-        return lastIndex;
 
+    QList<QString> texts;
+    texts.reserve(count);
     auto index = std::make_shared<QHash<QString, eFieldName>>();
-    for (qsizetype i = 0; i < count; ++i) {
+    for (const HeadingTest& test : kHeadingTests) {
+        texts.append(test.constant ? test.constant(here) : QString::fromUtf16(test.fixed));
         // The first test that matches decides, as when the texts are compared in order.
-        const QString folded = texts.at(i).toCaseFolded();
+        const QString folded = texts.last().toCaseFolded();
         if (!folded.isEmpty() && !index->contains(folded))
-            index->insert(folded, kHeadingTests[i].field);
+            index->insert(folded, test.field);
     }
     lastTexts = texts;
     lastIndex = index;
@@ -231,6 +234,11 @@ eFieldName FieldNameLookup::operator()(const QString& heading) const
 {
     if (heading.isEmpty())
         return eFieldName::unassigned;
+    // Headings are mostly written exactly as the (lower-case) texts: try that before folding,
+    // which costs an allocation per cell.
+    const auto exact = mIndex->constFind(heading);
+    if (exact != mIndex->constEnd())
+        return *exact;
     return mIndex->value(heading.toCaseFolded(), eFieldName::unassigned);
 }
 
