@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/PagePanel.h"
 #include "platform/ui/Picture.h"
 #include "tabs/CustomTab.h"
 #include "tabs/LittleMiscButton.h"
@@ -12,7 +13,6 @@
 #include <vector>
 
 class Graphics;
-class PagePanel;
 class QAction;
 class QMenu;
 
