@@ -133,6 +133,10 @@ ListBox::ListBox(QWidget* parent)
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this] { guarded("ListBox.Change", [&] { Event_Change(); }); });
     connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { editorClosed(); });
+    // Connected after the view's own handlers, so the flag spans the view's reset().
+    connect(
+        mModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { mModelResetting = true; });
+    connect(mModel, &QAbstractItemModel::modelReset, this, [this] { mModelResetting = false; });
 
     applyFont();
 }
@@ -218,6 +222,21 @@ void ListBox::DeleteAllRows()
     closeActiveEditor();
     mModel->removeAllRows();
     mLastIndex = -1;
+}
+
+void ListBox::RemoveRows(const std::vector<bool>& flags)
+{
+    if (mEditRow >= 0 && static_cast<size_t>(mEditRow) < flags.size() && flags[mEditRow])
+        closeActiveEditor();
+    mModel->removeRows(flags);
+}
+
+void ListBox::ShiftColumnsLeft(int column)
+{
+    mModel->checkColumn(column);
+    closeActiveEditor();
+    mModel->shiftColumnsLeft(column);
+    setColumnCount(ColumnCount() - 1);
 }
 
 QString ListBox::Cell(int row, int column) const

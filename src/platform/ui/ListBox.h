@@ -94,6 +94,12 @@ public:
     void InsertRow(int row, const QString& text = QString());
     void RemoveRow(int row);
     void DeleteAllRows();
+    // Removes every row whose flag is set, in one step.
+    void RemoveRows(const std::vector<bool>& flags);
+    // Removes a column's texts, cell tags, column tag and heading, moving those of the columns
+    // to its right one place left, then drops the last column. Widths, types and
+    // resizability stay with their positions.
+    void ShiftColumnsLeft(int column);
 
     // Out-of-range rows or columns raise OutOfBoundsException.
     QString Cell(int row, int column) const;
@@ -235,6 +241,9 @@ public:
     void editorClosed();
 
 protected:
+    // True while the model resets; the view's reset() runs then, which a subclass's own
+    // reset() must pass on to.
+    bool inModelReset() const { return mModelResetting; }
     // Runs a row drag; a seam so tests can see what a drag carries.
     virtual Qt::DropAction execDrag(QDrag* drag);
 
@@ -291,6 +300,7 @@ private:
     bool mOpened = false;
     bool mLayingOut = false;
     bool mSwallowRelease = false;
+    bool mModelResetting = false;
     int mPressRow = -1;
     QPoint mPressPos;
     int mLastLayoutWidth = -1;

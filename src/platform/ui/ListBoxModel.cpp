@@ -178,6 +178,24 @@ void ListBoxModel::removeAllRows()
     endResetModel();
 }
 
+void ListBoxModel::shiftColumnsLeft(int column)
+{
+    checkColumn(column);
+    for (ListBoxRow& row : mRows) {
+        if (static_cast<size_t>(column) < row.cells.size())
+            row.cells.erase(row.cells.begin() + column);
+        if (row.extras && static_cast<size_t>(column) < row.extras->cellTags.size())
+            row.extras->cellTags.erase(row.extras->cellTags.begin() + column);
+    }
+    mHeadings.removeAt(column);
+    mHeadings.append(QString());
+    mColumnTags.erase(mColumnTags.begin() + column);
+    mColumnTags.emplace_back();
+    if (mAnnouncedRows > 0)
+        emit dataChanged(index(0, column), index(mAnnouncedRows - 1, mColumnCount - 1));
+    emit headerDataChanged(Qt::Horizontal, column, mColumnCount - 1);
+}
+
 void ListBoxModel::reorderRows(const std::vector<int>& order)
 {
     flush();

@@ -56,6 +56,9 @@ public:
     // Removes the rows whose flag is set, in one pass and one reset.
     void removeRows(const std::vector<bool>& remove);
     void removeAllRows();
+    // Drops the texts, cell tags, column tag and heading of column and moves those of the
+    // columns to its right one place left; the last column is left empty.
+    void shiftColumnsLeft(int column);
     // Reorders rows so that new row i is old row order[i].
     void reorderRows(const std::vector<int>& order);
 

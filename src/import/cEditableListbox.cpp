@@ -1,0 +1,184 @@
+#include "import/cEditableListbox.h"
+
+#include "app/App.h"
+#include "app/cPrefs.h"
+#include "platform/base/Exceptions.h"
+#include "tabs/graphicsStuff.h"
+
+#include <QStringList>
+#include <array>
+
+const QString cEditableListbox::kIsHitCell = QStringLiteral("IsHitCell");
+const QString cEditableListbox::kMarkHitCellsPref = QStringLiteral("userWantsToMarkHitCells");
+
+cEditableListbox::cEditableListbox(QWidget* parent)
+    : ListBox(parent)
+{
+    setColumnCount(10);
+    setRowSelectionType(SelectionTypes::Multiple);
+    // Undo and replace records hold row numbers: sorted rows would take other rows' entries.
+    setHeadingClickSorts(false);
+    resetHeaders();
+}
+
+cEditableListbox::~cEditableListbox() = default;
+
+bool cEditableListbox::Event_CellClick(int row, int column, int, int)
+{
+    if (!Selected(row))
+        return false;
+    EditCell(row, column);
+    IsInEditMode = true;
+    return true;
+}
+
+void cEditableListbox::Event_CellLostFocus(int, int)
+{
+    IsInEditMode = false;
+}
+
+bool cEditableListbox::Event_CellBackgroundPaint(Graphics& g, int row, int column)
+{
+    // The cheap tests come first; the preference is read only for a hit cell.
+    if (row < 0 || row >= ListCount() || column < 0 || column >= ColumnCount())
+        return false;
+    if (!isHitRow(row))
+        return false;
+    const QVariant tag = CellTag(row, column);
+    const bool hit = tag.typeId() == QMetaType::QStringList
+        || (tag.typeId() == QMetaType::QString
+            && tag.toString().compare(kIsHitCell, Qt::CaseInsensitive) == 0);
+    if (!hit)
+        return false;
+    if (!App::instance().Prefs().getBooleanValue(kMarkHitCellsPref, false))
+        return false;
+    graphicsStuff::drawGradientBackgound(
+        &g, QColor(0x22DD22u), QColor(0x22DD22u), QColor(0x33DD44u));
+    return true;
+}
+
+cEditableListbox::RowTagData cEditableListbox::rowTagOf(int row) const
+{
+    const QVariant tag = RowTag(row);
+    if (tag.metaType() == QMetaType::fromType<cEditableListbox::RowTagData>())
+        return tag.value<cEditableListbox::RowTagData>();
+    return {};
+}
+
+void cEditableListbox::setContact(std::shared_ptr<Contact> contact, int row)
+{
+    cEditableListbox::RowTagData tag = rowTagOf(row);
+    tag.contact = std::move(contact);
+    setRowTag(row, QVariant::fromValue(tag));
+}
+
+std::shared_ptr<Contact> cEditableListbox::getContact(int row) const
+{
+    if (row == -1)
+        return nullptr;
+    return rowTagOf(row).contact;
+}
+
+bool cEditableListbox::isHitRow(int row) const
+{
+    return rowTagOf(row).IsHitRow.value_or(false);
+}
+
+void cEditableListbox::setIsSearchHit(int row, int column, int start, int length)
+{
+    cEditableListbox::RowTagData tag = rowTagOf(row);
+    tag.IsHitRow = true;
+    setRowTag(row, QVariant::fromValue(tag));
+
+    const QString text = Cell(row, column);
+    if (start > 0 && !text.isEmpty()) {
+        const qsizetype from = start - 1;
+        const qsizetype count = std::max(0, length);
+        setCellTag(row, column,
+            QStringList { text.left(from), text.mid(from, count), text.mid(from + count) });
+    } else {
+        setCellTag(row, column, kIsHitCell);
+    }
+}
+
+void cEditableListbox::resetSearchHits()
+{
+    const int rows = ListCount();
+    const int columns = ColumnCount();
+    for (int r = 0; r < rows; ++r) {
+        cEditableListbox::RowTagData tag = rowTagOf(r);
+        tag.IsHitRow = false;
+        setRowTag(r, QVariant::fromValue(tag));
+        for (int c = 0; c < columns; ++c)
+            setCellTag(r, c, QVariant());
+    }
+}
+
+bool cEditableListbox::hasHeading(const QString& heading) const
+{
+    return findHeading(heading, 0) >= 0;
+}
+
+int cEditableListbox::findHeading(const QString& heading, int startColumn) const
+{
+    for (int c = std::max(0, startColumn); c < ColumnCount(); ++c)
+        if (Heading(c).compare(heading, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+bool cEditableListbox::hasColumnBeenAssigned(int column) const
+{
+    return Heading(column).compare(getExcelLikeHeaderForColumnIndex(column), Qt::CaseInsensitive)
+        != 0;
+}
+
+QString cEditableListbox::getExcelLikeHeaderForColumnIndex(int index)
+{
+    static const std::array<QChar, 26> letters = [] {
+        std::array<QChar, 26> a {};
+        for (int i = 0; i < 26; ++i)
+            a[i] = QChar(u'A' + i);
+        return a;
+    }();
+    if (index < 0)
+        return QString();
+    // Index 27 is "BB", not "AB": one letter, repeated once per full alphabet.
+    return QString(index / 26 + 1, letters[index % 26]);
+}
+
+int cEditableListbox::getFirstUnassignedColumn(bool appendWhenNone)
+{
+    const int count = ColumnCount();
+    for (int c = 0; c < count; ++c)
+        if (!hasColumnBeenAssigned(c))
+            return c;
+    if (!appendWhenNone)
+        return -1;
+    setColumnCount(count + 1);
+    setHeading(count, getExcelLikeHeaderForColumnIndex(count));
+    return count;
+}
+
+void cEditableListbox::resetHeaders()
+{
+    QStringList letters;
+    for (int i = 0; i < 10; ++i)
+        letters << getExcelLikeHeaderForColumnIndex(i);
+    setHeadings(letters.join(QLatin1Char('\t')));
+    // Columns past the tenth get their letters too, so none of them counts as assigned.
+    for (int c = 10; c < ColumnCount(); ++c)
+        setHeading(c, getExcelLikeHeaderForColumnIndex(c));
+    setColumnWidths(QString());
+}
+
+void cEditableListbox::reset()
+{
+    // The name is also the view's model-reset handler; that call is the view's.
+    if (inModelReset()) {
+        ListBox::reset();
+        return;
+    }
+    DeleteAllRows();
+    resetHeaders();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/ui/ListBox.h"
+
+#include <QMetaType>
+#include <memory>
+#include <optional>
+
+class Contact;
+
+// The data grid of the import side: one contact per row, search-hit marks on rows and cells,
+// letter headings ("A", "B", ... "AA", "BB") for columns that carry no field, and in-place
+// editing of a cell of a row that is already selected.
+class cEditableListbox : public ListBox
+{
+    Q_OBJECT
+
+public:
+    // A row's tag: its contact ("contact") and whether it holds a search hit ("IsHitRow").
+    // An entry that was never set is absent.
+    struct RowTagData {
+        std::shared_ptr<Contact> contact;
+        std::optional<bool> IsHitRow;
+    };
+
+    // A cell's tag: nothing, this text (the whole cell is a hit), or three texts (before the
+    // hit, the hit, after it).
+    static const QString kIsHitCell;
+    // Preference that turns hit marking on.
+    static const QString kMarkHitCellsPref;
+
+    explicit cEditableListbox(QWidget* parent = nullptr);
+    ~cEditableListbox() override;
+
+    // True from a click that opens a cell editor until that editor closes.
+    bool IsInEditMode = false;
+
+    bool Event_CellClick(int row, int column, int x, int y) override;
+    void Event_CellLostFocus(int row, int column) override;
+    bool Event_CellBackgroundPaint(Graphics& g, int row, int column) override;
+
+    void setContact(std::shared_ptr<Contact> contact, int row);
+    // Nothing for row -1 and for rows never given a contact; other rows outside the grid
+    // raise OutOfBoundsException.
+    std::shared_ptr<Contact> getContact(int row) const;
+    // start counts characters from 1, length in characters.
+    void setIsSearchHit(int row, int column, int start, int length);
+    void resetSearchHits();
+    bool isHitRow(int row) const;
+
+    bool hasHeading(const QString& heading) const;
+    int findHeading(const QString& heading, int startColumn) const;
+    bool hasColumnBeenAssigned(int column) const;
+    static QString getExcelLikeHeaderForColumnIndex(int index);
+    int getFirstUnassignedColumn(bool appendWhenNone);
+    void resetHeaders();
+    // Removes all rows, then resetHeaders(). (Also the view's reset slot: a model reset
+    // reaches the view's own handling only.)
+    void reset() override;
+
+    // The row's tag as stored, or an empty one.
+    RowTagData rowTagOf(int row) const;
+};
+
+Q_DECLARE_METATYPE(cEditableListbox::RowTagData)
