@@ -9,12 +9,28 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace
 {
 
-enum class Kind { Utf8, Utf16, Utf16BE, Utf16LE, Utf32, Utf32BE, Utf32LE, Ascii, Latin1, CodePage };
+// MultiByte: code pages whose converters keep state between bytes (a pending lead byte, a
+// shift sequence), which must be flushed at the end of every conversion.
+enum class Kind {
+    Utf8,
+    Utf16,
+    Utf16BE,
+    Utf16LE,
+    Utf32,
+    Utf32BE,
+    Utf32LE,
+    Ascii,
+    Latin1,
+    CodePage,
+    MultiByte
+};
 
 struct Entry {
     const char* internetName;
@@ -63,13 +79,13 @@ constexpr Entry kEntries[] = {
     { "IBM866", "IBM866", Kind::CodePage },
     { "KOI8-R", "KOI8-R", Kind::CodePage },
     { "KOI8-U", "KOI8-U", Kind::CodePage },
-    { "Shift_JIS", "SHIFT_JIS", Kind::CodePage },
-    { "EUC-JP", "EUC-JP", Kind::CodePage },
-    { "ISO-2022-JP", "ISO-2022-JP", Kind::CodePage },
-    { "GBK", "GBK", Kind::CodePage },
-    { "GB18030", "GB18030", Kind::CodePage },
-    { "Big5", "BIG5", Kind::CodePage },
-    { "EUC-KR", "EUC-KR", Kind::CodePage },
+    { "Shift_JIS", "SHIFT_JIS", Kind::MultiByte },
+    { "EUC-JP", "EUC-JP", Kind::MultiByte },
+    { "ISO-2022-JP", "ISO-2022-JP", Kind::MultiByte },
+    { "GBK", "GBK", Kind::MultiByte },
+    { "GB18030", "GB18030", Kind::MultiByte },
+    { "Big5", "BIG5", Kind::MultiByte },
+    { "EUC-KR", "EUC-KR", Kind::MultiByte },
 };
 
 struct Alias {
@@ -135,6 +151,7 @@ std::optional<QStringConverter::Encoding> builtin(Kind kind)
         return QStringConverter::Latin1;
     case Kind::Ascii:
     case Kind::CodePage:
+    case Kind::MultiByte:
         break;
     }
     return std::nullopt;
@@ -252,6 +269,8 @@ TextEncoding named(const char* internetName)
     return TextEncodingCatalogue::make(TextEncodingCatalogue::get().indexOf(internetName));
 }
 
+// Converters are made in place and never moved: Qt's ICU backend points ICU's error
+// callback at the converter's own state, which a move would leave behind.
 QStringEncoder makeEncoder(const Entry* entry)
 {
     if (auto encoding = builtin(entry->kind))
@@ -259,21 +278,102 @@ QStringEncoder makeEncoder(const Entry* entry)
     return QStringEncoder(entry->internetName);
 }
 
-QStringDecoder makeDecoder(const Entry* entry)
+std::unique_ptr<QStringEncoder> newEncoder(const Entry* entry)
 {
     if (auto encoding = builtin(entry->kind))
-        return QStringDecoder(*encoding);
+        return std::make_unique<QStringEncoder>(*encoding, QStringConverter::Flag::Stateless);
+    return std::make_unique<QStringEncoder>(entry->internetName);
+}
+
+std::unique_ptr<QStringDecoder> newDecoder(const Entry* entry)
+{
+    if (auto encoding = builtin(entry->kind))
+        return std::make_unique<QStringDecoder>(*encoding, QStringConverter::Flag::Stateless);
+    return std::make_unique<QStringDecoder>(entry->internetName);
+}
+
+QStringDecoder makeDecoder(const Entry* entry)
+{
+    // Stateless: an incomplete sequence at the end becomes U+FFFD instead of vanishing
+    // with the decoder's state.
+    if (auto encoding = builtin(entry->kind))
+        return QStringDecoder(*encoding, QStringConverter::Flag::Stateless);
     return QStringDecoder(entry->internetName);
+}
+
+// Opening an ICU converter costs about a microsecond, more than converting a short value,
+// so each thread keeps one decoder and one encoder per code page, reset after each use.
+class ConverterCache
+{
+public:
+    QStringDecoder& decoder(const Entry* entry)
+    {
+        auto& slot = mDecoders[entry];
+        if (!slot)
+            slot = newDecoder(entry);
+        return *slot;
+    }
+    QStringEncoder& encoder(const Entry* entry)
+    {
+        auto& slot = mEncoders[entry];
+        if (!slot)
+            slot = newEncoder(entry);
+        return *slot;
+    }
+
+    void dropEncoder(const Entry* entry) { mEncoders.erase(entry); }
+
+private:
+    std::unordered_map<const Entry*, std::unique_ptr<QStringDecoder>> mDecoders;
+    std::unordered_map<const Entry*, std::unique_ptr<QStringEncoder>> mEncoders;
+};
+
+ConverterCache& converters()
+{
+    thread_local ConverterCache cache;
+    return cache;
+}
+
+// ICU converters only finish a pending lead byte or shift state when more input follows:
+// a line feed (plain ASCII in every such code page) is added and its output removed again.
+QString decodeMultiByte(QStringDecoder& decoder, QByteArrayView bytes)
+{
+    QByteArray input;
+    input.reserve(bytes.size() + 1);
+    input.append(bytes.data(), bytes.size()).append('\n');
+    QString text = decoder.decode(input);
+    decoder.resetState();
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+// Encodes text with a (cached or fresh) encoder and resets it. The line feed added for
+// multi-byte code pages makes a stateful encoder (ISO-2022-JP) shift back to ASCII, so
+// every piece ends in ASCII mode and pieces can be joined.
+QByteArray encodePiece(QStringEncoder& encoder, const Entry* entry, QStringView text, bool* failed)
+{
+    QByteArray out;
+    if (entry->kind == Kind::MultiByte) {
+        out = encoder.encode(text.toString() + QLatin1Char('\n'));
+        if (out.endsWith('\n'))
+            out.chop(1);
+    } else {
+        out = encoder.encode(text);
+    }
+    *failed = encoder.hasError();
+    encoder.resetState();
+    return out;
 }
 
 // ICU substitutes its own byte (often SUB, 0x1A) for a character a code page lacks; the
 // program promises "?", so such text is encoded one character at a time. Characters found
-// unencodable are remembered, as a fresh encoder is needed after each error.
+// unencodable are remembered.
 QByteArray encodeWithQuestionMarks(const Entry* entry, QStringView text)
 {
     QByteArray out;
     out.reserve(text.size());
-    QStringEncoder encoder = makeEncoder(entry);
+    std::unique_ptr<QStringEncoder> encoder = newEncoder(entry);
     QSet<char32_t> unencodable;
     qsizetype i = 0;
     while (i < text.size()) {
@@ -285,18 +385,18 @@ QByteArray encodeWithQuestionMarks(const Entry* entry, QStringView text)
         if (unencodable.contains(codePoint)) {
             out.append('?');
         } else {
-            const QByteArray piece = encoder.encode(text.mid(i, step));
-            if (encoder.hasError()) {
+            bool failed = false;
+            const QByteArray piece = encodePiece(*encoder, entry, text.mid(i, step), &failed);
+            if (failed) {
                 out.append('?');
                 unencodable.insert(codePoint);
-                encoder = makeEncoder(entry); // the error sticks to the old one
+                encoder = newEncoder(entry); // the error flag outlives resetState()
             } else {
                 out.append(piece);
             }
         }
         i += step;
     }
-    out.append(QByteArray(encoder.encode(QStringView())));
     return out;
 }
 
@@ -408,17 +508,35 @@ QString TextEncoding::decode(QByteArrayView bytes) const
     const Entry* entry = entryOf(mIndex);
     if (!entry)
         return QString::fromUtf8(bytes);
-    if (entry->kind == Kind::Utf8) {
-        // QString::fromUtf8 keeps a leading mark; the decoder drops it.
-        QStringDecoder decoder(QStringConverter::Utf8);
-        return decoder.decode(bytes);
-    }
-    if (entry->kind == Kind::Ascii) {
+    switch (entry->kind) {
+    case Kind::Ascii: {
         QString text(bytes.size(), Qt::Uninitialized);
         QChar* out = text.data();
         for (char c : bytes)
             *out++ = (uchar(c) < 0x80) ? QChar(uchar(c)) : QChar(QChar::ReplacementCharacter);
         return text;
+    }
+    case Kind::Utf32:
+    case Kind::Utf32BE:
+    case Kind::Utf32LE: {
+        // Qt drops a cut-off last unit silently; it becomes one replacement character.
+        const qsizetype whole = bytes.size() - bytes.size() % 4;
+        QStringDecoder decoder = makeDecoder(entry);
+        QString text = decoder.decode(bytes.first(whole));
+        if (whole < bytes.size())
+            text.append(QChar(QChar::ReplacementCharacter));
+        return text;
+    }
+    case Kind::CodePage: {
+        QStringDecoder& decoder = converters().decoder(entry);
+        QString text = decoder.decode(bytes);
+        decoder.resetState();
+        return text;
+    }
+    case Kind::MultiByte:
+        return decodeMultiByte(converters().decoder(entry), bytes);
+    default:
+        break;
     }
     QStringDecoder decoder = makeDecoder(entry);
     return decoder.decode(bytes);
@@ -450,10 +568,12 @@ QByteArray TextEncoding::encode(QStringView text) const
     default:
         break;
     }
-    QStringEncoder encoder = makeEncoder(entry);
-    QByteArray out = encoder.encode(text);
-    if (!encoder.hasError())
+    QStringEncoder& encoder = converters().encoder(entry);
+    bool failed = false;
+    const QByteArray out = encodePiece(encoder, entry, text, &failed);
+    if (!failed)
         return out;
+    converters().dropEncoder(entry); // the error flag outlives resetState()
     return encodeWithQuestionMarks(entry, text);
 }
 

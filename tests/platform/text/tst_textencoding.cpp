@@ -24,6 +24,10 @@ private slots:
     void byteOrderMarks();
     void decodeDropsMatchingMark_data();
     void decodeDropsMatchingMark();
+    void decodeKeepsCutOffEnd_data();
+    void decodeKeepsCutOffEnd();
+    void statefulEncodingEndsInAscii();
+    void repeatedConversionsAreIndependent();
 };
 
 void TestTextEncoding::catalogueListsEachEncodingOnce()
@@ -230,6 +234,58 @@ void TestTextEncoding::decodeDropsMatchingMark()
     QFETCH(QString, encoding);
     QFETCH(QByteArray, bytes);
     QCOMPARE(TextEncoding::fromInternetName(encoding).decode(bytes), QString::fromUtf8("äx"));
+}
+
+void TestTextEncoding::decodeKeepsCutOffEnd_data()
+{
+    // A sequence cut off at the end of the bytes leaves a substitute, never nothing.
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("start");
+    QTest::addRow("utf8 lone E4") << "UTF-8" << QByteArray("Gr\xe4") << "Gr";
+    QTest::addRow("utf16le odd byte") << "UTF-16LE" << QByteArray("A\0B", 3) << "A";
+    QTest::addRow("utf32le three bytes") << "UTF-32LE" << QByteArray("A\0\0\0B\0\0", 7) << "A";
+    QTest::addRow("shift_jis lead byte") << "Shift_JIS" << QByteArray("x\x82") << "x";
+    QTest::addRow("gb18030 half of four") << "GB18030" << QByteArray("x\x81\x30") << "x";
+}
+
+void TestTextEncoding::decodeKeepsCutOffEnd()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, start);
+    const QString text = TextEncoding::fromInternetName(encoding).decode(bytes);
+    QVERIFY2(text.size() > start.size(), qPrintable(text));
+    QVERIFY(text.startsWith(start));
+    QVERIFY(!text.endsWith(QLatin1Char('\n')));
+}
+
+void TestTextEncoding::statefulEncodingEndsInAscii()
+{
+    const TextEncoding jis = TextEncoding::fromInternetName(u"ISO-2022-JP");
+    QVERIFY(!jis.isNull());
+    const QString text = QString::fromUtf8("a中");
+    const QByteArray bytes = jis.encode(text);
+    QVERIFY2(bytes.endsWith("\x1b(B"), bytes.toHex(' ').constData());
+    QVERIFY(jis.isValid(bytes));
+    QCOMPARE(jis.decode(bytes), text);
+    // An unencodable character between others: "?" in ASCII mode, the rest intact.
+    const QString mixed = QString::fromUtf8("中€中");
+    const QByteArray mixedBytes = jis.encode(mixed);
+    QVERIFY(jis.isValid(mixedBytes));
+    QCOMPARE(jis.decode(mixedBytes), QString::fromUtf8("中?中"));
+}
+
+void TestTextEncoding::repeatedConversionsAreIndependent()
+{
+    // Converters are reused: no state may leak from one call into the next.
+    const TextEncoding sjis = TextEncoding::fromInternetName(u"Shift_JIS");
+    (void)sjis.decode(QByteArray("x\x82"));
+    QCOMPARE(sjis.decode(QByteArray("A")), QStringLiteral("A"));
+    const TextEncoding cp = TextEncoding::windows1252();
+    QCOMPARE(cp.encode(QString::fromUtf8("中")), QByteArray("?"));
+    QCOMPARE(cp.encode(QStringLiteral("ab")), QByteArray("ab"));
+    QCOMPARE(cp.decode(QByteArray("\xe4")), QString::fromUtf8("ä"));
 }
 
 QTEST_GUILESS_MAIN(TestTextEncoding)
