@@ -151,11 +151,11 @@ private:
     void sizeChanged();
     bool tabFits(const CustomTab& tab) const;
 
-    void animateTabsLeft(qint64 index);
-    void animateTabsUp(qint64 index);
+    void animateTabsLeft(qint64 start, qint64 target);
+    void animateTabsUp(qint64 start, qint64 target);
     void doContextualMissingTabs();
     void doTabChange(qint64 index);
-    void doTabRemove(qint64 index);
+    void doTabRemove(qint64 index, qint64 page);
     void swapTabsIfNeeded();
 
     void checkBackBuffer();
