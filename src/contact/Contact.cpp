@@ -5,7 +5,6 @@
 #include "app/App.h"
 #include "app/Language.h"
 #include "platform/base/LineEnd.h"
-#include "platform/base/Yield.h"
 
 Contact::Contact() = default;
 
@@ -196,11 +195,12 @@ qint64 Contact::findInListbox(const GridRowView* grid) const
 {
     if (!grid)
         return -1;
-    // The row count is read again before every row: the yield may let rows go meanwhile.
-    for (qint64 row = 0; row < grid->rowCount(); ++row) {
+    // No yield inside: the scan is a few comparisons per row, and letting events run here
+    // could close the grid under the loop.
+    const qint64 rows = grid->rowCount();
+    for (qint64 row = 0; row < rows; ++row) {
         if (grid->rowContact(row).get() == this)
             return row;
-        yield();
     }
     return -1;
 }

@@ -212,6 +212,8 @@ private:
         const QString& province, const QString& country);
 
     QImage mPhoto;
+    // The temporary file the Outlook reader saved the item's picture to; nothing else reads it.
+    QString mPhotoFolderItem;
     std::unique_ptr<CustomFieldDictionary> mCustomFieldValues;
     QString mBusinessAddress;
     QString mOtherAddress;
