@@ -49,7 +49,8 @@ public:
     int codeUnitSize() const;
     bool isUnicode() const;
 
-    // Bytes to text. Ill-formed bytes become U+FFFD; nothing is dropped.
+    // Bytes to text. Ill-formed bytes, a sequence cut off at the end included, become a
+    // substitute (U+FFFD; some code-page converters give U+001A); nothing is dropped.
     // A byte-order mark of this encoding at the start is removed.
     QString decode(QByteArrayView bytes) const;
     // Text to bytes, without a byte-order mark. A character this encoding cannot hold
