@@ -37,15 +37,15 @@ QString escapeLineEnds(QString text)
     return text;
 }
 
-QString versionText(Version version)
+QLatin1String versionText(Version version)
 {
     switch (version) {
     case Version::version21:
-        return QStringLiteral("2.1");
+        return QLatin1String("2.1");
     case Version::version40:
-        return QStringLiteral("4.0");
+        return QLatin1String("4.0");
     default:
-        return QStringLiteral("3.0");
+        return QLatin1String("3.0");
     }
 }
 
@@ -64,18 +64,30 @@ QString geoValue(const QString& geoData, Version version)
     return escapeLineEnds(text);
 }
 
-QString twoDigits(int number)
+void appendTwoDigits(QString& text, int number)
 {
-    return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
+    text += QChar(u'0' + number / 10 % 10);
+    text += QChar(u'0' + number % 10);
 }
 
 QString birthdayValue(const QDate& date, Version version)
 {
-    if (version == Version::version21 || version == Version::version40)
-        return QString::number(date.year()) + twoDigits(date.month()) + twoDigits(date.day());
-    return QStringLiteral("%1-%2-%3")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(twoDigits(date.month()), twoDigits(date.day()));
+    QString value;
+    value.reserve(12);
+    const bool digitsOnly = version == Version::version21 || version == Version::version40;
+    if (digitsOnly) {
+        value = QString::number(date.year());
+    } else {
+        // SQL form: four-digit year.
+        value = QString::number(date.year()).rightJustified(4, u'0');
+    }
+    if (!digitsOnly)
+        value += u'-';
+    appendTwoDigits(value, date.month());
+    if (!digitsOnly)
+        value += u'-';
+    appendTwoDigits(value, date.day());
+    return value;
 }
 
 // A heading may hold anything a cell can; a line end or ":" in the property name would
@@ -144,14 +156,22 @@ class CardText
 public:
     CardText() { mText.reserve(1024); }
 
-    CardText& operator<<(const QString& element)
+    // One element made of the parts, appended without building it on its own first.
+    template <typename... Parts> void add(const Parts&... parts)
     {
         if (mCount++ > 0)
-            mText += LineEnd::text();
-        mText += element;
+            mText += QLatin1String(LineEnd::kBytes);
+        (mText.append(parts), ...);
+    }
+
+    CardText& operator<<(const QString& element)
+    {
+        add(element);
         return *this;
     }
 
+    // For elements written straight into the card (the folded photo).
+    QString& buffer() { return mText; }
     const QString& text() const { return mText; }
 
 private:
@@ -246,8 +266,8 @@ private:
         mLines << QStringLiteral("BEGIN:VCARD");
         // The version actually rendered: a stored preference that disagrees would announce a
         // format the card's lines do not follow.
-        mLines << QStringLiteral("VERSION:") + versionText(mVersion);
-        mLines << QStringLiteral("PRODID:-//quorvel//Tolvane ") + App::shortVersion();
+        mLines.add(QLatin1String("VERSION:"), versionText(mVersion));
+        mLines.add(QLatin1String("PRODID:-//quorvel//Tolvane "), App::shortVersion());
     }
 
     void writeName()
@@ -385,9 +405,9 @@ private:
     {
         if (mContact.skypeAddress.isEmpty())
             return;
-        mLines << QStringLiteral("item1.IMPP;X-SERVICE-TYPE=Skype:skype:")
-                + escapeLineEnds(mContact.skypeAddress) + LineEnd::text()
-                + QStringLiteral("item1.X-ABLabel:_$!<Other>!$_");
+        mLines.add(QLatin1String("item1.IMPP;X-SERVICE-TYPE=Skype:skype:"),
+            escapeLineEnds(mContact.skypeAddress), QLatin1String(LineEnd::kBytes),
+            QLatin1String("item1.X-ABLabel:_$!<Other>!$_"));
     }
 
     void writeSocialProfiles()
@@ -401,7 +421,7 @@ private:
         };
         for (const auto& [address, prefix] : profiles) {
             if (!address->isEmpty())
-                mLines << prefix + escapeLineEnds(*address);
+                mLines.add(prefix, escapeLineEnds(*address));
         }
     }
 
@@ -430,8 +450,8 @@ private:
     {
         if (!mContact.photoBinaryString)
             return;
-        mLines << QStringLiteral("PHOTO;ENCODING=BASE64;TYPE=JPEG:\r\n ")
-                + vCardBase64::encodeFolded(*mContact.photoBinaryString);
+        mLines.add(QLatin1String("PHOTO;ENCODING=BASE64;TYPE=JPEG:\r\n "));
+        vCardBase64::appendFolded(mLines.buffer(), *mContact.photoBinaryString);
     }
 
     Contact& mContact;
@@ -486,7 +506,9 @@ QString Contact::mapLabelTovCardType(const QString& label)
         { &Language::kMobile, QLatin1String("CELL") },
     };
     for (const auto& [text, word] : table) {
-        if (label.compare(text(QString()), Qt::CaseInsensitive) == 0)
+        const QString candidate = text(QString());
+        // Case folding here is unit by unit, so texts of different lengths never match.
+        if (candidate.size() == label.size() && label.compare(candidate, Qt::CaseInsensitive) == 0)
             return word;
     }
     return QString();

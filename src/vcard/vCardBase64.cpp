@@ -3,21 +3,27 @@
 namespace vCardBase64
 {
 
-QString encodeFolded(const QByteArray& bytes, int lineLength)
+void appendFolded(QString& out, const QByteArray& bytes, int lineLength)
 {
     const QByteArray plain = bytes.toBase64();
-    if (lineLength <= 0 || plain.size() <= lineLength)
-        return QString::fromLatin1(plain);
-
+    if (lineLength <= 0 || plain.size() <= lineLength) {
+        out += QLatin1String(plain);
+        return;
+    }
     const qsizetype lines = (plain.size() + lineLength - 1) / lineLength;
-    QString folded;
-    folded.reserve(plain.size() + (lines - 1) * 3);
+    out.reserve(out.size() + plain.size() + (lines - 1) * 3);
     for (qsizetype start = 0; start < plain.size(); start += lineLength) {
         if (start > 0)
-            folded += QLatin1String("\r\n ");
-        folded += QLatin1String(
+            out += QLatin1String("\r\n ");
+        out += QLatin1String(
             plain.constData() + start, qMin<qsizetype>(lineLength, plain.size() - start));
     }
+}
+
+QString encodeFolded(const QByteArray& bytes, int lineLength)
+{
+    QString folded;
+    appendFolded(folded, bytes, lineLength);
     return folded;
 }
 

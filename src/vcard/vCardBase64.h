@@ -12,4 +12,6 @@ namespace vCardBase64
 inline constexpr int kLineLength = 74;
 
 QString encodeFolded(const QByteArray& bytes, int lineLength = kLineLength);
+// The same text appended to out.
+void appendFolded(QString& out, const QByteArray& bytes, int lineLength = kLineLength);
 } // namespace vCardBase64
