@@ -1,11 +1,13 @@
 #include "mainwindow/winMain.h"
 
+#include "app/Language.h"
+
 QPointer<winMain> winMain::sInstance;
 
 winMain::winMain()
 {
     setObjectName(QStringLiteral("winMain"));
-    setWindowTitle(QStringLiteral("Tolvane"));
+    setWindowTitle(Language::kAppName());
     // A closed window is gone: the next call of instance() builds a new one.
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1000, 700);
