@@ -2,7 +2,6 @@
 
 #include "contact/Contact.h"
 
-#include <QHash>
 #include <QLocale>
 #include <QPointer>
 #include <optional>
@@ -99,54 +98,6 @@ QString customFieldIdentifier(const QString& name)
     identifier.remove(u'\n');
     identifier.remove(u':');
     return identifier;
-}
-
-// Whether one character (a BMP unit or a surrogate pair) can be written in the encoding.
-// Asking the converter costs far more than the character, and cards repeat the same few
-// letters, so the answers are kept for the encoding last asked about.
-bool canEncodeCharacter(QStringView character, const TextEncoding& encoding)
-{
-    static TextEncoding knownFor;
-    static QHash<QString, bool> known;
-    if (knownFor != encoding) {
-        knownFor = encoding;
-        known.clear();
-    }
-    const QString key = character.toString();
-    const auto found = known.constFind(key);
-    if (found != known.constEnd())
-        return *found;
-    const bool encodable = encoding.canEncode(character);
-    known.insert(key, encodable);
-    return encodable;
-}
-
-// Every character the encoding cannot hold becomes one "?", decided here character by
-// character, so the card never depends on what a converter substitutes on its own.
-QByteArray encodeWithQuestionMarks(const QString& text, const TextEncoding& encoding)
-{
-    if (encoding.isUnicode())
-        return encoding.encode(text);
-    QString cleaned;
-    qsizetype copiedUpTo = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).unicode() < 0x80)
-            continue; // every code page of the catalogue holds ASCII
-        const qsizetype units
-            = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
-            ? 2
-            : 1;
-        if (!canEncodeCharacter(QStringView(text).mid(i, units), encoding)) {
-            cleaned += QStringView(text).mid(copiedUpTo, i - copiedUpTo);
-            cleaned += u'?';
-            copiedUpTo = i + units;
-        }
-        i += units - 1;
-    }
-    if (copiedUpTo == 0)
-        return encoding.encode(text);
-    cleaned += QStringView(text).mid(copiedUpTo);
-    return encoding.encode(cleaned);
 }
 
 // The card line list, kept as the joined text itself: elements are appended with the line end
@@ -481,7 +432,7 @@ QByteArray Contact::tovCardString(
     }
     const QString card = CardWriter(*this, customFieldsToNotes.get(), version, charsetName).write();
     if (version == Version::version21 && encoding != TextEncoding::utf8())
-        return encodeWithQuestionMarks(card, encoding);
+        return encoding.encode(card); // "?" for what the encoding cannot hold
     return card.toUtf8();
 }
 
