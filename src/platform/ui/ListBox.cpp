@@ -547,12 +547,13 @@ void ListBox::setRowSelectionType(SelectionTypes type)
                                                     : QAbstractItemView::ExtendedSelection);
 }
 
-void ListBox::selectRows(const std::vector<bool>& flags)
+void ListBox::setSelectedRows(const std::vector<bool>& flags)
 {
+    flushRows();
     if (ColumnCount() == 0)
         return;
     QItemSelection selection;
-    const int count = static_cast<int>(flags.size());
+    const int count = std::min(static_cast<int>(flags.size()), ListCount());
     for (int r = 0; r < count;) {
         if (!flags[r]) {
             ++r;
@@ -1072,7 +1073,7 @@ void ListBox::Sort()
     std::vector<bool> moved(order.size(), false);
     for (size_t i = 0; i < order.size(); ++i)
         moved[i] = selected[order[i]];
-    selectRows(moved);
+    setSelectedRows(moved);
     horizontalHeader()->setSortIndicatorShown(true);
     horizontalHeader()->setSortIndicator(
         column, mSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);

@@ -148,6 +148,8 @@ public:
     int SelCount() const;
     // One flag per row, true where the row is selected.
     std::vector<bool> SelectedRows() const;
+    // Selects exactly the rows whose flag is set, in one step.
+    void setSelectedRows(const std::vector<bool>& flags);
     // The first selected row, -1 for none; setting it selects that row alone (-1: none).
     int ListIndex() const;
     void setListIndex(int row);
@@ -270,7 +272,6 @@ private:
     bool pressReachesList(QMouseEvent* event, bool doubleClick);
     QPoint listPoint(const QPoint& viewportPoint) const;
     int compareRows(int row1, int row2, int column);
-    void selectRows(const std::vector<bool>& flags);
     void closeActiveEditor();
     bool effectiveResizable(int column) const;
 
