@@ -651,6 +651,12 @@ void CustomTabPanelTabs::onMouseUp(qint64 x, qint64 y)
     mDraggingWholeTab = false;
     if (mCurrentActionTab) {
         const CustomTabPtr t = mCurrentActionTab;
+        if (tab(t->index()) != t) {
+            // The tab left the bar during the press (an owner's handler cleared it): its
+            // index may name another tab now.
+            Repaint();
+            return;
+        }
         const bool closing = t->isClosing();
         const bool released = t->mouseUp(x, y);
         if (closing && released)

@@ -86,6 +86,8 @@ private slots:
     void washWhenDisabledOrInactive();
     void resizeMakesANewBuffer();
     void throwingHandlerEndsOnlyThatClick();
+    void facingWithoutArtwork();
+    void tabClearedDuringItsPress();
 
 private:
     FakeTicks mClock;
@@ -514,6 +516,41 @@ void tst_TabPanelMouse::throwingHandlerEndsOnlyThatClick()
     QCOMPARE(host.bar->value(), 1);
     QCOMPARE(host.log, QStringList { QStringLiteral("TabChanged 1") });
     QCOMPARE(host.panel->SelectedPanelIndex(), 1);
+}
+
+void tst_TabPanelMouse::facingWithoutArtwork()
+{
+    Host host(300, 4);
+    host.bar->resize(300, 30);
+    host.appendSheets(2);
+    const QImage image = host.image();
+    for (const CustomTabPtr& t : host.bar->tabs())
+        QVERIFY(!t->visible);
+    const LittleMiscButton& button = *host.bar->moreTabsButton();
+    QVERIFY(button.visible);
+    QCOMPARE(button.x, static_cast<qint64>(300 - 17.0));
+    QCOMPARE(button.y, 0); // never placed for this facing: it keeps its y
+    // No strip and no tab: only the fill and the button.
+    const QRgb fill = host.bar->palette().window().color().rgb() & 0xFFFFFFu;
+    const QRect around = buttonRect(*host.bar).adjusted(-1, -1, 1, 1);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!around.contains(x, y))
+                QCOMPARE(rgbAt(image, x, y), fill);
+}
+
+void tst_TabPanelMouse::tabClearedDuringItsPress()
+{
+    Host host(2000);
+    host.appendSheets(3);
+    const QPoint box = closeBoxOf(*host.bar->tab(2));
+    hover(host.bar, box);
+    press(host.bar, box);
+    host.bar->clear();
+    host.appendSheets(3);
+    release(host.bar, box); // the pressed tab is gone: nothing is removed in its place
+    QCOMPARE(host.bar->tabCount(), 3);
+    QVERIFY(host.log.isEmpty());
 }
 
 QTEST_MAIN(tst_TabPanelMouse)
