@@ -9,7 +9,6 @@
 #include "app/App.h"
 #include "app/DateReader.h"
 #include "app/Language.h"
-#include "app/StringExtensions.h"
 #include "app/SystemInformation.h"
 #include "app/cPrefs.h"
 #include "platform/base/Exceptions.h"
@@ -69,22 +68,17 @@ void appendTwoDigits(QString& text, int number)
     text += QChar(u'0' + number % 10);
 }
 
+// 2.1 and 4.0 write 19800517, 3.0 the SQL form 1980-05-17 with a four-digit year.
 QString birthdayValue(const QDate& date, Version version)
 {
-    QString value;
-    value.reserve(12);
     const bool digitsOnly = version == Version::version21 || version == Version::version40;
-    if (digitsOnly) {
-        value = QString::number(date.year());
-    } else {
-        // SQL form: four-digit year.
-        value = QString::number(date.year()).rightJustified(4, u'0');
-    }
+    QString value = QString::number(date.year());
     if (!digitsOnly)
-        value += u'-';
+        value = value.rightJustified(4, u'0');
+    const QLatin1String separator(digitsOnly ? "" : "-");
+    value += separator;
     appendTwoDigits(value, date.month());
-    if (!digitsOnly)
-        value += u'-';
+    value += separator;
     appendTwoDigits(value, date.day());
     return value;
 }
