@@ -452,6 +452,8 @@ void TestvCardRead::files_data()
     QTest::addRow("one-file") << QStringList { two } << 2 << false;
     QTest::addRow("two-files") << QStringList { two, two } << 4 << false;
     QTest::addRow("no-files") << QStringList() << 0 << false;
+    QTest::addRow("empty-file") << QStringList { TestSupport::dataPath("vcard/read-empty.vcf") }
+                                << 0 << false;
     QTest::addRow("missing") << QStringList { missing } << -1 << false;
     QTest::addRow("second-missing") << QStringList { two, missing } << -1 << false;
     QTest::addRow("empty-entry") << QStringList { QString() } << -1 << false;
