@@ -1,11 +1,15 @@
 #include "platform/xl/Book.h"
 
+#include "platform/xl/BigBlock.h"
 #include "platform/xl/DateSerial.h"
 #include "platform/xl/XlsReader.h"
 #include "platform/xl/XlsxReader.h"
 #include "platform/xl/XlsxWriter.h"
 
 #include <QRegularExpression>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace xl
 {
@@ -22,7 +26,7 @@ void Book::clear()
     mSheets.clear();
     mFormats.clear();
     mCustomFormats.clear();
-    mText = QString();
+    mText.clear();
     mDate1904 = false;
     mError.clear();
 }
@@ -75,11 +79,42 @@ std::optional<QDateTime> Book::unpackDate(double serial) const
     return xl::unpackDate(serial, mDate1904);
 }
 
+char16_t* Book::TextStore::reserveMore(qsizetype extra)
+{
+    if (size + extra > capacity) {
+        const qsizetype grown = std::max(size + extra, std::max<qsizetype>(capacity * 2, 4096));
+        data = static_cast<char16_t*>(growBlock(data, size_t(grown) * sizeof(char16_t)));
+        capacity = grown;
+    }
+    return data + size;
+}
+
+void Book::TextStore::clear()
+{
+    std::free(data);
+    data = nullptr;
+    size = capacity = 0;
+}
+
 quint32 Book::storeText(QStringView text)
 {
-    const quint32 offset = quint32(mText.size());
-    mText.append(text);
-    return offset;
+    const qsizetype offset = mText.size;
+    char16_t* out = mText.reserveMore(text.size());
+    if (!text.isEmpty())
+        memcpy(out, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    mText.size += text.size();
+    return quint32(offset);
+}
+
+quint32 Book::storeUtf8(QByteArrayView utf8, quint32* length)
+{
+    const qsizetype offset = mText.size;
+    // UTF-16 never needs more units than UTF-8 has bytes.
+    auto* out = reinterpret_cast<QChar*>(mText.reserveMore(utf8.size()));
+    QChar* end = mUtf8.appendToBuffer(out, utf8);
+    mText.size += end - out;
+    *length = quint32(end - out);
+    return quint32(offset);
 }
 
 const Format* Book::formatAt(quint32 index) const

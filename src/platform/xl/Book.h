@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringDecoder>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -52,6 +53,8 @@ private:
     friend class XlsxReader;
     friend class XlsReader;
     friend class XlsxWriter;
+    friend class SheetHandler;
+    friend class SharedStringsHandler;
 
     explicit Book(bool ooxml)
         : mOoxml(ooxml)
@@ -61,6 +64,8 @@ private:
     bool fail(const QString& message);
     // Appends text to the book's string store; returns its offset.
     quint32 storeText(QStringView text);
+    // Decodes UTF-8 straight into the store; sets the length in UTF-16 units.
+    quint32 storeUtf8(QByteArrayView utf8, quint32* length);
     const Format* formatAt(quint32 index) const;
     quint32 addFormat(int numFormat, bool isDate);
 
@@ -70,7 +75,20 @@ private:
     std::vector<std::unique_ptr<Sheet>> mSheets;
     std::vector<std::unique_ptr<Format>> mFormats;
     QHash<int, QString> mCustomFormats;
-    QString mText;
+    // The text of every string cell, one after another; cells keep offset and length.
+    struct TextStore {
+        // Plain malloc/realloc: large blocks grow by remapping pages, not by copying them.
+        char16_t* data = nullptr;
+        qsizetype size = 0;
+        qsizetype capacity = 0;
+        TextStore() = default;
+        TextStore(const TextStore&) = delete;
+        TextStore& operator=(const TextStore&) = delete;
+        ~TextStore() { clear(); }
+        char16_t* reserveMore(qsizetype extra); // room for `extra` more units at data + size
+        void clear();
+    } mText;
+    QStringDecoder mUtf8 { QStringDecoder::Utf8, QStringDecoder::Flag::Stateless };
 };
 
 } // namespace xl

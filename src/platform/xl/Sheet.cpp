@@ -90,7 +90,8 @@ const Sheet::Cell* Sheet::find(int row, int col) const
 
 QString Sheet::textOf(const Cell& c) const
 {
-    return QString(mBook->mText.constData() + c.text.offset, c.text.length);
+    return QString(
+        reinterpret_cast<const QChar*>(mBook->mText.data + c.text.offset), c.text.length);
 }
 
 int Sheet::firstRow() const

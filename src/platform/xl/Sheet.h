@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/xl/BigBlock.h"
 #include "platform/xl/Format.h"
 
 #include <QString>
@@ -76,6 +77,8 @@ private:
     friend class XlsxReader;
     friend class XlsReader;
     friend class XlsxWriter;
+    friend class SheetHandler;
+    friend class SharedStringsHandler;
 
     enum Flag : quint8 { FlagFormula = 1, FlagDate = 2 };
     struct TextRef {
@@ -109,7 +112,7 @@ private:
 
     Book* mBook;
     QString mName;
-    mutable std::vector<Cell> mCells;
+    mutable BigArray<Cell> mCells;
     mutable bool mDirty = false;
     mutable int mFirstRow = 0, mLastRow = 0, mFirstCol = 0, mLastCol = 0;
     mutable size_t mHint = 0;

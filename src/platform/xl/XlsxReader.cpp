@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QUrl>
+#include <charconv>
 
 namespace xl
 {
@@ -21,26 +22,46 @@ QString oleMessage()
                           "workbook: it is an OLE compound file, as an .xls workbook is");
 }
 
-bool isTrue(QStringView v)
+QString text(QByteArrayView utf8)
 {
-    return v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0;
+    return QString::fromUtf8(utf8.data(), utf8.size());
 }
 
-QStringView attr(const QXmlStreamAttributes& attributes, QStringView localName)
+QByteArrayView trimmed(QByteArrayView v)
 {
-    for (const QXmlStreamAttribute& a : attributes)
-        if (a.name() == localName)
-            return a.value();
-    return {};
+    while (!v.isEmpty()
+        && (v.front() == ' ' || v.front() == '\t' || v.front() == '\n' || v.front() == '\r'))
+        v = v.sliced(1);
+    while (!v.isEmpty()
+        && (v.back() == ' ' || v.back() == '\t' || v.back() == '\n' || v.back() == '\r'))
+        v.chop(1);
+    return v;
 }
 
-// The r:id of a sheet: the "id" attribute in a relationships namespace (transitional or strict).
-QStringView relId(const QXmlStreamAttributes& attributes)
+bool isTrue(QByteArrayView v)
 {
-    for (const QXmlStreamAttribute& a : attributes)
-        if (a.name() == u"id" && !a.namespaceUri().isEmpty())
-            return a.value();
-    return {};
+    v = trimmed(v);
+    return v == "1" || QByteArray(v.data(), v.size()).toLower() == "true";
+}
+
+bool toUInt(QByteArrayView v, quint64* out)
+{
+    v = trimmed(v);
+    if (v.isEmpty())
+        return false;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), *out);
+    return r.ec == std::errc() && r.ptr == v.data() + v.size();
+}
+
+bool toDouble(QByteArrayView v, double* out)
+{
+    v = trimmed(v);
+    if (v.startsWith('+'))
+        v = v.sliced(1);
+    if (v.isEmpty())
+        return false;
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), *out);
+    return r.ec == std::errc() && r.ptr == v.data() + v.size();
 }
 
 QString folderOf(const QString& part)
@@ -82,18 +103,18 @@ bool typeIs(const QString& type, QLatin1String suffix)
 }
 
 // "AB12" -> row 11, column 27; false for anything else or a cell outside the sheet.
-bool parseCellRef(QStringView ref, int* row, int* col)
+bool parseCellRef(QByteArrayView ref, int* row, int* col)
 {
     qsizetype i = 0;
     const qsizetype n = ref.size();
     int c = 0;
     while (i < n && i < 4) {
-        const char16_t ch = ref[i].unicode();
+        const char ch = ref[i];
         int v;
-        if (ch >= u'A' && ch <= u'Z')
-            v = ch - u'A' + 1;
-        else if (ch >= u'a' && ch <= u'z')
-            v = ch - u'a' + 1;
+        if (ch >= 'A' && ch <= 'Z')
+            v = ch - 'A' + 1;
+        else if (ch >= 'a' && ch <= 'z')
+            v = ch - 'a' + 1;
         else
             break;
         c = c * 26 + v;
@@ -103,10 +124,10 @@ bool parseCellRef(QStringView ref, int* row, int* col)
         return false;
     qint64 r = 0;
     for (; i < n; ++i) {
-        const char16_t ch = ref[i].unicode();
-        if (ch < u'0' || ch > u'9' || r > Sheet::kMaxRows)
+        const char ch = ref[i];
+        if (ch < '0' || ch > '9' || r > Sheet::kMaxRows)
             return false;
-        r = r * 10 + (ch - u'0');
+        r = r * 10 + (ch - '0');
     }
     if (r < 1 || r > Sheet::kMaxRows)
         return false;
@@ -115,37 +136,392 @@ bool parseCellRef(QStringView ref, int* row, int* col)
     return true;
 }
 
+QString quoted(QByteArrayView v)
+{
+    return text(v.first(std::min<qsizetype>(v.size(), 20)));
+}
+
 // Collects the text of a string item (<si> or <is>): plain <t>, or the <t> of rich runs;
 // phonetic runs (<rPh>) are not part of the text.
 struct StringItemText {
-    QString text;
+    QByteArray utf8;
     int phonetic = 0;
     bool inT = false;
 
     void reset()
     {
-        text.clear();
+        utf8.clear();
         phonetic = 0;
         inT = false;
     }
-    // Returns true when the token belonged to the item.
-    void start(QStringView name)
+    void start(QByteArrayView name)
     {
-        if (name == u"rPh")
+        if (name == "rPh")
             ++phonetic;
-        else if (name == u"t" && phonetic == 0)
+        else if (name == "t" && phonetic == 0)
             inT = true;
     }
-    void end(QStringView name)
+    void end(QByteArrayView name)
     {
-        if (name == u"rPh" && phonetic > 0)
+        if (name == "rPh" && phonetic > 0)
             --phonetic;
-        else if (name == u"t")
+        else if (name == "t")
             inT = false;
     }
 };
 
+struct RelationshipsHandler : XmlHandler {
+    QString source;
+    QHash<QString, QPair<QString, QString>>* rels = nullptr; // id -> (type, target)
+    bool startElement(QByteArrayView name, const XmlScanner& s) override
+    {
+        if (name == "Relationship"
+            && s.attribute("TargetMode").toByteArray().toLower() != "external")
+            rels->insert(text(s.attribute("Id")),
+                { text(s.attribute("Type")), resolveTarget(source, text(s.attribute("Target"))) });
+        return true;
+    }
+    bool endElement(QByteArrayView) override { return true; }
+    bool characters(QByteArrayView) override { return true; }
+};
+
+struct WorkbookHandler : XmlHandler {
+    bool date1904 = false;
+    QList<QPair<QString, QString>> sheets; // name, relationship id
+    bool startElement(QByteArrayView name, const XmlScanner& s) override
+    {
+        if (name == "workbookPr")
+            date1904 = isTrue(s.attribute("date1904"));
+        else if (name == "sheet")
+            sheets.append(
+                { decodeEscapes(text(s.attribute("name"))), text(s.prefixedAttribute("id")) });
+        return true;
+    }
+    bool endElement(QByteArrayView) override { return true; }
+    bool characters(QByteArrayView) override { return true; }
+};
+
+struct StylesHandler : XmlHandler {
+    QHash<int, QString>* customFormats = nullptr;
+    std::vector<int> xfFormats;
+    bool inCellXfs = false;
+    bool startElement(QByteArrayView name, const XmlScanner& s) override
+    {
+        if (name == "numFmt") {
+            quint64 id = 0;
+            if (toUInt(s.attribute("numFmtId"), &id) && id < 100000)
+                customFormats->insert(int(id), text(s.attribute("formatCode")));
+        } else if (name == "cellXfs") {
+            inCellXfs = true;
+        } else if (inCellXfs && name == "xf") {
+            quint64 id = 0;
+            xfFormats.push_back(toUInt(s.attribute("numFmtId"), &id) && id < 100000 ? int(id) : 0);
+        }
+        return true;
+    }
+    bool endElement(QByteArrayView name) override
+    {
+        if (name == "cellXfs")
+            inCellXfs = false;
+        return true;
+    }
+    bool characters(QByteArrayView) override { return true; }
+};
+
 } // namespace
+
+// Everything in one place so the per-cell path stays a few comparisons.
+class SheetHandler : public XmlHandler
+{
+public:
+    SheetHandler(Book& book, Sheet& sheet, const std::vector<Sheet::TextRef>& sharedStrings,
+        qint64& cellCount)
+        : mBook(book)
+        , mSheet(sheet)
+        , mShared(sharedStrings)
+        , mCellCount(cellCount)
+        , mFormatCount(quint32(book.mFormats.size()))
+    {
+    }
+
+    bool startElement(QByteArrayView name, const XmlScanner& s) override
+    {
+        if (mInCell) {
+            if (name == "v") {
+                mInValue = true;
+                mHasValue = true;
+            } else if (name == "f") {
+                mCell.flags |= Sheet::FlagFormula;
+            } else if (name == "is") {
+                mInInline = true;
+                mSawInline = true;
+            } else if (mInInline) {
+                mInline.start(name);
+            }
+            return true;
+        }
+        if (!mInSheetData) {
+            if (name == "sheetData")
+                mInSheetData = true;
+            else if (name == "dimension")
+                reserveFor(s.attribute("ref"));
+            return true;
+        }
+        if (name == "c")
+            return startCell(s);
+        if (name == "row") {
+            const QByteArrayView r = s.attribute("r");
+            if (r.isNull()) {
+                ++mRow;
+            } else {
+                quint64 number = 0;
+                if (!toUInt(r, &number) || number < 1 || number > quint64(Sheet::kMaxRows)) {
+                    error = QStringLiteral("bad row number \"%1\"").arg(quoted(r));
+                    return false;
+                }
+                mRow = int(number - 1);
+            }
+            if (mRow >= Sheet::kMaxRows) {
+                error = QStringLiteral("more than %1 rows").arg(Sheet::kMaxRows);
+                return false;
+            }
+            mCol = -1;
+        }
+        return true;
+    }
+
+    bool endElement(QByteArrayView name) override
+    {
+        if (!mInCell) {
+            if (name == "sheetData")
+                mInSheetData = false;
+            return true;
+        }
+        if (name == "c") {
+            mInCell = mInInline = mInValue = false;
+            return finishCell();
+        }
+        if (name == "v")
+            mInValue = false;
+        else if (name == "is")
+            mInInline = false;
+        else if (mInInline)
+            mInline.end(name);
+        return true;
+    }
+
+    bool characters(QByteArrayView t) override
+    {
+        if (mInValue)
+            mValue.append(t);
+        else if (mInInline && mInline.inT)
+            mInline.utf8.append(t);
+        return true;
+    }
+
+private:
+    enum class Kind { Number, Shared, Inline, Str, Boolean, Error, Date, Other };
+
+    // The declared dimension is no measure of the used range, but a fair guess of the cell
+    // count; capped so that a false one costs little.
+    void reserveFor(QByteArrayView ref)
+    {
+        const qsizetype colon = ref.indexOf(':');
+        int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+        if (colon < 0 || !parseCellRef(ref.first(colon), &r1, &c1)
+            || !parseCellRef(ref.sliced(colon + 1), &r2, &c2))
+            return;
+        const qint64 cells = (qint64(std::abs(r2 - r1)) + 1) * (qint64(std::abs(c2 - c1)) + 1);
+        mSheet.mCells.reserve(size_t(std::min<qint64>(cells, 4'000'000)));
+    }
+
+    bool startCell(const XmlScanner& s)
+    {
+        const QByteArrayView ref = s.attribute("r");
+        if (mRow < 0)
+            mRow = 0; // a cell outside any row element: the first row
+        if (ref.isNull()) {
+            ++mCol;
+        } else {
+            int r = 0;
+            if (!parseCellRef(ref, &r, &mCol)) {
+                error = QStringLiteral("bad cell reference \"%1\"").arg(quoted(ref));
+                return false;
+            }
+            mRow = r;
+        }
+        if (mCol >= Sheet::kMaxCols) {
+            error = QStringLiteral("more than %1 columns").arg(Sheet::kMaxCols);
+            return false;
+        }
+        mCell = Sheet::Cell {};
+        mCell.key = Sheet::key(mRow, mCol);
+        quint64 style = 0;
+        mCell.style = toUInt(s.attribute("s"), &style) && style < mFormatCount ? quint32(style) : 0;
+        const QByteArrayView t = s.attribute("t");
+        if (t.isEmpty() || t == "n")
+            mKind = Kind::Number;
+        else if (t == "s")
+            mKind = Kind::Shared;
+        else if (t == "inlineStr")
+            mKind = Kind::Inline;
+        else if (t == "str")
+            mKind = Kind::Str;
+        else if (t == "b")
+            mKind = Kind::Boolean;
+        else if (t == "e")
+            mKind = Kind::Error;
+        else if (t == "d")
+            mKind = Kind::Date;
+        else
+            mKind = Kind::Other;
+        mValue.clear();
+        mInline.reset();
+        mHasValue = mSawInline = false;
+        mInCell = true;
+        return true;
+    }
+
+    void storeString(QByteArrayView utf8)
+    {
+        mCell.type = CellString;
+        if (utf8.indexOf("_x") < 0 && utf8.indexOf("_X") < 0) {
+            mCell.text.offset = mBook.storeUtf8(utf8, &mCell.text.length);
+            return;
+        }
+        const QString t = decodeEscapes(text(utf8));
+        mCell.text = { mBook.storeText(t), quint32(t.size()) };
+    }
+
+    bool finishCell()
+    {
+        if (mKind == Kind::Inline && (mSawInline || mHasValue)) {
+            storeString(mSawInline ? QByteArrayView(mInline.utf8) : QByteArrayView(mValue));
+        } else if (!mHasValue) {
+            mCell.type = CellBlank;
+        } else {
+            switch (mKind) {
+            case Kind::Number: {
+                double number = 0;
+                if (toDouble(mValue, &number)) {
+                    mCell.type = CellNumber;
+                    mCell.number = number;
+                } else {
+                    storeString(mValue); // an unreadable number is kept as its text
+                }
+                break;
+            }
+            case Kind::Shared: {
+                quint64 index = 0;
+                if (!toUInt(mValue, &index) || index >= mShared.size()) {
+                    error = QStringLiteral("shared string index %1 does not exist")
+                                .arg(quoted(mValue));
+                    return false;
+                }
+                mCell.type = CellString;
+                mCell.text = mShared[size_t(index)];
+                break;
+            }
+            case Kind::Boolean:
+                mCell.type = CellBoolean;
+                mCell.number = isTrue(mValue) ? 1 : 0;
+                break;
+            case Kind::Error: {
+                const QString t = text(trimmed(mValue));
+                mCell.type = CellError;
+                mCell.error = quint8(Sheet::errorCode(t));
+                mCell.text = { mBook.storeText(t), quint32(t.size()) };
+                break;
+            }
+            case Kind::Date: {
+                const QString t = text(trimmed(mValue));
+                QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+                if (!dt.isValid())
+                    dt = QDateTime(QDate::fromString(t, Qt::ISODate), QTime(0, 0));
+                if (dt.isValid()) {
+                    mCell.type = CellNumber;
+                    mCell.number = packDate(dt.date(), dt.time(), mBook.mDate1904);
+                    mCell.flags |= Sheet::FlagDate;
+                } else {
+                    storeString(mValue);
+                }
+                break;
+            }
+            default: // "str", an inline string given as <v>, an unknown type: the text
+                storeString(mValue);
+                break;
+            }
+        }
+        if (++mCellCount > XlsxReader::kMaxCells) {
+            error = QStringLiteral("more than %1 cells").arg(XlsxReader::kMaxCells);
+            return false;
+        }
+        mSheet.mCells.push_back(mCell);
+        return true;
+    }
+
+    Book& mBook;
+    Sheet& mSheet;
+    const std::vector<Sheet::TextRef>& mShared;
+    qint64& mCellCount;
+    const quint32 mFormatCount;
+    bool mInSheetData = false, mInCell = false, mInValue = false, mInInline = false;
+    bool mHasValue = false, mSawInline = false;
+    int mRow = -1, mCol = -1;
+    Kind mKind = Kind::Number;
+    Sheet::Cell mCell {};
+    QByteArray mValue;
+    StringItemText mInline;
+};
+
+class SharedStringsHandler : public XmlHandler
+{
+public:
+    SharedStringsHandler(Book& book, std::vector<Sheet::TextRef>& out)
+        : mBook(book)
+        , mOut(out)
+    {
+    }
+    bool startElement(QByteArrayView name, const XmlScanner&) override
+    {
+        if (name == "si") {
+            mItem.reset();
+            mInItem = true;
+        } else if (mInItem) {
+            mItem.start(name);
+        }
+        return true;
+    }
+    bool endElement(QByteArrayView name) override
+    {
+        if (name == "si") {
+            if (mItem.utf8.contains("_x") || mItem.utf8.contains("_X")) {
+                const QString t = decodeEscapes(text(mItem.utf8));
+                mOut.push_back({ mBook.storeText(t), quint32(t.size()) });
+            } else {
+                Sheet::TextRef ref {};
+                ref.offset = mBook.storeUtf8(mItem.utf8, &ref.length);
+                mOut.push_back(ref);
+            }
+            mInItem = false;
+        } else if (mInItem) {
+            mItem.end(name);
+        }
+        return true;
+    }
+    bool characters(QByteArrayView t) override
+    {
+        if (mInItem && mItem.inT)
+            mItem.utf8.append(t);
+        return true;
+    }
+
+private:
+    Book& mBook;
+    std::vector<Sheet::TextRef>& mOut;
+    StringItemText mItem;
+    bool mInItem = false;
+};
 
 bool XlsxReader::fail(const QString& message)
 {
@@ -180,155 +556,62 @@ bool XlsxReader::loadData(const QByteArray& bytes)
     return loadPackage();
 }
 
-bool XlsxReader::parsePart(const QString& part, const TokenHandler& handler)
+bool XlsxReader::parsePart(const QString& part, XmlHandler& handler)
 {
-    QXmlStreamReader xml;
-    xml.setNamespaceProcessing(true);
-    QString handlerError;
-    bool refused = false, done = false;
-    auto drain = [&]() -> bool {
-        for (;;) {
-            const QXmlStreamReader::TokenType t = xml.readNext();
-            if (t == QXmlStreamReader::Invalid)
-                return xml.error() == QXmlStreamReader::PrematureEndOfDocumentError;
-            if (t == QXmlStreamReader::DTD) {
-                // Entity declarations are the way to expansion bombs; no part needs one.
-                refused = true;
-                return false;
-            }
-            if (t == QXmlStreamReader::EndDocument) {
-                done = true;
-                return false;
-            }
-            if (!handler(xml, &handlerError))
-                return false;
-        }
-    };
+    XmlScanner scanner(handler);
     QString zipError;
     const bool streamed = mZip.read(
-        part,
-        [&](const char* data, qsizetype size) {
-            xml.addData(QByteArray(data, size));
-            return drain();
-        },
+        part, [&](const char* data, qsizetype size) { return scanner.feed(data, size); },
         &zipError);
-    const QString where = QStringLiteral(", line %1").arg(xml.lineNumber());
-    if (refused)
-        return fail(QStringLiteral("%1: a document type declaration (DOCTYPE) is not allowed%2")
-                        .arg(part, where));
-    if (!handlerError.isEmpty())
-        return fail(QStringLiteral("%1: %2%3").arg(part, handlerError, where));
-    if (!streamed && !zipError.isEmpty())
-        return fail(zipError);
-    if (done)
+    if (streamed && scanner.finish())
         return true;
-    if (!xml.hasError())
-        drain();
-    if (done)
-        return true;
-    QString text
-        = xml.hasError() ? xml.errorString() : QStringLiteral("Premature end of document.");
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    if (!text.isEmpty())
-        text[0] = text[0].toLower();
-    return fail(QStringLiteral("%1: %2%3")
-                    .arg(part, text, QStringLiteral(", line %1").arg(xml.lineNumber())));
+    if (!scanner.errorString().isEmpty())
+        return fail(QStringLiteral("%1: %2, line %3")
+                        .arg(part, scanner.errorString())
+                        .arg(scanner.lineNumber()));
+    return fail(zipError.isEmpty() ? QStringLiteral("%1: cannot be read").arg(part) : zipError);
 }
 
 bool XlsxReader::readRelationships(const QString& part, QHash<QString, Relationship>* rels)
 {
     // The part a relationships file speaks for: "xl/_rels/workbook.xml.rels" -> "xl/workbook.xml".
-    QString source = part;
-    source.replace(QLatin1String("_rels/"), QString());
-    source.chop(5);
-    return parsePart(part, [&](QXmlStreamReader& xml, QString*) {
-        if (xml.isStartElement() && xml.name() == u"Relationship") {
-            const QXmlStreamAttributes a = xml.attributes();
-            if (attr(a, u"TargetMode").compare(u"External", Qt::CaseInsensitive) == 0)
-                return true;
-            rels->insert(attr(a, u"Id").toString(),
-                { attr(a, u"Type").toString(),
-                    resolveTarget(source, attr(a, u"Target").toString()) });
-        }
-        return true;
-    });
+    RelationshipsHandler handler;
+    handler.source = part;
+    handler.source.replace(QLatin1String("_rels/"), QString());
+    handler.source.chop(5);
+    QHash<QString, QPair<QString, QString>> found;
+    handler.rels = &found;
+    if (!parsePart(part, handler))
+        return false;
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        rels->insert(it.key(), { it.value().first, it.value().second });
+    return true;
 }
 
 bool XlsxReader::readWorkbook(const QString& part, std::vector<SheetEntry>* entries)
 {
-    return parsePart(part, [&](QXmlStreamReader& xml, QString*) {
-        if (!xml.isStartElement())
-            return true;
-        if (xml.name() == u"workbookPr") {
-            mBook.mDate1904 = isTrue(attr(xml.attributes(), u"date1904"));
-        } else if (xml.name() == u"sheet") {
-            const QXmlStreamAttributes a = xml.attributes();
-            entries->push_back({ decodeEscapes(attr(a, u"name")), relId(a).toString() });
-        }
-        return true;
-    });
+    WorkbookHandler handler;
+    if (!parsePart(part, handler))
+        return false;
+    mBook.mDate1904 = handler.date1904;
+    for (const auto& s : std::as_const(handler.sheets))
+        entries->push_back({ s.first, s.second });
+    return true;
 }
 
 bool XlsxReader::readSharedStrings(const QString& part)
 {
-    StringItemText item;
-    bool inItem = false;
-    return parsePart(part, [&](QXmlStreamReader& xml, QString*) {
-        switch (xml.tokenType()) {
-        case QXmlStreamReader::StartElement:
-            if (xml.name() == u"si") {
-                item.reset();
-                inItem = true;
-            } else if (inItem) {
-                item.start(xml.name());
-            }
-            break;
-        case QXmlStreamReader::EndElement:
-            if (xml.name() == u"si") {
-                const QString text = decodeEscapes(item.text);
-                mSharedStrings.push_back({ mBook.storeText(text), quint32(text.size()) });
-                inItem = false;
-            } else if (inItem) {
-                item.end(xml.name());
-            }
-            break;
-        case QXmlStreamReader::Characters:
-            if (inItem && item.inT)
-                item.text.append(xml.text());
-            break;
-        default:
-            break;
-        }
-        return true;
-    });
+    SharedStringsHandler handler(mBook, mSharedStrings);
+    return parsePart(part, handler);
 }
 
 bool XlsxReader::readStyles(const QString& part)
 {
-    std::vector<int> xfFormats;
-    bool inCellXfs = false;
-    const bool ok = parsePart(part, [&](QXmlStreamReader& xml, QString*) {
-        if (xml.isStartElement()) {
-            if (xml.name() == u"numFmt") {
-                const QXmlStreamAttributes a = xml.attributes();
-                bool valid = false;
-                const int id = attr(a, u"numFmtId").toInt(&valid);
-                if (valid)
-                    mBook.mCustomFormats.insert(id, attr(a, u"formatCode").toString());
-            } else if (xml.name() == u"cellXfs") {
-                inCellXfs = true;
-            } else if (inCellXfs && xml.name() == u"xf") {
-                xfFormats.push_back(attr(xml.attributes(), u"numFmtId").toInt());
-            }
-        } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
-            inCellXfs = false;
-        }
-        return true;
-    });
-    if (!ok)
+    StylesHandler handler;
+    handler.customFormats = &mBook.mCustomFormats;
+    if (!parsePart(part, handler))
         return false;
-    for (int id : xfFormats) {
+    for (int id : handler.xfFormats) {
         const auto custom = mBook.mCustomFormats.constFind(id);
         const bool date = custom != mBook.mCustomFormats.constEnd() ? isDateFormatCode(*custom)
                                                                     : isBuiltinDateFormat(id);
@@ -339,173 +622,8 @@ bool XlsxReader::readStyles(const QString& part)
 
 bool XlsxReader::readWorksheet(const QString& part, Sheet& sheet)
 {
-    const quint32 formatCount = quint32(mBook.mFormats.size());
-    bool inSheetData = false, inCell = false, inValue = false, inInline = false;
-    int row = -1, col = -1;
-    Sheet::Cell cell {};
-    QStringView type;
-    QString typeText, value;
-    bool hasValue = false, sawInline = false;
-    StringItemText inlineText;
-
-    auto finishCell = [&](QString* error) -> bool {
-        auto storeString = [&](const QString& raw) {
-            const QString text = decodeEscapes(raw);
-            cell.type = CellString;
-            cell.text = { mBook.storeText(text), quint32(text.size()) };
-        };
-        if (typeText == QLatin1String("inlineStr") && (sawInline || hasValue)) {
-            storeString(sawInline ? inlineText.text : value);
-        } else if (!hasValue) {
-            cell.type = CellBlank;
-        } else if (typeText == QLatin1String("s")) {
-            bool ok = false;
-            const uint index = QStringView(value).trimmed().toUInt(&ok);
-            if (!ok || index >= mSharedStrings.size()) {
-                *error = QStringLiteral("shared string index %1 does not exist").arg(value);
-                return false;
-            }
-            cell.type = CellString;
-            cell.text = mSharedStrings[index];
-        } else if (typeText == QLatin1String("b")) {
-            cell.type = CellBoolean;
-            cell.number = isTrue(QStringView(value).trimmed()) ? 1 : 0;
-        } else if (typeText == QLatin1String("e")) {
-            const QString text = value.trimmed();
-            cell.type = CellError;
-            cell.error = quint8(Sheet::errorCode(text));
-            cell.text = { mBook.storeText(text), quint32(text.size()) };
-        } else if (typeText == QLatin1String("d")) {
-            const QString text = value.trimmed();
-            QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
-            if (!dt.isValid())
-                dt = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
-            if (dt.isValid()) {
-                cell.type = CellNumber;
-                cell.number = packDate(dt.date(), dt.time(), mBook.mDate1904);
-                cell.flags |= Sheet::FlagDate;
-            } else {
-                storeString(value);
-            }
-        } else if (typeText == QLatin1String("str")) {
-            storeString(value);
-        } else {
-            bool ok = false;
-            const double number = QStringView(value).trimmed().toDouble(&ok);
-            if (ok) {
-                cell.type = CellNumber;
-                cell.number = number;
-            } else {
-                storeString(value); // an unreadable number is kept as its text
-            }
-        }
-        if (++mCellCount > kMaxCells) {
-            *error = QStringLiteral("more than %1 cells").arg(kMaxCells);
-            return false;
-        }
-        sheet.mCells.push_back(cell);
-        return true;
-    };
-
-    const bool ok = parsePart(part, [&](QXmlStreamReader& xml, QString* error) {
-        switch (xml.tokenType()) {
-        case QXmlStreamReader::StartElement: {
-            const QStringView name = xml.name();
-            if (inCell) {
-                if (name == u"v") {
-                    inValue = true;
-                    hasValue = true;
-                } else if (name == u"f") {
-                    cell.flags |= Sheet::FlagFormula;
-                } else if (name == u"is") {
-                    inInline = true;
-                    sawInline = true;
-                } else if (inInline) {
-                    inlineText.start(name);
-                }
-            } else if (name == u"c" && inSheetData) {
-                const QXmlStreamAttributes a = xml.attributes();
-                const QStringView ref = attr(a, u"r");
-                if (row < 0)
-                    row = 0; // a cell outside any row element: the first row
-                if (ref.isEmpty()) {
-                    ++col;
-                } else {
-                    int r = 0;
-                    if (!parseCellRef(ref, &r, &col)) {
-                        *error = QStringLiteral("bad cell reference \"%1\"").arg(ref.left(20));
-                        return false;
-                    }
-                    row = r;
-                }
-                if (col >= Sheet::kMaxCols) {
-                    *error = QStringLiteral("more than %1 columns").arg(Sheet::kMaxCols);
-                    return false;
-                }
-                cell = Sheet::Cell {};
-                cell.key = Sheet::key(row, col);
-                const quint32 style = attr(a, u"s").toUInt();
-                cell.style = style < formatCount ? style : 0;
-                typeText = attr(a, u"t").toString();
-                value.clear();
-                inlineText.reset();
-                hasValue = false;
-                sawInline = false;
-                inCell = true;
-            } else if (name == u"row" && inSheetData) {
-                const QStringView r = attr(xml.attributes(), u"r");
-                if (r.isEmpty()) {
-                    ++row;
-                } else {
-                    bool valid = false;
-                    const qint64 number = r.toLongLong(&valid);
-                    if (!valid || number < 1 || number > Sheet::kMaxRows) {
-                        *error = QStringLiteral("bad row number \"%1\"").arg(r.left(20));
-                        return false;
-                    }
-                    row = int(number - 1);
-                }
-                if (row >= Sheet::kMaxRows) {
-                    *error = QStringLiteral("more than %1 rows").arg(Sheet::kMaxRows);
-                    return false;
-                }
-                col = -1;
-            } else if (name == u"sheetData") {
-                inSheetData = true;
-            }
-            break;
-        }
-        case QXmlStreamReader::EndElement: {
-            const QStringView name = xml.name();
-            if (!inCell) {
-                if (name == u"sheetData")
-                    inSheetData = false;
-                break;
-            }
-            if (name == u"c") {
-                inCell = false;
-                inInline = false;
-                return finishCell(error);
-            }
-            if (name == u"v")
-                inValue = false;
-            else if (name == u"is")
-                inInline = false;
-            else if (inInline)
-                inlineText.end(name);
-            break;
-        }
-        case QXmlStreamReader::Characters:
-            if (inValue)
-                value.append(xml.text());
-            else if (inInline && inlineText.inT)
-                inlineText.text.append(xml.text());
-            break;
-        default:
-            break;
-        }
-        return true;
-    });
+    SheetHandler handler(mBook, sheet, mSharedStrings, mCellCount);
+    const bool ok = parsePart(part, handler);
     sheet.mDirty = true;
     return ok;
 }

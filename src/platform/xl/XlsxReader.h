@@ -1,12 +1,11 @@
 #pragma once
 
 #include "platform/xl/Sheet.h"
+#include "platform/xl/XmlScanner.h"
 #include "platform/xl/ZipArchive.h"
 
 #include <QHash>
 #include <QString>
-#include <QXmlStreamReader>
-#include <functional>
 #include <vector>
 
 namespace xl
@@ -16,7 +15,7 @@ class Book;
 
 // Reads an Office Open XML workbook (.xlsx/.xlsm, transitional or strict) into a Book: the
 // workbook part, its relationships, shared strings, number formats and every worksheet. Each
-// part is streamed through QXmlStreamReader as it is inflated.
+// part is streamed through an XmlScanner as it is inflated.
 class XlsxReader
 {
 public:
@@ -39,12 +38,11 @@ private:
         QString name;
         QString relId;
     };
-    using TokenHandler = std::function<bool(QXmlStreamReader&, QString*)>;
 
     bool loadPackage();
     bool fail(const QString& message);
-    // Streams a part through the handler; a handler returning false sets the message.
-    bool parsePart(const QString& part, const TokenHandler& handler);
+    // Streams a part through the handler; any failure becomes the book's message.
+    bool parsePart(const QString& part, XmlHandler& handler);
     bool readRelationships(const QString& part, QHash<QString, Relationship>* rels);
     bool readWorkbook(const QString& part, std::vector<SheetEntry>* entries);
     bool readSharedStrings(const QString& part);

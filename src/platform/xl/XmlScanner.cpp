@@ -1,0 +1,433 @@
+#include "platform/xl/XmlScanner.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace xl
+{
+
+namespace
+{
+
+inline bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+inline bool endsName(char c)
+{
+    return isSpace(c) || c == '/' || c == '>' || c == '=' || c == '<' || c == '"' || c == '\'';
+}
+
+QByteArrayView localPart(QByteArrayView name)
+{
+    const qsizetype colon = name.lastIndexOf(':');
+    return colon < 0 ? name : name.sliced(colon + 1);
+}
+
+qsizetype find(const QByteArray& buf, qsizetype from, const char* what)
+{
+    return buf.indexOf(what, from);
+}
+
+void appendUtf8(QByteArray& out, uint cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+} // namespace
+
+bool XmlScanner::fail(const QString& message)
+{
+    if (mError.isEmpty())
+        mError = message;
+    return false;
+}
+
+qint64 XmlScanner::lineNumber() const
+{
+    const qsizetype upTo = std::min(mPos, mBuf.size());
+    return mLinesBefore + std::count(mBuf.constData(), mBuf.constData() + upTo, '\n') + 1;
+}
+
+QByteArrayView XmlScanner::attribute(QByteArrayView localName) const
+{
+    for (const Attribute& a : mAttributes)
+        if (a.local == localName)
+            return a.value;
+    return {};
+}
+
+QByteArrayView XmlScanner::prefixedAttribute(QByteArrayView localName) const
+{
+    for (const Attribute& a : mAttributes)
+        if (a.local == localName && a.qualified.size() != a.local.size())
+            return a.value;
+    return {};
+}
+
+bool XmlScanner::feed(const char* data, qsizetype size)
+{
+    if (!mError.isEmpty())
+        return false;
+    if (mPos > 0) {
+        mLinesBefore += std::count(mBuf.constData(), mBuf.constData() + mPos, '\n');
+        mBuf.remove(0, mPos);
+        mPos = 0;
+    }
+    mBuf.append(data, size);
+    return parse(false);
+}
+
+bool XmlScanner::finish()
+{
+    if (!mError.isEmpty() || !parse(true))
+        return false;
+    if (!mRootSeen || mDepth > 0)
+        return fail(QStringLiteral("premature end of document"));
+    return true;
+}
+
+bool XmlScanner::decode(QByteArrayView in, QByteArray& out)
+{
+    out.clear();
+    qsizetype i = 0;
+    const qsizetype n = in.size();
+    while (i < n) {
+        const qsizetype amp = in.indexOf('&', i);
+        if (amp < 0) {
+            out.append(in.sliced(i));
+            break;
+        }
+        out.append(in.sliced(i, amp - i));
+        const qsizetype semi = in.indexOf(';', amp);
+        if (semi < 0 || semi - amp > 12)
+            return fail(QStringLiteral("unterminated entity reference"));
+        const QByteArrayView name = in.sliced(amp + 1, semi - amp - 1);
+        if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "amp")
+            out += '&';
+        else if (name == "quot")
+            out += '"';
+        else if (name == "apos")
+            out += '\'';
+        else if (name.startsWith('#')) {
+            bool ok = false;
+            const uint cp = name.startsWith("#x")
+                ? QByteArray(name.data() + 2, name.size() - 2).toUInt(&ok, 16)
+                : QByteArray(name.data() + 1, name.size() - 1).toUInt(&ok, 10);
+            if (!ok || cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+                return fail(QStringLiteral("invalid character reference"));
+            appendUtf8(out, cp);
+        } else {
+            return fail(QStringLiteral("entity '%1' not declared")
+                            .arg(QString::fromUtf8(name.data(), name.size())));
+        }
+        i = semi + 1;
+    }
+    return true;
+}
+
+bool XmlScanner::text(qsizetype from, qsizetype to)
+{
+    if (from >= to)
+        return true;
+    const QByteArrayView piece(mBuf.constData() + from, to - from);
+    if (mDepth == 0) {
+        for (char c : piece)
+            if (!isSpace(c))
+                return fail(mRootClosed ? QStringLiteral("extra content at the end of the document")
+                                        : QStringLiteral("start tag expected"));
+        return true;
+    }
+    if (piece.indexOf('&') < 0) {
+        if (!mHandler.characters(piece))
+            return fail(mHandler.error);
+        return true;
+    }
+    if (!decode(piece, mScratch))
+        return false;
+    if (!mHandler.characters(mScratch))
+        return fail(mHandler.error);
+    return true;
+}
+
+XmlScanner::Step XmlScanner::endTag()
+{
+    const char* b = mBuf.constData();
+    const qsizetype n = mBuf.size();
+    const char* gt = static_cast<const char*>(memchr(b + mPos, '>', size_t(n - mPos)));
+    if (!gt)
+        return Step::NeedMore;
+    qsizetype nameEnd = mPos + 2;
+    while (b + nameEnd < gt && !endsName(b[nameEnd]))
+        ++nameEnd;
+    const QByteArrayView name(b + mPos + 2, nameEnd - mPos - 2);
+    for (const char* p = b + nameEnd; p < gt; ++p)
+        if (!isSpace(*p)) {
+            fail(QStringLiteral("unexpected character in an end tag"));
+            return Step::Failed;
+        }
+    if (mDepth == 0 || QByteArrayView(mStack[mDepth - 1]) != name) {
+        fail(QStringLiteral("opening and ending tag mismatch"));
+        return Step::Failed;
+    }
+    --mDepth;
+    if (mDepth == 0)
+        mRootClosed = true;
+    mPos = gt - b + 1;
+    if (!mHandler.endElement(localPart(name))) {
+        fail(mHandler.error);
+        return Step::Failed;
+    }
+    return Step::Done;
+}
+
+XmlScanner::Step XmlScanner::startTag()
+{
+    const char* b = mBuf.constData();
+    const qsizetype n = mBuf.size();
+    qsizetype i = mPos + 1;
+    while (i < n && !endsName(b[i]))
+        ++i;
+    if (i >= n)
+        return Step::NeedMore;
+    const QByteArrayView name(b + mPos + 1, i - mPos - 1);
+    if (name.isEmpty() || name.front() == ':' || name.back() == ':') {
+        fail(QStringLiteral("invalid element name"));
+        return Step::Failed;
+    }
+    mAttributes.clear();
+    size_t decodedUsed = 0;
+    bool empty = false;
+    for (;;) {
+        while (i < n && isSpace(b[i]))
+            ++i;
+        if (i >= n)
+            return Step::NeedMore;
+        if (b[i] == '>') {
+            ++i;
+            break;
+        }
+        if (b[i] == '/') {
+            if (i + 1 >= n)
+                return Step::NeedMore;
+            if (b[i + 1] != '>') {
+                fail(QStringLiteral("expected '>' after '/'"));
+                return Step::Failed;
+            }
+            i += 2;
+            empty = true;
+            break;
+        }
+        const qsizetype attrStart = i;
+        while (i < n && !endsName(b[i]))
+            ++i;
+        if (i >= n)
+            return Step::NeedMore;
+        const QByteArrayView attrName(b + attrStart, i - attrStart);
+        while (i < n && isSpace(b[i]))
+            ++i;
+        if (i >= n)
+            return Step::NeedMore;
+        if (attrName.isEmpty() || b[i] != '=') {
+            fail(QStringLiteral("malformed attribute in <%1>")
+                     .arg(QString::fromUtf8(name.data(), name.size())));
+            return Step::Failed;
+        }
+        ++i;
+        while (i < n && isSpace(b[i]))
+            ++i;
+        if (i >= n)
+            return Step::NeedMore;
+        const char quote = b[i];
+        if (quote != '"' && quote != '\'') {
+            fail(QStringLiteral("attribute value without quotes"));
+            return Step::Failed;
+        }
+        const char* close = static_cast<const char*>(memchr(b + i + 1, quote, size_t(n - i - 1)));
+        if (!close)
+            return Step::NeedMore;
+        QByteArrayView value(b + i + 1, close - (b + i + 1));
+        if (value.indexOf('<') >= 0) {
+            fail(QStringLiteral("'<' in an attribute value"));
+            return Step::Failed;
+        }
+        if (value.indexOf('&') >= 0) {
+            if (mDecoded.size() <= decodedUsed)
+                mDecoded.resize(decodedUsed + 1);
+            if (!decode(value, mDecoded[decodedUsed]))
+                return Step::Failed;
+            value = mDecoded[decodedUsed++];
+        }
+        for (const Attribute& a : mAttributes)
+            if (a.qualified == attrName) {
+                fail(QStringLiteral("duplicate attribute"));
+                return Step::Failed;
+            }
+        mAttributes.push_back({ attrName, localPart(attrName), value });
+        i = close - b + 1;
+        if (i < n && !isSpace(b[i]) && b[i] != '>' && b[i] != '/') {
+            fail(QStringLiteral("expected whitespace between attributes"));
+            return Step::Failed;
+        }
+    }
+    if (mRootClosed) {
+        fail(QStringLiteral("extra content at the end of the document"));
+        return Step::Failed;
+    }
+    mRootSeen = true;
+    const QByteArrayView local = localPart(name);
+    if (!mHandler.startElement(local, *this)) {
+        fail(mHandler.error);
+        return Step::Failed;
+    }
+    if (empty) {
+        if (!mHandler.endElement(local)) {
+            fail(mHandler.error);
+            return Step::Failed;
+        }
+        if (mDepth == 0)
+            mRootClosed = true;
+    } else {
+        if (mStack.size() <= mDepth)
+            mStack.resize(mDepth + 1);
+        mStack[mDepth].resize(name.size());
+        memcpy(mStack[mDepth].data(), name.data(), size_t(name.size()));
+        ++mDepth;
+    }
+    mPos = i;
+    return Step::Done;
+}
+
+XmlScanner::Step XmlScanner::markup()
+{
+    const qsizetype n = mBuf.size();
+    if (mPos + 1 >= n)
+        return Step::NeedMore;
+    const char next = mBuf.at(mPos + 1);
+    if (next == '/')
+        return endTag();
+    if (next == '?') {
+        const qsizetype end = find(mBuf, mPos + 2, "?>");
+        if (end < 0)
+            return Step::NeedMore;
+        const QByteArrayView pi(mBuf.constData() + mPos, end - mPos);
+        if (pi.startsWith("<?xml") && pi.size() > 5 && isSpace(pi.at(5))) {
+            const qsizetype enc = pi.indexOf("encoding");
+            if (enc >= 0) {
+                qsizetype q = enc + 8;
+                while (q < pi.size() && pi.at(q) != '"' && pi.at(q) != '\'')
+                    ++q;
+                QByteArray value;
+                if (q < pi.size()) {
+                    const qsizetype close = pi.indexOf(pi.at(q), q + 1);
+                    value = (close < 0 ? pi.sliced(q + 1) : pi.sliced(q + 1, close - q - 1))
+                                .toByteArray()
+                                .toLower();
+                }
+                if (value != "utf-8" && value != "utf8") {
+                    fail(QStringLiteral("the encoding \"%1\" is not supported")
+                             .arg(QString::fromLatin1(value)));
+                    return Step::Failed;
+                }
+            }
+        }
+        mPos = end + 2;
+        return Step::Done;
+    }
+    if (next == '!') {
+        if (n - mPos < 9)
+            return Step::NeedMore;
+        const QByteArrayView rest(mBuf.constData() + mPos, n - mPos);
+        if (rest.startsWith("<!--")) {
+            const qsizetype end = find(mBuf, mPos + 4, "-->");
+            if (end < 0)
+                return Step::NeedMore;
+            mPos = end + 3;
+            return Step::Done;
+        }
+        if (rest.startsWith("<![CDATA[")) {
+            const qsizetype end = find(mBuf, mPos + 9, "]]>");
+            if (end < 0)
+                return Step::NeedMore;
+            if (mDepth == 0) {
+                fail(QStringLiteral("CDATA outside the document element"));
+                return Step::Failed;
+            }
+            if (!mHandler.characters(QByteArrayView(mBuf.constData() + mPos + 9, end - mPos - 9))) {
+                fail(mHandler.error);
+                return Step::Failed;
+            }
+            mPos = end + 3;
+            return Step::Done;
+        }
+        // Document type declarations are how entity-expansion bombs arrive; no part needs one.
+        fail(QStringLiteral("a document type declaration (DOCTYPE) is not allowed"));
+        return Step::Failed;
+    }
+    return startTag();
+}
+
+bool XmlScanner::parse(bool final)
+{
+    if (!mStarted) {
+        if (mBuf.size() < 3 && !final)
+            return true;
+        mStarted = true;
+        if (mBuf.startsWith("\xEF\xBB\xBF"))
+            mPos = 3;
+        else if (mBuf.startsWith("\xFF\xFE") || mBuf.startsWith("\xFE\xFF")
+            || (mBuf.size() > 1 && (mBuf.at(0) == 0 || mBuf.at(1) == 0)))
+            return fail(QStringLiteral("the encoding UTF-16 is not supported"));
+    }
+    const qsizetype n = mBuf.size();
+    while (mPos < n) {
+        const char* b = mBuf.constData();
+        if (b[mPos] != '<') {
+            const char* lt = static_cast<const char*>(memchr(b + mPos, '<', size_t(n - mPos)));
+            qsizetype end = lt ? lt - b : n;
+            if (!lt && !final) {
+                // Hand over what is complete; keep a split entity reference for the next chunk.
+                const QByteArrayView tail(b + mPos, end - mPos);
+                const qsizetype amp = tail.lastIndexOf('&');
+                if (amp >= 0 && tail.indexOf(';', amp) < 0)
+                    end = mPos + amp;
+            }
+            if (!text(mPos, end))
+                return false;
+            mPos = end;
+            if (!lt)
+                break;
+            continue;
+        }
+        const Step step = markup();
+        if (step == Step::Failed)
+            return false;
+        if (step == Step::NeedMore) {
+            if (final)
+                return fail(QStringLiteral("premature end of document"));
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace xl

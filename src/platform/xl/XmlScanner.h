@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <vector>
+
+namespace xl
+{
+
+class XmlScanner;
+
+// Receives the events of an XmlScanner. Names are local names (any prefix removed); text
+// comes as UTF-8 with entities resolved, possibly in several pieces. Returning false stops
+// the scan; the handler then says why in `error`.
+class XmlHandler
+{
+public:
+    virtual ~XmlHandler() = default;
+    virtual bool startElement(QByteArrayView name, const XmlScanner& scanner) = 0;
+    virtual bool endElement(QByteArrayView name) = 0;
+    virtual bool characters(QByteArrayView text) = 0;
+    QString error;
+};
+
+// A single-pass, streaming XML scanner for the parts of a workbook package: UTF-8 only,
+// well-formedness checked (nesting, one root, entities, attributes), no document type
+// declarations (no entity expansion of any kind), comments, processing instructions and
+// CDATA handled. Fed in chunks as the part is inflated; memory stays at one chunk plus the
+// token being read. The general-purpose QXmlStreamReader is several times slower on
+// million-cell sheets, and the sheets are what the program waits for.
+class XmlScanner
+{
+public:
+    explicit XmlScanner(XmlHandler& handler)
+        : mHandler(handler)
+    {
+    }
+
+    // False on an error (see errorString()).
+    bool feed(const char* data, qsizetype size);
+    // The input is complete: false when the document is not.
+    bool finish();
+
+    QString errorString() const { return mError; }
+    qint64 lineNumber() const;
+
+    // The value of the current start tag's attribute with that local name; null when absent.
+    QByteArrayView attribute(QByteArrayView localName) const;
+    // The same, for a prefixed attribute only (r:id, not id).
+    QByteArrayView prefixedAttribute(QByteArrayView localName) const;
+
+private:
+    enum class Step { Done, NeedMore, Failed };
+    struct Attribute {
+        QByteArrayView qualified;
+        QByteArrayView local;
+        QByteArrayView value;
+    };
+
+    bool parse(bool final);
+    bool fail(const QString& message);
+    Step markup();
+    Step startTag();
+    Step endTag();
+    bool text(qsizetype from, qsizetype to);
+    bool decode(QByteArrayView in, QByteArray& out);
+
+    XmlHandler& mHandler;
+    QByteArray mBuf;
+    qsizetype mPos = 0;
+    qint64 mLinesBefore = 0; // line ends in the part of the input already dropped
+    std::vector<QByteArray> mStack;
+    size_t mDepth = 0;
+    bool mRootSeen = false;
+    bool mRootClosed = false;
+    bool mStarted = false;
+    std::vector<Attribute> mAttributes;
+    std::vector<QByteArray> mDecoded;
+    QByteArray mScratch;
+    QString mError;
+};
+
+} // namespace xl
