@@ -52,6 +52,7 @@ private slots:
     void sharing_data();
     void sharing();
     void fitAtTheEdge();
+    void beforeTheFirstPaintOnlyPlaces();
     void removalSlide();
     void removalOfTheLastTab();
     void removalVetoAndRange_data();
@@ -377,6 +378,18 @@ void tst_TabPanel::fitAtTheEdge()
     QVERIFY(!second.visible);
     QVERIFY(host.bar->moreTabsButton()->visible);
     QCOMPARE(host.bar->hiddenIndex(), 1);
+}
+
+void tst_TabPanel::beforeTheFirstPaintOnlyPlaces()
+{
+    // Opened but never shown: the more-tabs button still counts as visible with hidden index
+    // 0, so layout passes place the tabs and share nothing out.
+    Host host(300, 1, true, false);
+    host.bar->open();
+    host.appendSheets(5, true, QStringLiteral("A long caption that cannot fit "));
+    for (const CustomTabPtr& t : host.bar->tabs())
+        QCOMPARE(t->width(), optimumOf(t->caption()));
+    QCOMPARE(host.bar->tab(4)->x(), 4 * (host.bar->tab(0)->width() - overlap()));
 }
 
 void tst_TabPanel::removalSlide()

@@ -78,6 +78,7 @@ private slots:
     void reorderingSwapsUnderTheGhost();
     void dragThreshold_data();
     void dragThreshold();
+    void ghostStopsAtTheStart_data();
     void ghostStopsAtTheStart();
     void moreTabsMenu();
     void moreTabsMenuDismissed();
@@ -299,10 +300,26 @@ void tst_TabPanelMouse::dragThreshold()
     release(host.bar, start);
 }
 
+void tst_TabPanelMouse::ghostStopsAtTheStart_data()
+{
+    QTest::addColumn<bool>("inactive");
+    QTest::addRow("active") << false;
+    QTest::addRow("inactive-ghost-above-the-wash") << true;
+}
+
 void tst_TabPanelMouse::ghostStopsAtTheStart()
 {
+    QFETCH(bool, inactive);
     Host host(2000);
     host.appendSheets(2);
+    QWidget other;
+    if (inactive) {
+        other.resize(100, 100);
+        other.show();
+        other.activateWindow();
+        QApplication::setActiveWindow(&other);
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    }
     const QPoint start = bodyOf(*host.bar->tab(0));
     const QPoint left = start - QPoint(30, 0);
 
