@@ -88,6 +88,7 @@ private slots:
     void resizeMakesANewBuffer();
     void throwingHandlerEndsOnlyThatClick();
     void facingWithoutArtwork();
+    void hoverAndLeaving();
     void tabClearedDuringItsPress();
 
 private:
@@ -568,6 +569,28 @@ void tst_TabPanelMouse::tabClearedDuringItsPress()
     release(host.bar, box); // the pressed tab is gone: nothing is removed in its place
     QCOMPARE(host.bar->tabCount(), 3);
     QVERIFY(host.log.isEmpty());
+}
+
+void tst_TabPanelMouse::hoverAndLeaving()
+{
+    Host host(400);
+    host.appendSheets(10, true, QStringLiteral("Worksheet "));
+    host.bar->setValue(0);
+    (void)host.image();
+    const LittleMiscButton& button = *host.bar->moreTabsButton();
+    const CustomTab& first = *host.bar->tab(0);
+    hover(host.bar, buttonRect(*host.bar).center());
+    QVERIFY(button.isHovered());
+    hover(host.bar, closeBoxOf(first));
+    QVERIFY(first.closeBoxButton()->isHovered());
+    // A tab's hover changed in that event: the button's hover was not updated.
+    QVERIFY(button.isHovered());
+    host.bar->paints = 0;
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(host.bar, &leave);
+    QVERIFY(!button.isHovered());
+    QVERIFY(first.closeBoxButton()->isHovered());
+    QCOMPARE(host.bar->paints, 1);
 }
 
 QTEST_MAIN(tst_TabPanelMouse)
