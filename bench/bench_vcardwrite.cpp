@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 #include "app/App.h"
 #include "app/Language.h"
@@ -15,9 +16,8 @@
 
 using V = SystemInformation::evCardFormatVersion;
 
-namespace {
-
-cBooleanPtr gNotes;
+namespace
+{
 
 QList<ContactPtr> makeContacts(int count)
 {
@@ -67,20 +67,31 @@ struct Result {
     double cardsPerSecond;
     double megabytesPerSecond;
     double seconds;
+    double cpuCardsPerSecond; // by the thread's own CPU time: steadier on a busy machine
 };
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 Result run(const QList<ContactPtr>& contacts, V version, const TextEncoding& encoding)
 {
     qint64 bytes = 0;
     QElapsedTimer timer;
+    const double cpuStart = threadCpuSeconds();
     timer.start();
     for (const ContactPtr& c : contacts) {
         // No cBoolean, as the export passes none: the preference decides.
-        const QByteArray card = c->tovCardString(gNotes, version, encoding);
+        const QByteArray card = c->tovCardString(nullptr, version, encoding);
         bytes += card.size() + 2;
     }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    return { contacts.size() / seconds, bytes / seconds / 1e6, seconds };
+    const double cpuSeconds = threadCpuSeconds() - cpuStart;
+    return { contacts.size() / seconds, bytes / seconds / 1e6, seconds,
+        contacts.size() / cpuSeconds };
 }
 
 } // namespace
@@ -91,8 +102,6 @@ int main(int argc, char** argv)
     QTemporaryDir dataHome;
     qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
     QCoreApplication application(argc, argv);
-    if (argc > 1)
-        gNotes = std::make_shared<cBoolean>(true);
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
 
     const struct {
@@ -110,8 +119,10 @@ int main(int argc, char** argv)
         for (const int count : { 10000, 100000 }) {
             const QList<ContactPtr> contacts = makeContacts(count);
             const Result r = run(contacts, format.version, format.encoding);
-            std::printf("vcard write %-17s %6d contacts: %9.0f cards/s  %7.1f MB/s  %6.3f s",
-                format.name, count, r.cardsPerSecond, r.megabytesPerSecond, r.seconds);
+            std::printf("vcard write %-17s %6d contacts: %9.0f cards/s  %7.1f MB/s  %6.3f s"
+                        "  (CPU time: %9.0f cards/s)",
+                format.name, count, r.cardsPerSecond, r.megabytesPerSecond, r.seconds,
+                r.cpuCardsPerSecond);
             if (count == 10000)
                 rateAt10k = r.cardsPerSecond;
             else
