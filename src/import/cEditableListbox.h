@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contact/GridRowView.h"
 #include "platform/ui/ListBox.h"
 
 #include <QMetaType>
@@ -10,8 +11,9 @@ class Contact;
 
 // The data grid of the import side: one contact per row, search-hit marks on rows and cells,
 // letter headings ("A", "B", ... "AA", "BB") for columns that carry no field, and in-place
-// editing of a cell of a row that is already selected.
-class cEditableListbox : public ListBox
+// editing of a cell of a row that is already selected. The contact record reads rows through
+// its GridRowView side.
+class cEditableListbox : public ListBox, public GridRowView
 {
     Q_OBJECT
 
@@ -60,6 +62,16 @@ public:
 
     // The row's tag as stored, or an empty one.
     RowTagData rowTagOf(int row) const;
+
+    // GridRowView
+    qint64 rowCount() const override { return ListCount(); }
+    qint64 columnCount() const override { return ColumnCount(); }
+    QString heading(qint64 column) const override { return Heading(int(column)); }
+    QString cellText(qint64 row, qint64 column) const override
+    {
+        return Cell(int(row), int(column));
+    }
+    std::shared_ptr<Contact> rowContact(qint64 row) const override { return getContact(int(row)); }
 };
 
 Q_DECLARE_METATYPE(cEditableListbox::RowTagData)

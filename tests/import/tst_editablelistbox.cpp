@@ -263,6 +263,18 @@ void TestEditableListbox::contacts()
     QVERIFY(!grid.getContact(0));
     QVERIFY_THROWS_EXCEPTION(OutOfBoundsException, grid.getContact(2));
     QVERIFY_THROWS_EXCEPTION(OutOfBoundsException, grid.getContact(-2));
+
+    // The contact record reads the same rows through its grid view.
+    grid.setContact(first, 1);
+    grid.setHeading(1, QStringLiteral("last name"));
+    grid.setCell(1, 1, QStringLiteral("Weber"));
+    const GridRowView& view = grid;
+    QCOMPARE(view.rowCount(), qint64(2));
+    QCOMPARE(view.columnCount(), qint64(10));
+    QCOMPARE(view.heading(1), QStringLiteral("last name"));
+    QCOMPARE(view.cellText(1, 1), QStringLiteral("Weber"));
+    QCOMPARE(view.rowContact(1), first);
+    QVERIFY(!view.rowContact(-1));
 }
 
 void TestEditableListbox::clickToEdit()

@@ -1,4 +1,5 @@
 #include "platform/base/Exceptions.h"
+#include "platform/base/Guarded.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/ListBoxModel.h"
@@ -127,6 +128,8 @@ private slots:
     void paintingHooks();
     void pointsToRowsAndColumns();
     void openIsRaisedOnce();
+    void hoverHooks();
+    void throwingHookCountsAsNotHandled();
 };
 
 void TestListBox::headingsAndColumnCount()
@@ -710,6 +713,56 @@ void TestListBox::openIsRaisedOnce()
     window2.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window2));
     QCOMPARE(shownFirst.events.count(QStringLiteral("Open")), 1);
+}
+
+void TestListBox::hoverHooks()
+{
+    QWidget window;
+    ListBox list(&window);
+    list.setGeometry(0, 0, 300, 200);
+    list.setColumnCount(1);
+    QStringList seen;
+    list.handlers.MouseEnter = [&](ListBox&) { seen << QStringLiteral("enter"); };
+    list.handlers.MouseMove
+        = [&](ListBox&, int x, int y) { seen << QStringLiteral("move %1 %2").arg(x).arg(y); };
+    list.handlers.MouseExit = [&](ListBox&) { seen << QStringLiteral("exit"); };
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    seen.clear();
+
+    // Moving in from outside enters the list first.
+    QTest::mouseMove(list.viewport(), QPoint(40, 30));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&list, &leave);
+    QCOMPARE(seen,
+        (QStringList {
+            "enter", QStringLiteral("move 40 %1").arg(30 + list.HeaderHeight()), "exit" }));
+}
+
+void TestListBox::throwingHookCountsAsNotHandled()
+{
+    QWidget window;
+    ListBox list(&window);
+    list.setGeometry(0, 0, 300, 200);
+    list.setColumnCount(1);
+    list.AddRow(QStringLiteral("a"));
+    list.AddRow(QStringLiteral("b"));
+    list.handlers.MouseDown
+        = [](ListBox&, int, int) -> bool { throw RuntimeException(QStringLiteral("hook failed")); };
+    list.handlers.CellBackgroundPaint = [](ListBox&, Graphics& g, int, int) -> bool {
+        g.setForeColor(Qt::red);
+        g.fillRect(0, 0, g.width(), g.height());
+        throw RuntimeException(QStringLiteral("paint failed"));
+    };
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int absorbed = guardedAbsorbedCount();
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cellCenter(list, 1, 0));
+    QVERIFY(list.Selected(1)); // the press went on as if the hook had answered False
+    QVERIFY(guardedAbsorbedCount() > absorbed);
+    const QImage image = list.viewport()->grab().toImage();
+    QVERIFY(!image.isNull());
 }
 
 QTEST_MAIN(TestListBox)
