@@ -22,8 +22,6 @@ public:
     // Parses every line of one card's bytes (UTF-8) into contact, up to its END:VCARD line.
     static void parseCard(Contact& contact, QByteArrayView cardBytes);
 
-    struct Handler;
-
 private:
     Contact& mContact;
 };
