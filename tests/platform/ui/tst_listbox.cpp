@@ -129,6 +129,7 @@ private slots:
     void pointsToRowsAndColumns();
     void openIsRaisedOnce();
     void hoverHooks();
+    void doubleClickAndSelectionChange();
     void throwingHookCountsAsNotHandled();
 };
 
@@ -737,6 +738,34 @@ void TestListBox::hoverHooks()
     QCOMPARE(seen,
         (QStringList {
             "enter", QStringLiteral("move 40 %1").arg(30 + list.HeaderHeight()), "exit" }));
+}
+
+void TestListBox::doubleClickAndSelectionChange()
+{
+    QWidget window;
+    ListBox list(&window);
+    list.setGeometry(0, 0, 300, 200);
+    list.setColumnCount(1);
+    list.AddRow(QStringLiteral("a"));
+    list.AddRow(QStringLiteral("b"));
+    int changes = 0;
+    int doubleClicks = 0;
+    int selectedAtDoubleClick = -2;
+    list.handlers.Change = [&](ListBox&) { ++changes; };
+    list.handlers.DoubleClick = [&](ListBox& l) {
+        ++doubleClicks;
+        selectedAtDoubleClick = l.ListIndex();
+    };
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    list.setListIndex(0);
+    QCOMPARE(changes, 1);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, cellCenter(list, 1, 0));
+    QCOMPARE(doubleClicks, 1);
+    QCOMPARE(selectedAtDoubleClick, 1);
+    QCOMPARE(changes, 2);
+    QVERIFY(!list.ActiveCell()); // a double click opens no editor by itself
 }
 
 void TestListBox::throwingHookCountsAsNotHandled()
