@@ -17,6 +17,12 @@ CustomFieldDictionary& Contact::customFieldValues()
     return *mCustomFieldValues;
 }
 
+const CustomFieldDictionary& Contact::customFieldValues() const
+{
+    static const CustomFieldDictionary none;
+    return mCustomFieldValues ? *mCustomFieldValues : none;
+}
+
 // ---- Labelled lists ----
 
 QStringList Contact::getPhoneNumbers(const QString& label) const
@@ -233,7 +239,7 @@ void Contact::initWithListboxData(
     }
 }
 
-QString Contact::getCustomFieldsData()
+QString Contact::getCustomFieldsData() const
 {
     QStringList lines;
     for (const CustomFieldDictionary::Entry& entry : customFieldValues())

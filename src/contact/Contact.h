@@ -93,11 +93,13 @@ public:
     // The custom fields (headings that name no standard field), created empty on first
     // read; every read returns the same dictionary, so callers write into it.
     CustomFieldDictionary& customFieldValues();
+    // The same for reading only: an empty dictionary while none was created.
+    const CustomFieldDictionary& customFieldValues() const;
 
     // ---- Field access by enumeration value ----
     // The value of one field: a text, a list (phones, faxes, e-mails; always a list), the
     // photo bytes, or nothing (no field, no date, no photo bytes).
-    FieldValue getFieldValue(eNums::eFieldName field);
+    FieldValue getFieldValue(eNums::eFieldName field) const;
     // Stores a cell text into one field, normalising titles, gender and dates; a photo
     // address downloads the photo. Values without a field change nothing.
     void setFieldValue(eNums::eFieldName field, const QString& value);
@@ -158,7 +160,7 @@ public:
     // when fieldList holds it (no list: such columns are skipped).
     void initWithListboxData(const GridRowView& grid, qint64 row, const FieldListLookup* fieldList);
     // The custom fields as "key: value" lines joined by CR LF.
-    QString getCustomFieldsData();
+    QString getCustomFieldsData() const;
 
     // ---- Field lists ----
     // The fields a grid column can be assigned to, and those an export writes, built once
@@ -170,10 +172,10 @@ public:
 
     // ---- Delimited renderings ----
     // One item per exportable field, each quoted, each followed by ";"; lists joined by ", ".
-    QString writeToCSV();
+    QString writeToCSV() const;
     static QString csvHeaderLine(); // without line end
     static void writeCSVHeader(QTextStream& stream);
-    QString writeToTabDelimitedString();
+    QString writeToTabDelimitedString() const;
 
     // ---- Operations kept empty on this platform ----
     QString exportToOutlookWindowsViaCOM_OLD(const QString& text, bool flag);

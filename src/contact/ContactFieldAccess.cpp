@@ -50,7 +50,7 @@ void Contact::setTodayOverride(std::optional<QDate> today)
     todayOverride() = today;
 }
 
-FieldValue Contact::getFieldValue(eFieldName field)
+FieldValue Contact::getFieldValue(eFieldName field) const
 {
     switch (field) {
     case eFieldName::firstName:

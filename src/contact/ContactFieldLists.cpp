@@ -74,7 +74,7 @@ void Contact::writeCSVHeader(QTextStream& stream)
     stream << csvHeaderLine() << LineEnd::text();
 }
 
-QString Contact::writeToCSV()
+QString Contact::writeToCSV() const
 {
     // One item per header column: a list's elements share their column, joined by ", ",
     // so later columns never move away from their headings.
@@ -88,7 +88,7 @@ QString Contact::writeToCSV()
     return line;
 }
 
-QString Contact::writeToTabDelimitedString()
+QString Contact::writeToTabDelimitedString() const
 {
     QStringList items;
     for (const eFieldName field : getExportableFieldNames()) {

@@ -63,6 +63,9 @@ QImage Contact::PhotoScaled(qint64 height)
     QImage scaled(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
     if (scaled.isNull())
         return QImage();
+    // 96 dpi like every other picture of the program, so text drawn on it measures the same.
+    scaled.setDotsPerMeterX(3780);
+    scaled.setDotsPerMeterY(3780);
     scaled.fill(Qt::white);
     QPainter painter(&scaled);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -68,6 +68,8 @@ void TestContactRecord::newContact()
 void TestContactRecord::customFieldDictionary()
 {
     Contact c;
+    const Contact& readOnly = c;
+    QVERIFY(readOnly.customFieldValues().isEmpty());
     CustomFieldDictionary& first = c.customFieldValues();
     QCOMPARE(&c.customFieldValues(), &first);
     QVERIFY(first.isEmpty());
@@ -83,6 +85,7 @@ void TestContactRecord::customFieldDictionary()
     QCOMPARE(c.customFieldValues().valueAt(2), QString("none"));
     QVERIFY_THROWS_EXCEPTION(OutOfBoundsException, c.customFieldValues().keyAt(3));
 
+    QCOMPARE(&readOnly.customFieldValues(), &first);
     QVERIFY(first.remove("HOBBY"));
     QCOMPARE(first.keys(), QStringList({ "Shoe size", "Allergy" }));
     QCOMPARE(first.value("allergy"), QString("none"));
