@@ -21,6 +21,7 @@ private slots:
 
     void newContact();
     void customFieldDictionary();
+    void customFieldDictionaryLong();
 
     void phoneQueries();
     void emailQueries();
@@ -90,6 +91,30 @@ void TestContactRecord::customFieldDictionary()
     QCOMPARE(first.keys(), QStringList({ "Shoe size", "Allergy" }));
     QCOMPARE(first.value("allergy"), QString("none"));
     QVERIFY(!first.remove("Hobby"));
+}
+
+void TestContactRecord::customFieldDictionaryLong()
+{
+    // Past a couple of dozen entries lookups go through an index; it must agree with the scan.
+    CustomFieldDictionary fields;
+    for (int i = 0; i < 40; ++i)
+        fields.setValue(QString("Field %1").arg(i), QString::number(i));
+    for (int i = 0; i < 40; ++i)
+        fields.setValue(QString("FIELD %1").arg(i), QString::number(i * 2));
+    QCOMPARE(fields.count(), 40);
+    QCOMPARE(fields.keyAt(39), QString("Field 39"));
+    QCOMPARE(fields.value("field 39"), QString("78"));
+    QVERIFY(fields.remove("field 0"));
+    QCOMPARE(fields.count(), 39);
+    QCOMPARE(fields.value("FIELD 1"), QString("2"));
+    QCOMPARE(fields.keyAt(0), QString("Field 1"));
+    for (int i = 1; i < 30; ++i)
+        QVERIFY(fields.remove(QString("field %1").arg(i)));
+    QCOMPARE(fields.keys().first(), QString("Field 30"));
+    QCOMPARE(fields.value("FIELD 35"), QString("70"));
+    QVERIFY(!fields.hasKey("Field 2"));
+    fields.setValue("Field 2", "back");
+    QCOMPARE(fields.keys().last(), QString("Field 2"));
 }
 
 void TestContactRecord::phoneQueries()
