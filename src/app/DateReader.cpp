@@ -7,6 +7,8 @@
 namespace
 {
 
+constexpr qsizetype kLongestDateText = 128;
+
 struct LocaleForms {
     QStringList dates;
     QStringList times;
@@ -244,7 +246,9 @@ std::optional<QTime> wholeTime(QString text, const LocaleForms& forms, const QLo
 std::optional<std::pair<QDate, QTime>> readParts(const QString& text, const QLocale& locale)
 {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    // No date with its time runs this long; the limit keeps the split search below from
+    // turning quadratic on a long cell.
+    if (trimmed.isEmpty() || trimmed.size() > kLongestDateText)
         return std::nullopt;
     // Every form needs a digit somewhere; this turns most non-dates away cheaply.
     bool hasDigit = false;
@@ -300,6 +304,8 @@ std::optional<QDate> readDate(const QString& text, const QLocale& locale)
 
 std::optional<QTime> readTime(const QString& text, const QLocale& locale)
 {
+    if (text.size() > kLongestDateText)
+        return std::nullopt;
     return wholeTime(text.trimmed(), formsFor(locale), locale);
 }
 

@@ -80,6 +80,7 @@ void TestDateReader::reads_data()
                                       << "17.05.1980 abc" << none;
     QTest::addRow("too-many-digits") << "en_US"
                                      << "1980-05-177" << none;
+    QTest::addRow("long-cell") << "en_US" << QString("1 ").repeated(200000) + "1980-05-17" << none;
 }
 
 void TestDateReader::reads()
