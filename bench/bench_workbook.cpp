@@ -229,9 +229,10 @@ int main()
     std::printf("workbook: %d columns of contact-like text\n", kCols);
     for (int rows : { 25000, 50000, 100000 }) {
         const QString path = dir.filePath(QStringLiteral("bench%1.xlsx").arg(rows));
-        const double secs = writeXlsx(path, rows);
-        std::printf("  %-26s %7d rows: %.2f s, %.0f cells/s, %lld KB on disk\n", ".xlsx write",
-            rows, secs, double(rows) * kCols / secs, QFileInfo(path).size() / 1024);
+        // Each measurement in its own child process: the parent stays small and every peak
+        // is the measurement's own.
+        report(".xlsx write", rows,
+            inChild([&] { return writeXlsx(path, rows) > 0 ? long(rows) * kCols : 0L; }));
     }
     for (int rows : { 25000, 50000, 100000 }) {
         const QString path = dir.filePath(QStringLiteral("bench%1.xlsx").arg(rows));

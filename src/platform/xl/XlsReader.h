@@ -24,6 +24,7 @@ public:
 
 private:
     bool fail(const QString& message);
+    bool build(const QByteArray& stream, const QString& path);
     Book& mBook;
 };
 

@@ -623,9 +623,9 @@ bool XlsxReader::readStyles(const QString& part)
 bool XlsxReader::readWorksheet(const QString& part, Sheet& sheet)
 {
     SheetHandler handler(mBook, sheet, mSharedStrings, mCellCount);
-    const bool ok = parsePart(part, handler);
     sheet.mDirty = true;
-    return ok;
+    // On failure the book drops its sheets, this one included: touch nothing after.
+    return parsePart(part, handler);
 }
 
 bool XlsxReader::loadPackage()
