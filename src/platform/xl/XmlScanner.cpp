@@ -282,7 +282,9 @@ XmlScanner::Step XmlScanner::startTag()
                 fail(QStringLiteral("duplicate attribute"));
                 return Step::Failed;
             }
-        mAttributes.push_back({ attrName, localPart(attrName), value });
+        // Namespace declarations are not attributes of the element.
+        if (attrName != "xmlns" && !attrName.startsWith("xmlns:"))
+            mAttributes.push_back({ attrName, localPart(attrName), value });
         i = close - b + 1;
         if (i < n && !isSpace(b[i]) && b[i] != '>' && b[i] != '/') {
             fail(QStringLiteral("expected whitespace between attributes"));
