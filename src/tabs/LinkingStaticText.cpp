@@ -9,11 +9,14 @@
 LinkingStaticText::LinkingStaticText(QWidget* parent)
     : QLabel(parent)
 {
+    // The caption is an address, shown and opened as written, never read as markup.
+    setTextFormat(Qt::PlainText);
 }
 
 LinkingStaticText::LinkingStaticText(const QString& text, QWidget* parent)
     : QLabel(text, parent)
 {
+    setTextFormat(Qt::PlainText);
 }
 
 LinkingStaticText::~LinkingStaticText() = default;
