@@ -1,0 +1,13 @@
+#pragma once
+
+// One entry of the main window's undo list: a column assignment or a replace run. Undo and
+// redo flip the entry's state; an entry whose grid or column is gone only flips its state.
+class UndoableAction
+{
+public:
+    virtual ~UndoableAction() = default;
+
+    virtual void undo() = 0;
+    virtual void redo() = 0;
+    virtual bool isUndone() const = 0;
+};
