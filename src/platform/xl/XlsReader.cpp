@@ -422,12 +422,12 @@ bool XlsReader::build(const QByteArray& stream, const QString& path)
                     time = dt.time();
                 } else {
                     time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
-                    if (mBook.mDate1904)
-                        date = QDate(1904, 1, 1);
                 }
                 if (date.isValid() && time.isValid()) {
                     cell.type = CellNumber;
-                    cell.number = packDate(date, time, mBook.mDate1904);
+                    // A time alone is the fraction of a day, serial 0 in either date system.
+                    cell.number = kind == 2 ? time.msecsSinceStartOfDay() / 86400000.0
+                                            : packDate(date, time, mBook.mDate1904);
                     cell.flags = Sheet::FlagDate;
                 } else {
                     cell.type = CellString;

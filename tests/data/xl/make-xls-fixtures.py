@@ -16,6 +16,7 @@ def book(date1904=False):
 
 date_style = xlwt.easyxf(num_format_str="yyyy-mm-dd")
 datetime_style = xlwt.easyxf(num_format_str="yyyy-mm-dd hh:mm:ss")
+time_style = xlwt.easyxf(num_format_str="hh:mm:ss")
 
 # Two sheets, non-ASCII text, numbers, a date and a date-time, data from C3 on the first.
 wb = book()
@@ -29,6 +30,7 @@ first.write(4, 3, 12.75)
 first.write(5, 2, datetime.date(2024, 1, 1), date_style)
 first.write(5, 3, datetime.datetime(2024, 1, 1, 18, 0, 0), datetime_style)
 first.write(6, 2, xlwt.Formula("1+2"))
+first.write(6, 3, datetime.time(18, 0, 0), time_style)
 second = wb.add_sheet("Zweite")
 second.write(0, 0, "zweite Seite")
 wb.add_sheet("Leer")

@@ -43,7 +43,7 @@ void TestXlsReader::sheets()
     // Data starting at C3 is found by scanning.
     QCOMPARE(
         (QList<int> { first->firstRow(), first->lastRow(), first->firstCol(), first->lastCol() }),
-        (QList<int> { 2, 6, 2, 4 }));
+        (QList<int> { 2, 7, 2, 4 }));
     const Sheet* empty = mBook->sheet(2);
     QCOMPARE(
         (QList<int> { empty->firstRow(), empty->lastRow(), empty->firstCol(), empty->lastCol() }),
@@ -101,6 +101,10 @@ void TestXlsReader::dates()
     QVERIFY(dt);
     QCOMPARE(dt->date(), QDate(2024, 1, 1));
     QCOMPARE(dt->time(), QTime(18, 0));
+    // A time alone is a fraction of a day.
+    QVERIFY(sheet->isDate(6, 3));
+    QCOMPARE(sheet->readNumber(6, 3), 0.75);
+    QCOMPARE(mBook->unpackDate(sheet->readNumber(6, 3))->time(), QTime(18, 0));
 }
 
 void TestXlsReader::date1904()
