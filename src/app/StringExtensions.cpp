@@ -194,16 +194,33 @@ QString getCSVFriendlyString(const QString& text)
 
 QString getvCardFriendlyString(const QString& text)
 {
-    if (text.isEmpty())
+    // One pass; most values need no escaping at all and are returned shared, uncopied.
+    qsizetype extra = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        extra += (u == '\\' || u == ',' || u == ';' || u == '\r' || u == '\n');
+    }
+    if (extra == 0)
         return text;
-    QString result = text;
-    // Backslashes first, so that the ones added below are not doubled.
-    result.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    result.replace(QLatin1Char(','), QStringLiteral("\\,"));
-    result.replace(QLatin1Char(';'), QStringLiteral("\\;"));
-    result.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
-    result.replace(QLatin1Char('\r'), QStringLiteral("\\n"));
-    result.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    QString result;
+    result.reserve(text.size() + extra);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+        case '\\': result.append(QLatin1String("\\\\")); break;
+        case ',': result.append(QLatin1String("\\,")); break;
+        case ';': result.append(QLatin1String("\\;")); break;
+        case '\r':
+            // CR LF, a lone CR and a lone LF each become one escaped line end.
+            if (i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            result.append(QLatin1String("\\n"));
+            break;
+        case '\n': result.append(QLatin1String("\\n")); break;
+        default: result.append(c);
+        }
+    }
     return result;
 }
 
