@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -52,6 +53,7 @@ private slots:
     void cleanup();
     void startUpShowsTheMainWindow();
     void missingFileArgumentChangesNothing();
+    void existingFileArgumentOpensNoSecondWindow();
     void exceptionInButtonSlotIsAbsorbed();
     void closingTheWindowQuitsWithCodeZero();
     void winMainBuildsANewWindowAfterClose();
@@ -104,14 +106,36 @@ void TestStartup::missingFileArgumentChangesNothing()
     QCOMPARE(ui->calls.size(), 0);
 }
 
+void TestStartup::existingFileArgumentOpensNoSecondWindow()
+{
+    // Handed-over files reach the one main window; none opens another window or crashes.
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("contacts.csv"));
+    {
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Name,Mail\r\nAnna,anna@example.com\r\n");
+    }
+    ScopedScriptedUi ui;
+    App app;
+    Startup::begin(app, { csv, csv });
+    winMain* window = winMain::existing();
+    QVERIFY(window);
+    QCOMPARE(visibleTopLevels(), QWidgetList { window });
+    QVERIFY(app.RecentItemsAreSupported());
+    QCOMPARE(ui->count(QStringLiteral("message")), 0);
+}
+
 void TestStartup::exceptionInButtonSlotIsAbsorbed()
 {
     ScopedScriptedUi ui;
     App app;
     Startup::begin(app, {});
     winMain* window = winMain::existing();
-    auto* button = new QPushButton(QStringLiteral("Fail"), window);
-    window->setCentralWidget(button);
+    // Inside the window whether or not it has a central widget yet.
+    QWidget* parent = window->centralWidget() ? window->centralWidget() : window;
+    auto* button = new QPushButton(QStringLiteral("Fail"), parent);
+    button->show();
     bool ranOn = false;
     QObject::connect(button, &QPushButton::clicked, button, [&] {
         guarded("button", [&] {
