@@ -1,0 +1,148 @@
+#include "import/ImportRoad.h"
+#include "import/ImportWindow.h"
+
+#include "app/StringExtensions.h"
+#include "import/ImportFill.h"
+#include "import/ListboxExtensions.h"
+#include "import/cEditableListbox.h"
+#include "platform/base/Exceptions.h"
+#include "platform/text/ByteOrderMark.h"
+#include "platform/text/CsvSplitter.h"
+#include "platform/text/TextEncoding.h"
+#include "tabs/cPopup.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+
+QByteArray readWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw IOException(file.errorString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw IOException(file.errorString());
+    return bytes;
+}
+
+// The row of the popup whose text is name, ignoring case. Not cPopup::FindText: that one
+// yields to the event loop, and nothing may run between the guess and the read.
+qint64 popupRowOf(const cPopup& popup, const QString& name)
+{
+    if (name.isEmpty())
+        return -1;
+    for (int row = 0; row < popup.count(); ++row)
+        if (popup.itemText(row).compare(name, Qt::CaseInsensitive) == 0)
+            return row;
+    return -1;
+}
+
+// A byte-order mark is no data whichever encoding reads the file: the decoder drops the mark
+// of its own encoding family; any other mark's bytes go before decoding.
+QString decodeWithoutMark(const QByteArray& bytes, const TextEncoding& encoding)
+{
+    QByteArrayView view(bytes);
+    const ByteOrderMark mark = ByteOrderMarks::detect(view);
+    if (mark != ByteOrderMark::None && mark != ByteOrderMark::Other) {
+        const TextEncoding markEncoding = ByteOrderMarks::encodingOf(mark);
+        const bool decoderDropsIt
+            = encoding.isUnicode() && encoding.codeUnitSize() == markEncoding.codeUnitSize();
+        if (!decoderDropsIt)
+            view = ByteOrderMarks::withoutMark(view);
+    }
+    QString text = encoding.decode(view);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+bool isBlankRecord(const QStringList& fields)
+{
+    return fields.size() == 1 && fields.front().trimmed().isEmpty();
+}
+
+} // namespace
+
+namespace FolderItemExtensions
+{
+
+void readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popup)
+{
+    grid.DeleteAllRows();
+    const QByteArray bytes = readWholeFile(path);
+
+    TextEncoding encoding;
+    if (popup.currentIndex() == -1) {
+        encoding = StringExtensions::guessEncoding(bytes);
+        popup.SetLine(popupRowOf(popup, encoding.internetName()));
+    } else {
+        encoding = popup.rowtag(popup.currentIndex()).value<TextEncoding>();
+        if (encoding.isNull())
+            throw TypeMismatchException(QStringLiteral("The selected row holds no text encoding."));
+    }
+
+    const QString text = decodeWithoutMark(bytes, encoding);
+    CsvSplitter splitter(text);
+    std::vector<std::vector<QString>> rows;
+    int columns = 0;
+    QStringList fields;
+    while (splitter.next(fields)) {
+        if (isBlankRecord(fields))
+            continue;
+        // Empty fields at the end add no column; a field of white space does, its cell
+        // stays empty.
+        qsizetype used = fields.size();
+        while (used > 0 && fields.at(used - 1).isEmpty())
+            --used;
+        std::vector<QString> cells;
+        cells.reserve(size_t(used));
+        for (qsizetype i = 0; i < used; ++i)
+            cells.push_back(fields.at(i).trimmed());
+        columns = std::max(columns, int(used));
+        rows.push_back(std::move(cells));
+    }
+
+    const int oldColumns = grid.ColumnCount();
+    grid.setColumnCount(columns);
+    for (int c = oldColumns; c < columns; ++c)
+        grid.setHeading(c, cEditableListbox::getExcelLikeHeaderForColumnIndex(c));
+    {
+        ListBox::BulkFill fill(grid);
+        for (auto& cells : rows)
+            grid.AddRow(std::move(cells));
+    }
+    ListboxExtensions::optimizeColumnWidths(&grid, 50);
+}
+
+} // namespace FolderItemExtensions
+
+namespace ImportRoad
+{
+
+void initPUEncoding(ImportWindow& window)
+{
+    cPopup& popup = requireObject(window.importEncodingPopup(), "PU_Encoding");
+    if (popup.count() == 0) {
+        const bool wasSuppressed = popup.IsChangeHandlerSuppressed();
+        popup.SuppressChangeHandler();
+        for (const TextEncoding& encoding : TextEncoding::all()) {
+            popup.AddRow(encoding.internetName());
+            popup.RowTag(popup.count() - 1, QVariant::fromValue(encoding));
+        }
+        // The guess runs only while nothing is selected; a combo box may have selected its
+        // first row by itself.
+        if (popup.currentIndex() != -1)
+            popup.SetLine(-1);
+        if (!wasSuppressed)
+            popup.ActivateChangeHandler();
+        popup.evChange = [&window] { PU_Encoding_evChange(window); };
+    }
+    popup.setVisible(true);
+}
+
+} // namespace ImportRoad

@@ -1,0 +1,245 @@
+#include "import/ImportRoad.h"
+#include "import/ImportWindow.h"
+
+#include "app/Language.h"
+#include "contact/Contact.h"
+#include "import/FileTypes1.h"
+#include "import/ImportFill.h"
+#include "import/cEditableListbox.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/LineEnd.h"
+#include "platform/base/UiServices.h"
+#include "platform/ui/PagePanel.h"
+#include "platform/xl/Book.h"
+#include "tabs/CustomTabPanelTabs.h"
+#include "tabs/cPopup.h"
+
+#include <QFileInfo>
+
+namespace
+{
+
+QString extensionOf(const QString& path)
+{
+    return QFileInfo(path).suffix();
+}
+
+void showMessage(const QString& text)
+{
+    UiServices::instance().showMessage(text);
+}
+
+// A read that failed part-way still ends the command, but the user learns why.
+void showReadFailure(const QString& reason)
+{
+    showMessage(Language::kCouldntLoadFile() + LineEnd::text() + reason);
+}
+
+// The CSV and vCard roads work on grid 0, whatever page a workbook left on show.
+void selectFirstPage(ImportWindow& window)
+{
+    if (CustomTabPanelTabs* tabs = window.importTabBar(); tabs && tabs->tabCount() > 0)
+        tabs->setValue(0);
+    requireObject(window.importPagePanel(), "PagePanel1").setSelectedPanelIndex(0);
+}
+
+void setTabBarVisible(ImportWindow& window, bool visible)
+{
+    if (CustomTabPanelTabs* tabs = window.importTabBar())
+        tabs->setVisible(visible);
+}
+
+void hideEncodingPopup(ImportWindow& window)
+{
+    if (cPopup* popup = window.importEncodingPopup())
+        popup->setVisible(false);
+}
+
+// A newly opened CSV file starts from letter headings and no column tags.
+void clearGridForCSV(cEditableListbox& grid)
+{
+    grid.reset();
+    for (int c = 0; c < grid.ColumnCount(); ++c)
+        grid.setColumnTag(c, QVariant());
+}
+
+void readCSVIntoGrid0(ImportWindow& window, const QString& path)
+{
+    cEditableListbox& grid = requireObject(window.importGrid(0), "LB_Data(0)");
+    cPopup& popup = requireObject(window.importEncodingPopup(), "PU_Encoding");
+    {
+        ImportFill fill(&grid);
+        FolderItemExtensions::readCSVIntoListbox(path, grid, popup);
+    }
+    ImportRoad::guessHeaders(window);
+    ImportRoad::assignContactsToListbox(grid);
+}
+
+void csvRoad(ImportWindow& window, const QString& path)
+{
+    selectFirstPage(window);
+    window.importCSVFile() = path;
+    window.importUndoList().clear();
+    ImportRoad::initPUEncoding(window);
+    cEditableListbox& grid = requireObject(window.importGrid(0), "LB_Data(0)");
+    grid.setVisible(true);
+    setTabBarVisible(window, false);
+    clearGridForCSV(grid);
+    readCSVIntoGrid0(window, path);
+    window.importSetStatusText(Language::kCheckEncodingAndAssignColumns());
+}
+
+void vCardRoad(ImportWindow& window, const QString& path)
+{
+    selectFirstPage(window);
+    setTabBarVisible(window, false);
+    hideEncodingPopup(window);
+    const auto contacts = Contact::newInstancesForvCardFile(QStringList { path });
+    ImportRoad::loadContacts(window, contacts, false);
+}
+
+void workbookRoad(ImportWindow& window, const QString& path, bool handedOver)
+{
+    ImportRoad::showData(window);
+    setTabBarVisible(window, true);
+    hideEncodingPopup(window);
+    if (!handedOver)
+        window.importAddRecentFile(path);
+}
+
+// Runs one road; a failure on the way is shown and answers false.
+template <typename Road> bool runRoad(Road&& road)
+{
+    try {
+        road();
+        return true;
+    } catch (const RuntimeException& e) {
+        showReadFailure(e.message());
+    } catch (const std::exception& e) {
+        showReadFailure(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+} // namespace
+
+namespace ImportRoad
+{
+
+FileKind kindOf(const QString& path)
+{
+    const QString ext = extensionOf(path);
+    if (ext.isEmpty())
+        return FileKind::Unknown;
+    if (ext.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0
+        || ext.compare(QLatin1String("xlsm"), Qt::CaseInsensitive) == 0
+        || ext.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
+        return FileKind::Workbook;
+    if (ext.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+        return FileKind::CSV;
+    const FileTypePtr vCard = FileTypes1::VCard();
+    const bool isvCard = vCard
+        ? vCard->hasExtension(ext)
+        : (ext.compare(QLatin1String("vcf"), Qt::CaseInsensitive) == 0
+            || ext.compare(QLatin1String("vcard"), Qt::CaseInsensitive) == 0);
+    return isvCard ? FileKind::vCard : FileKind::Unknown;
+}
+
+QStringList getOpenedFiles()
+{
+    const QString filter
+        = QStringList { FileTypes1::filterFor(QStringLiteral("csv"), { QStringLiteral("csv") }),
+              FileTypes1::filterFor(
+                  QStringLiteral("vCard"), { QStringLiteral("vcf"), QStringLiteral("vcard") }),
+              FileTypes1::filterFor(QStringLiteral("Excel"),
+                  { QStringLiteral("xlsx"), QStringLiteral("xlsm"), QStringLiteral("xls") }) }
+              .join(QStringLiteral(";;"));
+    return UiServices::instance().chooseFilesToOpen(Language::kOpen(), filter, true);
+}
+
+bool checkFile(ImportWindow& window, const QString& path)
+{
+    const QString ext = extensionOf(path);
+    switch (kindOf(path)) {
+    case FileKind::CSV:
+    case FileKind::vCard:
+        return true;
+    case FileKind::Unknown:
+        showMessage(Language::kUnknownFileExtension());
+        return false;
+    case FileKind::Workbook:
+        break;
+    }
+    const bool ooxml = ext.compare(QLatin1String("xls"), Qt::CaseInsensitive) != 0;
+    auto book = xl::Book::create(ooxml);
+    window.importBook() = book;
+    if (book->load(path))
+        return true;
+    QString message
+        = Language::kCouldntLoadFile() + LineEnd::text() + book->errorMessage() + LineEnd::text();
+    if (QFileInfo(path).fileName().size() > 10)
+        message += QLatin1Char(' ') + Language::LoadString(Language::kTryToRename(), { ext });
+    showMessage(message);
+    return false;
+}
+
+bool openAcceptedFile(ImportWindow& window, const QString& path, bool handedOver)
+{
+    const FileKind kind = kindOf(path);
+    const QString title = QFileInfo(path).fileName();
+    switch (kind) {
+    case FileKind::CSV:
+        window.importSetTitle(title);
+        return runRoad([&] { csvRoad(window, path); });
+    case FileKind::vCard:
+        window.importSetTitle(title);
+        return runRoad([&] { vCardRoad(window, path); });
+    case FileKind::Workbook:
+        if (!handedOver)
+            window.importSetTitle(title);
+        return runRoad([&] { workbookRoad(window, path, handedOver); });
+    case FileKind::Unknown:
+        break;
+    }
+    showMessage(Language::kUnknownFileExtension());
+    return false;
+}
+
+bool showHandedOverWorkbook(ImportWindow& window)
+{
+    return runRoad([&] { workbookRoad(window, QString(), true); });
+}
+
+void openFileCheckAndshow(ImportWindow& window)
+{
+    // Message boxes and the dialog are modal, and modal loops deliver events: a second Open
+    // arriving meanwhile would start a fill inside this one.
+    static bool running = false;
+    if (running)
+        return;
+    running = true;
+    struct Done {
+        ~Done() { running = false; }
+    } done;
+
+    const QStringList files = getOpenedFiles();
+    for (const QString& file : files) {
+        if (!checkFile(window, file))
+            continue;
+        if (!openAcceptedFile(window, file, false))
+            return; // a failed read ends the command
+    }
+}
+
+void PU_Encoding_evChange(ImportWindow& window)
+{
+    const QString path = window.importCSVFile();
+    if (path.isEmpty())
+        return; // the popup only shows once a CSV file was opened
+    runRoad([&] {
+        selectFirstPage(window);
+        readCSVIntoGrid0(window, path);
+    });
+}
+
+} // namespace ImportRoad

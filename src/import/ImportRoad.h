@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class Contact;
+class cEditableListbox;
+class cPopup;
+class ImportWindow;
+namespace xl
+{
+class Sheet;
+}
+
+// Opening files into the main window's grids: the Open command, the check of one file and
+// one road per kind (workbook sheet by sheet, CSV in a guessed or chosen encoding, vCard
+// contacts), heading recognition and the contacts of rows. The main window's methods of the
+// same names forward here.
+//
+// Nothing in here processes events: a long fill runs to its end, so a second Open or an
+// Undo cannot slip in half-way.
+namespace ImportRoad
+{
+
+enum class FileKind { Unknown, Workbook, CSV, vCard };
+
+// By the extension (the text after the last dot), any case: xlsx/xlsm/xls, csv, vcf/vcard.
+FileKind kindOf(const QString& path);
+
+// --- the Open command --------------------------------------------------------------------
+// The files chosen in the open dialog, in order; empty after Cancel.
+QStringList getOpenedFiles();
+// True when path may be opened: a workbook that loaded into the window's book, a CSV file
+// or a vCard file. Otherwise tells the user why and answers false.
+bool checkFile(ImportWindow& window, const QString& path);
+// The Open command: every chosen file checked and opened in order.
+void openFileCheckAndshow(ImportWindow& window);
+// Opens one file that checkFile accepted, by its kind. handedOver: the file came from the
+// shell, the command line or the recent-files menu; a workbook then keeps the window title
+// and makes no recent-files entry. A failure while reading is shown as "The file couldn't
+// be read." with the reason; answers false then.
+bool openAcceptedFile(ImportWindow& window, const QString& path, bool handedOver);
+// A handed-over workbook that checkFile loaded: shown with its tab bar, the title and the
+// recent-files list left alone. Answers false after showing a failure.
+bool showHandedOverWorkbook(ImportWindow& window);
+
+// --- workbooks ---------------------------------------------------------------------------
+// Every sheet of the window's book on its own page, tab i for sheet i; headings of the first
+// sheet recognised.
+void showData(ImportWindow& window);
+// One sheet into a grid: grid column c shows sheet column c (at most 255 columns), every
+// column with its letters and the unassigned marker "$§" + letters.
+void fillGridFromSheet(cEditableListbox& grid, const xl::Sheet& sheet);
+
+// --- CSV -----------------------------------------------------------------------------------
+// Fills the encoding popup once (without selecting a row) and shows it.
+void initPUEncoding(ImportWindow& window);
+// The user chose an encoding: the CSV file on show is read again with it.
+void PU_Encoding_evChange(ImportWindow& window);
+
+// --- contacts of rows --------------------------------------------------------------------
+// Contacts as new rows of the grid on show, each value in its field's column (taken and
+// assigned when missing); the very contact stored with its row.
+void loadContacts(ImportWindow& window,
+    const std::optional<QList<std::shared_ptr<Contact>>>& contacts, bool clearFirst);
+// A new empty contact for every row of grid.
+void assignContactsToListbox(cEditableListbox& grid);
+
+// --- headings ------------------------------------------------------------------------------
+// The first row of the grid on show read as headings: each column whose text (or synonym)
+// names a row of the page's field list is assigned to it; the row goes when all were.
+void guessHeaders(ImportWindow& window);
+
+} // namespace ImportRoad
+
+// Free functions on a file, called as if they were members of it.
+namespace FolderItemExtensions
+{
+// The CSV file into grid: every record that is not blank one row, values trimmed. While popup
+// has no selection the encoding is guessed from the bytes and its row selected (quietly);
+// otherwise the selected row's encoding is used. IOException when the file can't be read.
+void readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popup);
+} // namespace FolderItemExtensions

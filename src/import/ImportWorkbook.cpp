@@ -1,0 +1,107 @@
+#include "import/ImportRoad.h"
+#include "import/ImportWindow.h"
+
+#include "app/Language.h"
+#include "import/ExcelSheetExtensions.h"
+#include "import/ImportFill.h"
+#include "import/ListboxExtensions.h"
+#include "import/cEditableListbox.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/UiServices.h"
+#include "platform/ui/PagePanel.h"
+#include "platform/xl/Book.h"
+#include "tabs/CustomTabPanelTabs.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+
+// The grid shows sheet columns A to IU at most.
+constexpr int kLastGridColumn = 254;
+
+std::pair<cEditableListbox*, ListBox*> pageControls(ImportWindow& window, qint64 index)
+{
+    if (index == 0)
+        return { window.importGrid(0), window.importFieldList(0) };
+    PagePanel& panel = requireObject(window.importPagePanel(), "PagePanel1");
+    // The tab bar adds a page per tab; without an attached panel the page is made here.
+    while (panel.PageCount() <= index)
+        panel.Append();
+    return window.importMakePage(index);
+}
+
+} // namespace
+
+namespace ImportRoad
+{
+
+void fillGridFromSheet(cEditableListbox& grid, const xl::Sheet& sheet)
+{
+    const int firstRow = std::max(0, sheet.firstRow());
+    const int lastRow = sheet.lastRow();
+    const int firstCol = std::max(0, sheet.firstCol());
+    const int lastColumn = std::min(sheet.lastCol() - 1, kLastGridColumn);
+    const int columns = std::max(0, lastColumn + 1);
+
+    grid.setColumnCount(columns);
+    for (int c = 0; c < columns; ++c) {
+        const QString letters = ExcelSheetExtensions::colName(sheet, c);
+        grid.setHeading(c, letters);
+        grid.setColumnTag(c, QString(QStringLiteral("$§") + letters));
+    }
+
+    ListBox::BulkFill fill(grid);
+    for (int row = firstRow; row < lastRow; ++row) {
+        // Grid column c shows sheet column c, so columns left of the used range stay empty.
+        std::vector<QString> cells;
+        cells.resize(size_t(columns));
+        for (int c = firstCol; c < columns; ++c)
+            cells[size_t(c)] = ExcelSheetExtensions::readCell(sheet, row, c);
+        grid.AddRow(std::move(cells));
+    }
+}
+
+void showData(ImportWindow& window)
+{
+    window.importResetPages();
+    // The undo entries point at the grids just emptied.
+    window.importUndoList().clear();
+
+    const std::shared_ptr<xl::Book> book = window.importBook();
+    if (!book) {
+        UiServices::instance().showMessage(QStringLiteral("Keine Datei zum Öffnen gefunden."));
+        return;
+    }
+    if (book->sheetCount() == 0) {
+        UiServices::instance().showMessage(QStringLiteral("Die Datei enthält keine Daten."));
+        return;
+    }
+
+    CustomTabPanelTabs& tabs = requireObject(window.importTabBar(), "CTP");
+    tabs.clear();
+    const QList<xl::Sheet*> sheets = book->sheets();
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        const xl::Sheet* sheet = sheets.at(i);
+        if (!sheet)
+            continue;
+        tabs.appendTab(sheet->name(), true);
+        const auto [grid, fieldList] = pageControls(window, i);
+        cEditableListbox& target = requireObject(grid, "LB_Data");
+        Q_UNUSED(fieldList);
+        ImportFill fill(&target);
+        fillGridFromSheet(target, *sheet);
+        ListboxExtensions::optimizeColumnWidths(&target, 50);
+        assignContactsToListbox(target);
+    }
+
+    if (tabs.tabCount() > 0)
+        tabs.setValue(0);
+    requireObject(window.importPagePanel(), "PagePanel1").setSelectedPanelIndex(0);
+    guessHeaders(window);
+    window.importEnableExportButtons();
+    window.importSetStatusText(Language::kAssignColumns());
+}
+
+} // namespace ImportRoad

@@ -1,0 +1,606 @@
+// Opening files into grids: file types, the extension check, the three roads, the encoding
+// guess and re-read, heading recognition and the corpus.
+
+#include "ImportTestWindow.h"
+#include "TestSupport.h"
+
+#include "app/Language.h"
+#include "import/FileTypes1.h"
+#include "import/ImportRoad.h"
+#include "platform/base/LineEnd.h"
+#include "platform/ui/ScriptedUiServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestImportRoad : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+
+    QString writeBytes(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = mDir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write fixture");
+        file.write(bytes);
+        return path;
+    }
+
+    // sheets: name -> cells as (row, column, text)
+    struct CellSpec {
+        int row, col;
+        QString text;
+    };
+    QString writeBook(const QString& name, const QList<QPair<QString, QList<CellSpec>>>& sheets)
+    {
+        auto book = xl::Book::create(true);
+        for (const auto& [sheetName, cells] : sheets) {
+            xl::Sheet* sheet = book->addSheet(sheetName);
+            for (const CellSpec& cell : cells)
+                sheet->writeString(cell.row, cell.col, cell.text);
+        }
+        const QString path = mDir.filePath(name);
+        if (!book->save(path))
+            qFatal("cannot save workbook");
+        return path;
+    }
+
+    QString contactsBook(bool extraHeading)
+    {
+        QList<CellSpec> a { { 0, 0, "first name" }, { 0, 1, "LAST NAME" }, { 0, 2, "E-Mail" },
+            { 0, 3, "Position" }, { 1, 0, "Ann" }, { 1, 1, "Lee" }, { 1, 2, "ann@x.org" },
+            { 1, 3, "Chef" }, { 2, 0, "Bo" }, { 2, 1, "Berg" } };
+        if (extraHeading)
+            a.append({ 0, 4, "Member no" });
+        QList<CellSpec> b;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 2; ++c)
+                b.append({ r, c, QStringLiteral("b%1%2").arg(r).arg(c) });
+        return writeBook(extraHeading ? "members.xlsx" : "contacts.xlsx",
+            { { "A-Sheet", a }, { "B-Sheet", b } });
+    }
+
+    void open(ImportTestWindow& window, ScriptedUiServices& ui, const QStringList& files)
+    {
+        ui.openAnswers.push_back(files);
+        ImportRoad::openFileCheckAndshow(window);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(mDir.isValid());
+        FileTypes1::_Initialize();
+    }
+
+    void fileTypesAreDeclaredInOrder()
+    {
+        FileTypes1::_Initialize(); // a second call changes nothing
+        QStringList names;
+        for (const FileTypePtr& type : FileTypes1::pAllFileTypes())
+            names << type->name;
+        QCOMPARE(names,
+            (QStringList {
+                "ExcelXLSX", "vCard", "ExcelXLS", "csv", "XML", "application/vnd.ms-excel" }));
+        QCOMPARE(FileTypes1::VCard()->extensions, QStringLiteral(".vcf;.vcard"));
+        QCOMPARE(FileTypes1::VCard(), FileTypes1::pAllFileTypes().at(1));
+        QCOMPARE(FileTypes1::ExcelXLSX()->macType, QStringLiteral("XLS "));
+        QCOMPARE(FileTypes1::ExcelXLS()->macType, QStringLiteral("XLS"));
+        QVERIFY(FileTypes1::csv()->uniformTypeIdentifier.isEmpty());
+        QVERIFY(FileTypes1::ApplicationVndMsExcel()->mimeType.isEmpty());
+        QCOMPARE(FileTypes1::VCard()->nameFilter(),
+            QStringLiteral("vCard (*.vcf *.vcard *.VCF *.VCARD)"));
+        QCOMPARE(FileTypes1::xml()->nameFilter(), QStringLiteral("XML (*.xml *.XML)"));
+    }
+
+    void openDialogFilters()
+    {
+        ScopedScriptedUi ui;
+        ui->openAnswers.push_back({ "/x/a.csv", "/x/b.vcf" });
+        QCOMPARE(ImportRoad::getOpenedFiles(), (QStringList { "/x/a.csv", "/x/b.vcf" }));
+        QCOMPARE(ui->calls.size(), 1);
+        const QString filter = ui->calls.first().detail;
+        QVERIFY(filter.contains("csv (*.csv *.CSV)"));
+        QVERIFY(filter.contains("vCard (*.vcf *.vcard *.VCF *.VCARD)"));
+        QVERIFY(filter.contains("Excel (*.xlsx *.xlsm *.xls *.XLSX *.XLSM *.XLS)"));
+        QVERIFY(ImportRoad::getOpenedFiles().isEmpty()); // unscripted: cancelled
+    }
+
+    void extensions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind");
+        QTest::addRow("upper-csv") << "DATA.CSV" << int(ImportRoad::FileKind::CSV);
+        QTest::addRow("vcf") << "a.vcf" << int(ImportRoad::FileKind::vCard);
+        QTest::addRow("upper-vcard") << "a.VCARD" << int(ImportRoad::FileKind::vCard);
+        QTest::addRow("upper-xlsm") << "book.XLSM" << int(ImportRoad::FileKind::Workbook);
+        QTest::addRow("upper-xls") << "old.XLS" << int(ImportRoad::FileKind::Workbook);
+        QTest::addRow("txt") << "list.txt" << int(ImportRoad::FileKind::Unknown);
+        QTest::addRow("no-dot") << "contacts" << int(ImportRoad::FileKind::Unknown);
+        QTest::addRow("card-fragment") << "contacts.card" << int(ImportRoad::FileKind::Unknown);
+        QTest::addRow("vc-fragment") << "contacts.vc" << int(ImportRoad::FileKind::Unknown);
+    }
+    void extensions()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        QCOMPARE(int(ImportRoad::kindOf(name)), kind);
+        if (kind == int(ImportRoad::FileKind::Workbook))
+            return;
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        const bool accepted = ImportRoad::checkFile(window, mDir.filePath(name));
+        QCOMPARE(accepted, kind != int(ImportRoad::FileKind::Unknown));
+        QCOMPARE(ui->messages(),
+            accepted ? QStringList() : QStringList { Language::kUnknownFileExtension() });
+    }
+
+    void rejectedFileDoesNotStopTheNext()
+    {
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        const QString csv = writeBytes("next.csv", "a,b\n");
+        open(window, *ui, { mDir.filePath("list.txt"), csv });
+        QCOMPARE(ui->messages(), QStringList { Language::kUnknownFileExtension() });
+        QCOMPARE(window.title, QStringLiteral("next.csv"));
+        QCOMPARE(window.importGrid(0)->ListCount(), 1);
+    }
+
+    void cancelChangesNothing()
+    {
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        window.title = "before";
+        ImportRoad::openFileCheckAndshow(window); // no scripted answer: cancelled
+        QCOMPARE(window.title, QStringLiteral("before"));
+        QCOMPARE(window.importGrid(0)->ListCount(), 0);
+        QVERIFY(window.recent.isEmpty());
+        QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" / ")));
+    }
+
+    void workbookOpens_data()
+    {
+        QTest::addColumn<bool>("extraHeading");
+        QTest::addRow("all-recognised") << false;
+        QTest::addRow("fifth-unknown") << true;
+    }
+    void workbookOpens()
+    {
+        QFETCH(bool, extraHeading);
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        const QString path = contactsBook(extraHeading);
+        open(window, *ui, { path });
+
+        QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" / ")));
+        QCOMPARE(window.title, QFileInfo(path).fileName());
+        QCOMPARE(window.tabs->tabCount(), 2);
+        QCOMPARE(window.tabs->caption(0), QStringLiteral("A-Sheet"));
+        QCOMPARE(window.tabs->caption(1), QStringLiteral("B-Sheet"));
+        QCOMPARE(window.tabs->value(), 0);
+        QCOMPARE(window.panel->SelectedPanelIndex(), 0);
+        QVERIFY(!window.tabs->isHidden());
+        QVERIFY(window.popup->isHidden());
+        QStringList expected { "first name", "last name", "business email", "job title" };
+        if (extraHeading)
+            expected << "E";
+        QCOMPARE(window.headings(0), expected);
+        QCOMPARE(window.importGrid(0)->ListCount(), extraHeading ? 3 : 2);
+        QCOMPARE(window.row(0, extraHeading ? 1 : 0).mid(0, 4),
+            (QStringList { "Ann", "Lee", "ann@x.org", "Chef" }));
+        QCOMPARE(window.headings(1), (QStringList { "A", "B" }));
+        QCOMPARE(window.importGrid(1)->ColumnTag(1).toString(), QStringLiteral("$§B"));
+        QCOMPARE(window.importGrid(1)->ListCount(), 3);
+        QCOMPARE(window.row(1, 2), (QStringList { "b20", "b21" }));
+        for (int page = 0; page < 2; ++page) {
+            cEditableListbox* grid = window.importGrid(page);
+            QVERIFY(grid->isVisibleTo(&window.root) || page != 0);
+            for (int r = 0; r < grid->ListCount(); ++r) {
+                QVERIFY(grid->getContact(r));
+                if (r > 0)
+                    QVERIFY(grid->getContact(r) != grid->getContact(r - 1));
+            }
+        }
+        QCOMPARE(window.status, Language::kAssignColumns());
+        QCOMPARE(window.undo.size(), size_t(4));
+        QCOMPARE(window.recent, QStringList { path });
+        QCOMPARE(window.exportButtonsEnabled, 1);
+    }
+
+    void workbookLayout()
+    {
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        // Data in C3:D4: grid columns follow sheet columns.
+        open(window, *ui,
+            { writeBook("layout.xlsx",
+                { { "S", { { 2, 2, "c3" }, { 2, 3, "d3" }, { 3, 2, "c4" }, { 3, 3, "d4" } } } }) });
+        QCOMPARE(window.headings(0), (QStringList { "A", "B", "C", "D" }));
+        QCOMPARE(window.importGrid(0)->ColumnTag(0).toString(), QStringLiteral("$§A"));
+        QCOMPARE(window.importGrid(0)->ListCount(), 2);
+        QCOMPARE(window.row(0, 0), (QStringList { "", "", "c3", "d3" }));
+        QCOMPARE(window.row(0, 1), (QStringList { "", "", "c4", "d4" }));
+
+        // Three sheets, page 2 shown, then two sheets (one empty, one past IU).
+        open(window, *ui,
+            { writeBook("three.xlsx",
+                { { "1", { { 0, 0, "x" } } }, { "2", { { 0, 0, "y" } } },
+                    { "3", { { 0, 0, "z" } } } }) });
+        QCOMPARE(window.tabs->tabCount(), 3);
+        window.tabs->setValue(2);
+        window.panel->setSelectedPanelIndex(2);
+        open(window, *ui,
+            { writeBook("two.xlsx",
+                { { "empty", {} }, { "wide", { { 0, 300, "far" }, { 1, 0, "a" } } } }) });
+        QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" / ")));
+        QCOMPARE(window.tabs->tabCount(), 2);
+        QCOMPARE(window.panel->PageCount(), 2);
+        QCOMPARE(window.panel->SelectedPanelIndex(), 0);
+        QCOMPARE(window.importGrid(0)->ColumnCount(), 0);
+        QCOMPARE(window.importGrid(0)->ListCount(), 0);
+        QCOMPARE(window.importGrid(1)->ColumnCount(), 255);
+        QCOMPARE(window.importGrid(1)->Heading(254), QStringLiteral("IU"));
+        QCOMPARE(window.importGrid(1)->ListCount(), 2);
+    }
+
+    void bookWithoutSheets()
+    {
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        window.book = xl::Book::create(true);
+        ImportRoad::showData(window);
+        QCOMPARE(ui->messages(), QStringList { QStringLiteral("Die Datei enthält keine Daten.") });
+        QCOMPARE(window.panel->PageCount(), 1);
+        QCOMPARE(window.importGrid(0)->ListCount(), 0);
+
+        window.book.reset();
+        ImportRoad::showData(window);
+        QCOMPARE(ui->messages().last(), QStringLiteral("Keine Datei zum Öffnen gefunden."));
+    }
+
+    void brokenWorkbookMessages_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("advice");
+        QTest::addRow("ten-characters") << "abcdef.xls" << false;
+        QTest::addRow("eleven-characters") << "abcdefg.xls" << true;
+    }
+    void brokenWorkbookMessages()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, advice);
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        const QString path = writeBytes(name, "this is no workbook at all");
+        QVERIFY(!ImportRoad::checkFile(window, path));
+        QVERIFY(window.book);
+        const QString error = window.book->errorMessage();
+        QVERIFY(!error.isEmpty());
+        QString expected = Language::kCouldntLoadFile() + LineEnd::text() + error + LineEnd::text();
+        if (advice)
+            expected += " " + Language::LoadString(Language::kTryToRename(), { "xls" });
+        QCOMPARE(ui->messages(), QStringList { expected });
+        if (advice)
+            QVERIFY(expected.contains("123.xls"));
+    }
+
+    void missingCSVShowsFailure()
+    {
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        window.root.show();
+        open(window, *ui, { mDir.filePath("gone.csv"), writeBytes("after.csv", "x\n") });
+        QCOMPARE(ui->messages().size(), 1);
+        QVERIFY(ui->messages().first().startsWith(Language::kCouldntLoadFile() + LineEnd::text()));
+        QVERIFY(window.importGrid(0)->isVisible());
+        // The failure ends the command: the next file is not opened.
+        QCOMPARE(window.title, QStringLiteral("gone.csv"));
+        QCOMPARE(window.importGrid(0)->ListCount(), 0);
+    }
+
+    void csvRecords_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("rows"); // cells joined by "|"
+        QTest::addRow("empty-middle") << QByteArray("a,,c") << 3 << QStringList { "a||c" };
+        QTest::addRow("widening") << QByteArray("a,b\r\nc,d,e\r\n") << 3
+                                  << QStringList { "a|b|", "c|d|e" };
+        QTest::addRow("trailing-empties") << QByteArray("a,b,,") << 2 << QStringList { "a|b" };
+        QTest::addRow("trimmed") << QByteArray("  x  ") << 1 << QStringList { "x" };
+        QTest::addRow("blank-lines") << QByteArray("\n   \n\t\n") << 0 << QStringList {};
+        QTest::addRow("empty-file") << QByteArray() << 0 << QStringList {};
+        QTest::addRow("quoted-comma")
+            << QByteArray("\"Main St 1, Apt 2\"") << 1 << QStringList { "Main St 1, Apt 2" };
+        QTest::addRow("quoted-line-break") << QByteArray("\"line1\r\nline2\",b\nc") << 2
+                                           << QStringList { "line1\r\nline2|b", "c|" };
+        QTest::addRow("doubled-quotes")
+            << QByteArray("\"say \"\"hi\"\"\"") << 1 << QStringList { "say \"hi\"" };
+        QTest::addRow("blank-in-quotes-kept")
+            << QByteArray("\"a\n\nb\"\n\nc") << 1 << QStringList { "a\n\nb", "c" };
+        QTest::addRow("white-space-field-widens")
+            << QByteArray("a,  ") << 2 << QStringList { "a|" };
+    }
+    void csvRecords()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, columns);
+        QFETCH(QStringList, rows);
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        ImportRoad::initPUEncoding(window);
+        cEditableListbox& grid = *window.importGrid(0);
+        FolderItemExtensions::readCSVIntoListbox(
+            writeBytes("records.csv", content), grid, *window.popup);
+        QCOMPARE(grid.ColumnCount(), columns);
+        QStringList actual;
+        for (int r = 0; r < grid.ListCount(); ++r)
+            actual << window.row(0, r).join('|');
+        QCOMPARE(actual, rows);
+    }
+
+    void encodingGuess_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("firstCell");
+        const QString mueller = QStringLiteral("M\u00fcller");
+        QTest::addRow("ascii") << QByteArray("plain,text") << "US-ASCII"
+                               << "plain";
+        QTest::addRow("utf-8") << mueller.toUtf8() << "UTF-8" << mueller;
+        QTest::addRow("windows-1252")
+            << QByteArray("\x4D\xFC\x6C\x6C\x65\x72") << "windows-1252" << mueller;
+        QByteArray le;
+        for (QChar ch : mueller)
+            le.append(char(ch.unicode() & 0xFF)).append(char(ch.unicode() >> 8));
+        QTest::addRow("utf-16le-bom") << QByteArray("\xFF\xFE") + le << "UTF-16" << mueller;
+        QTest::addRow("utf-16le-no-bom") << le << "UTF-16" << mueller;
+    }
+    void encodingGuess()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, encoding);
+        QFETCH(QString, firstCell);
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        open(window, *ui, { writeBytes("guess.csv", bytes) });
+        QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" / ")));
+        QCOMPARE(window.popup->currentText(), encoding);
+        QCOMPARE(window.importGrid(0)->Cell(0, 0), firstCell);
+    }
+
+    void utf8BomHeadingIsRecognised()
+    {
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        open(window, *ui,
+            { writeBytes("bom.csv",
+                "\xEF\xBB\xBF"
+                "first name,x\nAnn,1\n") });
+        QCOMPARE(window.headings(0).first(), QStringLiteral("first name"));
+        QCOMPARE(window.importGrid(0)->Cell(0, 0), QStringLiteral("first name"));
+    }
+
+    void csvRoadAfterWorkbook()
+    {
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        open(window, *ui,
+            { writeBook("three2.xlsx",
+                { { "1", { { 0, 0, "x" }, { 0, 5, "y" } } }, { "2", { { 0, 0, "y" } } },
+                    { "3", { { 0, 0, "z" } } } }) });
+        window.tabs->setValue(2);
+        window.panel->setSelectedPanelIndex(2);
+        window.undo.push_back(std::make_unique<ImportTestWindow::Assignment>());
+
+        open(window, *ui, { writeBytes("after-book.csv", "first name,zz\nAnn,1\n") });
+        QCOMPARE(window.panel->SelectedPanelIndex(), 0);
+        QCOMPARE(window.status, Language::kCheckEncodingAndAssignColumns());
+        QVERIFY(window.tabs->isHidden());
+        QVERIFY(!window.popup->isHidden());
+        QCOMPARE(window.headings(0), (QStringList { "first name", "B" }));
+        QVERIFY(!window.importGrid(0)->ColumnTag(0).isValid()
+            || window.importGrid(0)->ColumnTag(0).toString().isEmpty());
+        QCOMPARE(window.undo.size(), size_t(1)); // only the CSV's recognition
+        QVERIFY(window.importGrid(0)->getContact(0));
+
+        // A second CSV uses the selection, no new guess.
+        const QString selected = window.popup->currentText();
+        QCOMPARE(selected, QStringLiteral("US-ASCII"));
+        open(window, *ui, { writeBytes("second.csv", "R\xE9n\xE9\n") });
+        QCOMPARE(window.popup->currentText(), selected);
+
+        // A workbook or vCard file hides the popup again.
+        open(window, *ui,
+            { writeBytes("one.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann\r\nEND:VCARD\r\n") });
+        QVERIFY(window.popup->isHidden());
+    }
+
+    void reReadInChosenEncoding()
+    {
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        open(window, *ui,
+            { writeBytes("rene.csv", QStringLiteral("first name\nRen\u00e9\n").toUtf8()) });
+        QCOMPARE(window.popup->currentText(), QStringLiteral("UTF-8"));
+        QCOMPARE(window.importGrid(0)->Cell(0, 0), QStringLiteral("Ren\u00e9"));
+        const int rowsInPopup = window.popup->count();
+        const size_t undoBefore = window.undo.size();
+        QCOMPARE(undoBefore, size_t(1));
+        window.title = "kept";
+
+        // The user's choice raises the change event; the guess's own selection did not.
+        const int row = window.popup->findText("windows-1252");
+        QVERIFY(row >= 0);
+        window.popup->setCurrentIndex(row);
+        QCOMPARE(window.importGrid(0)->Cell(0, 0), QStringLiteral("Ren\u00c3\u00a9"));
+        QCOMPARE(window.headings(0).first(), QStringLiteral("first name"));
+        QCOMPARE(window.undo.size(), undoBefore + 1);
+        QCOMPARE(window.title, QStringLiteral("kept"));
+        QCOMPARE(window.popup->count(), rowsInPopup);
+        ImportRoad::initPUEncoding(window);
+        QCOMPARE(window.popup->count(), rowsInPopup);
+        QVERIFY(window.importGrid(0)->getContact(0));
+    }
+
+    void vCardCards()
+    {
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        const QByteArray cards
+            = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann\r\nEMAIL;TYPE=WORK:a1@x.org\r\n"
+              "EMAIL;TYPE=WORK:a2@x.org\r\nEND:VCARD\r\n"
+              "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Berg;Bo\r\nEMAIL;TYPE=WORK:b1@x.org\r\n"
+              "EMAIL;TYPE=WORK:b2@x.org\r\nEND:VCARD\r\n";
+        const QString path = writeBytes("two.VCF", cards);
+        const auto read = Contact::newInstancesForvCardFile({ path });
+        QVERIFY(read && read->size() == 2);
+        open(window, *ui, { path });
+        QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" / ")));
+        QCOMPARE(window.title, QStringLiteral("two.VCF"));
+        QVERIFY(window.tabs->isHidden());
+        cEditableListbox* grid = window.importGrid(0);
+        QCOMPARE(grid->ListCount(), 2);
+        QCOMPARE(window.headings(0).mid(0, 4),
+            (QStringList { "first name", "last name", "business email", "business email" }));
+        QCOMPARE(
+            window.row(0, 1).mid(0, 4), (QStringList { "Bo", "Berg", "b1@x.org", "b2@x.org" }));
+        QCOMPARE(grid->getContact(0)->getFieldValue(eNums::eFieldName::firstName),
+            FieldValue(QStringLiteral("Ann")));
+    }
+
+    void vCardWorkbookvCard()
+    {
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        const QString v1
+            = writeBytes("v1.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann\r\nEND:VCARD\r\n");
+        const QString v2
+            = writeBytes("v2.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Berg;Bo\r\nEND:VCARD\r\n");
+        const QString book
+            = writeBook("mixed.xlsx", { { "S", { { 0, 0, "x1" }, { 1, 0, "x2" } } } });
+        open(window, *ui, { v1, book, v2 });
+        QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" / ")));
+        QCOMPARE(window.title, QStringLiteral("v2.vcf"));
+        QVERIFY(window.tabs->isHidden());
+        cEditableListbox* grid = window.importGrid(0);
+        QCOMPARE(grid->ListCount(), 3); // the workbook's two rows, then the second card
+        QCOMPARE(grid->Cell(0, 0), QStringLiteral("x1"));
+        QCOMPARE(window.row(0, 2).join('|').contains("Bo"), true);
+    }
+
+    void recognition_data()
+    {
+        QTest::addColumn<QStringList>("firstRow");
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<bool>("rowRemoved");
+        QTest::addRow("leading-blank") << QStringList { " email" } << QStringList { "A" } << false;
+        QTest::addRow("surname") << QStringList { "surname" } << QStringList { "last name" }
+                                 << true;
+        QTest::addRow("family-name")
+            << QStringList { "Family Name" } << QStringList { "last name" } << true;
+        QTest::addRow("email-twice") << QStringList { "email", "EMAIL" }
+                                     << QStringList { "business email", "business email" } << true;
+        QTest::addRow("custom-row")
+            << QStringList { "member no" } << QStringList { "Member No" } << true;
+        QTest::addRow("email-address") << QStringList { "Email Address", "x" }
+                                       << QStringList { "business email", "B" } << false;
+    }
+    void recognition()
+    {
+        QFETCH(QStringList, firstRow);
+        QFETCH(QStringList, headings);
+        QFETCH(bool, rowRemoved);
+        ImportTestWindow window;
+        window.importFieldList(0)->AddRow(QStringList { "Member No", "0", "" });
+        cEditableListbox* grid = window.importGrid(0);
+        grid->setColumnCount(firstRow.size());
+        grid->AddRow(firstRow);
+        grid->AddRow(QStringList { "data" });
+        ImportRoad::guessHeaders(window);
+        QCOMPARE(window.headings(0), headings);
+        QCOMPARE(grid->ListCount(), rowRemoved ? 1 : 2);
+    }
+
+    void assignContactsGivesDistinctContacts()
+    {
+        ImportTestWindow window;
+        cEditableListbox* grid = window.importGrid(0);
+        ImportRoad::assignContactsToListbox(*grid); // no rows: nothing
+        for (int i = 0; i < 3; ++i)
+            grid->AddRow(QStringLiteral("r%1").arg(i));
+        ImportRoad::assignContactsToListbox(*grid);
+        QVERIFY(grid->getContact(0) && grid->getContact(1) && grid->getContact(2));
+        QVERIFY(grid->getContact(0) != grid->getContact(1));
+        QVERIFY(grid->getContact(1) != grid->getContact(2));
+    }
+
+    void handedOverFiles()
+    {
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        window.title = "kept";
+        const QString csv = writeBytes("handed.csv", "a,b\n");
+        QVERIFY(ImportRoad::checkFile(window, csv));
+        QVERIFY(ImportRoad::openAcceptedFile(window, csv, true));
+        QCOMPARE(window.title, QStringLiteral("handed.csv"));
+        QCOMPARE(window.importGrid(0)->ListCount(), 1);
+        QCOMPARE(window.status, Language::kCheckEncodingAndAssignColumns());
+
+        window.title = "kept";
+        const QString book = contactsBook(false);
+        QVERIFY(ImportRoad::checkFile(window, book));
+        QVERIFY(ImportRoad::openAcceptedFile(window, book, true));
+        QCOMPARE(window.title, QStringLiteral("kept"));
+        QVERIFY(window.recent.isEmpty());
+        QCOMPARE(window.tabs->tabCount(), 2);
+        QVERIFY(!window.tabs->isHidden());
+        QVERIFY(window.popup->isHidden());
+
+        QVERIFY(ImportRoad::checkFile(window, book));
+        QVERIFY(ImportRoad::showHandedOverWorkbook(window));
+        QCOMPARE(window.title, QStringLiteral("kept"));
+        QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" / ")));
+    }
+
+    void corpusFilesOpen_data()
+    {
+        QTest::addColumn<QString>("path");
+        bool any = false;
+        for (const char* folder : { "csv", "xlsx", "vcf" }) {
+            const QDir dir(TestSupport::corpusPath(QLatin1String(folder)));
+            for (const QString& name : dir.entryList(QDir::Files)) {
+                if (name.endsWith(".md", Qt::CaseInsensitive))
+                    continue;
+                QTest::addRow("%s", qPrintable(QLatin1String(folder) + "/" + name))
+                    << dir.filePath(name);
+                any = true;
+            }
+        }
+        if (!any)
+            QTest::addRow("no-corpus") << QString();
+    }
+    void corpusFilesOpen()
+    {
+        QFETCH(QString, path);
+        if (path.isEmpty())
+            QSKIP("corpus not present");
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        open(window, *ui, { path });
+        bool loaded = false;
+        for (int page = 0; page < window.panel->PageCount(); ++page)
+            loaded = loaded || window.importGrid(page)->ListCount() > 0;
+        const int messages = ui->messages().size();
+        QVERIFY2(
+            (loaded && messages == 0) || messages == 1, qPrintable(ui->messages().join(" / ")));
+    }
+};
+
+QTEST_MAIN(TestImportRoad)
+#include "tst_import_road.moc"
