@@ -1,0 +1,41 @@
+#pragma once
+
+#include "import/UndoableAction.h"
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class cEditableListbox;
+
+// One assignment of a heading to one grid column. A single-use heading that already stands on
+// another column sends that column back to its letter heading; the action keeps that second
+// change so that its undo reverts both.
+class AssignAction : public UndoableAction
+{
+public:
+    // refresh recounts the window's assigned columns after an undo; it may be empty.
+    AssignAction(cEditableListbox* grid, qint64 column, const QString& oldHeading,
+        const QString& newHeading, std::function<void()> refresh = {});
+    ~AssignAction() override;
+
+    void perform();
+    void undo() override;
+    bool isUndone() const override;
+    void redo() override;
+
+    qint64 columnNumber;
+    QString oldHeading;
+    QString newHeading;
+    bool misUndone = false;
+    std::unique_ptr<AssignAction> mCorrectedAssignAction;
+    // The grid may be closed before the entry goes; the entry then acts on nothing.
+    QPointer<cEditableListbox> mLB;
+
+private:
+    // The grid still exists and has the column.
+    bool canAct() const;
+
+    std::function<void()> mRefresh;
+};

@@ -1,0 +1,269 @@
+#include "import/ColumnAssignment.h"
+
+#include "app/Language.h"
+#include "import/AssignAction.h"
+#include "import/AssignmentWindow.h"
+#include "import/ListboxExtensions.h"
+#include "import/ListboxExtensionsSearch.h"
+#include "import/cEditableListbox.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/UiServices.h"
+
+#include <QMenu>
+
+using StringExtensions::eSearchMode;
+
+namespace ColumnAssignment
+{
+
+const QString& unassignedMarker()
+{
+    static const QString marker = QStringLiteral("$§");
+    return marker;
+}
+
+// --- the undo list -----------------------------------------------------------------------
+
+void undoLastAssignment(std::vector<std::unique_ptr<UndoableAction>>& list)
+{
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (!(*it)->isUndone()) {
+            (*it)->undo();
+            return;
+        }
+    }
+}
+
+void redoLastAction(AssignmentWindow& window)
+{
+    // Redo takes the oldest undone entry, wherever it stands.
+    for (const auto& entry : window.assignUndoList()) {
+        if (entry->isUndone()) {
+            entry->redo();
+            showNumOfAssignedColumns(window);
+            return;
+        }
+    }
+}
+
+bool IsUndoableActionAvaliable(const std::vector<std::unique_ptr<UndoableAction>>& list)
+{
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (!(*it)->isUndone())
+            return true;
+    return false;
+}
+
+bool IsRedoableActionAvaliable(const std::vector<std::unique_ptr<UndoableAction>>& list)
+{
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if ((*it)->isUndone())
+            return true;
+    return false;
+}
+
+void clearUndoableActions(std::vector<std::unique_ptr<UndoableAction>>& list)
+{
+    list.clear();
+}
+
+// --- assigning ---------------------------------------------------------------------------
+
+void assignColumn(AssignmentWindow& window, qint64 column, const QString& name)
+{
+    const qint64 page = window.assignCurrentPage();
+    cEditableListbox* grid = window.assignGrid(page);
+    requireObject(grid, "grid");
+    const bool unassigns = name.startsWith(unassignedMarker());
+    const QString heading = unassigns ? name.mid(unassignedMarker().size()) : name;
+
+    auto action = std::make_unique<AssignAction>(grid, column, grid->Heading(int(column)), heading,
+        [&window] { showNumOfAssignedColumns(window); });
+    action->perform();
+    window.assignUndoList().push_back(std::move(action));
+
+    ListBox* fields = window.assignFieldList(page);
+    requireObject(fields, "field list");
+    if (!unassigns
+        && ListboxExtensions::findRowInColumn(
+               fields, name, 0, eSearchMode::equalsIgnoringCase, false, 0)
+            < 0)
+        fields->AddRow(QStringList { name, QStringLiteral("0"), QString() });
+
+    showNumOfAssignedColumns(window);
+    window.assignEnableExportButtons();
+}
+
+void addCustomFieldToListbox(AssignmentWindow& window)
+{
+    ListBox* fields = window.assignFieldList(window.assignCurrentPage());
+    requireObject(fields, "field list");
+    const int row = fields->AddRow(
+        QStringList { Language::kCustomFieldDefaultName(), QStringLiteral("0"), QString() });
+    fields->EditCell(row, 0);
+}
+
+// --- the count ---------------------------------------------------------------------------
+
+bool hasColumnBeenAssigned(AssignmentWindow& window, qint64 page, qint64 column)
+{
+    cEditableListbox* grid = window.assignGrid(page);
+    requireObject(grid, "grid");
+    const QString heading = grid->Heading(int(column));
+    return ListboxExtensions::findRowInColumn(
+               window.assignFieldList(page), heading, 0, eSearchMode::equalsIgnoringCase, false, 0)
+        >= 0;
+}
+
+bool IsNoColumnAssigned(AssignmentWindow& window)
+{
+    const qint64 page = window.assignCurrentPage();
+    const int columns = requireObject(window.assignGrid(page), "grid").ColumnCount();
+    for (int c = 0; c < columns; ++c)
+        if (hasColumnBeenAssigned(window, page, c))
+            return false;
+    return true;
+}
+
+void showNumOfAssignedColumns(AssignmentWindow& window)
+{
+    const qint64 page = window.assignCurrentPage();
+    cEditableListbox& grid = requireObject(window.assignGrid(page), "grid");
+    ListBox& fields = requireObject(window.assignFieldList(page), "field list");
+
+    const int columns = grid.ColumnCount();
+    QStringList headings;
+    headings.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        headings << grid.Heading(c);
+
+    qint64 assigned = 0;
+    for (int c = 0; c < columns; ++c)
+        if (hasColumnBeenAssigned(window, page, c))
+            ++assigned;
+
+    for (int row = 0; row < fields.ListCount(); ++row) {
+        const QString name = fields.Cell(row, 0);
+        QString number = QStringLiteral("0");
+        for (int c = 0; c < columns; ++c) {
+            if (headings.at(c).compare(name, Qt::CaseInsensitive) == 0) {
+                number = QString::number(c + 1);
+                break;
+            }
+        }
+        fields.setCell(row, 1, number);
+    }
+
+    const QString text = Language::LoadString(
+        Language::kNumOfColumnsAssigned(), { QString::number(assigned), QString::number(columns) });
+    window.assignSetStatusText(text);
+    window.assignPreviousHint() = text;
+}
+
+// --- gestures ----------------------------------------------------------------------------
+
+void LB_Data_DropObject(AssignmentWindow& window, cEditableListbox& grid, const DragItem& item)
+{
+    if (item.Text.isEmpty())
+        return;
+    const qint64 column
+        = ListboxExtensions::getColFromXYRelToWindow(&grid, item.DropLeft, item.DropTop);
+    if (column < 0 || column >= grid.ColumnCount())
+        return;
+    assignColumn(window, column, item.Text);
+    showNumOfAssignedColumns(window);
+}
+
+namespace
+{
+
+QString chooseFromMenu(cEditableListbox& grid, const QStringList& items, int x, int y)
+{
+    QMenu menu(&grid);
+    for (const QString& text : items)
+        menu.addAction(text);
+    return UiServices::instance().popupMenu(&menu, grid.mapToGlobal(QPoint(x, y)));
+}
+
+bool rowsMenu(cEditableListbox& grid, int x, int y)
+{
+    const int row = grid.RowFromXY(x, y);
+    if (row < 0 || row >= grid.ListCount())
+        return false;
+    const QString chosen = chooseFromMenu(grid, { Language::kDeleteRow() }, x, y);
+    if (chosen.isEmpty())
+        return true;
+    if (chosen == Language::kDeleteRow())
+        ListboxExtensions::removeSelectedRows(&grid);
+    return false;
+}
+
+bool headingMenu(AssignmentWindow& window, cEditableListbox& grid, int x, int y)
+{
+    const qint64 column = ListboxExtensions::getColumnFromX(&grid, x + grid.ScrollPositionX());
+    if (column < 0 || column >= grid.ColumnCount())
+        return false;
+    QStringList items;
+    const qint64 page = window.assignPageOf(&grid);
+    const bool assigned = page >= 0 && hasColumnBeenAssigned(window, page, column);
+    if (assigned)
+        items << Language::kDeleteColumnAssignment();
+    items << Language::kDeleteColumn();
+
+    const QString chosen = chooseFromMenu(grid, items, x, y);
+    if (chosen.isEmpty())
+        return true;
+    if (assigned && chosen == Language::kDeleteColumnAssignment()) {
+        QString tag = grid.ColumnTag(int(column)).toString();
+        if (tag.isEmpty())
+            tag = unassignedMarker()
+                + cEditableListbox::getExcelLikeHeaderForColumnIndex(int(column));
+        assignColumn(window, column, tag);
+        return true;
+    }
+    if (chosen == Language::kDeleteColumn())
+        ListboxExtensions::deleteColumn(&grid, column);
+    return false;
+}
+
+} // namespace
+
+bool LB_Data_MouseDown(AssignmentWindow& window, cEditableListbox& grid, int x, int y)
+{
+    if (!grid.IsContextualClick())
+        return false;
+    if (y > grid.HeaderHeight())
+        return rowsMenu(grid, x, y);
+    return headingMenu(window, grid, x, y);
+}
+
+void LB_Data_Open(cEditableListbox& grid)
+{
+    grid.AcceptTextDrop();
+    grid.resetHeaders();
+}
+
+void LB_Data_CellTextChange(cEditableListbox& grid, int row, int column)
+{
+    grid.setCellTag(row, column, QVariant());
+}
+
+void LB_Headers_DoubleClick(AssignmentWindow& window, ListBox& list)
+{
+    const int row = list.ListIndex();
+    if (row < 0)
+        return;
+    const QString name = list.Cell(row, 0);
+    cEditableListbox& grid = requireObject(window.assignGrid(window.assignCurrentPage()), "grid");
+    assignColumn(window, grid.getFirstUnassignedColumn(true), name);
+}
+
+bool LB_Headers_DragRow(ListBox& list, DragItem& item)
+{
+    const int row = list.ListIndex();
+    if (row >= 0)
+        item.setText(list.Cell(row, 0));
+    return true;
+}
+
+} // namespace ColumnAssignment

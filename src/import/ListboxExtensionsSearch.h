@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/StringExtensions.h"
+
+#include <QString>
+#include <QtGlobal>
+
+class cEditableListbox;
+class cReplaceAction;
+class ListBox;
+
+// Finding, counting, marking and replacing cell texts of a list box, column by column. Match
+// positions count characters from 1 in every mode. A column outside the grid (the -1 of a
+// heading that disappeared) has no hits and nothing to replace.
+namespace ListboxExtensions
+{
+
+// The options of one search.
+class cListboxSearchMode
+{
+public:
+    cListboxSearchMode(bool selectedRowsOnly, StringExtensions::eSearchMode searchMode)
+        : mSearchMode(searchMode)
+        , mSelectedRowsOnly(selectedRowsOnly)
+    {
+    }
+
+    StringExtensions::eSearchMode mSearchMode;
+    bool mSelectedRowsOnly;
+};
+
+// Where text matches cell under mode, counted in characters from 1; 0 for no match. An empty
+// cell and an empty text match each other (position 1).
+qint64 matchPosition(const QString& cell, const QString& text, StringExtensions::eSearchMode mode);
+
+// The first row from startRow down whose cell in column matches; -1 for none. selectRow also
+// selects that row, leaving the others' selection alone.
+qint64 findRowInColumn(ListBox* list, const QString& text, qint64 column,
+    StringExtensions::eSearchMode mode, bool selectRow, qint64 startRow);
+// The first column from the left whose heading equals heading ignoring case; -1 for none.
+qint64 getColumnFromHeading(ListBox* list, const QString& heading);
+// Counts and marks the matching cells of one column (each cell once, its first match marked).
+qint64 getNumOfHitsInColumn(cEditableListbox* grid, qint64 column, const QString& searchText,
+    const cListboxSearchMode& searchMode);
+qint64 getNumOfHits(
+    cEditableListbox* grid, const QString& searchText, const cListboxSearchMode& searchMode);
+
+// Replaces the first occurrence in each matching cell (an empty search text fills the empty
+// cells), recording each change in action before writing it. Without replaceAll the run ends
+// after the first recorded cell.
+void replaceInColumn(cEditableListbox* grid, cReplaceAction* action, qint64 column,
+    const QString& searchText, const QString& replacement, bool caseSensitive, bool replaceAll,
+    bool selectedRowsOnly);
+void replaceInAllColumns(cEditableListbox* grid, cReplaceAction* action, const QString& searchText,
+    const QString& replacement, bool caseSensitive, bool replaceAll, bool selectedRowsOnly);
+
+} // namespace ListboxExtensions

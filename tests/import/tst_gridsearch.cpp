@@ -1,0 +1,311 @@
+// Finding, counting, marking and replacing in grids built in the test, and the replace run's
+// undo record.
+#include "import/ListboxExtensionsSearch.h"
+#include "import/cEditableListbox.h"
+#include "import/cReplaceAction.h"
+
+#include <QTest>
+
+using namespace ListboxExtensions;
+using StringExtensions::eSearchMode;
+
+Q_DECLARE_METATYPE(eSearchMode)
+
+namespace
+{
+
+// One column per list, one row per text.
+void fill(cEditableListbox& grid, const QList<QStringList>& columns)
+{
+    grid.setColumnCount(int(columns.size()));
+    grid.resetHeaders();
+    const qsizetype rows = columns.isEmpty() ? 0 : columns.first().size();
+    for (qsizetype r = 0; r < rows; ++r) {
+        QStringList cells;
+        for (const QStringList& column : columns)
+            cells << column.at(r);
+        grid.AddRow(cells);
+    }
+}
+
+QStringList columnTexts(const cEditableListbox& grid, int column)
+{
+    QStringList out;
+    for (int r = 0; r < grid.ListCount(); ++r)
+        out << grid.Cell(r, column);
+    return out;
+}
+
+QString recorded(const cReplaceAction& action)
+{
+    QStringList out;
+    for (size_t k = 0; k < action.mRows.size(); ++k)
+        out << QStringLiteral("%1/%2:%3>%4")
+                   .arg(action.mRows[k])
+                   .arg(action.mcols[k])
+                   .arg(action.mOldValues[k], action.mNewValues[k]);
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestGridSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void findRowInColumn_data();
+    void findRowInColumn();
+    void findRowSelects();
+    void getColumnFromHeading_data();
+    void getColumnFromHeading();
+    void counting_data();
+    void counting();
+    void replacing_data();
+    void replacing();
+    void replaceUndoRedo();
+    void emptyReplaceRun();
+};
+
+void TestGridSearch::findRowInColumn_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<eSearchMode>("mode");
+    QTest::addColumn<qint64>("start");
+    QTest::addColumn<qint64>("row");
+
+    // Rows: "Anna Berg", "anna", "", "Bergmann", "BERG"
+    QTest::addRow("contains-ignoring-case")
+        << "BERG" << eSearchMode::containsIgnoringCase << qint64(0) << qint64(0);
+    QTest::addRow("contains-case-sensitive")
+        << "BERG" << eSearchMode::containsCaseSensitive << qint64(0) << qint64(4);
+    QTest::addRow("begins-case-sensitive")
+        << "Berg" << eSearchMode::beginsWithCaseSensitive << qint64(0) << qint64(3);
+    QTest::addRow("begins-ignoring-case")
+        << "berg" << eSearchMode::beginsWithIgnoringCase << qint64(0) << qint64(3);
+    QTest::addRow("equals-case-sensitive")
+        << "anna" << eSearchMode::equalsCaseSensitive << qint64(0) << qint64(1);
+    QTest::addRow("equals-ignoring-case")
+        << "berg" << eSearchMode::equalsIgnoringCase << qint64(0) << qint64(4);
+    QTest::addRow("from-start-row")
+        << "anna" << eSearchMode::containsIgnoringCase << qint64(1) << qint64(1);
+    QTest::addRow("empty-matches-empty")
+        << "" << eSearchMode::equalsIgnoringCase << qint64(0) << qint64(2);
+    QTest::addRow("none") << "Xaver" << eSearchMode::containsIgnoringCase << qint64(0)
+                          << qint64(-1);
+    QTest::addRow("start-past-end")
+        << "BERG" << eSearchMode::containsIgnoringCase << qint64(5) << qint64(-1);
+}
+
+void TestGridSearch::findRowInColumn()
+{
+    QFETCH(QString, text);
+    QFETCH(eSearchMode, mode);
+    QFETCH(qint64, start);
+    cEditableListbox grid;
+    fill(grid, { { "Anna Berg", "anna", "", "Bergmann", "BERG" } });
+    grid.setListIndex(3);
+    QTEST(ListboxExtensions::findRowInColumn(&grid, text, 0, mode, false, start), "row");
+    QCOMPARE(grid.SelectedRows(), std::vector<bool>({ false, false, false, true, false }));
+}
+
+void TestGridSearch::findRowSelects()
+{
+    cEditableListbox grid;
+    grid.setRowSelectionType(ListBox::SelectionTypes::Multiple);
+    fill(grid, { { "a", "b", "c" } });
+    grid.setListIndex(0);
+    QCOMPARE(
+        ListboxExtensions::findRowInColumn(&grid, "C", 0, eSearchMode::equalsIgnoringCase, true, 0),
+        qint64(2));
+    QCOMPARE(grid.SelectedRows(), std::vector<bool>({ true, false, true }));
+    QCOMPARE(
+        ListboxExtensions::findRowInColumn(&grid, "C", 7, eSearchMode::equalsIgnoringCase, true, 0),
+        qint64(-1));
+}
+
+void TestGridSearch::getColumnFromHeading_data()
+{
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<qint64>("column");
+    QTest::addRow("first-of-two") << "COMPANY" << qint64(1);
+    QTest::addRow("letters") << "c" << qint64(2);
+    QTest::addRow("unknown") << "notes" << qint64(-1);
+}
+
+void TestGridSearch::getColumnFromHeading()
+{
+    QFETCH(QString, heading);
+    cEditableListbox grid;
+    grid.setColumnCount(4);
+    grid.setHeadings("first name\tcompany\tC\tcompany");
+    QTEST(ListboxExtensions::getColumnFromHeading(&grid, heading), "column");
+}
+
+void TestGridSearch::counting_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<eSearchMode>("mode");
+    QTest::addColumn<bool>("selectedOnly");
+    QTest::addColumn<qint64>("column"); // -2: all columns
+    QTest::addColumn<qint64>("hits");
+    QTest::addColumn<QVariant>("markOfMueller");
+
+    const QVariant none;
+    QTest::addRow("mueller-case") << "ller" << eSearchMode::containsCaseSensitive << false
+                                  << qint64(0) << qint64(1)
+                                  << QVariant(QStringList { "Mü", "ller", "" });
+    QTest::addRow("mueller-ignoring-case")
+        << "LLER" << eSearchMode::containsIgnoringCase << false << qint64(0) << qint64(1)
+        << QVariant(QStringList { "Mü", "ller", "" });
+    QTest::addRow("empty-text-marks-empty-cells")
+        << "" << eSearchMode::containsIgnoringCase << false << qint64(-2) << qint64(2) << none;
+    QTest::addRow("once-per-cell")
+        << "a" << eSearchMode::containsIgnoringCase << false << qint64(1) << qint64(2) << none;
+    QTest::addRow("all-columns") << "m" << eSearchMode::beginsWithIgnoringCase << false
+                                 << qint64(-2) << qint64(2)
+                                 << QVariant(QStringList { "", "M", "üller" });
+    QTest::addRow("selected-only-none-selected")
+        << "ller" << eSearchMode::containsIgnoringCase << true << qint64(0) << qint64(0) << none;
+    QTest::addRow("column-outside")
+        << "ller" << eSearchMode::containsIgnoringCase << false << qint64(-1) << qint64(0) << none;
+    QTest::addRow("column-past-end")
+        << "ller" << eSearchMode::containsIgnoringCase << false << qint64(2) << qint64(0) << none;
+}
+
+void TestGridSearch::counting()
+{
+    QFETCH(QString, text);
+    QFETCH(eSearchMode, mode);
+    QFETCH(bool, selectedOnly);
+    QFETCH(qint64, column);
+    cEditableListbox grid;
+    fill(grid, { { "Müller", "Kessel", "", "Mayer" }, { "banana", "", "Adam", "x" } });
+    const cListboxSearchMode search(selectedOnly, mode);
+    const qint64 hits = column == -2 ? getNumOfHits(&grid, text, search)
+                                     : getNumOfHitsInColumn(&grid, column, text, search);
+    QTEST(hits, "hits");
+    qint64 marked = 0;
+    for (int r = 0; r < grid.ListCount(); ++r)
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            if (grid.CellTag(r, c).isValid())
+                ++marked;
+    QCOMPARE(marked, hits);
+    QFETCH(QVariant, markOfMueller);
+    if (markOfMueller.isValid())
+        QCOMPARE(grid.CellTag(0, 0).toStringList(), markOfMueller.toStringList());
+    if (text.isEmpty()) {
+        QCOMPARE(grid.CellTag(2, 0).toString(), cEditableListbox::kIsHitCell);
+        QCOMPARE(grid.CellTag(1, 1).toString(), cEditableListbox::kIsHitCell);
+    }
+}
+
+void TestGridSearch::replacing_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<bool>("replaceAll");
+    QTest::addColumn<bool>("selectedOnly");
+    QTest::addColumn<qint64>("column"); // -2: all columns
+    QTest::addColumn<QString>("record");
+
+    QTest::addRow("case-sensitive")
+        << "abc"
+        << "x" << true << true << false << qint64(0) << "0/0:Abc abc>Abc x";
+    QTest::addRow("ignoring-case")
+        << "abc"
+        << "x" << false << true << false << qint64(0) << "0/0:Abc abc>x abc";
+    QTest::addRow("empty-fills-empty-cells")
+        << ""
+        << "-" << false << true << false << qint64(-2) << "2/0:>- 1/1:>-";
+    QTest::addRow("all-columns-all")
+        << "zz"
+        << "y" << false << true << false << qint64(-2) << "1/0:zz1>y1 2/1:zz2>y2 3/1:zz3>y3";
+    QTest::addRow("all-columns-first-only")
+        << "zz"
+        << "y" << false << false << false << qint64(-2) << "1/0:zz1>y1";
+    QTest::addRow("one-column-first-only")
+        << "zz"
+        << "y" << false << false << false << qint64(1) << "2/1:zz2>y2";
+    QTest::addRow("selected-only-none-selected")
+        << "zz"
+        << "y" << false << true << true << qint64(-2) << "";
+    QTest::addRow("column-outside") << "zz"
+                                    << "y" << false << true << false << qint64(-1) << "";
+}
+
+void TestGridSearch::replacing()
+{
+    QFETCH(QString, search);
+    QFETCH(QString, replacement);
+    QFETCH(bool, caseSensitive);
+    QFETCH(bool, replaceAll);
+    QFETCH(bool, selectedOnly);
+    QFETCH(qint64, column);
+    cEditableListbox grid;
+    fill(grid, { { "Abc abc", "zz1", "", "q" }, { "b", "", "zz2", "zz3" } });
+    QStringList before[2] = { columnTexts(grid, 0), columnTexts(grid, 1) };
+    cReplaceAction action;
+    if (column == -2)
+        replaceInAllColumns(
+            &grid, &action, search, replacement, caseSensitive, replaceAll, selectedOnly);
+    else
+        replaceInColumn(
+            &grid, &action, column, search, replacement, caseSensitive, replaceAll, selectedOnly);
+    QTEST(recorded(action), "record");
+    // The grid holds exactly what was recorded.
+    for (size_t k = 0; k < action.mRows.size(); ++k)
+        before[action.mcols[k]][action.mRows[k]] = action.mNewValues[k];
+    QCOMPARE(columnTexts(grid, 0), before[0]);
+    QCOMPARE(columnTexts(grid, 1), before[1]);
+    QVERIFY(!action.isUndone());
+}
+
+void TestGridSearch::replaceUndoRedo()
+{
+    cEditableListbox grid;
+    fill(grid, { { "Abc", "abc", "x", "ABC" } });
+    cReplaceAction action;
+    replaceInAllColumns(&grid, &action, "b", "_", false, true, false);
+    QCOMPARE(columnTexts(grid, 0), QStringList({ "A_c", "a_c", "x", "A_C" }));
+    QCOMPARE(action.count(), qint64(3));
+    grid.setCell(1, 0, "hand edit");
+
+    action.undo();
+    QVERIFY(action.isUndone());
+    QCOMPARE(columnTexts(grid, 0), QStringList({ "Abc", "abc", "x", "ABC" }));
+    action.redo();
+    QVERIFY(!action.isUndone());
+    QCOMPARE(columnTexts(grid, 0), QStringList({ "A_c", "a_c", "x", "A_C" }));
+
+    // Rows deleted after the run: the cells that still exist are written, the rest skipped.
+    grid.RemoveRow(3);
+    grid.RemoveRow(2);
+    action.undo();
+    QCOMPARE(columnTexts(grid, 0), QStringList({ "Abc", "abc" }));
+    QVERIFY(action.isUndone());
+}
+
+void TestGridSearch::emptyReplaceRun()
+{
+    cReplaceAction action;
+    QCOMPARE(action.count(), qint64(0));
+    action.undo();
+    QVERIFY(action.isUndone());
+    action.redo();
+    QVERIFY(!action.isUndone());
+
+    // A run whose grid was closed since changes nothing and still flips.
+    auto* grid = new cEditableListbox;
+    fill(*grid, { { "abc" } });
+    replaceInColumn(grid, &action, 0, "b", "x", true, true, false);
+    delete grid;
+    action.undo();
+    QVERIFY(action.isUndone());
+    action.redo();
+    QVERIFY(!action.isUndone());
+}
+
+QTEST_MAIN(TestGridSearch)
+#include "tst_gridsearch.moc"
