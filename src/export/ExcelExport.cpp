@@ -1,0 +1,84 @@
+#include "export/ExcelExport.h"
+
+#include "app/Language.h"
+#include "export/ExportFiles.h"
+#include "export/ExportRunGuard.h"
+#include "export/ExportWindow.h"
+#include "import/FileTypes1.h"
+#include "import/cEditableListbox.h"
+#include "platform/base/UiServices.h"
+#include "platform/base/Yield.h"
+#include "platform/xl/Book.h"
+#include "platform/xl/Sheet.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace ExcelExport
+{
+
+SaveBook defaultSave()
+{
+    return [](xl::Book& book, const QString& path, QString* error) {
+        const bool saved = book.save(path);
+        if (!saved && error)
+            *error = book.errorMessage();
+        return saved;
+    };
+}
+
+void exportToExcel(ExportWindow& window, const SaveBook& save)
+{
+    if (ExportRunGuard::isRunning())
+        return;
+    const ExportRunGuard running;
+    UiServices& ui = UiServices::instance();
+
+    // The page on show when the command came decides the grid, not the one on show later.
+    const QPointer<cEditableListbox> grid = window.exportGrid();
+    const FileTypePtr type = FileTypes1::ExcelXLSX();
+    QString path = ui.chooseSaveFile(
+        QString(), QStringLiteral("Export"), type ? type->nameFilter() : QString());
+    if (path.isEmpty()) {
+        qDebug().noquote() << "User aborted savefile-dialog";
+        return;
+    }
+    path = ExportFiles::withDefaultSuffix(path, QStringLiteral("xlsx"));
+
+    const std::shared_ptr<xl::Book> book = xl::Book::create(true);
+    xl::Sheet* sheet = book->addSheet(QStringLiteral("sheet1"));
+    if (!sheet) {
+        qDebug().noquote() << "Excel export: no sheet:" << book->errorMessage();
+        return;
+    }
+    if (!grid)
+        return;
+
+    // A cell the writer refuses (too long for a cell) is left empty; the rest still goes out.
+    for (int c = 0; grid && c < grid->ColumnCount(); ++c) {
+        sheet->writeString(0, c, grid->HeaderAt(c));
+        yield();
+    }
+    qint64 written = 0;
+    for (int k = 0; grid && k < grid->ListCount(); ++k) {
+        if (grid->getContact(k)) {
+            for (int c = 0; c < grid->ColumnCount(); ++c)
+                sheet->writeString(k + 1, c, grid->Cell(k, c));
+            ++written;
+        }
+        yield();
+    }
+    // A grid closed meanwhile leaves no half-written workbook.
+    if (!grid)
+        return;
+
+    QString error;
+    if (!save(*book, path, &error)) {
+        ui.showMessage(ExportFiles::couldntWriteFileText(path, error));
+        return;
+    }
+    window.exportNotifyUser(
+        Language::LoadString(Language::kSuccessfullyExported(), { QString::number(written) }));
+}
+
+} // namespace ExcelExport

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// File handling shared by the exports: safe per-contact names, new files that never replace
+// anything, and the message for a file that could not be written.
+namespace ExportFiles
+{
+
+// stem without control characters, shortened at a character boundary so that stem + tail
+// takes at most 255 bytes in UTF-8 (the limit of a file name on common file systems).
+QString fitFileName(const QString& stem, const QString& tail);
+
+// The name of the n-th candidate for a per-contact card with base name base at position
+// cardIndex of the run: n = 0 base.vcf, n = 1 base<k>.vcf, n >= 2 base<k>_<n-1>.vcf.
+QString candidateName(const QString& base, qint64 cardIndex, qint64 n);
+
+struct WriteResult {
+    bool ok = false;
+    QString path; // the file written, or the one that could not be
+    QString error; // the system's error text on failure
+    int errorNumber = 0;
+};
+
+// Writes bytes to a temporary name in folder and moves it to the first candidate name that
+// is free; a file already there is never touched.
+WriteResult writeNewCardFile(
+    const QString& folder, const QString& base, qint64 cardIndex, const QByteArray& bytes);
+
+// "The file couldn't be written." + CR LF + native path + CR LF + error.
+QString couldntWriteFileText(const QString& path, const QString& error);
+
+// path with suffix appended when its file name has no suffix at all.
+QString withDefaultSuffix(const QString& path, const QString& suffix);
+
+} // namespace ExportFiles

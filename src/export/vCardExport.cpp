@@ -1,0 +1,266 @@
+#include "export/vCardExport.h"
+
+#include "app/App.h"
+#include "app/AppStrings.h"
+#include "app/Language.h"
+#include "app/cPrefs.h"
+#include "contact/Contact.h"
+#include "contact/cBoolean.h"
+#include "export/ExportFiles.h"
+#include "export/ExportRunGuard.h"
+#include "export/ExportWindow.h"
+#include "export/FieldNameSet.h"
+#include "export/winvCardSettings.h"
+#include "import/FileTypes1.h"
+#include "import/cEditableListbox.h"
+#include "platform/base/LineEnd.h"
+#include "platform/base/UiServices.h"
+#include "platform/base/Yield.h"
+#include "tabs/UIStuff.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QDir>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+
+namespace vCardExport
+{
+
+namespace
+{
+
+const QString kSelectedOnlyPref = QStringLiteral("UserWantsToExportSelectedRecordsOnly");
+
+struct BuiltCards {
+    QList<QByteArray> cards;
+    QStringList names;
+};
+
+// Base names within one run: the plain name, then the one with the company, then the plain
+// name with the row index. The "taken" test is a hash of case-folded names so that large
+// grids stay linear.
+QString chooseBaseName(Contact& contact, qint64 row, QSet<QString>& taken)
+{
+    QString name = contact.getvCardFileName();
+    if (taken.contains(name.toCaseFolded())) {
+        const QString withBusiness = contact.getvCardFileNameWithBusiness();
+        name = taken.contains(withBusiness.toCaseFolded())
+            ? name + QLatin1Char('_') + QString::number(row)
+            : withBusiness;
+    }
+    taken.insert(name.toCaseFolded());
+    return name;
+}
+
+// Builds every card before any dialog. Nothing when the grid went away meanwhile.
+std::optional<BuiltCards> buildCards(
+    ExportWindow& window, const QPointer<cEditableListbox>& grid, bool perContactNames)
+{
+    App& app = App::instance();
+    const SystemInformation::evCardFormatVersion version = app.getPreferredExportFormat();
+    const bool selectedOnly = app.Prefs().getBooleanValue(kSelectedOnlyPref, false);
+    // Read once for the whole run: the dialogs are modal, so nothing can change them meanwhile,
+    // and a preference read per row would cost more than the card itself.
+    const TextEncoding encoding = getPreferredTextEncoding(window);
+    const cBooleanPtr customToNotes
+        = std::make_shared<cBoolean>(app.getUserWantsCustomFieldsExportedToNotesField());
+    const FieldNameSet fieldList(window.exportFieldList());
+
+    BuiltCards built;
+    QSet<QString> taken;
+    for (qint64 i = 0; grid && i < grid->ListCount(); ++i) {
+        if (selectedOnly && !grid->Selected(int(i)))
+            continue;
+        const std::shared_ptr<Contact> contact = grid->getContact(int(i));
+        if (!contact)
+            continue;
+        contact->initWithListboxData(*grid, i, &fieldList);
+        built.cards.append(contact->tovCardString(customToNotes, version, encoding));
+        built.names.append(perContactNames ? chooseBaseName(*contact, i, taken) : QString());
+        yield();
+    }
+    if (!grid)
+        return std::nullopt;
+    return built;
+}
+
+enum class WriteEnd { Done, Stopped };
+
+WriteEnd writeSingleFile(
+    const QString& path, const QList<QByteArray>& cards, const QPointer<cEditableListbox>& grid)
+{
+    UiServices& ui = UiServices::instance();
+    // Written beside the target and moved over it only when complete, so a stop or a failure
+    // leaves the chosen file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        ui.showMessage(ExportFiles::couldntWriteFileText(path, file.errorString()));
+        return WriteEnd::Stopped;
+    }
+    const QByteArray lineEnd = LineEnd::bytes();
+    for (const QByteArray& card : cards) {
+        if (ui.escapePressed() || !grid) {
+            file.cancelWriting();
+            return WriteEnd::Stopped;
+        }
+        if (file.write(card) != card.size() || file.write(lineEnd) != lineEnd.size())
+            break;
+        yield();
+    }
+    if (!grid) {
+        file.cancelWriting();
+        return WriteEnd::Stopped;
+    }
+    if (file.error() != QFileDevice::NoError || !file.commit()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        ui.showMessage(ExportFiles::couldntWriteFileText(path, error));
+        return WriteEnd::Stopped;
+    }
+    return WriteEnd::Done;
+}
+
+WriteEnd writePerContact(
+    const QString& folder, const BuiltCards& built, const QPointer<cEditableListbox>& grid)
+{
+    UiServices& ui = UiServices::instance();
+    for (qsizetype k = 0; k < built.cards.size(); ++k) {
+        if (ui.escapePressed() || !grid)
+            return WriteEnd::Stopped;
+        const ExportFiles::WriteResult result
+            = ExportFiles::writeNewCardFile(folder, built.names.at(k), k, built.cards.at(k));
+        if (!result.ok) {
+            const QString message
+                = QStringLiteral("coudn't create file ") + QDir::toNativeSeparators(result.path);
+            const QString explanation = QStringLiteral("Please report this to ")
+                + AppStrings::AppEmail()
+                + QStringLiteral(", ideally with a screenshot of this message. Thanks! Error:")
+                + QString::number(result.errorNumber) + LineEnd::text() + result.error;
+            if (!UIStuff::gConfirm(message, explanation, false, QStringLiteral("continue"),
+                    QStringLiteral("abort")))
+                return WriteEnd::Stopped;
+        }
+        yield();
+    }
+    return WriteEnd::Done;
+}
+
+} // namespace
+
+TextEncoding getPreferredTextEncoding(ExportWindow& window)
+{
+    const std::optional<TextEncoding>& chosen = window.exportSelected21Encoding();
+    if (!chosen || chosen->isNull())
+        return TextEncoding::utf8();
+    if (App::instance().getPreferredExportFormat()
+        == SystemInformation::evCardFormatVersion::version21)
+        return *chosen;
+    return TextEncoding::utf8();
+}
+
+void handleExportTovCardRequest(ExportWindow& window)
+{
+    if (ExportRunGuard::isRunning())
+        return;
+    UiServices& ui = UiServices::instance();
+    if (!window.exportIsDataLoaded()) {
+        ui.showMessage(Language::kOpenAFile());
+        return;
+    }
+    if (window.exportIsNoColumnAssigned()) {
+        ui.showMessage(Language::kYouNeedToAssignAtLeastOneColumn());
+        return;
+    }
+    if (!showvCardSettings(window))
+        return;
+    exportTovCard(window);
+}
+
+bool showvCardSettings(ExportWindow& window)
+{
+    cEditableListbox* grid = window.exportGrid();
+    const int rows = grid ? grid->ListCount() : 0;
+    const int selected = grid ? grid->SelCount() : 0;
+    // Held by a guard: closing the main window during the modal display may destroy it.
+    QPointer<winvCardSettings> dialog = new winvCardSettings(window.exportDialogParent());
+    dialog->Event_Open(rows, selected);
+    UiServices::instance().runDialog(dialog);
+    if (!dialog)
+        return false;
+    const std::unique_ptr<winvCardSettings> owned(dialog.data());
+    if (owned->mAborted)
+        return false;
+
+    cPrefs& prefs = App::instance().Prefs();
+    prefs.setBooleanValue(
+        QStringLiteral("exportToSingleFile"), owned->RB_singleVcard()->isChecked());
+    if (owned->RB_Format21()->isChecked()) {
+        prefs.setStringValue(QStringLiteral("exportFormat"), QStringLiteral("2.1"));
+        window.exportSelected21Encoding() = owned->getSelected21Encoding();
+        prefs.setStringValue(QStringLiteral("21Encoding"), owned->PU_21Encoding()->currentText());
+    } else if (owned->RB_Format30()->isChecked()) {
+        prefs.setStringValue(QStringLiteral("exportFormat"), QStringLiteral("3.0"));
+    } else if (owned->RB_Format40()->isChecked()) {
+        prefs.setStringValue(QStringLiteral("exportFormat"), QStringLiteral("4.0"));
+    }
+    prefs.setBooleanValue(QStringLiteral("UserWantsCustomFieldsExportedToNotesField"),
+        owned->cb_exportCustomFieldToNotesField()->isChecked());
+    prefs.setBooleanValue(kSelectedOnlyPref, owned->RB_SelectedRecordsOnly()->isChecked());
+    return true;
+}
+
+void exportTovCard(ExportWindow& window)
+{
+    if (ExportRunGuard::isRunning())
+        return;
+    const ExportRunGuard running;
+    UiServices& ui = UiServices::instance();
+
+    const QPointer<cEditableListbox> grid = window.exportGrid();
+    if (!grid || grid->ListCount() == 0)
+        return;
+    if (window.exportIsNoColumnAssigned()) {
+        ui.showMessage(Language::kYouNeedToAssignAtLeastOneColumn());
+        return;
+    }
+
+    const bool singleFile = App::instance().getIsSingleFileExportPreferred();
+    const std::optional<BuiltCards> built = buildCards(window, grid, !singleFile);
+    if (!built)
+        return;
+
+    WriteEnd end;
+    if (singleFile) {
+        const FileTypePtr type = FileTypes1::VCard();
+        QString path = ui.chooseSaveFile(
+            QString(), QStringLiteral("vCard.vcf"), type ? type->nameFilter() : QString());
+        if (path.isEmpty())
+            return;
+        path = ExportFiles::withDefaultSuffix(path, QStringLiteral("vcf"));
+        end = writeSingleFile(path, built->cards, grid);
+    } else {
+        const QString folder = ui.chooseFolder(Language::kTargetFolder());
+        if (folder.isEmpty())
+            return;
+        end = writePerContact(folder, *built, grid);
+    }
+    if (end != WriteEnd::Done)
+        return;
+
+    const QString text = Language::LoadString(
+        Language::kSuccessfullyExported(), { QString::number(built->cards.size()) });
+    window.exportNotifyUser(text);
+    window.exportSetStatusText(text);
+}
+
+bool isExportRunning()
+{
+    return ExportRunGuard::isRunning();
+}
+
+} // namespace vCardExport

@@ -1,0 +1,626 @@
+#include "ExportTestWindow.h"
+
+#include "app/Language.h"
+#include "export/ExcelExport.h"
+#include "export/ExportFiles.h"
+#include "export/vCardExport.h"
+#include "export/winvCardSettings.h"
+#include "import/FileTypes1.h"
+#include "platform/xl/Book.h"
+#include "platform/xl/Sheet.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The card the run should write for a grid row, built the same way by hand.
+QByteArray expectedCard(ExportTestWindow& w, int row,
+    SystemInformation::evCardFormatVersion version, const TextEncoding& encoding)
+{
+    Contact contact;
+    contact.initWithListboxData(*w.grid, row, nullptr);
+    return contact.tovCardString(std::make_shared<cBoolean>(true), version, encoding);
+}
+
+void storeExportChoices(bool singleFile, const QString& format)
+{
+    cPrefs& prefs = App::instance().Prefs();
+    prefs.setBooleanValue(u"exportToSingleFile"_s, singleFile);
+    prefs.setStringValue(u"exportFormat"_s, format);
+}
+
+const QStringList kNameHeadings { Language::kFirstName(), Language::kLastName(),
+    Language::kbusiness() };
+
+// A path no one can create: its parent is a regular file (fails as root too).
+QString unwritableFolder(const QTemporaryDir& dir)
+{
+    const QString plain = dir.filePath(u"plain-file"_s);
+    QFile file(plain);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("x");
+    return plain + u"/below"_s;
+}
+
+} // namespace
+
+class tst_Export : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void encodingRule_data();
+    void encodingRule();
+    void requestRefusals_data();
+    void requestRefusals();
+    void requestCancelledChangesNothing();
+    void singleFileBytes();
+    void encodingFollowsConfirmedVersion();
+    void perContactNames_data();
+    void perContactNames();
+    void repeatedExportNeverReplaces();
+    void perContactUnwritable_data();
+    void perContactUnwritable();
+    void singleFileUnwritable();
+    void escapeKeepsExistingTarget();
+    void escapeBeforeSecondPerContactWrite();
+    void closedGridEndsRunWithoutOutput();
+    void selectedOnlyWithNoSelection();
+    void rowsWithoutContactSkipped();
+    void fileNameFitting_data();
+    void fileNameFitting();
+
+    void excelReadBack();
+    void excelEmptyPage();
+    void excelCancel();
+    void excelFailingSave();
+    void excelOverlongCellSkipped();
+};
+
+void tst_Export::initTestCase()
+{
+    FileTypes1::_Initialize();
+}
+
+void tst_Export::init()
+{
+    clearExportPrefs();
+}
+
+void tst_Export::encodingRule_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("2.1-set") << u"2.1"_s << true << u"windows-1252"_s;
+    QTest::addRow("2.1-none") << u"2.1"_s << false << u"UTF-8"_s;
+    QTest::addRow("3.0-set") << u"3.0"_s << true << u"UTF-8"_s;
+    QTest::addRow("4.0-set") << u"4.0"_s << true << u"UTF-8"_s;
+    QTest::addRow("other-text") << u"5.x"_s << true << u"UTF-8"_s;
+}
+
+void tst_Export::encodingRule()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, chosen);
+    QFETCH(QString, expected);
+    App::instance().Prefs().setStringValue(u"exportFormat"_s, stored);
+    ExportTestWindow w(kNameHeadings);
+    if (chosen)
+        w.selected21 = TextEncoding::windows1252();
+    QCOMPARE(vCardExport::getPreferredTextEncoding(w).internetName(), expected);
+}
+
+void tst_Export::requestRefusals_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("no-file") << false << Language::kOpenAFile();
+    QTest::addRow("no-column-assigned")
+        << true
+        << u"You have to assign at least one column. Just drag the column name from the left listbox onto the corresponding column on the right."_s;
+}
+
+void tst_Export::requestRefusals()
+{
+    QFETCH(bool, loaded);
+    QFETCH(QString, message);
+    ScopedScriptedUi ui;
+    ExportTestWindow w({ u"A"_s, u"B"_s });
+    w.dataLoaded = loaded;
+    w.addRow({ u"John"_s, u"Smith"_s });
+    vCardExport::handleExportTovCardRequest(w);
+    QCOMPARE(ui->messages(), QStringList { message });
+    QCOMPARE(ui->count(u"dialog"_s), 0);
+    QVERIFY(w.statusTexts.isEmpty());
+}
+
+void tst_Export::requestCancelledChangesNothing()
+{
+    // Cancel, Escape and the close box all leave preferences, encoding and status alone.
+    for (int way = 0; way < 3; ++way) {
+        ScopedScriptedUi ui;
+        storeExportChoices(true, u"3.0"_s);
+        ExportTestWindow w(kNameHeadings);
+        w.addRow({ u"John"_s, u"Smith"_s, QString() });
+        ui->dialogAnswers.push_back([way](QDialog* dialog) {
+            dialog->findChild<QRadioButton*>(u"RB_Format21"_s)->setChecked(true);
+            dialog->findChild<QRadioButton*>(u"RB_multipleVcards"_s)->setChecked(true);
+            if (way == 0)
+                dialog->findChild<QPushButton*>(u"PB_Cancel"_s)->click();
+            else if (way == 1)
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                dialog->close();
+            return dialog->result();
+        });
+        vCardExport::handleExportTovCardRequest(w);
+        QCOMPARE(ui->count(u"dialog"_s), 1);
+        QCOMPARE(ui->count(u"save"_s) + ui->count(u"folder"_s), 0);
+        QCOMPARE(App::instance().Prefs().getStringValue(u"exportFormat"_s, {}), u"3.0"_s);
+        QVERIFY(App::instance().getIsSingleFileExportPreferred());
+        QVERIFY(!App::instance().Prefs().hasKey(u"21Encoding"_s));
+        QVERIFY(!w.selected21.has_value());
+        QVERIFY(w.statusTexts.isEmpty());
+    }
+}
+
+void tst_Export::singleFileBytes()
+{
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    storeExportChoices(true, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    w.addRow({ u"John"_s, u"Smith"_s, u"ACME"_s });
+    w.addRow({ u"Jane"_s, u"Doe"_s, QString() });
+    const QString target = dir.filePath(u"out"_s); // bare name: the suffix is added
+    ui->saveAnswers.push_back(target);
+    vCardExport::exportTovCard(w);
+
+    QCOMPARE(ui->calls.at(0).kind, u"save"_s);
+    QCOMPARE(ui->calls.at(0).detail.section(u'|', 0, 0), u"vCard.vcf"_s);
+    const QByteArray expected
+        = expectedCard(
+              w, 0, SystemInformation::evCardFormatVersion::version30, TextEncoding::utf8())
+        + "\r\n"
+        + expectedCard(
+            w, 1, SystemInformation::evCardFormatVersion::version30, TextEncoding::utf8())
+        + "\r\n";
+    const QByteArray written = readAll(target + u".vcf"_s);
+    QCOMPARE(written, expected);
+    QVERIFY(written.startsWith("BEGIN:VCARD"));
+    QCOMPARE(filesIn(dir.path()), QStringList { u"out.vcf"_s });
+    const QString success = u"2 rows were exported successfully."_s;
+    QCOMPARE(w.statusTexts, QStringList { success });
+    QCOMPARE(w.notifications, QStringList { success });
+}
+
+void tst_Export::encodingFollowsConfirmedVersion()
+{
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    ExportTestWindow w(kNameHeadings);
+    w.addRow({ u"Hans"_s, u"Müller"_s, QString() });
+
+    auto confirm = [](const QString& version) {
+        return [version](QDialog* dialog) {
+            dialog->findChild<QRadioButton*>(u"RB_Format"_s + version)->setChecked(true);
+            auto* popup = dialog->findChild<QComboBox*>(u"PU_21Encoding"_s);
+            popup->setCurrentIndex(popup->findText(u"windows-1252"_s, Qt::MatchFixedString));
+            dialog->findChild<QPushButton*>(u"PushButton1"_s)->click();
+            return dialog->result();
+        };
+    };
+    ui->dialogAnswers.push_back(confirm(u"21"_s));
+    ui->saveAnswers.push_back(dir.filePath(u"a.vcf"_s));
+    vCardExport::handleExportTovCardRequest(w);
+    const QByteArray first = readAll(dir.filePath(u"a.vcf"_s));
+    QVERIFY2(first.contains("M\xFCller"), first.constData());
+    QVERIFY(!first.contains("M\xC3\xBCller"));
+    QCOMPARE(
+        App::instance().Prefs().getStringValue(u"21Encoding"_s, {}).toLower(), u"windows-1252"_s);
+
+    ui->dialogAnswers.push_back(confirm(u"30"_s));
+    ui->saveAnswers.push_back(dir.filePath(u"b.vcf"_s));
+    vCardExport::handleExportTovCardRequest(w);
+    const QByteArray second = readAll(dir.filePath(u"b.vcf"_s));
+    QVERIFY(second.contains("M\xC3\xBCller"));
+    QVERIFY(!second.startsWith("\xEF\xBB\xBF"));
+    // The 2.1 choice stays for a later 2.1 export.
+    QCOMPARE(w.selected21->internetName().toLower(), u"windows-1252"_s);
+}
+
+void tst_Export::perContactNames_data()
+{
+    QTest::addColumn<QStringList>("companies");
+    QTest::addColumn<QStringList>("files");
+    QTest::addRow("same-name-no-company") << QStringList { {}, {},
+        {} } << QStringList { u"John_Smith.vcf"_s, u"John_Smith_.vcf"_s, u"John_Smith_2.vcf"_s };
+    QTest::addRow("companies-differ")
+        << QStringList { u"ACME"_s, u"Initech"_s, u"Initech"_s }
+        << QStringList { u"John_Smith.vcf"_s, u"John_Smith_2.vcf"_s, u"John_Smith_Initech.vcf"_s };
+    QTest::addRow("case-folded-clash") << QStringList { {}, {},
+        {} } << QStringList { u"John_Smith.vcf"_s, u"John_Smith_.vcf"_s, u"John_Smith_2.vcf"_s };
+}
+
+void tst_Export::perContactNames()
+{
+    QFETCH(QStringList, companies);
+    QFETCH(QStringList, files);
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    storeExportChoices(false, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    const bool caseClash = QByteArray(QTest::currentDataTag()) == "case-folded-clash";
+    for (int i = 0; i < 3; ++i)
+        w.addRow({ caseClash && i == 1 ? u"JOHN"_s : u"John"_s,
+            caseClash && i == 1 ? u"smith"_s : u"Smith"_s, companies.at(i) });
+    ui->folderAnswers.push_back(dir.path());
+    vCardExport::exportTovCard(w);
+    QStringList written = filesIn(dir.path());
+    if (caseClash) {
+        // The second row's name keeps its own letters; only its clash is case-blind.
+        QCOMPARE(written,
+            (QStringList { u"JOHN_smith_.vcf"_s, u"John_Smith.vcf"_s, u"John_Smith_2.vcf"_s }));
+    } else {
+        files.sort();
+        QCOMPARE(written, files);
+    }
+    QCOMPARE(readAll(dir.filePath(written.at(0))).right(2), QByteArray("\r\n"));
+    QCOMPARE(w.statusTexts, QStringList { u"3 rows were exported successfully."_s });
+    QCOMPARE(ui->calls.at(0).text, Language::kTargetFolder());
+}
+
+void tst_Export::repeatedExportNeverReplaces()
+{
+    QTemporaryDir dir;
+    storeExportChoices(false, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    w.addRow({ u"John"_s, u"Smith"_s, QString() });
+    QList<QByteArray> before;
+    for (int run = 0; run < 3; ++run) {
+        ScopedScriptedUi ui;
+        ui->folderAnswers.push_back(dir.path());
+        vCardExport::exportTovCard(w);
+        if (run == 0)
+            before.append(readAll(dir.filePath(u"John_Smith.vcf"_s)));
+        if (run == 1)
+            before.append(readAll(dir.filePath(u"John_Smith0.vcf"_s)));
+    }
+    QCOMPARE(filesIn(dir.path()),
+        (QStringList { u"John_Smith.vcf"_s, u"John_Smith0.vcf"_s, u"John_Smith0_1.vcf"_s }));
+    QVERIFY(!before.at(0).isEmpty());
+    QCOMPARE(readAll(dir.filePath(u"John_Smith.vcf"_s)), before.at(0));
+    QCOMPARE(readAll(dir.filePath(u"John_Smith0.vcf"_s)), before.at(1));
+}
+
+void tst_Export::perContactUnwritable_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("success");
+    QTest::addRow("continue") << u"continue"_s << true;
+    QTest::addRow("abort") << u"abort"_s << false;
+}
+
+void tst_Export::perContactUnwritable()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, success);
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    storeExportChoices(false, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    for (int i = 0; i < 3; ++i)
+        w.addRow({ u"John"_s, u"Smith"_s, QString() });
+    const QString folder = unwritableFolder(dir);
+    ui->folderAnswers.push_back(folder);
+    for (int i = 0; i < 3; ++i)
+        ui->buttonAnswers.push_back(answer);
+    vCardExport::exportTovCard(w);
+
+    QCOMPARE(ui->count(u"messageBox"_s), success ? 3 : 1);
+    const ScriptedUiServices::Call& box = ui->calls.at(1);
+    QVERIFY2(box.text.startsWith(u"coudn't create file "_s + QDir::toNativeSeparators(folder)),
+        qPrintable(box.text));
+    QVERIFY2(box.detail.contains(u"Please report this to "_s), qPrintable(box.detail));
+    QCOMPARE(filesIn(dir.path()), QStringList { u"plain-file"_s });
+    QCOMPARE(w.statusTexts,
+        success ? QStringList { u"3 rows were exported successfully."_s } : QStringList());
+}
+
+void tst_Export::singleFileUnwritable()
+{
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    storeExportChoices(true, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    w.addRow({ u"John"_s, u"Smith"_s, QString() });
+    const QString target = unwritableFolder(dir) + u"/x.vcf"_s;
+    ui->saveAnswers.push_back(target);
+    vCardExport::exportTovCard(w);
+    QCOMPARE(ui->messages().size(), 1);
+    const QString message = ui->messages().at(0);
+    QVERIFY(message.startsWith(u"The file couldn't be written.\r\n"_s));
+    QVERIFY(message.contains(QDir::toNativeSeparators(target)));
+    QVERIFY(w.statusTexts.isEmpty() && w.notifications.isEmpty());
+    QCOMPARE(filesIn(dir.path()), QStringList { u"plain-file"_s });
+}
+
+void tst_Export::escapeKeepsExistingTarget()
+{
+    QTemporaryDir dir;
+    SteppedUi* stepped = new SteppedUi;
+    ScopedUiServices scope { std::unique_ptr<UiServices>(stepped) };
+    storeExportChoices(true, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    for (int i = 0; i < 3; ++i)
+        w.addRow({ u"John"_s, u"Smith"_s, QString() });
+    const QString target = dir.filePath(u"keep.vcf"_s);
+    writeFile(target, "old bytes");
+    stepped->script.saveAnswers.push_back(target);
+    int asked = 0;
+    stepped->escape = [&asked] { return ++asked == 2; }; // after the first card
+    vCardExport::exportTovCard(w);
+    QCOMPARE(asked, 2);
+    QCOMPARE(readAll(target), QByteArray("old bytes"));
+    QCOMPARE(filesIn(dir.path()), QStringList { u"keep.vcf"_s });
+    QVERIFY(w.statusTexts.isEmpty());
+    QVERIFY(stepped->script.messages().isEmpty());
+}
+
+void tst_Export::escapeBeforeSecondPerContactWrite()
+{
+    QTemporaryDir dir;
+    SteppedUi* stepped = new SteppedUi;
+    ScopedUiServices scope { std::unique_ptr<UiServices>(stepped) };
+    storeExportChoices(false, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    w.addRow({ u"John"_s, u"Smith"_s, QString() });
+    w.addRow({ u"Jane"_s, u"Doe"_s, QString() });
+    stepped->script.folderAnswers.push_back(dir.path());
+    int asked = 0;
+    stepped->escape = [&asked] { return ++asked == 2; };
+    vCardExport::exportTovCard(w);
+    QCOMPARE(filesIn(dir.path()), QStringList { u"John_Smith.vcf"_s });
+    QVERIFY(stepped->script.messages().isEmpty());
+    QVERIFY(w.statusTexts.isEmpty() && w.notifications.isEmpty());
+}
+
+void tst_Export::closedGridEndsRunWithoutOutput()
+{
+    for (const bool singleFile : { true, false }) {
+        QTemporaryDir dir;
+        SteppedUi* stepped = new SteppedUi;
+        ScopedUiServices scope { std::unique_ptr<UiServices>(stepped) };
+        storeExportChoices(singleFile, u"3.0"_s);
+        ExportTestWindow w(kNameHeadings);
+        w.addRow({ u"John"_s, u"Smith"_s, QString() });
+        w.addRow({ u"Jane"_s, u"Doe"_s, QString() });
+        stepped->script.saveAnswers.push_back(dir.filePath(u"x.vcf"_s));
+        stepped->script.folderAnswers.push_back(dir.path());
+        // The grid goes away while the first card is being written.
+        stepped->escape = [&w] {
+            delete w.grid.data();
+            return false;
+        };
+        vCardExport::exportTovCard(w);
+        QVERIFY(w.grid.isNull());
+        QVERIFY(filesIn(dir.path()).isEmpty());
+        QVERIFY(w.statusTexts.isEmpty() && w.notifications.isEmpty());
+    }
+}
+
+void tst_Export::selectedOnlyWithNoSelection()
+{
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    storeExportChoices(true, u"3.0"_s);
+    App::instance().Prefs().setBooleanValue(u"UserWantsToExportSelectedRecordsOnly"_s, true);
+    ExportTestWindow w(kNameHeadings);
+    w.addRow({ u"John"_s, u"Smith"_s, QString() });
+    w.addRow({ u"Jane"_s, u"Doe"_s, QString() });
+    ui->saveAnswers.push_back(dir.filePath(u"empty.vcf"_s));
+    vCardExport::exportTovCard(w);
+    QCOMPARE(ui->count(u"save"_s), 1);
+    QVERIFY(QFile::exists(dir.filePath(u"empty.vcf"_s)));
+    QCOMPARE(readAll(dir.filePath(u"empty.vcf"_s)), QByteArray());
+    QCOMPARE(w.statusTexts, QStringList { u"0 rows were exported successfully."_s });
+
+    // With one row selected, only that one goes out.
+    w.grid->setSelected(1, true);
+    ui->saveAnswers.push_back(dir.filePath(u"one.vcf"_s));
+    vCardExport::exportTovCard(w);
+    const QByteArray one = readAll(dir.filePath(u"one.vcf"_s));
+    QVERIFY(one.contains("Doe") && !one.contains("Smith"));
+}
+
+void tst_Export::rowsWithoutContactSkipped()
+{
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    storeExportChoices(true, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    w.addRow({ u"John"_s, u"Smith"_s, QString() });
+    w.addRow({ u"Nobody"_s, u"Here"_s, QString() }, false);
+    ui->saveAnswers.push_back(dir.filePath(u"x.vcf"_s));
+    vCardExport::exportTovCard(w);
+    QVERIFY(!readAll(dir.filePath(u"x.vcf"_s)).contains("Nobody"));
+    QCOMPARE(w.statusTexts, QStringList { u"1 rows were exported successfully."_s });
+
+    // An empty grid ends at once: no dialog, no message.
+    ExportTestWindow empty(kNameHeadings);
+    vCardExport::exportTovCard(empty);
+    QCOMPARE(ui->count(u"save"_s), 1);
+}
+
+void tst_Export::fileNameFitting_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addRow("control-and-long-ascii") << u"Jo\u0007hn"_s << QString(300, u'x');
+    QTest::addRow("long-multibyte") << u"J\tane"_s << QString(150, QChar(0x00FC));
+    QTest::addRow("long-surrogates")
+        << u"Ann"_s << QString::fromUcs4(std::u32string(100, U'\U0001F600').data(), 100);
+}
+
+void tst_Export::fileNameFitting()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QTemporaryDir dir;
+    storeExportChoices(false, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    w.addRow({ first, last, QString() });
+    for (int run = 0; run < 3; ++run) { // the numbered names fit as well
+        ScopedScriptedUi ui;
+        ui->folderAnswers.push_back(dir.path());
+        vCardExport::exportTovCard(w);
+    }
+    const QStringList written = filesIn(dir.path());
+    QCOMPARE(written.size(), 3);
+    for (const QString& name : written) {
+        QVERIFY2(name.toUtf8().size() <= 255, qPrintable(name));
+        QVERIFY(name.endsWith(u".vcf"_s));
+        QVERIFY(name.startsWith(first.left(1)));
+        for (const QChar c : name)
+            QVERIFY2(c.category() != QChar::Other_Control, qPrintable(name));
+        QVERIFY(!name.contains(QChar(0xFFFD)));
+    }
+}
+
+void tst_Export::excelReadBack()
+{
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    ExportTestWindow w({ u"A"_s, Language::kFirstName(), Language::kLastName() });
+    w.addRow({ u"00123"_s, u"John"_s, u"Smith"_s });
+    w.addRow({ u"01.05.1980"_s, u"Jane"_s, u"Doe"_s });
+    w.addRow({ u"gone"_s, u"No"_s, u"Contact"_s }, false);
+    w.addRow({ u"x"_s, u"Last"_s, u"Row"_s });
+    w.grid->setSelected(0, true);
+    w.grid->setSelected(3, true);
+    ui->saveAnswers.push_back(dir.filePath(u"book"_s));
+    ExcelExport::exportToExcel(w);
+    QCOMPARE(ui->calls.at(0).detail.section(u'|', 0, 0), u"Export"_s);
+
+    const std::shared_ptr<xl::Book> book = xl::Book::create(true);
+    QVERIFY2(book->load(dir.filePath(u"book.xlsx"_s)), qPrintable(book->errorMessage()));
+    QCOMPARE(book->sheetCount(), 1);
+    xl::Sheet* sheet = book->sheet(0);
+    QCOMPARE(sheet->name(), u"sheet1"_s);
+    const QStringList heading { sheet->readString(0, 0), sheet->readString(0, 1),
+        sheet->readString(0, 2) };
+    QCOMPARE(heading, (QStringList { u"A"_s, Language::kFirstName(), Language::kLastName() }));
+    QCOMPARE(sheet->cellType(1, 0), int(xl::CellString));
+    QCOMPARE(sheet->readString(1, 0), u"00123"_s);
+    QCOMPARE(sheet->cellType(2, 0), int(xl::CellString));
+    QCOMPARE(sheet->readString(2, 0), u"01.05.1980"_s);
+    for (int c = 0; c < 3; ++c)
+        QVERIFY(sheet->readString(3, c).isEmpty());
+    QCOMPARE(sheet->readString(4, 2), u"Row"_s);
+    QCOMPARE(w.notifications, QStringList { u"3 rows were exported successfully."_s });
+}
+
+void tst_Export::excelEmptyPage()
+{
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    ExportTestWindow w({ u"A"_s, Language::kFirstName() });
+    ui->saveAnswers.push_back(dir.filePath(u"e.xlsx"_s));
+    ExcelExport::exportToExcel(w);
+    const std::shared_ptr<xl::Book> book = xl::Book::create(true);
+    QVERIFY(book->load(dir.filePath(u"e.xlsx"_s)));
+    xl::Sheet* sheet = book->sheet(0);
+    QCOMPARE(sheet->readString(0, 1), Language::kFirstName());
+    QCOMPARE(sheet->lastRow(), 1);
+    QCOMPARE(w.notifications, QStringList { u"0 rows were exported successfully."_s });
+}
+
+void tst_Export::excelCancel()
+{
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    ExportTestWindow w({ u"A"_s });
+    w.addRow({ u"x"_s });
+    QTest::ignoreMessage(QtDebugMsg, "User aborted savefile-dialog");
+    ExcelExport::exportToExcel(w);
+    QCOMPARE(ui->count(u"save"_s), 1);
+    QVERIFY(w.statusTexts.isEmpty() && w.notifications.isEmpty());
+    QVERIFY(ui->messages().isEmpty());
+}
+
+void tst_Export::excelFailingSave()
+{
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    ExportTestWindow w({ u"A"_s });
+    w.addRow({ u"x"_s });
+    const QString target = dir.filePath(u"keep.xlsx"_s);
+    writeFile(target, "old bytes");
+    ui->saveAnswers.push_back(target);
+    ExcelExport::exportToExcel(w, [](xl::Book&, const QString&, QString* error) {
+        *error = u"disk full"_s;
+        return false;
+    });
+    QCOMPARE(ui->messages().size(), 1);
+    QCOMPARE(ui->messages().at(0),
+        u"The file couldn't be written.\r\n"_s + QDir::toNativeSeparators(target)
+            + u"\r\ndisk full"_s);
+    QVERIFY(w.statusTexts.isEmpty() && w.notifications.isEmpty());
+    QCOMPARE(readAll(target), QByteArray("old bytes"));
+
+    // A real save into a folder that cannot exist fails the same way.
+    ui->saveAnswers.push_back(unwritableFolder(dir) + u"/y.xlsx"_s);
+    ExcelExport::exportToExcel(w);
+    QCOMPARE(ui->messages().size(), 2);
+    QVERIFY(ui->messages().at(1).startsWith(u"The file couldn't be written."_s));
+    QVERIFY(w.notifications.isEmpty());
+}
+
+void tst_Export::excelOverlongCellSkipped()
+{
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    ExportTestWindow w({ u"A"_s, u"B"_s });
+    w.addRow({ QString(40000, u'y'), u"kept"_s });
+    ui->saveAnswers.push_back(dir.filePath(u"long.xlsx"_s));
+    ExcelExport::exportToExcel(w);
+    const std::shared_ptr<xl::Book> book = xl::Book::create(true);
+    QVERIFY(book->load(dir.filePath(u"long.xlsx"_s)));
+    QVERIFY(book->sheet(0)->readString(1, 0).isEmpty());
+    QCOMPARE(book->sheet(0)->readString(1, 1), u"kept"_s);
+    QCOMPARE(w.notifications, QStringList { u"1 rows were exported successfully."_s });
+}
+
+QTEST_MAIN(tst_Export)
+#include "tst_export.moc"
