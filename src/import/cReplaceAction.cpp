@@ -19,7 +19,9 @@ bool cReplaceAction::isUndone() const
 void cReplaceAction::add(cEditableListbox* grid, qint64 row, qint64 column, const QString& oldValue,
     const QString& newValue)
 {
-    mLB = grid;
+    // A run hands the same grid for every cell; re-pointing the guard each time costs.
+    if (mLB.data() != grid)
+        mLB = grid;
     mRows.push_back(row);
     mcols.push_back(column);
     mOldValues.push_back(oldValue);
