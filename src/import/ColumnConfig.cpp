@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 
 namespace ColumnConfig
 {
@@ -29,6 +30,25 @@ QString xmlFilter()
     if (const FileTypePtr type = FileTypes1::xml())
         return type->nameFilter();
     return QStringLiteral("XML (*.xml)");
+}
+
+// A configuration is three levels deep. The DOM builds and frees its tree recursively, so a
+// document nested thousands of levels deep would exhaust the stack; such a file is turned
+// away by a flat scan before the DOM sees it.
+constexpr int kMaxConfigDepth = 64;
+
+bool shallowEnough(const QByteArray& xml)
+{
+    QXmlStreamReader reader(xml);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > kMaxConfigDepth)
+            return false;
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return true;
 }
 
 } // namespace
@@ -57,6 +77,8 @@ QByteArray configDocument(AssignmentWindow& window, qint64 page)
 
 std::optional<Entries> readConfig(const QByteArray& xml)
 {
+    if (!shallowEnough(xml))
+        return std::nullopt;
     QDomDocument doc;
     if (!doc.setContent(xml))
         return std::nullopt;

@@ -38,6 +38,7 @@ class TestConfigFuzzSeeds : public QObject
 private slots:
     void seedsReadAsExpected();
     void truncationsAndMutationsNeverCrash();
+    void deepNestingIsRefused();
 };
 
 void TestConfigFuzzSeeds::seedsReadAsExpected()
@@ -80,6 +81,24 @@ void TestConfigFuzzSeeds::truncationsAndMutationsNeverCrash()
     }
     // Most cut-off documents are not well-formed and must be told apart.
     QVERIFY(invalid > 0);
+}
+
+void TestConfigFuzzSeeds::deepNestingIsRefused()
+{
+    const int levels = 200000;
+    const QByteArray deep
+        = QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels);
+    feed(deep);
+    QVERIFY(!ColumnConfig::readConfig(deep));
+    // A configuration's own depth and a little more still reads.
+    const QByteArray nested
+        = "<root><fieldlist><fieldname><b><c>x</c></b></fieldname></fieldlist></root>";
+    const auto read = ColumnConfig::readConfig(nested);
+    QVERIFY(read);
+    QCOMPARE(read->entries.size(), size_t(1));
+    // The entry's first child is an element, which has no value of its own.
+    QVERIFY(read->entries[0].has_value());
+    QVERIFY(read->entries[0]->isEmpty());
 }
 
 QTEST_MAIN(TestConfigFuzzSeeds)
