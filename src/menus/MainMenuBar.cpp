@@ -5,9 +5,12 @@
 #include "platform/base/Exceptions.h"
 
 #include <QAction>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace
 {
@@ -29,6 +32,7 @@ MainMenuBar::MainMenuBar()
     Untitled1();
     Untitled2();
     Untitled3();
+    bindClipboardCommands();
 }
 
 MainMenuBar::~MainMenuBar() = default;
@@ -146,6 +150,42 @@ void MainMenuBar::Untitled3()
         QStringLiteral("Ctrl+Shift+E"));
     appendItem(exportMenu, QStringLiteral("MI_ExportToOutlook"), Language::kExportToOutlook(),
         QStringLiteral("Ctrl+Shift+O"));
+}
+
+QWidget* MainMenuBar::focusedTextEntry()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus)
+        || qobject_cast<QPlainTextEdit*>(focus))
+        return focus;
+    return nullptr;
+}
+
+namespace
+{
+// Runs the clipboard command on whichever kind of text entry has the focus.
+template <typename Command> void onFocusedTextEntry(Command command)
+{
+    QWidget* focus = MainMenuBar::focusedTextEntry();
+    if (auto* line = qobject_cast<QLineEdit*>(focus))
+        command(line);
+    else if (auto* text = qobject_cast<QTextEdit*>(focus))
+        command(text);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
+        command(plain);
+}
+} // namespace
+
+// The clipboard items have no handler of the program's: like the platform's own, they act
+// on the focused text entry.
+void MainMenuBar::bindClipboardCommands()
+{
+    connect(findItem(QStringLiteral("EditCut")), &QAction::triggered, this,
+        [] { onFocusedTextEntry([](auto* entry) { entry->cut(); }); });
+    connect(findItem(QStringLiteral("EditCopy")), &QAction::triggered, this,
+        [] { onFocusedTextEntry([](auto* entry) { entry->copy(); }); });
+    connect(findItem(QStringLiteral("EditPaste")), &QAction::triggered, this,
+        [] { onFocusedTextEntry([](auto* entry) { entry->paste(); }); });
 }
 
 QAction* MainMenuBar::findItem(const QString& name) const

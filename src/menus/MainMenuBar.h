@@ -33,12 +33,16 @@ public:
     QAction* findItem(const QString& name) const;
     QMenu* findMenu(const QString& name) const;
 
+    // The focused line edit or text area that Cut, Copy and Paste act on, or null.
+    static QWidget* focusedTextEntry();
+
 private:
     QMenu* appendMenu(const QString& name, const QString& caption);
     QMenu* menuNamed(const QString& name) const;
     QAction* appendItem(QMenu* parent, const QString& name, const QString& caption,
         const QString& shortcut = QString());
     QAction* appendSeparator(QMenu* parent, const QString& name);
+    void bindClipboardCommands();
 };
 
 // The items the rest of the program reaches from anywhere. They look in the current bar
