@@ -3,6 +3,7 @@
 #include "mainwindow/winMain.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Guarded.h"
+#include "platform/ui/Picture.h"
 #include "platform/ui/ScriptedUiServices.h"
 
 #include <QApplication>
@@ -62,6 +63,8 @@ private slots:
 void TestStartup::init()
 {
     App::applyVersionData();
+    // The window's artwork, as the resources folder beside the program holds it.
+    Picture::setResourcesFolder(QStringLiteral(TOLVANE_SOURCE_DIR "/resources"));
 }
 
 void TestStartup::cleanup()

@@ -1,0 +1,47 @@
+// The field list's own gestures and drawing: dragging a field name, ordering by the count
+// column, the count badge and the info icon.
+#include "mainwindow/winMain.h"
+
+#include "app/Language.h"
+#include "import/ListboxExtensions.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/ListBox.h"
+#include "tabs/Icons.h"
+
+bool winMain::LB_Headers_DragRow(ListBox& list, DragItem& item, int)
+{
+    const int row = list.ListIndex();
+    if (row >= 0)
+        item.setText(list.Cell(row, 0));
+    return true;
+}
+
+bool winMain::LB_Headers_CompareRows(ListBox& list, int row1, int row2, int column, int& result)
+{
+    if (column != 1)
+        return false;
+    // Numerically, so that 10 follows 9.
+    const double first = list.Cell(row1, 1).toDouble();
+    const double second = list.Cell(row2, 1).toDouble();
+    result = first > second ? 1 : (first == second ? 0 : -1);
+    return true;
+}
+
+bool winMain::LB_Headers_CellTextPaint(ListBox& list, Graphics& g, int row, int column, int, int)
+{
+    if (row < 0 || row >= list.ListCount())
+        return false;
+    if (column == 1) {
+        const QString count = list.Cell(row, 1);
+        ListboxExtensions::drawBadge(
+            &list, count.isEmpty() ? QStringLiteral("0") : count, row, column, &g);
+        return true;
+    }
+    if (column == 2) {
+        if (!Language::getHintForField(list.Cell(row, 0)).isEmpty())
+            if (const PicturePtr icon = pic_info26())
+                g.drawPicture(icon, 0, 0, 18, 18, 0, 0, icon->width(), icon->height());
+        return true;
+    }
+    return false;
+}
