@@ -116,18 +116,15 @@ private slots:
 
     void translatedRequestIsFilledIn()
     {
-        Language::setTranslation(
-            QStringLiteral("xx"), { { "Language.kPleaseSendBugReportsTo", "{AppName} bugs to:" } });
-        QLocale::setDefault(QLocale(QStringLiteral("xx")));
-        const QString code = QLocale().name().section(QLatin1Char('_'), 0, 0);
+        Language::setTranslation(QStringLiteral("de"),
+            { { "Language.kPleaseSendBugReportsTo", "{AppName}: Fehler an:" } });
+        QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
         QPointer<winAbout> window = new winAbout;
         const QString shown = window->StaticText3()->text();
         delete window;
         Language::clearTranslations();
         QLocale::setDefault(QLocale::c());
-        if (code != QLatin1String("xx"))
-            QSKIP("this Qt has no locale whose code is xx");
-        QCOMPARE(shown, QStringLiteral("Tolvane bugs to:"));
+        QCOMPARE(shown, QStringLiteral("Tolvane: Fehler an:"));
     }
 
     void pressOnAddressStartsMail()
