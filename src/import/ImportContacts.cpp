@@ -73,8 +73,13 @@ void loadContacts(ImportWindow& window,
 void assignContactsToListbox(cEditableListbox& grid)
 {
     const int rows = grid.ListCount();
+    if (rows <= 0)
+        return;
+    // One block for all rows: a large file's rows would otherwise cost one allocation each.
+    // Every row still holds its own contact; the block lives while any of them is held.
+    const std::shared_ptr<Contact[]> block(new Contact[size_t(rows)]);
     for (int row = 0; row < rows; ++row)
-        grid.setContact(std::make_shared<Contact>(), row);
+        grid.setContact(std::shared_ptr<Contact>(block, &block[size_t(row)]), row);
 }
 
 } // namespace ImportRoad
