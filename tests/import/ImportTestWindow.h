@@ -44,6 +44,8 @@ public:
     std::vector<std::unique_ptr<UndoableAction>> undo;
     QStringList recent;
     int exportButtonsEnabled = 0;
+    // Page index whose making fails, -1 for none.
+    qint64 failingPage = -1;
 
     ImportTestWindow()
     {
@@ -102,6 +104,8 @@ public:
     cPopup* importEncodingPopup() const override { return popup; }
     std::pair<cEditableListbox*, ListBox*> importMakePage(qint64 index) override
     {
+        if (index == failingPage)
+            throw RuntimeException(QStringLiteral("no room for page %1").arg(index));
         makeControls(index);
         return { importGrid(index), importFieldList(index) };
     }

@@ -289,6 +289,24 @@ private slots:
             QVERIFY(expected.contains("123.xls"));
     }
 
+    void failureWhileShowingWorkbook()
+    {
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        window.root.show();
+        window.failingPage = 1;
+        const QString book = writeBook("fails.xlsx",
+            { { "one", { { 0, 0, "a" }, { 1, 0, "b" } } }, { "two", { { 0, 0, "c" } } } });
+        const QString csv = writeBytes("later.csv", "x\n");
+        open(window, *ui, { book, csv });
+        QCOMPARE(ui->messages(),
+            QStringList { Language::kCouldntLoadFile() + LineEnd::text() + "no room for page 1" });
+        QVERIFY(!window.importGrid(0)->isHidden()); // not left hidden from its fill
+        QCOMPARE(window.importGrid(0)->ListCount(), 2);
+        QVERIFY(window.recent.isEmpty());
+        QCOMPARE(window.title, QStringLiteral("fails.xlsx")); // the CSV was not opened
+    }
+
     void missingCSVShowsFailure()
     {
         ScopedScriptedUi ui;
