@@ -4,6 +4,7 @@
 #include "menus/MainMenuBar.h"
 #include "menus/RecentItemsManager.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Guarded.h"
 #include "platform/base/UiServices.h"
 
 #include <QFile>
@@ -50,6 +51,15 @@ void InitRecentItemsStuff()
     QMenu* submenu = FileOpenRecent();
     theList() = std::make_unique<RecentItemsManager>(submenu);
     theList()->setLimit(kRecentItemsLimit);
+    // Entries take their captions and enabled states whenever the submenu opens.
+    if (submenu) {
+        QObject::connect(submenu, &QMenu::aboutToShow, submenu, [] {
+            guarded("FileOpenRecent.aboutToShow", [] {
+                if (RecentItems())
+                    RecentItems()->EnableMenus();
+            });
+        });
+    }
 
     const QString path = App::instance().RecentItemsFile();
     const QFileInfo info(path);

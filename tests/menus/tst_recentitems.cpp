@@ -389,6 +389,11 @@ private slots:
         QCOMPARE(
             aliases(*RecentItemsStuff::RecentItems()), (QStringList { "two.xlsx", "one.xlsx" }));
         QCOMPARE(ui->messages(), QStringList {});
+        // Opening the submenu gives the entries their file names.
+        QCOMPARE(menuTexts(FileOpenRecent()), (QStringList { "", "", "-", "clear" }));
+        emit FileOpenRecent()->aboutToShow();
+        QCOMPARE(
+            menuTexts(FileOpenRecent()), (QStringList { "two.xlsx", "one.xlsx", "-", "clear" }));
         QVERIFY(QDir(QFileInfo(recentItemsPath()).absolutePath())
                     .entryList(QDir::Files | QDir::Hidden)
                     .size()
