@@ -102,7 +102,7 @@ void readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& pop
         std::vector<QString> cells;
         cells.reserve(size_t(used));
         for (qsizetype i = 0; i < used; ++i)
-            cells.push_back(fields.at(i).trimmed());
+            cells.push_back(std::move(fields[i]).trimmed());
         columns = std::max(columns, int(used));
         rows.push_back(std::move(cells));
     }
