@@ -95,6 +95,7 @@ private slots:
     void escapeKeepsExistingTarget();
     void escapeBeforeSecondPerContactWrite();
     void closedGridEndsRunWithoutOutput();
+    void commandsRefusedWhileRunning();
     void selectedOnlyWithNoSelection();
     void rowsWithoutContactSkipped();
     void fileNameFitting_data();
@@ -438,6 +439,35 @@ void tst_Export::closedGridEndsRunWithoutOutput()
         QVERIFY(filesIn(dir.path()).isEmpty());
         QVERIFY(w.statusTexts.isEmpty() && w.notifications.isEmpty());
     }
+}
+
+void tst_Export::commandsRefusedWhileRunning()
+{
+    QTemporaryDir dir;
+    SteppedUi* stepped = new SteppedUi;
+    ScopedUiServices scope { std::unique_ptr<UiServices>(stepped) };
+    storeExportChoices(true, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    w.addRow({ u"John"_s, u"Smith"_s, QString() });
+    stepped->script.saveAnswers.push_back(dir.filePath(u"x.vcf"_s));
+    bool nested = false;
+    bool runningSeen = false;
+    // Commands that arrive while the run yields to the event loop.
+    stepped->escape = [&] {
+        if (!nested) {
+            nested = true;
+            runningSeen = vCardExport::isExportRunning();
+            vCardExport::handleExportTovCardRequest(w);
+            vCardExport::exportTovCard(w);
+            ExcelExport::exportToExcel(w);
+        }
+        return false;
+    };
+    vCardExport::exportTovCard(w);
+    QVERIFY(nested && runningSeen);
+    QVERIFY(!vCardExport::isExportRunning());
+    QCOMPARE(stepped->script.calls.size(), 1); // the one save dialog of the outer run
+    QCOMPARE(w.statusTexts, QStringList { u"1 rows were exported successfully."_s });
 }
 
 void tst_Export::selectedOnlyWithNoSelection()
