@@ -35,6 +35,14 @@ private slots:
         const QImage image = window->grab().toImage();
         QCOMPARE(image.pixelColor(2, 2), QColor(255, 255, 255));
         QCOMPARE(image.pixelColor(290, 260), QColor(255, 255, 255));
+        // The support address is drawn in its blue.
+        bool blue = false;
+        const QRect mail(20, 228, 244, 20);
+        for (int y = mail.top(); y <= mail.bottom() && !blue; ++y)
+            for (int x = mail.left(); x <= mail.right() && !blue; ++x)
+                blue = image.pixelColor(x, y) == QColor(4, 132, 198);
+        QVERIFY(blue);
+        image.save(QDir::temp().filePath(QStringLiteral("tolvane-about.png")));
         window->close();
         QTRY_VERIFY(window.isNull());
     }
