@@ -2,7 +2,11 @@
 
 #include "app/App.h"
 #include "app/DocumentWindow.h"
+#include "import/FileTypes1.h"
 #include "mainwindow/winMain.h"
+#include "mainwindow/winMainBridge.h"
+#include "menus/MainMenuBar.h"
+#include "menus/RecentItemsStuff.h"
 #include "platform/base/Guarded.h"
 
 namespace Startup
@@ -12,8 +16,12 @@ void begin(App& app, const QStringList& files)
 {
     // The core cannot link the window; it reaches it through this accessor, which opens the
     // window when none is open. A window that cannot take documents yet answers nullptr.
-    app.setWindowAccess([] { return dynamic_cast<DocumentWindow*>(&winMain::instance()); });
-    guarded("start-up", [] { winMain::instance(); });
+    FileTypes1::_Initialize();
+    RecentItemsStuff::installHooks();
+    app.setWindowAccess([]() -> DocumentWindow* { return &winMainBridge::instance(); });
+    guarded("start-up", [] {
+        winMainBridge::instance().bindMenuCommands(winMain::instance());
+    });
     guarded("App::Open", [&] { app.Open(); });
     for (const QString& file : files)
         guarded("App::OpenDocument", [&] { app.OpenDocument(file); });

@@ -1,0 +1,128 @@
+#include "MainWindowTestSupport.h"
+#include "export/ExcelExport.h"
+#include "export/vCardExport.h"
+#include "import/FileTypes1.h"
+#include "import/cEditableListbox.h"
+#include "mainwindow/winMain.h"
+#include "mainwindow/winMainBridge.h"
+#include "platform/ui/Picture.h"
+#include "platform/ui/ScriptedUiServices.h"
+#include "platform/xl/Book.h"
+#include "platform/xl/Sheet.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A user's whole road through the real window: a file opens into the grid with its headings
+// recognised, and the rows leave again as vCards or as a workbook.
+class tst_EndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void csvOpensAssignedAndExportsAsOneVCardFile();
+    void vCardFileOpensAndExportsToWorkbook();
+    void brokenFileLeavesTheWindowAsItWas();
+
+private:
+    static QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
+};
+
+void tst_EndToEnd::initTestCase()
+{
+    Picture::setResourcesFolder(QStringLiteral(TOLVANE_SOURCE_DIR "/resources"));
+    FileTypes1::_Initialize();
+}
+
+void tst_EndToEnd::cleanup()
+{
+    MainWindowTest::closeMainWindow();
+}
+
+QString tst_EndToEnd::write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+void tst_EndToEnd::csvOpensAssignedAndExportsAsOneVCardFile()
+{
+    QTemporaryDir dir;
+    const QString csv = write(dir, QStringLiteral("people.csv"),
+        "first name,last name,company\r\nAnna,M\xc3\xbcller,Acme\r\nBen,Berg,\"Foo, Inc.\"\r\n");
+    QVERIFY(!csv.isEmpty());
+
+    ScopedScriptedUi ui;
+    winMainBridge& bridge = winMainBridge::instance();
+    QVERIFY(bridge.checkFile(csv));
+    bridge.openCSVFile(csv);
+
+    cEditableListbox* grid = winMain::instance().getLBData();
+    QVERIFY(grid);
+    QCOMPARE(grid->ListCount(), 2); // the recognised heading row leaves the data
+    QCOMPARE(grid->HeaderAt(0).toLower(), QStringLiteral("first name"));
+    QCOMPARE(grid->HeaderAt(1).toLower(), QStringLiteral("last name"));
+    QVERIFY(!bridge.exportIsNoColumnAssigned());
+
+    const QString target = dir.filePath(QStringLiteral("out.vcf"));
+    ui->saveAnswers.push_back(target);
+    vCardExport::exportTovCard(bridge);
+
+    QFile out(target);
+    QVERIFY2(out.open(QIODevice::ReadOnly), qPrintable(ui->messages().join(" | ")));
+    const QByteArray bytes = out.readAll();
+    QVERIFY(bytes.count("BEGIN:VCARD") >= 2);
+    QVERIFY(bytes.contains("N:M\xc3\xbcller;Anna"));
+    QVERIFY(bytes.contains("ORG:Foo\\, Inc."));
+}
+
+void tst_EndToEnd::vCardFileOpensAndExportsToWorkbook()
+{
+    QTemporaryDir dir;
+    const QString vcf = write(dir, QStringLiteral("cards.vcf"),
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;John;;;\r\nFN:John Doe\r\n"
+        "EMAIL;TYPE=WORK:john@example.org\r\nEND:VCARD\r\n");
+    QVERIFY(!vcf.isEmpty());
+
+    ScopedScriptedUi ui;
+    winMainBridge& bridge = winMainBridge::instance();
+    QVERIFY(bridge.checkFile(vcf));
+    bridge.openvCardFile(vcf);
+    cEditableListbox* grid = winMain::instance().getLBData();
+    QVERIFY(grid);
+    QCOMPARE(grid->ListCount(), 1);
+
+    const QString target = dir.filePath(QStringLiteral("out.xlsx"));
+    ui->saveAnswers.push_back(target);
+    ExcelExport::exportToExcel(bridge);
+
+    auto book = xl::Book::create(true);
+    QVERIFY2(book->load(target), qPrintable(book->errorMessage() + ui->messages().join(" | ")));
+    QCOMPARE(book->sheetCount(), 1);
+    const auto sheet = book->sheets().at(0);
+    bool foundDoe = false;
+    for (int r = sheet->firstRow(); r < sheet->lastRow(); ++r)
+        for (int c = sheet->firstCol(); c < sheet->lastCol(); ++c)
+            foundDoe |= sheet->readString(r, c) == QStringLiteral("Doe");
+    QVERIFY(foundDoe);
+}
+
+void tst_EndToEnd::brokenFileLeavesTheWindowAsItWas()
+{
+    QTemporaryDir dir;
+    const QString bad = write(dir, QStringLiteral("broken.xlsx"), "PK\x03\x04 not a zip at all");
+    ScopedScriptedUi ui;
+    winMainBridge& bridge = winMainBridge::instance();
+    QVERIFY(!bridge.checkFile(bad));
+    QCOMPARE(ui->count(QStringLiteral("message")), 1);
+    QVERIFY(!winMain::instance().isDataLoaded());
+}
+
+QTEST_MAIN(tst_EndToEnd)
+#include "tst_endtoend.moc"
