@@ -453,41 +453,34 @@ void CustomTabPanelTabs::removeTab(qint64 index)
 
 void CustomTabPanelTabs::animateTabsLeft(qint64 start, qint64 target)
 {
-    if (start > tabCount() - 1) {
-        Repaint();
-        return;
-    }
-    const qint64 from = mTabs[static_cast<size_t>(start)]->x();
-    const auto step = static_cast<qint64>((from - target) / 7.0);
-    TickSource& clock = tickSource();
-    qint64 t = 0;
-    for (int i = 0; i < kSlideSteps; ++i) {
-        for (qint64 j = start; j < tabCount(); ++j) {
-            CustomTab& moving = *mTabs[static_cast<size_t>(j)];
-            moving.setX(moving.x() - step);
-        }
-        // Waits without returning to the event loop, so the frames show at a steady pace.
-        clock.waitUntil(t + 1);
-        t = clock.ticks();
-        Repaint();
-    }
+    slideTabs(start, target, true);
 }
 
 void CustomTabPanelTabs::animateTabsUp(qint64 start, qint64 target)
+{
+    slideTabs(start, target, false);
+}
+
+void CustomTabPanelTabs::slideTabs(qint64 start, qint64 target, bool alongX)
 {
     if (start > tabCount() - 1) {
         Repaint();
         return;
     }
-    const qint64 from = mTabs[static_cast<size_t>(start)]->y();
+    const CustomTab& first = *mTabs[static_cast<size_t>(start)];
+    const qint64 from = alongX ? first.x() : first.y();
     const auto step = static_cast<qint64>((from - target) / 7.0);
     TickSource& clock = tickSource();
     qint64 t = 0;
     for (int i = 0; i < kSlideSteps; ++i) {
         for (qint64 j = start; j < tabCount(); ++j) {
             CustomTab& moving = *mTabs[static_cast<size_t>(j)];
-            moving.setY(moving.y() - step);
+            if (alongX)
+                moving.setX(moving.x() - step);
+            else
+                moving.setY(moving.y() - step);
         }
+        // Waits without returning to the event loop, so the frames show at a steady pace.
         clock.waitUntil(t + 1);
         t = clock.ticks();
         Repaint();

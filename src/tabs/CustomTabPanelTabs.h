@@ -153,6 +153,8 @@ private:
 
     void animateTabsLeft(qint64 start, qint64 target);
     void animateTabsUp(qint64 start, qint64 target);
+    // Slides the tabs from start on towards target, along x or along y.
+    void slideTabs(qint64 start, qint64 target, bool alongX);
     void doContextualMissingTabs();
     void doTabChange(qint64 index);
     void doTabRemove(qint64 index, qint64 page);
