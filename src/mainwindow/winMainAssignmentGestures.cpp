@@ -1,15 +1,22 @@
 // The gestures that assign columns: a field name dropped on a grid, the grid's context menu,
-// a double click on a field. Until column assignment is in place they leave the grid to its
-// own handling.
+// a double click on a field. Column assignment does the work through the window's bridge.
 #include "mainwindow/winMain.h"
 
+#include "import/ColumnAssignment.h"
 #include "import/cEditableListbox.h"
+#include "mainwindow/winMainBridge.h"
 
-void winMain::LB_Data_DropObject(cEditableListbox&, const DragItem&, int) { }
-
-bool winMain::LB_Data_MouseDown(cEditableListbox&, int, int)
+void winMain::LB_Data_DropObject(cEditableListbox& grid, const DragItem& item, int)
 {
-    return false;
+    ColumnAssignment::LB_Data_DropObject(winMainBridge::instance(), grid, item);
 }
 
-void winMain::LB_Headers_DoubleClick(ListBox&) { }
+bool winMain::LB_Data_MouseDown(cEditableListbox& grid, int x, int y)
+{
+    return ColumnAssignment::LB_Data_MouseDown(winMainBridge::instance(), grid, x, y);
+}
+
+void winMain::LB_Headers_DoubleClick(ListBox& list)
+{
+    ColumnAssignment::LB_Headers_DoubleClick(winMainBridge::instance(), list);
+}
