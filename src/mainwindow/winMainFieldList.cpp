@@ -2,6 +2,8 @@
 // column, the count badge and the info icon.
 #include "mainwindow/winMain.h"
 
+#include <QRegularExpression>
+
 #include "app/Language.h"
 #include "import/ListboxExtensions.h"
 #include "platform/ui/Graphics.h"
@@ -20,9 +22,14 @@ bool winMain::LB_Headers_CompareRows(ListBox& list, int row1, int row2, int colu
 {
     if (column != 1)
         return false;
-    // Numerically, so that 10 follows 9.
-    const double first = list.Cell(row1, 1).toDouble();
-    const double second = list.Cell(row2, 1).toDouble();
+    // Numerically, so that 10 follows 9: the leading decimal number of each text, 0 for none.
+    const auto leadingNumber = [](const QString& text) {
+        static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)"));
+        const QRegularExpressionMatch match = number.match(text);
+        return match.hasMatch() ? match.captured(0).toDouble() : 0.0;
+    };
+    const double first = leadingNumber(list.Cell(row1, 1));
+    const double second = leadingNumber(list.Cell(row2, 1));
     result = first > second ? 1 : (first == second ? 0 : -1);
     return true;
 }

@@ -434,6 +434,10 @@ void TestMainWindow::fieldListCompareRows_data()
                                     << "9" << true << 1;
     QTest::addRow("equal") << 1 << "3"
                            << "3" << true << 0;
+    QTest::addRow("leading-number-of-text") << 1 << "12x"
+                                            << "9" << true << 1;
+    QTest::addRow("no-number-counts-zero") << 1 << "abc"
+                                           << "1" << true << -1;
     QTest::addRow("name-column-left-alone") << 0 << "9"
                                             << "10" << false << 42;
     QTest::addRow("info-column-left-alone") << 2 << "9"
