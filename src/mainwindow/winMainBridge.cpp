@@ -1,7 +1,9 @@
 #include "mainwindow/winMainBridge.h"
 
+#include "export/CSVExportRequest.h"
 #include "export/ExcelExport.h"
 #include "export/vCardExport.h"
+#include "export/winCSVExportSettings.h"
 #include "import/ColumnAssignment.h"
 #include "import/ColumnConfig.h"
 #include "import/ImportRoad.h"
@@ -15,6 +17,7 @@
 #include "menus/winAbout.h"
 #include "platform/base/Guarded.h"
 #include "platform/ui/PagePanel.h"
+#include "tabs/cPopup.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -35,6 +38,11 @@ void winMainBridge::bindMenuCommands(QMainWindow& window)
 {
     MainMenuBar* bar = MainMenuBar::instance();
     window.setMenuBar(bar);
+    // The CSV settings dialog offers the encoding chosen in the main popup while it shows.
+    winCSVExportSettings::setMainEncodingChoice([] {
+        winMain* main = winMain::existing();
+        return winCSVExportSettings::encodingChoiceOf(main ? main->PU_Encoding() : nullptr);
+    });
     auto bind = [&](const char* name, std::function<void()> command) {
         if (QAction* action = bar->findItem(QString::fromLatin1(name)))
             QObject::connect(action, &QAction::triggered, &window,
@@ -226,4 +234,12 @@ void winMainBridge::openvCardFile(const QString& path)
 void winMainBridge::showData()
 {
     ImportRoad::showHandedOverWorkbook(*this);
+}
+
+void winMain::handleExportToCSVRequest()
+{
+    winMainBridge& bridge = winMainBridge::instance();
+    CSVExportRequest::handleExportToCSVRequest(
+        this, [this] { return isDataLoaded(); },
+        [&bridge] { return ColumnAssignment::IsNoColumnAssigned(bridge); });
 }

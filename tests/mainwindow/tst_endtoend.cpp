@@ -1,4 +1,5 @@
 #include "MainWindowTestSupport.h"
+#include "app/Language.h"
 #include "export/ExcelExport.h"
 #include "export/vCardExport.h"
 #include "import/FileTypes1.h"
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void csvOpensAssignedAndExportsAsOneVCardFile();
     void vCardFileOpensAndExportsToWorkbook();
     void brokenFileLeavesTheWindowAsItWas();
+    void csvExportRequestChecksDataFirst();
 
 private:
     static QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
@@ -122,6 +124,15 @@ void tst_EndToEnd::brokenFileLeavesTheWindowAsItWas()
     QVERIFY(!bridge.checkFile(bad));
     QCOMPARE(ui->count(QStringLiteral("message")), 1);
     QVERIFY(!winMain::instance().isDataLoaded());
+}
+
+void tst_EndToEnd::csvExportRequestChecksDataFirst()
+{
+    ScopedScriptedUi ui;
+    winMain& window = winMain::instance();
+    window.handleExportToCSVRequest();
+    QCOMPARE(ui->messages(), QStringList { Language::kOpenAFile() });
+    QCOMPARE(ui->count(QStringLiteral("dialog")), 0);
 }
 
 QTEST_MAIN(tst_EndToEnd)
