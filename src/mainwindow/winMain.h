@@ -110,6 +110,8 @@ public:
     // A new mail to the support address; subject and body are percent-encoded.
     void mailToSupport(const QString& body, const QString& subject);
     void visitWebsite();
+    // Removes the selected rows of the grid on show.
+    void deleteSelectedRows();
     // The CSV export request (no command calls it yet): checks, then the settings dialog.
     void handleExportToCSVRequest();
     // The hint of the field under the pointer in the field list of page index, as status text.

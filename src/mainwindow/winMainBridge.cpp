@@ -52,10 +52,7 @@ void winMainBridge::bindMenuCommands(QMainWindow& window)
     bind("MI_Open", [this] { ImportRoad::openFileCheckAndshow(*this); });
     bind("EditUndo", [this] { ColumnAssignment::undoLastAssignment(w.UndoableActions); });
     bind("MI_Redo", [this] { ColumnAssignment::redoLastAction(*this); });
-    bind("EditDeleteRows", [this] {
-        if (cEditableListbox* grid = w.getLBData())
-            ListboxExtensions::removeSelectedRows(grid);
-    });
+    bind("EditDeleteRows", [this] { w.deleteSelectedRows(); });
     bind("MI_ExportTovCard", [this] { vCardExport::handleExportTovCardRequest(*this); });
     bind("MI_ExportToExcel", [this] { ExcelExport::exportToExcel(*this); });
     bind("MI_EMailtoSupport", [this] { w.mailToSupport({}, {}); });
@@ -242,4 +239,10 @@ void winMain::handleExportToCSVRequest()
     CSVExportRequest::handleExportToCSVRequest(
         this, [this] { return isDataLoaded(); },
         [&bridge] { return ColumnAssignment::IsNoColumnAssigned(bridge); });
+}
+
+void winMain::deleteSelectedRows()
+{
+    if (cEditableListbox* grid = getLBData())
+        ListboxExtensions::removeSelectedRows(grid);
 }

@@ -82,6 +82,12 @@ void tst_EndToEnd::csvOpensAssignedAndExportsAsOneVCardFile()
     QVERIFY(bytes.count("BEGIN:VCARD") >= 2);
     QVERIFY(bytes.contains("N:M\xc3\xbcller;Anna"));
     QVERIFY(bytes.contains("ORG:Foo\\, Inc."));
+
+    // Deleting the selected row leaves the other one.
+    grid->setSelected(0, true);
+    winMain::instance().deleteSelectedRows();
+    QCOMPARE(grid->ListCount(), 1);
+    QCOMPARE(grid->Cell(0, 0), QStringLiteral("Ben"));
 }
 
 void tst_EndToEnd::vCardFileOpensAndExportsToWorkbook()
