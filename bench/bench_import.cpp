@@ -1,17 +1,13 @@
 // Opening a generated 10,000- and 100,000-row CSV file and .xlsx workbook of 20 columns
 // through the real Open roads into a grid: rows/s, cells/s and peak memory.
-#include "contact/Contact.h"
-#include "contact/eNums.h"
+#include "import/FileTypes1.h"
 #include "import/ImportRoad.h"
-#include "import/ImportWindow.h"
 #include "import/cEditableListbox.h"
+#include "mainwindow/winMainBridge.h"
 #include "platform/base/UiServices.h"
-#include "platform/ui/ListBox.h"
-#include "platform/ui/PagePanel.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/ScriptedUiServices.h"
 #include "platform/xl/Book.h"
-#include "tabs/CustomTabPanelTabs.h"
 #include "tabs/cPopup.h"
 
 #include <QApplication>
@@ -26,77 +22,6 @@ namespace
 {
 
 constexpr int kColumns = 20;
-
-class BenchWindow : public ImportWindow
-{
-public:
-    QWidget root;
-    PagePanel* panel = new PagePanel(&root);
-    CustomTabPanelTabs* tabs = new CustomTabPanelTabs(&root);
-    cPopup* popup = new cPopup(&root);
-    std::shared_ptr<xl::Book> book;
-    QString csv;
-    std::vector<std::unique_ptr<UndoableAction>> undo;
-
-    BenchWindow()
-    {
-        tabs->attachPanel(panel);
-        if (panel->PageCount() == 0)
-            panel->Append();
-        make(0);
-    }
-    void make(qint64 index)
-    {
-        auto* fields = new ListBox(panel->Page(int(index)));
-        fields->setObjectName(QStringLiteral("LB_Headers"));
-        fields->setColumnCount(3);
-        for (eNums::eFieldName field : Contact::getImportableFieldNames())
-            fields->AddRow(eNums::getUserFriendlyFieldName(field));
-        new cEditableListbox(panel->Page(int(index)));
-    }
-    PagePanel* importPagePanel() const override { return panel; }
-    cEditableListbox* importGrid(qint64 i) const override
-    {
-        return panel->Page(int(i))->findChild<cEditableListbox*>();
-    }
-    ListBox* importFieldList(qint64 i) const override
-    {
-        return panel->Page(int(i))->findChild<ListBox*>(QStringLiteral("LB_Headers"));
-    }
-    cEditableListbox* importShownGrid() const override
-    {
-        return importGrid(panel->SelectedPanelIndex());
-    }
-    ListBox* importShownFieldList() const override
-    {
-        return importFieldList(panel->SelectedPanelIndex());
-    }
-    CustomTabPanelTabs* importTabBar() const override { return tabs; }
-    cPopup* importEncodingPopup() const override { return popup; }
-    std::pair<cEditableListbox*, ListBox*> importMakePage(qint64 i) override
-    {
-        make(i);
-        return { importGrid(i), importFieldList(i) };
-    }
-    void importResetPages() override
-    {
-        tabs->clear();
-        importGrid(0)->reset();
-        panel->setPageCount(1);
-        panel->setSelectedPanelIndex(0);
-    }
-    void importSetStatusText(const QString&) override { }
-    void importSetTitle(const QString&) override { }
-    std::shared_ptr<xl::Book>& importBook() override { return book; }
-    QString& importCSVFile() override { return csv; }
-    std::vector<std::unique_ptr<UndoableAction>>& importUndoList() override { return undo; }
-    void importAssignColumn(qint64 column, const QString& field) override
-    {
-        importShownGrid()->setHeading(int(column), field);
-    }
-    void importEnableExportButtons() override { }
-    void importAddRecentFile(const QString&) override { }
-};
 
 QString cellText(int r, int c)
 {
@@ -146,7 +71,8 @@ long peakKilobytes()
 
 void run(const char* what, const QString& path, int rows)
 {
-    BenchWindow window;
+    // The real window, so the time includes its own grids, field lists and assignment.
+    winMainBridge& window = winMainBridge::instance();
     ScriptedUiServices* ui = new ScriptedUiServices;
     ScopedUiServices scope { std::unique_ptr<UiServices>(ui) };
     ui->openAnswers.push_back({ path });
@@ -168,14 +94,14 @@ void run(const char* what, const QString& path, int rows)
 // Where the time of one CSV open goes.
 void phases(const QString& path, int rows)
 {
-    BenchWindow window;
+    winMainBridge& window = winMainBridge::instance();
     QElapsedTimer timer;
     timer.start();
     ImportRoad::initPUEncoding(window);
     const double popup = timer.nsecsElapsed() / 1e9;
     cEditableListbox& grid = *window.importGrid(0);
     timer.restart();
-    FolderItemExtensions::readCSVIntoListbox(path, grid, *window.popup);
+    FolderItemExtensions::readCSVIntoListbox(path, grid, *window.importEncodingPopup());
     const double read = timer.nsecsElapsed() / 1e9;
     timer.restart();
     ImportRoad::guessHeaders(window);
@@ -196,6 +122,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Picture::setResourcesFolder(
         QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../resources")));
+    FileTypes1::_Initialize();
     QTemporaryDir dir;
     // "csv" or "xlsx" as argument: only the 100,000-row open of that kind (for profiling).
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
