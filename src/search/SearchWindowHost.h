@@ -1,0 +1,26 @@
+#pragma once
+
+#include "import/UndoableAction.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class cEditableListbox;
+
+// What a search window needs of the main window. The window lies above this library, so it
+// implements this interface (winMainSearchHost() in mainwindow). A search window keeps no
+// grid: it asks for the one on show at every event, since the user may switch sheets while
+// the search window stays open.
+class SearchWindowHost
+{
+public:
+    virtual ~SearchWindowHost() = default;
+
+    // The grid of the selected page, nullptr when there is none.
+    virtual cEditableListbox* getLBData() = 0;
+    // The undo list, oldest entry first; a replace run appends its action at the end.
+    virtual std::vector<std::unique_ptr<UndoableAction>>& UndoableActions() = 0;
+    // Shows a message as the status text (and as a desktop notification where one can be shown).
+    virtual void notifyUser(const QString& message) = 0;
+};

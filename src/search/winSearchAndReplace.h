@@ -1,0 +1,121 @@
+#pragma once
+
+#include "import/ListboxExtensionsSearch.h"
+
+#include <QSize>
+#include <QWidget>
+
+class cEditableListbox;
+class cPopup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class SearchWindowHost;
+
+// The search-and-replace window: a floating, non-modal window over the main window's grid on
+// show. Every search command makes a new one:
+//
+//     winSearchAndReplace::open(winMainSearchHost());
+//
+// which builds the window, runs its open step and shows it; it deletes itself when closed.
+// Any number can be open at once, each independent. The window keeps no grid and no control
+// pointers: it asks the host for the grid on show at every event and finds its controls by
+// their names, so a grid closed meanwhile is never touched. The host must outlive the window.
+//
+// On every change of the search text or an option the window counts and marks the matching
+// cells of the grid on show; "Replace" and "Replace All" record each run as one undo entry.
+class winSearchAndReplace : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr QSize kDesignSize { 600, 306 };
+
+    // Builds the window and runs its open step (popups filled, hit marking turned off, first
+    // count); the caller shows it. Use open() unless the window is to stay hidden.
+    explicit winSearchAndReplace(SearchWindowHost& host, QWidget* parent = nullptr);
+    ~winSearchAndReplace() override;
+
+    // A new window, shown non-modally, deleted when it closes. The caller need not keep it.
+    static winSearchAndReplace* open(SearchWindowHost& host);
+
+    // --- Controls, found by name each time ------------------------------------------------
+    // Each raises NilObjectException when its control is missing.
+    QGroupBox* GroupBox2() const;
+    QCheckBox* cb_caseSensitive() const;
+    QCheckBox* cb_markHitCells() const;
+    QGroupBox* GroupBox1() const;
+    QRadioButton* rb_contains() const;
+    QRadioButton* rb_beginsWith() const;
+    QLabel* LBL_Search() const;
+    QLineEdit* TF_Search() const;
+    cPopup* PU_WhichColumn() const;
+    QLabel* LBL_Replace() const;
+    QLineEdit* TF_ReplaceWith() const;
+    QPushButton* PB_close() const;
+    QLabel* LBL_NumOfHits() const;
+    QPushButton* PB_ReplaceAll() const;
+    QLabel* LBL_SearchIn() const;
+    QPushButton* PB_ReplaceNext() const;
+    cPopup* PU_WhichRows() const;
+
+    // --- Control event handlers -------------------------------------------------------------
+    // The option handlers (case, contains / starts with, both popups) and the search text
+    // each ask for one new count.
+    void cb_caseSensitive_Action(QCheckBox& sender);
+    void cb_markHitCells_Action(QCheckBox& sender);
+    void rb_contains_Action(QRadioButton& sender);
+    void rb_beginsWith_Action(QRadioButton& sender);
+    void TF_Search_TextChange(QLineEdit& sender);
+    void PU_WhichColumn_Open(cPopup& sender);
+    void PU_WhichColumn_evChange(cPopup& sender);
+    void PB_close_Action(QPushButton& sender);
+    void PB_ReplaceAll_Action(QPushButton& sender);
+    void PB_ReplaceNext_Action(QPushButton& sender);
+    void PU_WhichRows_Open(cPopup& sender);
+    void PU_WhichRows_evChange(cPopup& sender);
+
+    // --- Counting and replacing --------------------------------------------------------------
+    // Clears the marks of the grid on show, counts and marks the hits under the current
+    // options and enables both replace buttons exactly when there is one.
+    qint64 getNumOfHits();
+    // Replaces in the next matching cell (all = false) or in every one; always one undo entry.
+    void replace(bool all);
+    // Counts through getNumOfHits and shows the count.
+    void showNumOfHits();
+    // The options of the controls as they stand now.
+    ListboxExtensions::cListboxSearchMode getSearchMode() const;
+
+    // How many counts ran to their end in this window (tests check that triggers count once).
+    int countsShown() const { return mCountsShown; }
+
+protected:
+    // The window's open step: hit marking off, then the first count.
+    void Event_Open();
+
+private:
+    void Layout();
+    void CreateControls();
+    void createOptionControls();
+    void createTextControls();
+    void createButtons();
+    void bindEvents();
+    // Places a control by window coordinates, whatever its parent.
+    void place(QWidget* control, int left, int top, int width, int height);
+    template <typename T> T* control(const char* name) const;
+
+    // Every trigger of a count comes here. A trigger that arrives while a count or a replace
+    // is under way (the grid routines yield) is run once that work has ended, so label,
+    // buttons and marks always match the last options.
+    void requestCount();
+    void runCounts();
+    cEditableListbox& shownGrid() const;
+
+    SearchWindowHost& mHost;
+    bool mBusy = false;
+    bool mCountPending = false;
+    int mCountsShown = 0;
+};
