@@ -506,6 +506,8 @@ qint64 winSearchAndReplace::getNumOfHits()
     QPointer<winSearchAndReplace> self(this);
     QPointer<cEditableListbox> grid(&shownGrid());
     grid->resetSearchHits();
+    // Rows that lose their mark are repainted too, not only those that gain one.
+    grid->Invalidate();
 
     const QString choice = PU_WhichColumn()->currentText();
     const QString searchText = TF_Search()->text();
