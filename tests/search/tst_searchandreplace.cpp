@@ -9,6 +9,7 @@
 #include "search/winSearchAndReplace.h"
 #include "tabs/cPopup.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 using StringExtensions::eSearchMode;
 
@@ -42,6 +44,22 @@ void select(cEditableListbox& grid, const QList<int>& rows)
     for (int r : rows)
         flags[size_t(r)] = true;
     grid.setSelectedRows(flags);
+}
+
+// Runs action at the next event processing, which the window's column loop allows while it
+// opens; the throttle of that loop's yield is run out first.
+template <typename Action> void duringNextYield(Action action)
+{
+    QTest::qWait(40);
+    QTimer::singleShot(0, action);
+}
+
+winSearchAndReplace* windowBeingBuilt()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* w = qobject_cast<winSearchAndReplace*>(top))
+            return w;
+    return nullptr;
 }
 
 // Deletes windows that closed themselves.
@@ -96,6 +114,8 @@ private slots:
     void anotherSheetOnShow();
     void gridThatVanished();
     void noGridAtOpen();
+    void typingWhileOpening();
+    void gridClosedWhileOpening();
     void twoWindowsAreIndependent();
     void closingKeepsMarksAndUndo();
     void escapeCloses();
@@ -738,6 +758,41 @@ void TestSearchAndReplace::noGridAtOpen()
     w.TF_Search()->setText(QStringLiteral("ab"));
     // The empty column choice names the column with the empty heading.
     QCOMPARE(w.LBL_NumOfHits()->text(), QStringLiteral("1 hits"));
+}
+
+void TestSearchAndReplace::typingWhileOpening()
+{
+    auto grid = makeGrid({ { "ab", "" }, { "x", "abc" }, { "", "" } });
+    host->grid = grid.get();
+    bool typed = false;
+    duringNextYield([&] {
+        if (winSearchAndReplace* w = windowBeingBuilt()) {
+            w->TF_Search()->setText(QStringLiteral("ab"));
+            typed = true;
+        }
+    });
+    winSearchAndReplace w(*host);
+    QVERIFY(typed);
+    // The text typed meanwhile was counted once, by the open step, over the filled popups.
+    QCOMPARE(w.countsShown(), 1);
+    QCOMPARE(w.LBL_NumOfHits()->text(), QStringLiteral("2 hits"));
+    QCOMPARE(popupRows(*w.PU_WhichColumn()), (QStringList { "all columns", "A", "B", "C" }));
+    QCOMPARE(w.PU_WhichColumn()->currentIndex(), 0);
+}
+
+void TestSearchAndReplace::gridClosedWhileOpening()
+{
+    auto grid = makeGrid({ { "ab" }, { "x" }, { "" } });
+    host->grid = grid.get();
+    duringNextYield([&] { grid.reset(); });
+    winSearchAndReplace w(*host);
+    QVERIFY(!grid);
+    // The column loop stopped at the closed grid; nothing else could read it.
+    QCOMPARE(popupRows(*w.PU_WhichColumn()), (QStringList { "all columns", "A" }));
+    QCOMPARE(w.PU_WhichColumn()->currentIndex(), -1);
+    QCOMPARE(w.PU_WhichRows()->count(), 0);
+    QCOMPARE(w.LBL_NumOfHits()->text(), QStringLiteral("^1 hits"));
+    QCOMPARE(w.countsShown(), 0);
 }
 
 // --- Several windows, closing ----------------------------------------------------------------
