@@ -5,7 +5,6 @@
 #include "import/FileTypes1.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainBridge.h"
-#include "menus/MainMenuBar.h"
 #include "menus/RecentItemsStuff.h"
 #include "platform/base/Guarded.h"
 
@@ -19,9 +18,7 @@ void begin(App& app, const QStringList& files)
     FileTypes1::_Initialize();
     RecentItemsStuff::installHooks();
     app.setWindowAccess([]() -> DocumentWindow* { return &winMainBridge::instance(); });
-    guarded("start-up", [] {
-        winMainBridge::instance().bindMenuCommands(winMain::instance());
-    });
+    guarded("start-up", [] { winMain::instance(); });
     guarded("App::Open", [&] { app.Open(); });
     for (const QString& file : files)
         guarded("App::OpenDocument", [&] { app.OpenDocument(file); });

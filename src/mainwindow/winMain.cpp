@@ -3,6 +3,8 @@
 #include "app/Language.h"
 #include "mainwindow/winMainLB_Data.h"
 #include "mainwindow/winMainLB_Headers.h"
+#include "menus/MenuUpdateTrigger.h"
+#include "menus/Toolbar1.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Guarded.h"
 #include "platform/base/UiServices.h"
@@ -45,13 +47,17 @@ winMain::winMain()
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
     createControls();
-    resize(kDesignSize);
+    createToolbar();
+    createMenuBar();
+    setCentralAreaSize(kDesignSize);
 }
 
 winMain::~winMain()
 {
     // The controls outlive this part of the window for a moment while the base class deletes
     // them; no event of theirs may reach a handler of a window that is half gone.
+    // No menu update may reach a window that is half gone.
+    delete mMenuUpdate.data();
     for (ListBox* list : findChildren<ListBox*>())
         list->handlers = ListBox::Handlers();
     if (mCTP)
@@ -301,6 +307,11 @@ QLabel* winMain::LBL_Bottom() const
     return &requireObject(mLBL_Bottom.data(), "LBL_Bottom");
 }
 
+Toolbar1* winMain::TB1() const
+{
+    return &requireObject(mTB1.data(), "TB1");
+}
+
 qint64 winMain::pageIndexOf(const QWidget* control) const
 {
     if (!control || !mPagePanel1)
@@ -319,6 +330,7 @@ void winMain::Event_Open()
         move(100, 100);
     }
     setBottomBarText(Language::kOpenAFile());
+    initToolbar();
 }
 
 void winMain::Event_Activate()

@@ -21,7 +21,10 @@ class CustomTabPanelTabs;
 class Graphics;
 class ListBox;
 class PagePanel;
+class MenuUpdateTrigger;
+class QAction;
 class QLabel;
+class Toolbar1;
 class winMainLB_Data;
 class winMainLB_Headers;
 struct DragItem;
@@ -79,6 +82,7 @@ public:
     cPopup* PU_Encoding() const;
     cBottomBar* cv_BottomBar() const;
     QLabel* LBL_Bottom() const;
+    Toolbar1* TB1() const;
 
     // The page a control lies on (its index in the control sets), -1 when it is on none.
     qint64 pageIndexOf(const QWidget* control) const;
@@ -101,6 +105,8 @@ public:
     void resetWindow();
     // The status text, exactly as given.
     void setBottomBarText(const QString& text);
+    // Switches the three export tool items and the search item on; never switches one off.
+    void enableExportButtons();
     // Fills the field list of page index with the importable fields.
     void resetLBHeaders(qint64 index);
 
@@ -108,10 +114,94 @@ public:
     // The message as status text, then as a desktop notification where one can be shown.
     void notifyUser(const QString& message);
     // A new mail to the support address; subject and body are percent-encoded.
-    void mailToSupport(const QString& body, const QString& subject);
-    void visitWebsite();
+    virtual void mailToSupport(const QString& body, const QString& subject);
+    virtual void visitWebsite();
+
+    // --- Commands of the menus and the toolbar ---------------------------------------------
+    // Each forwards to the subsystem that does the work, on this window's pages.
+    virtual void openFileCheckAndshow();
+    virtual void saveConfig();
+    virtual void loadConfig();
+    virtual void addCustomFieldToListbox();
+    virtual void undoLastAssignment();
+    virtual void redoLastAction();
     // Removes the selected rows of the grid on show.
-    void deleteSelectedRows();
+    virtual void deleteSelectedRows();
+    virtual void handleExportTovCardRequest();
+    virtual void exportToExcel();
+    // Outlook export is not part of this build: Outlook counts as not installed.
+    virtual void handleExportToOutlookRequest();
+    // A new search-and-replace window for the grid on show, every time.
+    virtual void openSearchWindow();
+
+    // --- The undo list and the assignment of the page on show -------------------------------
+    bool IsUndoableActionAvaliable() const;
+    bool IsRedoableActionAvaliable() const;
+    bool IsNoColumnAssigned();
+    bool hasColumnBeenAssigned(qint64 page, qint64 column);
+
+    // --- Menu items, looked up by name in the window's menu bar on every call ----------------
+    // Each raises NilObjectException when the window has no menu bar or the bar no such item.
+    // A menu title's item is its menu's menuAction().
+    QAction* Menu() const;
+    QAction* MI_ExportToOutlook() const;
+    QAction* MI_ExportToExcel() const;
+    QAction* MI_ExportTovCard() const;
+    QAction* languagekHelpMenu() const;
+    QAction* MI_WebSite() const;
+    QAction* MI_EMailtoSupport() const;
+    QAction* EditMenu() const;
+    QAction* EditScreenShot() const;
+    QAction* EditSearchAndReplace() const;
+    QAction* EditDeleteRows() const;
+    QAction* UntitledSeparator1() const;
+    QAction* EditPaste() const;
+    QAction* EditCopy() const;
+    QAction* EditCut() const;
+    QAction* EditSeparator1() const;
+    QAction* MI_Redo() const;
+    QAction* EditUndo() const;
+    QAction* FileMenu() const;
+    QAction* FileQuit() const;
+    QAction* FileOpenRecent() const;
+    QAction* MI_clearRecentItems() const;
+    QAction* UntitledItem1() const;
+    QAction* MI_Open() const;
+    QAction* UntitledSeparator() const;
+    QAction* AboutItem() const;
+
+    // Binds the thirteen command handlers to their items; run once when the window is built.
+    void AddMenuHandlers(winMain& window);
+    // Enabled and visible states of the menu items from the undo list and the grids, and the
+    // clipboard items on only while a text entry has the focus. Runs before a menu shows,
+    // before a shortcut is matched and after every command.
+    void updateMenuState();
+
+    // The menu command handlers: true when the command is handled, false to leave it to the
+    // platform's own handling.
+    bool _MI_Open_Action();
+    bool _EditUndo_Action();
+    bool _MI_Redo_Action();
+    bool _AboutItem_Action();
+    bool _MI_WebSite_Action();
+    bool _MI_EMailtoSupport_Action();
+    bool _EditDeleteRows_Action();
+    bool _MI_clearRecentItems_Action();
+    bool _MI_ExportTovCard_Action();
+    bool _EditSearchAndReplace_Action();
+    bool _MI_ExportToExcel_Action();
+    bool _MI_ExportToOutlook_Action();
+    bool _EditScreenShot_Action();
+
+    // --- The toolbar ----------------------------------------------------------------------
+    // Gives the configuration item (position 1) its menu and makes it a split button.
+    virtual void TB1_Open(Toolbar1& toolbar);
+    // The command of the pressed item, chosen by its name (letter case ignored).
+    virtual void TB1_Action(Toolbar1& toolbar, QAction* item);
+    // An entry of the configuration menu, told apart by its text; a missing entry does nothing.
+    virtual void TB1_DropDownMenuAction(Toolbar1& toolbar, QAction* item, QAction* entry);
+    // Takes the preview item off the bar.
+    void initToolbar();
     // The CSV export request (no command calls it yet): checks, then the settings dialog.
     void handleExportToCSVRequest();
     // The hint of the field under the pointer in the field list of page index, as status text.
@@ -157,6 +247,8 @@ private:
     void createPagePanel(QWidget* central);
     void createTabBar(QWidget* central);
     void createStatusControls(QWidget* central);
+    void createToolbar();
+    void createMenuBar();
     // Keeps the controls of one container (the central area or a page) at their locked edges.
     Anchoring& anchorsFor(QWidget* container);
     void lock(QWidget* control, Anchoring::Locks locks, const QSize& containerSize);
@@ -170,6 +262,8 @@ private:
     QPointer<cPopup> mPU_Encoding;
     QPointer<cBottomBar> mBottomBar;
     QPointer<QLabel> mLBL_Bottom;
+    QPointer<Toolbar1> mTB1;
+    QPointer<MenuUpdateTrigger> mMenuUpdate;
     std::vector<std::pair<QPointer<QWidget>, std::unique_ptr<Anchoring>>> mAnchors;
     int mOpenCount = 0;
 };

@@ -1,26 +1,15 @@
 #include "mainwindow/winMainBridge.h"
 
 #include "export/CSVExportRequest.h"
-#include "export/ExcelExport.h"
-#include "export/vCardExport.h"
-#include "export/winCSVExportSettings.h"
 #include "import/ColumnAssignment.h"
-#include "import/ColumnConfig.h"
 #include "import/ImportRoad.h"
-#include "import/ListboxExtensions.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainLB_Data.h"
 #include "mainwindow/winMainLB_Headers.h"
-#include "menus/MainMenuBar.h"
 #include "menus/RecentItemsManager.h"
 #include "menus/RecentItemsStuff.h"
-#include "menus/winAbout.h"
-#include "platform/base/Guarded.h"
 #include "platform/ui/PagePanel.h"
-#include "tabs/cPopup.h"
 
-#include <QAction>
-#include <QMainWindow>
 #include <map>
 
 winMainBridge& winMainBridge::instance()
@@ -32,35 +21,6 @@ winMainBridge& winMainBridge::instance()
     if (!slot)
         slot = std::make_unique<winMainBridge>(window);
     return *slot;
-}
-
-void winMainBridge::bindMenuCommands(QMainWindow& window)
-{
-    MainMenuBar* bar = MainMenuBar::instance();
-    window.setMenuBar(bar);
-    // The CSV settings dialog offers the encoding chosen in the main popup while it shows.
-    winCSVExportSettings::setMainEncodingChoice([] {
-        winMain* main = winMain::existing();
-        return winCSVExportSettings::encodingChoiceOf(main ? main->PU_Encoding() : nullptr);
-    });
-    auto bind = [&](const char* name, std::function<void()> command) {
-        if (QAction* action = bar->findItem(QString::fromLatin1(name)))
-            QObject::connect(action, &QAction::triggered, &window,
-                [name, command = std::move(command)] { guarded(name, command); });
-    };
-    bind("AboutItem", [] { (new winAbout)->show(); });
-    bind("MI_Open", [this] { ImportRoad::openFileCheckAndshow(*this); });
-    bind("EditUndo", [this] { ColumnAssignment::undoLastAssignment(w.UndoableActions); });
-    bind("MI_Redo", [this] { ColumnAssignment::redoLastAction(*this); });
-    bind("EditDeleteRows", [this] { w.deleteSelectedRows(); });
-    bind("MI_ExportTovCard", [this] { vCardExport::handleExportTovCardRequest(*this); });
-    bind("MI_ExportToExcel", [this] { ExcelExport::exportToExcel(*this); });
-    bind("MI_EMailtoSupport", [this] { w.mailToSupport({}, {}); });
-    bind("MI_WebSite", [this] { w.visitWebsite(); });
-    bind("MI_clearRecentItems", [] {
-        if (RecentItemsManager* recent = RecentItemsStuff::RecentItems())
-            recent->Clear();
-    });
 }
 
 // --- ImportWindow ---------------------------------------------------------------------------
@@ -130,9 +90,10 @@ void winMainBridge::importAssignColumn(qint64 column, const QString& fieldName)
     ColumnAssignment::assignColumn(*this, column, fieldName);
 }
 
-// The export commands live in the menu, which enables itself when shown; there are no
-// separate export buttons on this window yet.
-void winMainBridge::importEnableExportButtons() { }
+void winMainBridge::importEnableExportButtons()
+{
+    w.enableExportButtons();
+}
 
 void winMainBridge::importAddRecentFile(const QString& path)
 {
@@ -176,7 +137,7 @@ void winMainBridge::assignResetFieldList(qint64 page)
 }
 void winMainBridge::assignEnableExportButtons()
 {
-    importEnableExportButtons();
+    w.enableExportButtons();
 }
 
 // --- ExportWindow ---------------------------------------------------------------------------
@@ -235,14 +196,6 @@ void winMainBridge::showData()
 
 void winMain::handleExportToCSVRequest()
 {
-    winMainBridge& bridge = winMainBridge::instance();
     CSVExportRequest::handleExportToCSVRequest(
-        this, [this] { return isDataLoaded(); },
-        [&bridge] { return ColumnAssignment::IsNoColumnAssigned(bridge); });
-}
-
-void winMain::deleteSelectedRows()
-{
-    if (cEditableListbox* grid = getLBData())
-        ListboxExtensions::removeSelectedRows(grid);
+        this, [this] { return isDataLoaded(); }, [this] { return IsNoColumnAssigned(); });
 }

@@ -5,7 +5,6 @@
 #include "import/AssignmentWindow.h"
 #include "import/ImportWindow.h"
 
-class QMainWindow;
 class winMain;
 
 // The window as the file-opening, column-assignment and export code see it. Those subsystems
@@ -24,9 +23,6 @@ public:
 
     // The bridge of the one main window (opening it when none is open).
     static winMainBridge& instance();
-
-    // Binds the menu bar's commands to the subsystems; called once when the window is built.
-    void bindMenuCommands(QMainWindow& window);
 
     // ImportWindow
     PagePanel* importPagePanel() const override;

@@ -200,7 +200,9 @@ void TestMainWindow::geometry()
     QFETCH(QRect, expected);
 
     winMain& window = openWindow();
-    window.resize(central);
+    // The menu bar and the toolbar take their share of the window; the controls are placed in
+    // the central area.
+    window.resize(central + (window.size() - window.centralWidget()->size()));
     QTRY_COMPARE(window.centralWidget()->size(), central);
     QWidget* widget = control == QLatin1String("LB_Data") ? window.LB_Data(0)
         : control == QLatin1String("LB_Headers")          ? window.LB_Headers(0)

@@ -2,6 +2,7 @@
 
 #include "contact/Contact.h"
 #include "mainwindow/winMainLB_Data.h"
+#include "menus/winAbout.h"
 #include "platform/ui/Picture.h"
 
 #include <QDir>
@@ -46,14 +47,17 @@ void TestScreenshot::screenshots_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("sheets");
-    QTest::addRow("start") << QStringLiteral("main-start.png") << false;
-    QTest::addRow("sheets") << QStringLiteral("main-sheets.png") << true;
+    QTest::addColumn<bool>("about");
+    QTest::addRow("start") << QStringLiteral("main-start.png") << false << false;
+    QTest::addRow("sheets") << QStringLiteral("main-sheets.png") << true << false;
+    QTest::addRow("about") << QStringLiteral("about.png") << false << true;
 }
 
 void TestScreenshot::screenshots()
 {
     QFETCH(QString, file);
     QFETCH(bool, sheets);
+    QFETCH(bool, about);
     winMain& window = winMain::instance();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     if (sheets) {
@@ -72,13 +76,20 @@ void TestScreenshot::screenshots()
         for (int r = 0; r < grid->ListCount(); ++r)
             grid->setContact(std::make_shared<Contact>(), r);
     }
+    QPointer<winAbout> aboutWindow;
+    if (about) {
+        aboutWindow = new winAbout;
+        aboutWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(aboutWindow));
+    }
+    QWidget& shown = about ? static_cast<QWidget&>(*aboutWindow) : window;
     QCoreApplication::processEvents();
-    const QImage image = window.grab().toImage();
+    const QImage image = shown.grab().toImage();
     const QString path = QDir(mFolder).absoluteFilePath(file);
     QVERIFY(image.save(path, "PNG"));
 
     const QImage written(path);
-    QCOMPARE(written.size(), window.size() * window.devicePixelRatio());
+    QCOMPARE(written.size(), shown.size() * shown.devicePixelRatio());
     bool varied = false;
     const QRgb first = written.pixel(0, 0);
     for (int y = 0; y < written.height() && !varied; y += 3)
@@ -86,6 +97,8 @@ void TestScreenshot::screenshots()
             varied = written.pixel(x, y) != first;
     QVERIFY2(varied, "the picture is of one colour");
     qInfo("%s", qPrintable(path));
+    if (aboutWindow)
+        aboutWindow->close();
 }
 
 QTEST_MAIN(TestScreenshot)

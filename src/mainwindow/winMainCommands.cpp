@@ -1,0 +1,97 @@
+// The window's commands that other subsystems carry out: each forwards, on this window's pages,
+// to the folder that holds the work.
+#include "mainwindow/winMain.h"
+
+#include "app/Language.h"
+#include "export/ExcelExport.h"
+#include "export/vCardExport.h"
+#include "import/ColumnAssignment.h"
+#include "import/ColumnConfig.h"
+#include "import/ImportRoad.h"
+#include "import/ListboxExtensions.h"
+#include "import/cEditableListbox.h"
+#include "mainwindow/winMainBridge.h"
+#include "platform/base/UiServices.h"
+
+void winMain::openFileCheckAndshow()
+{
+    winMainBridge bridge(*this);
+    ImportRoad::openFileCheckAndshow(bridge);
+}
+
+void winMain::saveConfig()
+{
+    winMainBridge bridge(*this);
+    ColumnConfig::saveConfig(bridge);
+}
+
+void winMain::loadConfig()
+{
+    winMainBridge bridge(*this);
+    ColumnConfig::loadConfig(bridge);
+}
+
+void winMain::addCustomFieldToListbox()
+{
+    winMainBridge bridge(*this);
+    ColumnAssignment::addCustomFieldToListbox(bridge);
+}
+
+void winMain::undoLastAssignment()
+{
+    ColumnAssignment::undoLastAssignment(UndoableActions);
+}
+
+void winMain::redoLastAction()
+{
+    winMainBridge bridge(*this);
+    ColumnAssignment::redoLastAction(bridge);
+}
+
+void winMain::deleteSelectedRows()
+{
+    if (cEditableListbox* grid = getLBData())
+        ListboxExtensions::removeSelectedRows(grid);
+}
+
+void winMain::handleExportTovCardRequest()
+{
+    winMainBridge bridge(*this);
+    vCardExport::handleExportTovCardRequest(bridge);
+}
+
+void winMain::exportToExcel()
+{
+    winMainBridge bridge(*this);
+    ExcelExport::exportToExcel(bridge);
+}
+
+void winMain::handleExportToOutlookRequest()
+{
+    // This build has no way to reach Outlook, so it is never installed here.
+    UiServices::instance().showMessage(Language::kOutlookIsNotInstalled());
+}
+
+void winMain::openSearchWindow() { }
+
+bool winMain::IsUndoableActionAvaliable() const
+{
+    return ColumnAssignment::IsUndoableActionAvaliable(UndoableActions);
+}
+
+bool winMain::IsRedoableActionAvaliable() const
+{
+    return ColumnAssignment::IsRedoableActionAvaliable(UndoableActions);
+}
+
+bool winMain::IsNoColumnAssigned()
+{
+    winMainBridge bridge(*this);
+    return ColumnAssignment::IsNoColumnAssigned(bridge);
+}
+
+bool winMain::hasColumnBeenAssigned(qint64 page, qint64 column)
+{
+    winMainBridge bridge(*this);
+    return ColumnAssignment::hasColumnBeenAssigned(bridge, page, column);
+}
