@@ -11,7 +11,9 @@
 #include "import/ListboxExtensions.h"
 #include "import/cEditableListbox.h"
 #include "mainwindow/winMainBridge.h"
+#include "mainwindow/winMainSearchHost.h"
 #include "platform/base/UiServices.h"
+#include "search/winSearchAndReplace.h"
 
 void winMain::openFileCheckAndshow()
 {
@@ -72,7 +74,10 @@ void winMain::handleExportToOutlookRequest()
     UiServices::instance().showMessage(Language::kOutlookIsNotInstalled());
 }
 
-void winMain::openSearchWindow() { }
+void winMain::openSearchWindow()
+{
+    winSearchAndReplace::open(winMainSearchHost());
+}
 
 bool winMain::IsUndoableActionAvaliable() const
 {

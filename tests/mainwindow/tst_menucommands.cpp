@@ -17,6 +17,7 @@
 #include "platform/ui/PagePanel.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/ScriptedUiServices.h"
+#include "search/winSearchAndReplace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,6 +77,16 @@ QList<winAbout*> aboutWindows()
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* about = qobject_cast<winAbout*>(widget); about && about->isVisible())
             out << about;
+    return out;
+}
+
+QList<winSearchAndReplace*> searchWindows()
+{
+    QList<winSearchAndReplace*> out;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* search = qobject_cast<winSearchAndReplace*>(widget);
+            search && search->isVisible())
+            out << search;
     return out;
 }
 
@@ -221,6 +232,24 @@ private slots:
         QVERIFY(mWindow->_EditSearchAndReplace_Action());
         QVERIFY(mWindow->_EditSearchAndReplace_Action());
         QCOMPARE(mWindow->calls, (QStringList { "openSearchWindow", "openSearchWindow" }));
+    }
+
+    void searchCommandOpensANewWindowEachTime()
+    {
+        closeRecordingWindow(mWindow);
+        winMain& window = winMain::instance();
+        QCOMPARE(searchWindows().size(), 0);
+        QVERIFY(window._EditSearchAndReplace_Action());
+        window.enableExportButtons();
+        window.TB1()->TI_SearchAndReplace->trigger();
+        const QList<winSearchAndReplace*> open = searchWindows();
+        QCOMPARE(open.size(), 2);
+        QVERIFY(open.at(0) != open.at(1));
+        for (winSearchAndReplace* search : open)
+            search->close();
+        window.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(searchWindows().size(), 0);
     }
 
     void clearRecentItemsIsNotHandled()
