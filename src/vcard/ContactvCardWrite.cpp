@@ -15,114 +15,14 @@
 #include "platform/base/LineEnd.h"
 #include "platform/base/Yield.h"
 #include "platform/text/TextEncoding.h"
-#include "vcard/cvCardLine.h"
 #include "vcard/vCardBase64.h"
+#include "vcard/vCardLineText.h"
+#include "vcard/vCardOutputEncoding.h"
 
 using Version = SystemInformation::evCardFormatVersion;
 
 namespace
 {
-
-QString escapeLineEnds(QString text)
-{
-    // Values written as fixed text are not escaped, but a raw line end would start a new
-    // property line of its own choosing.
-    if (text.contains(u'\r') || text.contains(u'\n')) {
-        text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
-        text.replace(u'\r', QLatin1String("\\n"));
-        text.replace(u'\n', QLatin1String("\\n"));
-    }
-    return text;
-}
-
-QLatin1String versionText(Version version)
-{
-    switch (version) {
-    case Version::version21:
-        return QLatin1String("2.1");
-    case Version::version40:
-        return QLatin1String("4.0");
-    default:
-        return QLatin1String("3.0");
-    }
-}
-
-// GEO is written unescaped. "48,2,16,3" (decimal commas) becomes "48.2,16.3"; 4.0 wants the
-// separating comma escaped unless the text already carries an escape.
-QString geoValue(const QString& geoData, Version version)
-{
-    QString text = geoData;
-    const qsizetype commas = text.count(u',');
-    if (commas == 3) {
-        text[text.indexOf(u',')] = u'.';
-        text[text.lastIndexOf(u',')] = u'.';
-    }
-    if ((commas == 1 || commas == 3) && version == Version::version40 && !text.contains(u'\\'))
-        text.replace(u',', QLatin1String("\\,"));
-    return escapeLineEnds(text);
-}
-
-void appendTwoDigits(QString& text, int number)
-{
-    text += QChar(u'0' + number / 10 % 10);
-    text += QChar(u'0' + number % 10);
-}
-
-// 2.1 and 4.0 write 19800517, 3.0 the SQL form 1980-05-17 with a four-digit year.
-QString birthdayValue(const QDate& date, Version version)
-{
-    const bool digitsOnly = version == Version::version21 || version == Version::version40;
-    QString value = QString::number(date.year());
-    if (!digitsOnly)
-        value = value.rightJustified(4, u'0');
-    const QLatin1String separator(digitsOnly ? "" : "-");
-    value += separator;
-    appendTwoDigits(value, date.month());
-    value += separator;
-    appendTwoDigits(value, date.day());
-    return value;
-}
-
-// A heading may hold anything a cell can; a line end or ":" in the property name would
-// break the card's structure.
-QString customFieldIdentifier(const QString& name)
-{
-    QString identifier = QStringLiteral("X-") + name.toUpper();
-    identifier.remove(u'\r');
-    identifier.remove(u'\n');
-    identifier.remove(u':');
-    return identifier;
-}
-
-// The card line list, kept as the joined text itself: elements are appended with the line end
-// between them, so the card is never copied line by line at the end.
-class CardText
-{
-public:
-    CardText() { mText.reserve(1024); }
-
-    // One element made of the parts, appended without building it on its own first.
-    template <typename... Parts> void add(const Parts&... parts)
-    {
-        if (mCount++ > 0)
-            mText += QLatin1String(LineEnd::kBytes);
-        (mText.append(parts), ...);
-    }
-
-    CardText& operator<<(const QString& element)
-    {
-        add(element);
-        return *this;
-    }
-
-    // For elements written straight into the card (the folded photo).
-    QString& buffer() { return mText; }
-    const QString& text() const { return mText; }
-
-private:
-    QString mText;
-    qsizetype mCount = 0;
-};
 
 // The export asks for the note mode once per card, and every read of the store is a database
 // query; the answer is kept until the store reports a change.
@@ -141,21 +41,145 @@ bool preferredCustomFieldsToNotes()
     return *cached;
 }
 
-// One card being written: the working lists of one call and one small function per group
-// of lines, run in the card's fixed order.
+// The texts one card is written into. They keep their storage from card to card, so writing
+// a card allocates next to nothing; a card started while another is being written on the same
+// thread (from an event handled during a yield) gets texts of its own.
+struct CardBuffers {
+    QString card; // the card's lines joined with the line end
+    QString note; // the NOTE value, escaped, built part by part
+    QString scratch; // one composed value before it is escaped
+
+    void clear()
+    {
+        // truncate keeps the capacity that clear() would give back.
+        card.truncate(0);
+        note.truncate(0);
+        scratch.truncate(0);
+    }
+};
+
+class BorrowedBuffers
+{
+public:
+    BorrowedBuffers()
+    {
+        if (!sInUse) {
+            sInUse = true;
+            mOwner = true;
+            mBuffers = &sShared;
+        } else {
+            mBuffers = &mOwn;
+        }
+        mBuffers->clear();
+    }
+    ~BorrowedBuffers()
+    {
+        if (mOwner)
+            sInUse = false;
+    }
+    BorrowedBuffers(const BorrowedBuffers&) = delete;
+    BorrowedBuffers& operator=(const BorrowedBuffers&) = delete;
+
+    CardBuffers& operator*() { return *mBuffers; }
+
+private:
+    static thread_local CardBuffers sShared;
+    static thread_local bool sInUse;
+    CardBuffers mOwn;
+    CardBuffers* mBuffers = nullptr;
+    bool mOwner = false;
+};
+
+thread_local CardBuffers BorrowedBuffers::sShared;
+thread_local bool BorrowedBuffers::sInUse = false;
+
+QStringView versionText(Version version)
+{
+    switch (version) {
+    case Version::version21:
+        return u"2.1";
+    case Version::version40:
+        return u"4.0";
+    default:
+        return u"3.0";
+    }
+}
+
+// The TYPE word of a phone or e-mail label: compared with the texts of the current language at
+// every call, the way labels are made.
+QStringView vCardTypeOfLabel(const QString& label)
+{
+    const std::pair<QString (*)(const QString&), QStringView> table[] = {
+        { &Language::kHomePhone, u"HOME" },
+        { &Language::kHomeEmail, u"HOME" },
+        { &Language::kHomeFax, u"HOME" },
+        { &Language::kOtherPhone, u"OTHER" },
+        { &Language::kOtherEmail, u"OTHER" },
+        { &Language::kBusinessPhone, u"WORK" },
+        { &Language::kBusinessEmail, u"WORK" },
+        { &Language::kBusinessFax, u"WORK" },
+        { &Language::kMobile, u"CELL" },
+    };
+    for (const auto& [text, word] : table) {
+        const QString candidate = text(QString());
+        // Case folding here is unit by unit, so texts of different lengths never match.
+        if (candidate.size() == label.size() && label.compare(candidate, Qt::CaseInsensitive) == 0)
+            return word;
+    }
+    return {};
+}
+
+// phoneNumber::isFax without the general case-insensitive search, which costs more than the
+// rest of a TEL line: no character but the ASCII letters folds to "f", "a" or "x".
+bool labelHoldsFax(const QString& label)
+{
+    const char16_t* data = QStringView(label).utf16();
+    for (qsizetype i = 0; i + 2 < label.size(); ++i) {
+        if ((data[i] | 0x20) == u'f' && (data[i + 1] | 0x20) == u'a'
+            && (data[i + 2] | 0x20) == u'x')
+            return true;
+    }
+    return false;
+}
+
+// The property name of a custom field's line, as the line's label gives it back: the heading
+// upper-cased, without CR, LF and ":" (they would break the card's structure), up to its
+// first ";".
+QString customFieldIdentifier(const QString& name)
+{
+    QString identifier = QStringLiteral("X-") + name.toUpper();
+    identifier.remove(u'\r');
+    identifier.remove(u'\n');
+    identifier.remove(u':');
+    const qsizetype semicolon = identifier.indexOf(u';');
+    if (semicolon >= 0)
+        identifier.truncate(semicolon);
+    for (const QChar c : std::as_const(identifier)) {
+        // A label is kept as UTF-8: a lone surrogate comes back as whatever that makes of it.
+        if (c.isSurrogate())
+            return QString::fromUtf8(identifier.toUtf8());
+    }
+    return identifier;
+}
+
+// One card being written: one small function per group of lines, run in the card's fixed
+// order, each appending its lines straight to the card's text.
 class CardWriter
 {
 public:
     CardWriter(Contact& contact, const cBoolean* customFieldsToNotes, Version version,
-        const QString& charsetName)
+        CardBuffers& buffers)
         : mContact(contact)
         , mCustomFieldsToNotes(customFieldsToNotes)
         , mVersion(version)
-        , mCharsetName(charsetName)
+        , mCard(buffers.card)
+        , mNote(buffers.note)
+        , mScratch(buffers.scratch)
     {
     }
 
-    QString write()
+    // The card's text, valid until the buffers are used for the next card.
+    const QString& write()
     {
         using Step = void (CardWriter::*)();
         static constexpr Step kSteps[] = {
@@ -180,107 +204,125 @@ public:
         };
         for (const Step step : kSteps)
             (this->*step)();
-        mLines << QStringLiteral("END:VCARD");
-        return mLines.text();
+        startLine();
+        mCard += u"END:VCARD";
+        return mCard;
     }
 
 private:
-    // Renders the line from the working lists, then empties them for the next line.
-    void addLine(const QString& identifier)
+    // Every line but the first starts with the line end that joins it to the one before.
+    void startLine()
     {
-        mLines << cvCardLine(identifier, mValues, mTypes, mCharsetName, mVersion).tovCardString();
-        clearLists();
+        if (!mCard.isEmpty())
+            mCard += QLatin1String(LineEnd::kBytes);
     }
 
-    // The line object shares the lists' data until it is gone; emptied only after that, they
-    // keep their storage for the next line.
-    void clearLists()
+    void addLine(QStringView identifier, std::initializer_list<QStringView> types,
+        std::initializer_list<QStringView> values)
     {
-        mTypes.clear();
-        mValues.clear();
+        startLine();
+        vCardLineText::appendLine(mCard, identifier, types, values, mVersion);
     }
 
-    void addLine(const QString& identifier, const QString& value)
-    {
-        mValues << value;
-        addLine(identifier);
-    }
+    void addLine(QStringView identifier, QStringView value) { addLine(identifier, {}, { value }); }
 
     void writeHeader()
     {
-        mLines << QStringLiteral("BEGIN:VCARD");
+        mCard += u"BEGIN:VCARD";
         // The version actually rendered: a stored preference that disagrees would announce a
         // format the card's lines do not follow.
-        mLines.add(QLatin1String("VERSION:"), versionText(mVersion));
-        mLines.add(QLatin1String("PRODID:-//quorvel//Tolvane "), App::shortVersion());
+        startLine();
+        mCard += u"VERSION:";
+        mCard += versionText(mVersion);
+        startLine();
+        mCard += u"PRODID:-//quorvel//Tolvane ";
+        mCard += App::shortVersion();
     }
 
     void writeName()
     {
         const Contact& c = mContact;
-        mValues << c.lastName << c.firstName << c.additionalNames << c.title << c.suffix;
-        addLine(QStringLiteral("N"));
+        addLine(u"N", {}, { c.lastName, c.firstName, c.additionalNames, c.title, c.suffix });
 
-        QString fullName;
-        if (!c.title.isEmpty())
-            fullName = c.title + u' ';
-        fullName += c.firstName + u' ' + c.lastName;
-        addLine(QStringLiteral("FN"), fullName);
+        // Escaped as one value: a line end may straddle two of its parts.
+        mScratch.truncate(0);
+        if (!c.title.isEmpty()) {
+            mScratch += c.title;
+            mScratch += u' ';
+        }
+        mScratch += c.firstName;
+        mScratch += u' ';
+        mScratch += c.lastName;
+        addLine(u"FN", mScratch);
     }
 
     void writeOrganisation()
     {
         const Contact& c = mContact;
-        mValues << c.businessName << c.compartment << c.officeDescription;
-        addLine(QStringLiteral("ORG"));
+        addLine(u"ORG", {}, { c.businessName, c.compartment, c.officeDescription });
         if (!c.jobtitle.isEmpty())
-            addLine(QStringLiteral("TITLE"), c.jobtitle);
+            addLine(u"TITLE", c.jobtitle);
     }
 
     void writePhones()
     {
         for (qsizetype i = 0; i < mContact.phoneNumbers.size(); ++i) {
             const phoneNumber& phone = mContact.phoneNumbers.at(i);
-            mTypes << Contact::mapLabelTovCardType(phone.label)
-                   << (phone.isFax() ? QStringLiteral("FAX") : QStringLiteral("VOICE"));
-            addLine(QStringLiteral("TEL"), phone.number);
+            const QStringView kind
+                = labelHoldsFax(phone.label) ? QStringView(u"FAX") : QStringView(u"VOICE");
+            addLine(u"TEL", { vCardTypeOfLabel(phone.label), kind }, { phone.number });
             yield();
         }
     }
 
     void writeEMails()
     {
-        const auto addresses = mContact.getEMailAddresses(QString());
-        for (qsizetype i = 0; i < addresses.size(); ++i) {
-            const eMailAddress& address = addresses.at(i);
-            mTypes << Contact::mapLabelTovCardType(address.label) << QStringLiteral("INTERNET");
-            addLine(QStringLiteral("EMAIL"), address.address);
+        // Every address, as the list of the empty label gives them; the list is not copied.
+        for (qsizetype i = 0; i < mContact.eMailAddresses.size(); ++i) {
+            const eMailAddress& address = mContact.eMailAddresses.at(i);
+            addLine(
+                u"EMAIL", { vCardTypeOfLabel(address.label), u"INTERNET" }, { address.address });
             yield();
         }
     }
 
+    // GEO is written unescaped. "48,2,16,3" (decimal commas) becomes "48.2,16.3"; 4.0 wants the
+    // separating comma escaped unless the text already carries an escape.
     void writeGeo()
     {
-        if (mContact.geoData.isEmpty())
+        const QString& geo = mContact.geoData;
+        if (geo.isEmpty())
             return;
-        addLine(QStringLiteral("GEO"), geoValue(mContact.geoData, mVersion));
+        const qsizetype commas = geo.count(u',');
+        const qsizetype firstComma = commas == 3 ? geo.indexOf(u',') : -1;
+        const qsizetype lastComma = commas == 3 ? geo.lastIndexOf(u',') : -1;
+        const bool escapeCommas = (commas == 1 || commas == 3) && mVersion == Version::version40
+            && !geo.contains(u'\\');
+        mScratch.truncate(0);
+        for (qsizetype i = 0; i < geo.size(); ++i) {
+            const QChar c = geo.at(i);
+            if (c != u',')
+                mScratch += c;
+            else if (i == firstComma || i == lastComma)
+                mScratch += u'.';
+            else if (escapeCommas)
+                mScratch += u"\\,";
+            else
+                mScratch += c;
+        }
+        startLine();
+        mCard += u"GEO:";
+        vCardLineText::appendWithEscapedLineEnds(mCard, mScratch);
     }
 
-    void writeAddress(const QString& addressText, const QString& type, const QString& street,
+    void writeAddress(const QString& addressText, QStringView type, const QString& street,
         const QString& city, const QString& province, const QString& zip, const QString& country)
     {
         if (addressText.isEmpty())
             return;
-        mTypes << type;
-        mValues << QString() << QString() << street << city << province << zip << country;
-        {
-            cvCardLine line(QStringLiteral("ADR"), mValues, mTypes, mCharsetName, mVersion);
-            // 4.0 has no LABEL property; the text travels as a parameter of ADR instead.
-            if (mVersion == Version::version40)
-                line.addParameter(QStringLiteral("LABEL"), addressText);
-            mLines << line.tovCardString();
-        }
-        clearLists();
+        // 4.0 has no LABEL property; its LABEL parameter of ADR is not written either.
+        addLine(u"ADR", { type },
+            { QStringView(), QStringView(), street, city, province, zip, country });
     }
 
     void writeAddresses()
@@ -288,85 +330,114 @@ private:
         const Contact& c = mContact;
         mHomeAddress = mContact.homeAddress();
         mBusinessAddress = mContact.businessAddress();
-        writeAddress(mHomeAddress, QStringLiteral("HOME"), c.homeStreet, c.homeCity, c.homeProvince,
-            c.homeZip, c.homeCountry);
-        writeAddress(mBusinessAddress, QStringLiteral("WORK"), c.businessStreet, c.businessCity,
+        writeAddress(mHomeAddress, u"HOME", c.homeStreet, c.homeCity, c.homeProvince, c.homeZip,
+            c.homeCountry);
+        writeAddress(mBusinessAddress, u"WORK", c.businessStreet, c.businessCity,
             c.businessProvince, c.businessZip, c.businessCountry);
     }
 
     void writeGender()
     {
         if (mVersion == Version::version40 && !mContact.gender.isEmpty())
-            addLine(QStringLiteral("GENDER"), mContact.gender);
+            addLine(u"GENDER", mContact.gender);
     }
 
     void writeWebPages()
     {
-        if (!mContact.homePage.isEmpty()) {
-            mTypes << QStringLiteral("HOME");
-            addLine(QStringLiteral("URL"), mContact.homePage);
-        }
-        if (!mContact.businessURL.isEmpty()) {
-            mTypes << QStringLiteral("WORK");
-            addLine(QStringLiteral("URL"), mContact.businessURL);
-        }
+        if (!mContact.homePage.isEmpty())
+            addLine(u"URL", { u"HOME" }, { mContact.homePage });
+        if (!mContact.businessURL.isEmpty())
+            addLine(u"URL", { u"WORK" }, { mContact.businessURL });
     }
 
     void writeAddressLabels()
     {
         if (mVersion == Version::version40)
             return;
-        if (!mBusinessAddress.isEmpty()) {
-            mTypes << QStringLiteral("WORK");
-            addLine(QStringLiteral("LABEL"), mBusinessAddress);
-        }
-        if (!mHomeAddress.isEmpty()) {
-            mTypes << QStringLiteral("HOME");
-            addLine(QStringLiteral("LABEL"), mHomeAddress);
-        }
+        if (!mBusinessAddress.isEmpty())
+            addLine(u"LABEL", { u"WORK" }, { mBusinessAddress });
+        if (!mHomeAddress.isEmpty())
+            addLine(u"LABEL", { u"HOME" }, { mHomeAddress });
+    }
+
+    // The note parts are escaped one by one as they come, joined by escaped line ends: the same
+    // text as escaping the parts joined by CR LF, whose line ends never pair with a part's.
+    void addNotePart(QStringView part)
+    {
+        if (mNoteParts++ > 0)
+            mNote += u"\\n";
+        vCardLineText::appendEscaped(mNote, part);
     }
 
     void writeNoteStart()
     {
         if (!mContact.notes.isEmpty())
-            mNoteParts << mContact.notes;
+            addNotePart(mContact.notes);
     }
 
     void writeCategories()
     {
         if (!mContact.categories.isEmpty())
-            addLine(QStringLiteral("CATEGORIES"), mContact.categories);
+            addLine(u"CATEGORIES", mContact.categories);
     }
 
+    // 2.1 and 4.0 write 19800517, 3.0 the SQL form 1980-05-17 with a four-digit year.
     void writeBirthday()
     {
         const std::optional<QDate> date = DateReader::readDate(mContact.birthdate, QLocale());
         if (!date || !date->isValid())
             return;
-        addLine(QStringLiteral("BDAY"), birthdayValue(*date, mVersion));
+        const bool digitsOnly = mVersion == Version::version21 || mVersion == Version::version40;
+        startLine();
+        mCard += u"BDAY:";
+        const int year = date->year();
+        if (year >= 1000 && year <= 9999) {
+            appendTwoDigits(year / 100);
+            appendTwoDigits(year % 100);
+        } else {
+            const QString digits = QString::number(year);
+            mCard += digitsOnly ? digits : digits.rightJustified(4, u'0');
+        }
+        if (!digitsOnly)
+            mCard += u'-';
+        appendTwoDigits(date->month());
+        if (!digitsOnly)
+            mCard += u'-';
+        appendTwoDigits(date->day());
+    }
+
+    void appendTwoDigits(int number)
+    {
+        mCard += QChar(u'0' + number / 10 % 10);
+        mCard += QChar(u'0' + number % 10);
     }
 
     void writeSkype()
     {
         if (mContact.skypeAddress.isEmpty())
             return;
-        mLines.add(QLatin1String("item1.IMPP;X-SERVICE-TYPE=Skype:skype:"),
-            escapeLineEnds(mContact.skypeAddress), QLatin1String(LineEnd::kBytes),
-            QLatin1String("item1.X-ABLabel:_$!<Other>!$_"));
+        startLine();
+        mCard += u"item1.IMPP;X-SERVICE-TYPE=Skype:skype:";
+        vCardLineText::appendWithEscapedLineEnds(mCard, mContact.skypeAddress);
+        mCard += QLatin1String(LineEnd::kBytes);
+        mCard += u"item1.X-ABLabel:_$!<Other>!$_";
     }
 
     void writeSocialProfiles()
     {
         const Contact& c = mContact;
-        const std::pair<const QString*, QLatin1String> profiles[] = {
-            { &c.XINGURL, QLatin1String("X-SOCIALPROFILE;type=XING:") },
-            { &c.facebookURL, QLatin1String("X-SOCIALPROFILE;type=facebook:") },
-            { &c.LinkedInURL, QLatin1String("X-SOCIALPROFILE;type=LinkedIn:") },
-            { &c.twitterURL, QLatin1String("X-SOCIALPROFILE;type=Twitter:") },
+        const std::pair<const QString*, QStringView> profiles[] = {
+            { &c.XINGURL, u"X-SOCIALPROFILE;type=XING:" },
+            { &c.facebookURL, u"X-SOCIALPROFILE;type=facebook:" },
+            { &c.LinkedInURL, u"X-SOCIALPROFILE;type=LinkedIn:" },
+            { &c.twitterURL, u"X-SOCIALPROFILE;type=Twitter:" },
         };
         for (const auto& [address, prefix] : profiles) {
-            if (!address->isEmpty())
-                mLines.add(prefix, escapeLineEnds(*address));
+            if (address->isEmpty())
+                continue;
+            startLine();
+            mCard += prefix;
+            vCardLineText::appendWithEscapedLineEnds(mCard, *address);
         }
     }
 
@@ -381,33 +452,43 @@ private:
         for (qsizetype i = 0; i < fields.count(); ++i) {
             const QString name = fields.keyAt(i);
             const QString value = fields.valueAt(i);
-            if (toNotes)
-                mNoteParts << name + QStringLiteral(": ") + value;
-            else
+            if (toNotes) {
+                // Neither ":" nor the blank is escaped, and a line end of the name cannot pair
+                // with one of the value across them.
+                addNotePart(name);
+                mNote += u": ";
+                vCardLineText::appendEscaped(mNote, value);
+            } else {
                 addLine(customFieldIdentifier(name), value);
+            }
             yield();
         }
     }
 
-    void writeNote() { addLine(QStringLiteral("NOTE"), mNoteParts.join(QLatin1String("\r\n"))); }
+    void writeNote()
+    {
+        startLine();
+        mCard += u"NOTE:";
+        mCard += mNote;
+    }
 
     void writePhoto()
     {
         if (!mContact.photoBinaryString)
             return;
-        mLines.add(QLatin1String("PHOTO;ENCODING=BASE64;TYPE=JPEG:\r\n "));
-        vCardBase64::appendFolded(mLines.buffer(), *mContact.photoBinaryString);
+        startLine();
+        mCard += u"PHOTO;ENCODING=BASE64;TYPE=JPEG:\r\n ";
+        vCardBase64::appendFolded(mCard, *mContact.photoBinaryString);
     }
 
     Contact& mContact;
     const cBoolean* mCustomFieldsToNotes;
     const Version mVersion;
-    const QString mCharsetName;
 
-    CardText mLines;
-    QStringList mValues;
-    QStringList mTypes;
-    QStringList mNoteParts;
+    QString& mCard;
+    QString& mNote;
+    QString& mScratch;
+    qsizetype mNoteParts = 0;
     QString mHomeAddress;
     QString mBusinessAddress;
 };
@@ -417,17 +498,14 @@ private:
 QByteArray Contact::tovCardString(
     const cBooleanPtr& customFieldsToNotes, Version version, const TextEncoding& encoding)
 {
-    QString charsetName;
-    if (version == Version::version21) {
-        // 2.1 has no fixed encoding: without one there is nothing to write the card in.
-        if (encoding.isNull())
-            throw NilObjectException(QStringLiteral("Nil text encoding for a vCard 2.1 card"));
-        charsetName = encoding.internetName();
-    }
-    const QString card = CardWriter(*this, customFieldsToNotes.get(), version, charsetName).write();
-    if (version == Version::version21 && encoding != TextEncoding::utf8())
-        return encoding.encode(card); // "?" for what the encoding cannot hold
-    return card.toUtf8();
+    // 2.1 has no fixed encoding: without one there is nothing to write the card in.
+    if (version == Version::version21 && encoding.isNull())
+        throw NilObjectException(QStringLiteral("Nil text encoding for a vCard 2.1 card"));
+    BorrowedBuffers buffers;
+    const QString& card = CardWriter(*this, customFieldsToNotes.get(), version, *buffers).write();
+    if (version == Version::version21)
+        return vCardOutputEncoding::encode(card, encoding); // "?" for what it cannot hold
+    return vCardOutputEncoding::toUtf8(card);
 }
 
 QByteArray Contact::tovCardString_old(
@@ -438,23 +516,5 @@ QByteArray Contact::tovCardString_old(
 
 QString Contact::mapLabelTovCardType(const QString& label)
 {
-    // Compared with the texts of the current language at every call, the way labels are made.
-    const std::pair<QString (*)(const QString&), QLatin1String> table[] = {
-        { &Language::kHomePhone, QLatin1String("HOME") },
-        { &Language::kHomeEmail, QLatin1String("HOME") },
-        { &Language::kHomeFax, QLatin1String("HOME") },
-        { &Language::kOtherPhone, QLatin1String("OTHER") },
-        { &Language::kOtherEmail, QLatin1String("OTHER") },
-        { &Language::kBusinessPhone, QLatin1String("WORK") },
-        { &Language::kBusinessEmail, QLatin1String("WORK") },
-        { &Language::kBusinessFax, QLatin1String("WORK") },
-        { &Language::kMobile, QLatin1String("CELL") },
-    };
-    for (const auto& [text, word] : table) {
-        const QString candidate = text(QString());
-        // Case folding here is unit by unit, so texts of different lengths never match.
-        if (candidate.size() == label.size() && label.compare(candidate, Qt::CaseInsensitive) == 0)
-            return word;
-    }
-    return QString();
+    return vCardTypeOfLabel(label).toString();
 }

@@ -1,8 +1,8 @@
 #include "vcard/cvCardLine.h"
 
 #include "app/Language.h"
-#include "app/StringExtensions.h"
 #include "vcard/vCardDecoding.h"
+#include "vcard/vCardLineText.h"
 
 #include <QStringDecoder>
 
@@ -108,26 +108,8 @@ cvCardLine::cvCardLine(const QString& identifier, const QStringList& values,
 
 QString cvCardLine::tovCardString() const
 {
-    const QString identifier = mvCardLabel.Identifier();
-    QString text = identifier;
-    if (!mTypes.isEmpty()) {
-        if (mVCardVersion == SystemInformation::evCardFormatVersion::version21) {
-            // 2.1 writes bare words; an empty word still takes its place.
-            const QString words = mTypes.join(u';');
-            if (!words.isEmpty())
-                text += u';' + words;
-        } else {
-            text += QStringLiteral(";TYPE=") + mTypes.join(u',');
-        }
-    }
-    text += u':';
-    const bool verbatim = identifier.compare(QLatin1String("GEO"), Qt::CaseInsensitive) == 0;
-    for (qsizetype i = 0; i < mAttributes.size(); ++i) {
-        if (i > 0)
-            text += u';';
-        text
-            += verbatim ? mAttributes[i] : StringExtensions::getvCardFriendlyString(mAttributes[i]);
-    }
+    QString text;
+    vCardLineText::appendLine(text, mvCardLabel.Identifier(), mTypes, mAttributes, mVCardVersion);
     return text;
 }
 
