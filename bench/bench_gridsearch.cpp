@@ -1,5 +1,11 @@
-// Grid search and replace benchmark: counting hits over every column, replacing all of them,
-// and undoing that replace run, on grids of 20 columns.
+// Grid search and replace benchmark on grids of 20 columns, a quarter of whose cells hold the
+// search text: what the search window runs for "count" (clear the marks, count and mark over
+// every column), then "replace all" and its Undo and Redo. Each step is timed on its own and
+// reported in cells/s, with the memory the process gained meanwhile; comparing the 10k and
+// 100k lines shows whether a step is linear in rows.
+//
+// The first count touches fresh memory for its marks; the second count, after the marks were
+// cleared, reuses it, so the two lines tell the cost of the marks' memory from the search.
 //
 //   bench_gridsearch [rows...]      default: 10000 100000
 
@@ -9,7 +15,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace
@@ -31,11 +39,29 @@ void fill(cEditableListbox& grid, int rows)
     }
 }
 
-void report(const char* what, int rows, qint64 cells, qint64 nanoseconds)
+// Resident memory of the process in MB.
+double residentMB()
 {
-    const double seconds = double(nanoseconds) / 1e9;
-    std::printf(
-        "%-28s rows=%-7d %8.3f s  %12.0f cells/s\n", what, rows, seconds, double(cells) / seconds);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// Times one step; the repaint it asked for is handled afterwards, outside the timing.
+void step(const char* what, int rows, qint64 cells, const std::function<void()>& body)
+{
+    const double before = residentMB();
+    QElapsedTimer timer;
+    timer.start();
+    body();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("%-24s rows=%-7d %8.3f s %12.0f cells/s %+8.1f MB\n", what, rows, seconds,
+        double(cells) / seconds, residentMB() - before);
+    QApplication::processEvents();
 }
 
 void run(int rows)
@@ -44,28 +70,30 @@ void run(int rows)
     grid.resize(1000, 600);
     grid.show();
     fill(grid, rows);
+    QApplication::processEvents();
     const qint64 cells = qint64(rows) * kColumns;
-    QElapsedTimer timer;
-
-    timer.start();
+    const QString search = QStringLiteral("ller");
     const ListboxExtensions::cListboxSearchMode mode(
         false, StringExtensions::eSearchMode::containsIgnoringCase);
-    const qint64 hits = ListboxExtensions::getNumOfHits(&grid, QStringLiteral("ller"), mode);
-    report("getNumOfHits", rows, cells, timer.nsecsElapsed());
-    QApplication::processEvents();
+
+    qint64 hits = 0;
+    step("count", rows, cells, [&] {
+        grid.resetSearchHits();
+        hits = ListboxExtensions::getNumOfHits(&grid, search, mode);
+    });
+    step("count again", rows, cells, [&] {
+        grid.resetSearchHits();
+        hits = ListboxExtensions::getNumOfHits(&grid, search, mode);
+    });
 
     cReplaceAction action;
-    timer.restart();
-    ListboxExtensions::replaceInAllColumns(
-        &grid, &action, QStringLiteral("ller"), QStringLiteral("LLER"), true, true, false);
-    report("replaceInAllColumns (all)", rows, cells, timer.nsecsElapsed());
-    QApplication::processEvents();
-
-    timer.restart();
-    action.undo();
-    report("replace undo", rows, action.count(), timer.nsecsElapsed());
-    QApplication::processEvents();
-    if (hits != action.count())
+    step("replace all", rows, cells, [&] {
+        ListboxExtensions::replaceInAllColumns(
+            &grid, &action, search, QStringLiteral("LLER"), true, true, false);
+    });
+    step("replace undo", rows, action.count(), [&] { action.undo(); });
+    step("replace redo", rows, action.count(), [&] { action.redo(); });
+    if (hits != action.count() || hits != qint64(rows) * (kColumns / 4))
         std::printf("mismatch: %lld hits, %lld replaced\n", hits, action.count());
 }
 

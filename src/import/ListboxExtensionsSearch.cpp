@@ -31,21 +31,37 @@ bool rowPasses(const std::vector<bool>& filter, bool selectedRowsOnly, qint64 ro
     return row < qint64(filter.size()) && filter[size_t(row)];
 }
 
-} // namespace
-
-qint64 matchPosition(const QString& cell, const QString& text, eSearchMode mode)
+// The cell is looked at in place: counting visits every cell of the grid, and a copy of each
+// would cost an allocation per cell.
+qint64 matchPositionIn(QStringView cell, QStringView text, eSearchMode mode)
 {
     if (cell.isEmpty() || text.isEmpty())
         return cell.isEmpty() && text.isEmpty() ? 1 : 0;
     switch (mode) {
     case eSearchMode::containsCaseSensitive:
-        // The string helper answers bytes for this mode; a mark needs characters.
+        // Characters, not the byte position the string helper answers for this mode: the
+        // position places a mark.
         return cell.indexOf(text, 0, Qt::CaseSensitive) + 1;
     case eSearchMode::containsIgnoringCase:
         return cell.indexOf(text, 0, Qt::CaseInsensitive) + 1;
-    default:
-        return StringExtensions::find(cell, text, mode, true) > 0 ? 1 : 0;
+    case eSearchMode::beginsWithCaseSensitive:
+        return cell.left(text.size()).compare(text, Qt::CaseSensitive) == 0 ? 1 : 0;
+    case eSearchMode::beginsWithIgnoringCase:
+        return cell.left(text.size()).compare(text, Qt::CaseInsensitive) == 0 ? 1 : 0;
+    case eSearchMode::equalsCaseSensitive:
+        return cell == text ? 1 : 0;
+    case eSearchMode::equalsIgnoringCase:
+        return cell.compare(text, Qt::CaseInsensitive) == 0 ? 1 : 0;
     }
+    // Modes come from stored search options; an unknown number matches nothing.
+    return 0;
+}
+
+} // namespace
+
+qint64 matchPosition(const QString& cell, const QString& text, eSearchMode mode)
+{
+    return matchPositionIn(cell, text, mode);
 }
 
 qint64 findRowInColumn(ListBox* list, const QString& text, qint64 column, eSearchMode mode,
@@ -55,7 +71,7 @@ qint64 findRowInColumn(ListBox* list, const QString& text, qint64 column, eSearc
     if (!columnExists(list, column))
         return -1;
     for (qint64 row = std::max<qint64>(0, startRow); row < list->ListCount(); ++row) {
-        if (matchPosition(list->Cell(int(row), int(column)), text, mode) > 0) {
+        if (matchPositionIn(list->Cell(int(row), int(column)), text, mode) > 0) {
             if (selectRow)
                 list->setSelected(int(row), true);
             return row;
@@ -73,6 +89,21 @@ qint64 getColumnFromHeading(ListBox* list, const QString& heading)
     return -1;
 }
 
+namespace
+{
+
+bool markIfHit(
+    cEditableListbox* grid, int row, int column, const QString& searchText, eSearchMode mode)
+{
+    const qint64 position = matchPositionIn(grid->Cell(row, column), searchText, mode);
+    if (position <= 0)
+        return false;
+    grid->setIsSearchHit(row, column, int(position), int(searchText.length()));
+    return true;
+}
+
+} // namespace
+
 qint64 getNumOfHitsInColumn(cEditableListbox* grid, qint64 column, const QString& searchText,
     const cListboxSearchMode& searchMode)
 {
@@ -80,17 +111,11 @@ qint64 getNumOfHitsInColumn(cEditableListbox* grid, qint64 column, const QString
     if (!columnExists(grid, column))
         return 0;
     const std::vector<bool> filter = rowFilter(grid, searchMode.mSelectedRowsOnly);
-    const int length = int(searchText.length());
     qint64 count = 0;
     for (qint64 row = 0; row < grid->ListCount(); ++row) {
-        if (!rowPasses(filter, searchMode.mSelectedRowsOnly, row))
-            continue;
-        const qint64 position
-            = matchPosition(grid->Cell(int(row), int(column)), searchText, searchMode.mSearchMode);
-        if (position <= 0)
-            continue;
-        grid->setIsSearchHit(int(row), int(column), int(position), length);
-        ++count;
+        if (rowPasses(filter, searchMode.mSelectedRowsOnly, row)
+            && markIfHit(grid, int(row), int(column), searchText, searchMode.mSearchMode))
+            ++count;
     }
     // One repaint for all marked rows instead of one per row.
     if (count > 0)
@@ -102,9 +127,20 @@ qint64 getNumOfHits(
     cEditableListbox* grid, const QString& searchText, const cListboxSearchMode& searchMode)
 {
     requireObject(grid);
+    // The same marks and count as one column after the other, but visited row by row and
+    // right to left: a row's texts are read while they are in the cache, and its cell tags are
+    // sized once, by its rightmost hit, instead of growing with every column.
+    const std::vector<bool> filter = rowFilter(grid, searchMode.mSelectedRowsOnly);
     qint64 count = 0;
-    for (qint64 c = 0; c < grid->ColumnCount(); ++c)
-        count += getNumOfHitsInColumn(grid, c, searchText, searchMode);
+    for (qint64 row = 0; row < grid->ListCount(); ++row) {
+        if (!rowPasses(filter, searchMode.mSelectedRowsOnly, row))
+            continue;
+        for (int c = grid->ColumnCount() - 1; c >= 0; --c)
+            if (markIfHit(grid, int(row), c, searchText, searchMode.mSearchMode))
+                ++count;
+    }
+    if (count > 0)
+        grid->Invalidate();
     return count;
 }
 
@@ -125,13 +161,16 @@ void replaceInColumn(cEditableListbox* grid, cReplaceAction* action, qint64 colu
         if (!searchText.isEmpty()) {
             const qsizetype at = old.indexOf(searchText, 0, cs);
             if (at >= 0) {
-                QString changed = old;
-                changed.replace(at, searchText.length(), replacement);
+                QString changed;
+                changed.reserve(old.size() - searchText.size() + replacement.size());
+                changed.append(QStringView(old).first(at))
+                    .append(replacement)
+                    .append(QStringView(old).sliced(at + searchText.size()));
                 action->add(grid, row, column, old, changed);
                 grid->setCell(int(row), int(column), changed);
             }
         } else if (old.isEmpty()) {
-            action->add(grid, row, column, old, replacement);
+            action->add(grid, row, column, QString(), replacement);
             grid->setCell(int(row), int(column), replacement);
         }
         if (!replaceAll && action->count() == 1)

@@ -86,16 +86,27 @@ bool cEditableListbox::isHitRow(int row) const
 
 void cEditableListbox::setIsSearchHit(int row, int column, int start, int length)
 {
+    // A search marks many cells of a row; the row's tag is written only the first time.
     cEditableListbox::RowTagData tag = rowTagOf(row);
-    tag.IsHitRow = true;
-    setRowTag(row, QVariant::fromValue(tag));
+    if (!tag.IsHitRow.value_or(false)) {
+        tag.IsHitRow = true;
+        setRowTag(row, QVariant::fromValue(std::move(tag)));
+    }
 
-    const QString text = Cell(row, column);
+    const QString cell = Cell(row, column);
+    const QStringView text = cell;
     if (start > 0 && !text.isEmpty()) {
-        const qsizetype from = start - 1;
-        const qsizetype count = std::max(0, length);
-        setCellTag(row, column,
-            QStringList { text.left(from), text.mid(from, count), text.mid(from + count) });
+        const qsizetype from = std::min<qsizetype>(start - 1, text.size());
+        const qsizetype count = std::min<qsizetype>(std::max(0, length), text.size() - from);
+        // One search marks the same hit text in cell after cell: those share one copy.
+        const QStringView hit = text.sliced(from, count);
+        if (hit != mLastHitText)
+            mLastHitText = hit.toString();
+        QStringList parts;
+        parts.reserve(3);
+        parts << text.first(from).toString() << mLastHitText
+              << text.sliced(from + count).toString();
+        setCellTag(row, column, QVariant(std::move(parts)));
     } else {
         setCellTag(row, column, kIsHitCell);
     }
@@ -107,8 +118,11 @@ void cEditableListbox::resetSearchHits()
     const int columns = ColumnCount();
     for (int r = 0; r < rows; ++r) {
         cEditableListbox::RowTagData tag = rowTagOf(r);
-        tag.IsHitRow = false;
-        setRowTag(r, QVariant::fromValue(tag));
+        // Rows already cleared keep their tag as it is: only the flag would be rewritten.
+        if (tag.IsHitRow != std::optional<bool>(false)) {
+            tag.IsHitRow = false;
+            setRowTag(r, QVariant::fromValue(std::move(tag)));
+        }
         for (int c = 0; c < columns; ++c)
             setCellTag(r, c, QVariant());
     }

@@ -72,6 +72,12 @@ public:
         return Cell(int(row), int(column));
     }
     std::shared_ptr<Contact> rowContact(qint64 row) const override { return getContact(int(row)); }
+
+private:
+    QString mLastHitText;
 };
 
+// Two pointers and a flag: kept inside the QVariant rather than on the heap, so marking a hit
+// row costs no allocation.
+Q_DECLARE_TYPEINFO(cEditableListbox::RowTagData, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(cEditableListbox::RowTagData)

@@ -36,6 +36,27 @@ QStringList columnTexts(const cEditableListbox& grid, int column)
     return out;
 }
 
+// Selects the rows named in a comma-separated list ("" selects none).
+void selectRows(cEditableListbox& grid, const QString& rows)
+{
+    std::vector<bool> flags(size_t(grid.ListCount()), false);
+    for (const QString& row : rows.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        flags[size_t(row.toInt())] = true;
+    grid.setSelectedRows(flags);
+}
+
+// Every cell tag of the grid, row by row, with the row's hit flag in front.
+QList<QVariant> marks(const cEditableListbox& grid)
+{
+    QList<QVariant> out;
+    for (int r = 0; r < grid.ListCount(); ++r) {
+        out << grid.isHitRow(r);
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            out << grid.CellTag(r, c);
+    }
+    return out;
+}
+
 QString recorded(const cReplaceAction& action)
 {
     QStringList out;
@@ -147,30 +168,38 @@ void TestGridSearch::counting_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<eSearchMode>("mode");
     QTest::addColumn<bool>("selectedOnly");
+    QTest::addColumn<QString>("selected");
     QTest::addColumn<qint64>("column"); // -2: all columns
     QTest::addColumn<qint64>("hits");
     QTest::addColumn<QVariant>("markOfMueller");
 
     const QVariant none;
-    QTest::addRow("mueller-case") << "ller" << eSearchMode::containsCaseSensitive << false
+    QTest::addRow("mueller-case") << "ller" << eSearchMode::containsCaseSensitive << false << ""
                                   << qint64(0) << qint64(1)
                                   << QVariant(QStringList { "Mü", "ller", "" });
     QTest::addRow("mueller-ignoring-case")
-        << "LLER" << eSearchMode::containsIgnoringCase << false << qint64(0) << qint64(1)
+        << "LLER" << eSearchMode::containsIgnoringCase << false << "" << qint64(0) << qint64(1)
         << QVariant(QStringList { "Mü", "ller", "" });
-    QTest::addRow("empty-text-marks-empty-cells")
-        << "" << eSearchMode::containsIgnoringCase << false << qint64(-2) << qint64(2) << none;
-    QTest::addRow("once-per-cell")
-        << "a" << eSearchMode::containsIgnoringCase << false << qint64(1) << qint64(2) << none;
-    QTest::addRow("all-columns") << "m" << eSearchMode::beginsWithIgnoringCase << false
+    QTest::addRow("empty-text-marks-empty-cells") << "" << eSearchMode::containsIgnoringCase
+                                                  << false << "" << qint64(-2) << qint64(2) << none;
+    QTest::addRow("once-per-cell") << "a" << eSearchMode::containsIgnoringCase << false << ""
+                                   << qint64(1) << qint64(2) << none;
+    QTest::addRow("all-columns") << "m" << eSearchMode::beginsWithIgnoringCase << false << ""
                                  << qint64(-2) << qint64(2)
                                  << QVariant(QStringList { "", "M", "üller" });
-    QTest::addRow("selected-only-none-selected")
-        << "ller" << eSearchMode::containsIgnoringCase << true << qint64(0) << qint64(0) << none;
-    QTest::addRow("column-outside")
-        << "ller" << eSearchMode::containsIgnoringCase << false << qint64(-1) << qint64(0) << none;
-    QTest::addRow("column-past-end")
-        << "ller" << eSearchMode::containsIgnoringCase << false << qint64(2) << qint64(0) << none;
+    QTest::addRow("selected-only-none-selected") << "ller" << eSearchMode::containsIgnoringCase
+                                                 << true << "" << qint64(0) << qint64(0) << none;
+    QTest::addRow("column-outside") << "ller" << eSearchMode::containsIgnoringCase << false << ""
+                                    << qint64(-1) << qint64(0) << none;
+    QTest::addRow("column-past-end") << "ller" << eSearchMode::containsIgnoringCase << false << ""
+                                     << qint64(2) << qint64(0) << none;
+    QTest::addRow("selected-only-some-rows")
+        << "e" << eSearchMode::containsIgnoringCase << true << "0,3" << qint64(-2) << qint64(2)
+        << QVariant(QStringList { "Müll", "e", "r" });
+    QTest::addRow("selected-only-one-column") << "a" << eSearchMode::containsIgnoringCase << true
+                                              << "0,1,2" << qint64(1) << qint64(2) << none;
+    QTest::addRow("several-per-row-all-columns") << "a" << eSearchMode::containsIgnoringCase
+                                                 << false << "" << qint64(-2) << qint64(3) << none;
 }
 
 void TestGridSearch::counting()
@@ -180,17 +209,38 @@ void TestGridSearch::counting()
     QFETCH(bool, selectedOnly);
     QFETCH(qint64, column);
     cEditableListbox grid;
-    fill(grid, { { "Müller", "Kessel", "", "Mayer" }, { "banana", "", "Adam", "x" } });
+    QFETCH(QString, selected);
+    const QList<QStringList> columns { { "Müller", "Kessel", "", "Mayer" },
+        { "banana", "", "Adam", "x" } };
+    fill(grid, columns);
+    selectRows(grid, selected);
     const cListboxSearchMode search(selectedOnly, mode);
     const qint64 hits = column == -2 ? getNumOfHits(&grid, text, search)
                                      : getNumOfHitsInColumn(&grid, column, text, search);
     QTEST(hits, "hits");
     qint64 marked = 0;
-    for (int r = 0; r < grid.ListCount(); ++r)
-        for (int c = 0; c < grid.ColumnCount(); ++c)
-            if (grid.CellTag(r, c).isValid())
+    for (int r = 0; r < grid.ListCount(); ++r) {
+        bool rowMarked = false;
+        for (int c = 0; c < grid.ColumnCount(); ++c) {
+            if (grid.CellTag(r, c).isValid()) {
                 ++marked;
+                rowMarked = true;
+            }
+        }
+        QCOMPARE(grid.isHitRow(r), rowMarked);
+    }
     QCOMPARE(marked, hits);
+    if (column == -2) {
+        // All columns mark exactly what counting one column after the other marks.
+        cEditableListbox byColumn;
+        fill(byColumn, columns);
+        selectRows(byColumn, selected);
+        qint64 sum = 0;
+        for (int c = 0; c < byColumn.ColumnCount(); ++c)
+            sum += getNumOfHitsInColumn(&byColumn, c, text, search);
+        QCOMPARE(sum, hits);
+        QCOMPARE(marks(grid), marks(byColumn));
+    }
     QFETCH(QVariant, markOfMueller);
     if (markOfMueller.isValid())
         QCOMPARE(grid.CellTag(0, 0).toStringList(), markOfMueller.toStringList());
@@ -207,32 +257,42 @@ void TestGridSearch::replacing_data()
     QTest::addColumn<bool>("caseSensitive");
     QTest::addColumn<bool>("replaceAll");
     QTest::addColumn<bool>("selectedOnly");
+    QTest::addColumn<QString>("selected");
     QTest::addColumn<qint64>("column"); // -2: all columns
     QTest::addColumn<QString>("record");
 
     QTest::addRow("case-sensitive")
         << "abc"
-        << "x" << true << true << false << qint64(0) << "0/0:Abc abc>Abc x";
+        << "x" << true << true << false << "" << qint64(0) << "0/0:Abc abc>Abc x";
     QTest::addRow("ignoring-case")
         << "abc"
-        << "x" << false << true << false << qint64(0) << "0/0:Abc abc>x abc";
+        << "x" << false << true << false << "" << qint64(0) << "0/0:Abc abc>x abc";
     QTest::addRow("empty-fills-empty-cells")
         << ""
-        << "-" << false << true << false << qint64(-2) << "2/0:>- 1/1:>-";
+        << "-" << false << true << false << "" << qint64(-2) << "2/0:>- 1/1:>-";
     QTest::addRow("all-columns-all")
         << "zz"
-        << "y" << false << true << false << qint64(-2) << "1/0:zz1>y1 2/1:zz2>y2 3/1:zz3>y3";
+        << "y" << false << true << false << "" << qint64(-2) << "1/0:zz1>y1 2/1:zz2>y2 3/1:zz3>y3";
     QTest::addRow("all-columns-first-only")
         << "zz"
-        << "y" << false << false << false << qint64(-2) << "1/0:zz1>y1";
+        << "y" << false << false << false << "" << qint64(-2) << "1/0:zz1>y1";
     QTest::addRow("one-column-first-only")
         << "zz"
-        << "y" << false << false << false << qint64(1) << "2/1:zz2>y2";
+        << "y" << false << false << false << "" << qint64(1) << "2/1:zz2>y2";
     QTest::addRow("selected-only-none-selected")
         << "zz"
-        << "y" << false << true << true << qint64(-2) << "";
+        << "y" << false << true << true << "" << qint64(-2) << "";
     QTest::addRow("column-outside") << "zz"
-                                    << "y" << false << true << false << qint64(-1) << "";
+                                    << "y" << false << true << false << "" << qint64(-1) << "";
+    QTest::addRow("selected-only-some-rows")
+        << "zz"
+        << "y" << false << true << true << "0,2" << qint64(-2) << "2/1:zz2>y2";
+    QTest::addRow("selected-only-first-only")
+        << "zz"
+        << "y" << false << false << true << "1,3" << qint64(-2) << "1/0:zz1>y1";
+    QTest::addRow("replacement-keeps-rest-of-cell")
+        << "ABC"
+        << "Weg" << false << true << false << "" << qint64(0) << "0/0:Abc abc>Weg abc";
 }
 
 void TestGridSearch::replacing()
@@ -244,7 +304,10 @@ void TestGridSearch::replacing()
     QFETCH(bool, selectedOnly);
     QFETCH(qint64, column);
     cEditableListbox grid;
+    QFETCH(QString, selected);
     fill(grid, { { "Abc abc", "zz1", "", "q" }, { "b", "", "zz2", "zz3" } });
+    selectRows(grid, selected);
+    const std::vector<bool> selection = grid.SelectedRows();
     QStringList before[2] = { columnTexts(grid, 0), columnTexts(grid, 1) };
     cReplaceAction action;
     if (column == -2)
@@ -260,6 +323,7 @@ void TestGridSearch::replacing()
     QCOMPARE(columnTexts(grid, 0), before[0]);
     QCOMPARE(columnTexts(grid, 1), before[1]);
     QVERIFY(!action.isUndone());
+    QCOMPARE(grid.SelectedRows(), selection);
 }
 
 void TestGridSearch::replaceUndoRedo()
