@@ -19,16 +19,16 @@ QByteArrayView unquoted(QByteArrayView text)
 
 QByteArrayView afterLastEquals(QByteArrayView part)
 {
-    const qsizetype eq = part.lastIndexOf('=');
+    const qsizetype eq = lastIndexOfByte(part, '=');
     return eq < 0 ? part : part.sliced(eq + 1);
 }
 
 // Calls f(part) for every ";"-separated part after the first; stops when f returns true.
 template <typename F> bool anyParameter(QByteArrayView label, F f)
 {
-    qsizetype start = label.indexOf(';');
+    qsizetype start = indexOfByte(label, ';');
     while (start >= 0) {
-        const qsizetype next = label.indexOf(';', start + 1);
+        const qsizetype next = indexOfByte(label, ';', start + 1);
         const QByteArrayView part
             = next < 0 ? label.sliced(start + 1) : label.sliced(start + 1, next - start - 1);
         if (f(part))
@@ -61,13 +61,13 @@ cvCardLabel::cvCardLabel(const QString& label)
 void cvCardLabel::parse()
 {
     const QByteArrayView label(mCompleteString);
-    const qsizetype semicolon = label.indexOf(';');
+    const qsizetype semicolon = indexOfByte(label, ';');
     mIdentifierLength = semicolon < 0 ? label.size() : semicolon;
 
     qsizetype start = 0;
     bool first = true;
     while (start <= label.size()) {
-        qsizetype end = label.indexOf(';', start);
+        qsizetype end = indexOfByte(label, ';', start);
         if (end < 0)
             end = label.size();
         const QByteArrayView part = label.sliced(start, end - start);
@@ -99,19 +99,39 @@ QString cvCardLabel::Identifier() const
     return QString::fromUtf8(identifierBytes());
 }
 
-bool cvCardLabel::hasTypeWord(QByteArrayView word) const
+quint16 cvCardLabel::wordMark(QByteArrayView word)
 {
-    return anyParameter(QByteArrayView(mCompleteString), [word](QByteArrayView part) {
-        const qsizetype eq = part.indexOf('=');
+    switch (word.size()) {
+    case 3:
+        return equalsIgnoringCase(word, "FAX") ? kFaxWord : 0;
+    case 4:
+        if (equalsIgnoringCase(word, "WORK"))
+            return kWorkWord;
+        if (equalsIgnoringCase(word, "HOME"))
+            return kHomeWord;
+        return equalsIgnoringCase(word, "CELL") ? kCellWord : 0;
+    case 5:
+        return equalsIgnoringCase(word, "OTHER") ? kOtherWord : 0;
+    default:
+        return 0;
+    }
+}
+
+// Calls f(word) for every TYPE word of label: a bare parameter or an item of a TYPE= list,
+// quotes stripped; stops when f returns true.
+template <typename F> static bool anyTypeWord(QByteArrayView label, F f)
+{
+    return anyParameter(label, [&f](QByteArrayView part) {
+        const qsizetype eq = indexOfByte(part, '=');
         if (eq < 0)
-            return equalsIgnoringCase(unquoted(part), word);
+            return f(unquoted(part));
         if (!equalsIgnoringCase(trimmed(part.first(eq)), "TYPE"))
             return false;
         QByteArrayView list = unquoted(part.sliced(eq + 1));
         while (true) {
-            const qsizetype comma = list.indexOf(',');
+            const qsizetype comma = indexOfByte(list, ',');
             const QByteArrayView item = comma < 0 ? list : list.first(comma);
-            if (equalsIgnoringCase(unquoted(item), word))
+            if (f(unquoted(item)))
                 return true;
             if (comma < 0)
                 return false;
@@ -120,20 +140,70 @@ bool cvCardLabel::hasTypeWord(QByteArrayView word) const
     });
 }
 
+quint16 cvCardLabel::marks() const
+{
+    if (mMarks & kMarksFound)
+        return mMarks;
+    const QByteArrayView label(mCompleteString);
+    quint16 found = kMarksFound;
+    // The substring forms "work;", "=work", "home;", "=home" and "other" (any case), in one pass.
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        const QByteArrayView rest = label.sliced(i + 1);
+        switch (lowerAscii(label[i])) {
+        case 'w':
+            if (startsWithIgnoringCase(rest, "ork;"))
+                found |= kWorkText;
+            break;
+        case 'h':
+            if (startsWithIgnoringCase(rest, "ome;"))
+                found |= kHomeText;
+            break;
+        case '=':
+            if (startsWithIgnoringCase(rest, "work"))
+                found |= kWorkText;
+            else if (startsWithIgnoringCase(rest, "home"))
+                found |= kHomeText;
+            break;
+        case 'o':
+            if (startsWithIgnoringCase(rest, "ther"))
+                found |= kOtherText;
+            break;
+        default:
+            break;
+        }
+    }
+    anyTypeWord(label, [&found](QByteArrayView word) {
+        found |= wordMark(word);
+        return false;
+    });
+    mMarks = found;
+    return found;
+}
+
+bool cvCardLabel::scanTypeWords(QByteArrayView word) const
+{
+    return anyTypeWord(QByteArrayView(mCompleteString),
+        [word](QByteArrayView candidate) { return equalsIgnoringCase(candidate, word); });
+}
+
+bool cvCardLabel::hasTypeWord(QByteArrayView word) const
+{
+    const quint16 mark = wordMark(word);
+    return mark ? (marks() & mark) != 0 : scanTypeWords(word);
+}
+
 bool cvCardLabel::ContainsWork() const
 {
-    return containsIgnoringCase(mCompleteString, "work;")
-        || containsIgnoringCase(mCompleteString, "=WORK") || hasTypeWord("WORK");
+    return marks() & (kWorkText | kWorkWord);
 }
 
 bool cvCardLabel::ContainsHome() const
 {
-    return containsIgnoringCase(mCompleteString, "home;")
-        || containsIgnoringCase(mCompleteString, "=home") || hasTypeWord("HOME");
+    return marks() & (kHomeText | kHomeWord);
 }
 
 bool cvCardLabel::ContainsOther() const
 {
     // "other" anywhere, inside longer words too (X-OTHERNAME).
-    return containsIgnoringCase(mCompleteString, "other");
+    return marks() & kOtherText;
 }

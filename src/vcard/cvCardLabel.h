@@ -49,10 +49,27 @@ public:
 
 private:
     void parse();
+    // The answers of the work, home and other tests and of the TYPE words the card parser
+    // asks for, found in one pass on first use (a phone line asks up to eight questions).
+    enum Mark : quint16 {
+        kWorkText = 1, // "work;" or "=WORK"
+        kHomeText = 2, // "home;" or "=home"
+        kOtherText = 4, // "other" anywhere
+        kWorkWord = 8,
+        kHomeWord = 16,
+        kOtherWord = 32,
+        kFaxWord = 64,
+        kCellWord = 128,
+        kMarksFound = 0x8000,
+    };
+    quint16 marks() const;
+    static quint16 wordMark(QByteArrayView word);
+    bool scanTypeWords(QByteArrayView word) const;
 
     QByteArray mCompleteString;
     TextEncoding mTextEncoding;
     qsizetype mIdentifierLength = 0;
     bool mISB64Encoded = false;
     bool mIsQuotedPrintableEncoded = false;
+    mutable quint16 mMarks = 0;
 };

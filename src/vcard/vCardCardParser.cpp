@@ -4,6 +4,7 @@
 #include "app/Language.h"
 #include "contact/Contact.h"
 #include "vcard/cvCardLine.h"
+#include "vcard/vCardBirthdateText.h"
 #include "vcard/vCardDecoding.h"
 #include "vcard/vCardLineReader.h"
 
@@ -14,39 +15,79 @@ using namespace vCardDecoding;
 namespace
 {
 
+// What a handler writes to: the card's contact, and the file's birth-date format.
+struct Target {
+    Contact& contact;
+    vCardBirthdateText& birthdates;
+};
+
+const TextEncoding& utf8Encoding()
+{
+    static const TextEncoding utf8 = TextEncoding::utf8();
+    return utf8;
+}
+
+// True when the value's bytes may be unescaped and cut before they are decoded, which spares
+// the decoded whole text: UTF-8 (declared or by default) that reads as UTF-8 throughout.
+// Everything else (other charsets, the 8-bit fallback) decodes the whole value first.
+bool readsAsPlainUtf8(const cvCardLine& line, QByteArrayView bytes)
+{
+    const TextEncoding encoding = line.label().GetCurEncoding();
+    return (encoding.isNull() || encoding == utf8Encoding()) && isPlainUtf8(bytes);
+}
+
+// The value with its escapes undone.
 QString valueText(const cvCardLine& line)
 {
+    const QByteArrayView bytes = line.valueBytes();
+    if (readsAsPlainUtf8(line, bytes))
+        return unescapeUtf8(bytes);
     return unescape(line.Value());
 }
 
-QString component(const QStringList& parts, qsizetype index)
+// The ";"-separated components of a structured value, each decoded only when asked for.
+class Components
 {
-    return index < parts.size() ? parts[index] : QString();
-}
+public:
+    explicit Components(const cvCardLine& line)
+    {
+        const QByteArrayView bytes = line.valueBytes();
+        mBytewise = readsAsPlainUtf8(line, bytes);
+        if (mBytewise)
+            componentBytes(bytes, mBytes);
+        else
+            mTexts = components(line.Value());
+    }
+    qsizetype size() const { return mBytewise ? mBytes.size() : mTexts.size(); }
+    // Component index, unescaped; empty beyond the last.
+    QString operator[](qsizetype index) const
+    {
+        if (index >= size())
+            return QString();
+        return mBytewise ? unescapeUtf8(mBytes[index]) : mTexts[index];
+    }
+
+private:
+    bool mBytewise = false;
+    ComponentViews mBytes;
+    QStringList mTexts;
+};
 
 // ---- One handler per property -----------------------------------------------------------------
 
-void readName(Contact& c, const cvCardLine& line, QByteArrayView)
+void readName(Target& t, const cvCardLine& line, QByteArrayView)
 {
-    const QStringList parts = components(line.Value());
+    Contact& c = t.contact;
+    const Components parts(line);
+    QString first = parts[0];
     // Some producers put a language tag first in N; the names then follow it.
-    if (parts[0].startsWith(QLatin1String("Language"), Qt::CaseInsensitive)) {
-        c.lastName = component(parts, 1);
-        c.firstName = component(parts, 2);
+    if (first.startsWith(QLatin1String("Language"), Qt::CaseInsensitive)) {
+        c.lastName = parts[1];
+        c.firstName = parts[2];
     } else {
-        c.lastName = parts[0];
-        c.firstName = component(parts, 1);
+        c.lastName = std::move(first);
+        c.firstName = parts[1];
     }
-}
-
-QString birthdateText(QDate date, QTime time)
-{
-    const QLocale locale;
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    // Short formats often carry a two-digit year; a birth date needs all four.
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return locale.toString(date, format) + u' ' + time.toString(QStringLiteral("HH:mm"));
 }
 
 bool readDigits(QStringView text, qsizetype& at, int count, int& out)
@@ -125,8 +166,9 @@ bool readIsoDate(QStringView text, QDate& date, QTime& time)
     return date.isValid() && time.isValid();
 }
 
-void readBirthday(Contact& c, const cvCardLine& line, QByteArrayView)
+void readBirthday(Target& t, const cvCardLine& line, QByteArrayView)
 {
+    Contact& c = t.contact;
     // Card dates are ISO whatever the user's locale; a value that is no date (partial dates
     // such as --0203, free text) leaves the field as it was.
     const QString value = line.Value().trimmed();
@@ -135,47 +177,49 @@ void readBirthday(Contact& c, const cvCardLine& line, QByteArrayView)
     QDate date;
     QTime time;
     if (readIsoDate(value, date, time)) {
-        c.birthdate = birthdateText(date, time);
+        c.birthdate = t.birthdates.text(date, time);
         return;
     }
     const std::optional<QDateTime> when
         = DateReader::read(value, DateReader::TimePart::Read, QLocale::c());
     if (when && when->date().isValid())
-        c.birthdate = birthdateText(when->date(), when->time());
+        c.birthdate = t.birthdates.text(when->date(), when->time());
 }
 
-void readOrganisation(Contact& c, const cvCardLine& line, QByteArrayView)
+void readOrganisation(Target& t, const cvCardLine& line, QByteArrayView)
 {
-    const QStringList parts = components(line.Value());
+    Contact& c = t.contact;
+    const Components parts(line);
     c.businessName = parts[0];
     if (parts.size() > 1)
         c.compartment = parts[1];
 }
 
-void readJobTitle(Contact& c, const cvCardLine& line, QByteArrayView)
+void readJobTitle(Target& t, const cvCardLine& line, QByteArrayView)
 {
-    c.jobtitle = valueText(line);
+    t.contact.jobtitle = valueText(line);
 }
-void readNote(Contact& c, const cvCardLine& line, QByteArrayView)
+void readNote(Target& t, const cvCardLine& line, QByteArrayView)
 {
-    c.notes = valueText(line);
+    t.contact.notes = valueText(line);
 }
-void readUid(Contact& c, const cvCardLine& line, QByteArrayView)
+void readUid(Target& t, const cvCardLine& line, QByteArrayView)
 {
-    c.uid = valueText(line);
-}
-
-void readUrl(Contact& c, const cvCardLine& line, QByteArrayView)
-{
-    (line.IsWorkData() ? c.businessURL : c.homePage) = valueText(line);
+    t.contact.uid = valueText(line);
 }
 
-void readAddress(Contact& c, const cvCardLine& line, QByteArrayView)
+void readUrl(Target& t, const cvCardLine& line, QByteArrayView)
 {
+    (line.IsWorkData() ? t.contact.businessURL : t.contact.homePage) = valueText(line);
+}
+
+void readAddress(Target& t, const cvCardLine& line, QByteArrayView)
+{
+    Contact& c = t.contact;
     const bool work = line.IsWorkData();
     if (!work && !line.IsHomeData())
         return;
-    const QStringList parts = components(line.Value());
+    const Components parts(line);
     QString* fields[] = { &c.homeStreet, &c.homeCity, &c.homeProvince, &c.homeZip, &c.homeCountry };
     if (work) {
         fields[0] = &c.businessStreet;
@@ -186,7 +230,7 @@ void readAddress(Contact& c, const cvCardLine& line, QByteArrayView)
     }
     // Post-office box and extended address (components 1 and 2) have no field.
     for (int i = 0; i < 5; ++i)
-        *fields[i] = component(parts, i + 2);
+        *fields[i] = parts[i + 2];
 }
 
 bool marked(const cvCardLine& line, QByteArrayView trimmedLine, QByteArrayView word,
@@ -218,13 +262,14 @@ QString phoneLabel(const cvCardLine& line, QByteArrayView trimmedLine)
     return QStringLiteral("main");
 }
 
-void readPhone(Contact& c, const cvCardLine& line, QByteArrayView trimmedLine)
+void readPhone(Target& t, const cvCardLine& line, QByteArrayView trimmedLine)
 {
-    c.phoneNumbers.append(phoneNumber(phoneLabel(line, trimmedLine), valueText(line)));
+    t.contact.phoneNumbers.append(phoneNumber(phoneLabel(line, trimmedLine), valueText(line)));
 }
 
-void readEmail(Contact& c, const cvCardLine& line, QByteArrayView)
+void readEmail(Target& t, const cvCardLine& line, QByteArrayView)
 {
+    Contact& c = t.contact;
     QString label;
     if (line.IsWorkData())
         label = Language::kBusinessEmail();
@@ -237,15 +282,16 @@ void readEmail(Contact& c, const cvCardLine& line, QByteArrayView)
     c.eMailAddresses.append(eMailAddress(label, valueText(line)));
 }
 
-void readPhoto(Contact& c, const cvCardLine& line, QByteArrayView)
+void readPhoto(Target& t, const cvCardLine& line, QByteArrayView)
 {
+    Contact& c = t.contact;
     // The raw text after the colon: folded data lines are already joined, and Base64 is
     // decoded exactly once whatever the label says about its encoding.
     const QByteArrayView whole(line.completeString());
-    const qsizetype colon = whole.indexOf(':');
+    const qsizetype colon = indexOfByte(whole, ':');
     const QByteArrayView value = trimmed(colon < 0 ? QByteArrayView() : whole.sliced(colon + 1));
     if (startsWithIgnoringCase(value, "data:")) {
-        const qsizetype comma = value.indexOf(',');
+        const qsizetype comma = indexOfByte(value, ',');
         if (comma < 0)
             return;
         const QByteArrayView header = value.first(comma);
@@ -261,7 +307,7 @@ void readPhoto(Contact& c, const cvCardLine& line, QByteArrayView)
     c.photoBinaryString = decodeBase64(value);
 }
 
-using HandlerFunction = void (*)(Contact&, const cvCardLine&, QByteArrayView);
+using HandlerFunction = void (*)(Target&, const cvCardLine&, QByteArrayView);
 
 struct Row {
     QByteArrayView name;
@@ -287,7 +333,7 @@ const Row kRows[] = {
 
 HandlerFunction handlerFor(QByteArrayView identifier)
 {
-    const qsizetype dot = identifier.lastIndexOf('.');
+    const qsizetype dot = lastIndexOfByte(identifier, '.');
     const QByteArrayView ungrouped = dot < 0 ? identifier : identifier.sliced(dot + 1);
     for (const Row& row : kRows) {
         if (equalsIgnoringCase(identifier, row.name))
@@ -299,6 +345,9 @@ HandlerFunction handlerFor(QByteArrayView identifier)
 }
 
 } // namespace
+
+vCardCardParser::vCardCardParser() = default;
+vCardCardParser::~vCardCardParser() = default;
 
 void vCardCardParser::handleLine(QByteArrayView rawLine)
 {
@@ -312,12 +361,16 @@ void vCardCardParser::handleLine(QByteArrayView rawLine)
         return;
     // The line's bytes outlive the content line, so it may share them.
     const cvCardLine contentLine(QByteArray::fromRawData(line.data(), line.size()));
-    handle(mContact, contentLine, line);
+    if (!mBirthdates)
+        mBirthdates = std::make_unique<vCardBirthdateText>();
+    Target target { *mContact, *mBirthdates };
+    handle(target, contentLine, line);
 }
 
 void vCardCardParser::parseCard(Contact& contact, QByteArrayView cardBytes)
 {
-    vCardCardParser parser(contact);
+    vCardCardParser parser;
+    parser.startCard(contact);
     vCardLineReader lines(cardBytes);
     QByteArrayView line;
     while (lines.next(line)) {

@@ -1,21 +1,24 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <memory>
 
 class Contact;
 class cvCardLine;
+class vCardBirthdateText;
 
-// Fills one contact from the content lines of one card. Each known property name has its own
-// small handler; lines of other properties are ignored. The parser keeps no state between
-// lines: folded photo data arrives already joined (see vCardLineReader).
+// Fills contacts from the content lines of cards, one card after the other. Each known
+// property name has its own small handler; lines of other properties are ignored. No state
+// passes from line to line: folded photo data arrives already joined (see vCardLineReader).
+// What the parser keeps from card to card (the birth-date format) belongs to the file.
 class vCardCardParser
 {
 public:
-    explicit vCardCardParser(Contact& contact)
-        : mContact(contact)
-    {
-    }
+    vCardCardParser();
+    ~vCardCardParser();
 
+    // The contact the following lines fill; call before the first line of every card.
+    void startCard(Contact& contact) { mContact = &contact; }
     // Handles one content line (trimmed here). BEGIN, VERSION and unknown lines change nothing.
     void handleLine(QByteArrayView line);
 
@@ -23,5 +26,6 @@ public:
     static void parseCard(Contact& contact, QByteArrayView cardBytes);
 
 private:
-    Contact& mContact;
+    Contact* mContact = nullptr;
+    std::unique_ptr<vCardBirthdateText> mBirthdates; // made at the first line that needs it
 };

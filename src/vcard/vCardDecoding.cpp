@@ -3,6 +3,7 @@
 #include "platform/base/LineEnd.h"
 
 #include <array>
+#include <cstring>
 
 namespace vCardDecoding
 {
@@ -33,11 +34,6 @@ int hexValue(char c)
     return -1;
 }
 
-inline char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-}
-
 } // namespace
 
 QByteArray decodeBase64(QByteArrayView encoded)
@@ -45,10 +41,29 @@ QByteArray decodeBase64(QByteArrayView encoded)
     QByteArray out;
     out.resize(encoded.size() / 4 * 3 + 3);
     char* dst = out.data();
+    const uchar* src = reinterpret_cast<const uchar*>(encoded.data());
+    const uchar* const end = src + encoded.size();
+    // Whole groups of four alphabet characters, the usual case, go four at a time; the first
+    // group holding anything else falls through to the character loop, which skips it.
+    while (end - src >= 4) {
+        const int a = kBase64[src[0]];
+        const int b = kBase64[src[1]];
+        const int c = kBase64[src[2]];
+        const int d = kBase64[src[3]];
+        if ((a | b | c | d) < 0)
+            break;
+        const quint32 acc
+            = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | quint32(d);
+        dst[0] = char(acc >> 16);
+        dst[1] = char(acc >> 8);
+        dst[2] = char(acc);
+        dst += 3;
+        src += 4;
+    }
     quint32 acc = 0;
     int sextets = 0;
-    for (char c : encoded) {
-        const int v = kBase64[static_cast<unsigned char>(c)];
+    for (; src < end; ++src) {
+        const int v = kBase64[*src];
         if (v < 0)
             continue;
         acc = (acc << 6) | quint32(v);
@@ -144,19 +159,65 @@ QStringList components(QStringView value)
     return parts;
 }
 
-bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b)
+bool isPlainUtf8(QByteArrayView bytes)
 {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end && uchar(*p) < 0x80)
+        ++p;
+    if (p == end)
+        return true;
+    // The decoder drops a byte-order mark at the start of every text it decodes, so a value
+    // cut into pieces would lose marks the whole value keeps.
+    return bytes.isValidUtf8() && bytes.indexOf("\xEF\xBB\xBF") < 0;
 }
 
-bool startsWithIgnoringCase(QByteArrayView text, QByteArrayView prefix)
+QString unescapeUtf8(QByteArrayView value)
 {
-    return text.size() >= prefix.size() && equalsIgnoringCase(text.first(prefix.size()), prefix);
+    const char* backslash = value.isEmpty()
+        ? nullptr
+        : static_cast<const char*>(std::memchr(value.data(), '\\', size_t(value.size())));
+    if (!backslash)
+        return QString::fromUtf8(value);
+    QVarLengthArray<char, 512> out;
+    out.reserve(value.size()); // no escape grows: "\n" and the line end are two bytes each
+    out.append(value.data(), backslash - value.data());
+    const qsizetype n = value.size();
+    for (qsizetype i = backslash - value.data(); i < n; ++i) {
+        const char c = value[i];
+        if (c == '\\' && i + 1 < n) {
+            const char next = value[i + 1];
+            if (next == '\\' || next == ';' || next == ',') {
+                out.append(next);
+                ++i;
+                continue;
+            }
+            if (next == 'n' || next == 'N') {
+                out.append(LineEnd::kBytes, sizeof(LineEnd::kBytes) - 1);
+                ++i;
+                continue;
+            }
+        }
+        out.append(c);
+    }
+    return QString::fromUtf8(out.constData(), out.size());
+}
+
+void componentBytes(QByteArrayView value, ComponentViews& parts)
+{
+    parts.clear();
+    qsizetype start = 0;
+    const qsizetype n = value.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = value[i];
+        if (c == '\\') {
+            ++i; // the escaped character never separates
+        } else if (c == ';') {
+            parts.append(value.sliced(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.append(value.sliced(qMin(start, n)));
 }
 
 bool containsIgnoringCase(QByteArrayView haystack, QByteArrayView needle)
@@ -164,27 +225,13 @@ bool containsIgnoringCase(QByteArrayView haystack, QByteArrayView needle)
     if (needle.isEmpty() || haystack.size() < needle.size())
         return false;
     const char first = lowerAscii(needle[0]);
+    const QByteArrayView rest = needle.sliced(1);
     const qsizetype last = haystack.size() - needle.size();
-    for (qsizetype i = 0; i <= last; ++i) {
+    for (qsizetype i = 0; i <= last; ++i)
         if (lowerAscii(haystack[i]) == first
-            && equalsIgnoringCase(haystack.sliced(i, needle.size()), needle))
+            && equalsIgnoringCase(haystack.sliced(i + 1, rest.size()), rest))
             return true;
-    }
     return false;
-}
-
-QByteArrayView trimmed(QByteArrayView text)
-{
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    auto isSpace = [](char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-    };
-    while (b < e && isSpace(text[b]))
-        ++b;
-    while (e > b && isSpace(text[e - 1]))
-        --e;
-    return text.sliced(b, e - b);
 }
 
 } // namespace vCardDecoding

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 
 // The text layer of vCard values, apart from any mapping onto a contact: the two transfer
 // encodings, backslash escapes and the ";"-separated components of structured values.
@@ -32,10 +33,71 @@ QString unescape(const QString& value);
 // each component. An empty value gives one empty component.
 QStringList components(QStringView value);
 
+// The byte-level forms of unescape() and components() for values that are UTF-8 (every escape
+// is ASCII, and no byte of a multi-byte sequence is a backslash or ";"). They give what the
+// text forms give on the decoded text, when the bytes are well-formed UTF-8 without a
+// byte-order mark anywhere (see isPlainUtf8), at one allocation per text.
+bool isPlainUtf8(QByteArrayView bytes);
+QString unescapeUtf8(QByteArrayView value);
+using ComponentViews = QVarLengthArray<QByteArrayView, 8>;
+// The unescaped ";"-separated pieces, still escaped; an empty value gives one empty piece.
+void componentBytes(QByteArrayView value, ComponentViews& parts);
+
 // ASCII case-insensitive tests on bytes (vCard names and parameters are ASCII).
+// The small searches below run several times on every line of a card, so they are inline
+// and plain loops: the texts are short, and Qt's general searches cost more per call.
 bool containsIgnoringCase(QByteArrayView haystack, QByteArrayView needle);
-bool startsWithIgnoringCase(QByteArrayView text, QByteArrayView prefix);
-bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b);
-QByteArrayView trimmed(QByteArrayView text);
+
+inline qsizetype indexOfByte(QByteArrayView text, char c, qsizetype from = 0)
+{
+    for (qsizetype i = from; i < text.size(); ++i)
+        if (text[i] == c)
+            return i;
+    return -1;
+}
+
+inline qsizetype lastIndexOfByte(QByteArrayView text, char c)
+{
+    for (qsizetype i = text.size() - 1; i >= 0; --i)
+        if (text[i] == c)
+            return i;
+    return -1;
+}
+
+inline char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
+
+inline bool equalsIgnoringCase(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+inline bool startsWithIgnoringCase(QByteArrayView text, QByteArrayView prefix)
+{
+    return text.size() >= prefix.size() && equalsIgnoringCase(text.first(prefix.size()), prefix);
+}
+
+inline bool isAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+inline QByteArrayView trimmed(QByteArrayView text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && isAsciiSpace(text[b]))
+        ++b;
+    while (e > b && isAsciiSpace(text[e - 1]))
+        --e;
+    return text.sliced(b, e - b);
+}
 
 } // namespace vCardDecoding

@@ -2,14 +2,39 @@
 
 #include "vcard/vCardDecoding.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace vCardDecoding;
 
 namespace
 {
 
+// The first CR or LF at or after from, else end. Photos make most of a file's bytes, so the
+// search looks at sixteen bytes at a time where it can.
+qsizetype findLineEnd(const char* data, qsizetype from, qsizetype end)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= end; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const int mask
+            = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+        if (mask)
+            return i + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    while (i < end && data[i] != '\n' && data[i] != '\r')
+        ++i;
+    return i;
+}
+
 bool isQuotedPrintableLine(QByteArrayView line)
 {
-    const qsizetype colon = line.indexOf(':');
+    const qsizetype colon = indexOfByte(line, ':');
     return colon > 0 && containsIgnoringCase(line.first(colon), "QUOTED-PRINTABLE");
 }
 
@@ -31,9 +56,7 @@ bool vCardLineReader::scan(qsizetype& pos, QByteArrayView& line) const
     if (pos >= size)
         return false;
     const char* data = mBytes.data();
-    qsizetype end = pos;
-    while (end < size && data[end] != '\n' && data[end] != '\r')
-        ++end;
+    const qsizetype end = findLineEnd(data, pos, size);
     line = mBytes.sliced(pos, end - pos);
     if (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n')
         pos = end + 2;
@@ -75,19 +98,20 @@ bool vCardLineReader::next(QByteArrayView& line)
     QByteArrayView peeked;
     auto startJoin = [&] {
         if (!joined) {
-            mJoined.resize(0); // keeps the capacity for the next joined line
-            mJoined.append(first);
+            mJoined.assign(first.data(), size_t(first.size())); // keeps the capacity
             joined = true;
         }
     };
-    auto current = [&]() -> QByteArrayView { return joined ? QByteArrayView(mJoined) : first; };
+    auto current = [&]() -> QByteArrayView {
+        return joined ? QByteArrayView(mJoined.data(), qsizetype(mJoined.size())) : first;
+    };
 
     while (true) {
         if (quotedPrintable && current().endsWith('=') && peekPhysical(peeked) && !peeked.isEmpty()
             && !isCardBoundary(peeked)) {
             startJoin();
-            mJoined.chop(1); // the soft break's "="
-            mJoined.append(peeked);
+            mJoined.pop_back(); // the soft break's "="
+            mJoined.append(peeked.data(), size_t(peeked.size()));
             nextPhysical(peeked);
             continue;
         }
@@ -96,7 +120,7 @@ bool vCardLineReader::next(QByteArrayView& line)
             nextPhysical(peeked);
         if (peekPhysical(peeked) && isContinuation(peeked)) {
             startJoin();
-            mJoined.append(peeked.sliced(1));
+            mJoined.append(peeked.data() + 1, size_t(peeked.size() - 1));
             nextPhysical(peeked);
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <string>
 
 // Cuts vCard bytes into content lines in one pass, without copying unless a line has to be
 // joined:
@@ -32,7 +33,7 @@ private:
 
     QByteArrayView mBytes;
     qsizetype mPos = 0;
-    QByteArray mJoined;
+    std::string mJoined; // plain appends: a folded photo joins dozens of lines
     bool mHavePeek = false;
     bool mPeekFound = false;
     QByteArrayView mPeekLine;

@@ -24,22 +24,21 @@ Result readUtf8(QByteArrayView bytes)
     Result result;
     vCardLineReader lines(bytes);
     std::shared_ptr<Contact> card;
-    std::optional<vCardCardParser> parser;
+    vCardCardParser parser;
     QByteArrayView line;
     while (lines.next(line)) {
         if (!card) {
             // Any text starts a card; lines before BEGIN:VCARD are read (and ignored) with it.
             card = std::make_shared<Contact>();
-            parser.emplace(*card);
+            parser.startCard(*card);
         }
         if (vCardDecoding::startsWithIgnoringCase(line, "END:VCARD")) {
             result.contacts.append(std::move(card));
             card.reset();
-            parser.reset();
             yield();
             continue;
         }
-        parser->handleLine(line);
+        parser.handleLine(line);
     }
     if (card)
         result.failure = QStringLiteral("The last card has no END:VCARD line.");

@@ -36,6 +36,8 @@ private slots:
     void quotedPrintable();
     void unescapeAndComponents_data();
     void unescapeAndComponents();
+    void plainUtf8_data();
+    void plainUtf8();
 };
 
 // ---- Label ---------------------------------------------------------------------------------
@@ -98,6 +100,18 @@ void TestvCardLine::label_data()
                                    << "EMAIL" << false << false << false << false << true;
     QTest::addRow("other-in-name") << "X-OTHERNAME"
                                    << "X-OTHERNAME" << false << false << false << false << true;
+    // The substring forms stand on their own: "homework;" holds "work;" but not "home;".
+    QTest::addRow("homework-word") << "TEL;X-HOMEWORK;VOICE"
+                                   << "TEL" << false << false << true << false << false;
+    QTest::addRow("equals-home-in-value-of-other-parameter")
+        << "TEL;X-PLACE=HOMEBASE"
+        << "TEL" << false << false << false << true << false;
+    QTest::addRow("equals-work-at-end") << "TEL;X-A=work"
+                                        << "TEL" << false << false << true << false << false;
+    QTest::addRow("work-semicolon-mixed-case") << "TEL;wOrK;VOICE"
+                                               << "TEL" << false << false << true << false << false;
+    QTest::addRow("every-test") << "EMAIL;TYPE=OTHER,HOME;WORK"
+                                << "EMAIL" << false << false << true << true << true;
 }
 
 void TestvCardLine::label()
@@ -166,6 +180,14 @@ void TestvCardLine::typeWords_data()
                                            << "FAX" << false;
     QTest::addRow("part-of-word") << "TEL;X-FAXES"
                                   << "FAX" << false;
+    QTest::addRow("other-in-list") << "TEL;TYPE=VOICE,OTHER"
+                                   << "other" << true;
+    QTest::addRow("word-of-no-test") << "TEL;TYPE=PREF,WORK"
+                                     << "PREF" << true;
+    QTest::addRow("word-of-no-test-absent") << "TEL;TYPE=VOICE,WORK"
+                                            << "PREF" << false;
+    QTest::addRow("cell-after-fax") << "TEL;FAX;TYPE=\"HOME,CELL\""
+                                    << "CELL" << true;
 }
 
 void TestvCardLine::typeWords()
@@ -380,6 +402,12 @@ void TestvCardLine::base64_data()
     QTest::addRow("stray-text-skipped") << QByteArray("QU!!JD") << QByteArray("ABC");
     QTest::addRow("lone-sextet-dropped") << QByteArray("QUJDR") << QByteArray("ABC");
     QTest::addRow("binary") << QByteArray("AP8Qgf4=") << QByteArray("\x00\xff\x10\x81\xfe", 5);
+    QTest::addRow("stray-after-whole-groups")
+        << QByteArray("QUJDREVG!R0g=") << QByteArray("ABCDEFGH");
+    QTest::addRow("blank-after-whole-groups") << QByteArray("QUJD REVG") << QByteArray("ABCDEF");
+    QTest::addRow("padding-midway") << QByteArray("QQ==QUI=") << QByteArray("A\x04\x14");
+    QTest::addRow("line-end-after-groups")
+        << QByteArray("QUJDREVGR0hJ\r\n") << QByteArray("ABCDEFGHI");
 }
 
 void TestvCardLine::base64()
@@ -431,13 +459,64 @@ void TestvCardLine::unescapeAndComponents_data()
                                           << "a\\;b" << QStringList { "a\\", "b" };
     QTest::addRow("empty") << ""
                            << "" << QStringList { "" };
+    QTest::addRow("non-ascii") << QString::fromUtf8("M\xC3\xBCller\\, J\xC3\xB6rg;Stra\xC3\x9F"
+                                                    "e\\n")
+                               << QString::fromUtf8("M\xC3\xBCller, J\xC3\xB6rg;Stra\xC3\x9F"
+                                                    "e\r\n")
+                               << QStringList { QString::fromUtf8("M\xC3\xBCller, J\xC3\xB6rg"),
+                                      QString::fromUtf8("Stra\xC3\x9F"
+                                                        "e\r\n") };
+    QTest::addRow("escaped-non-ascii")
+        << QString::fromUtf8("a\\\xC3\xA9;b") << QString::fromUtf8("a\\\xC3\xA9;b")
+        << QStringList { QString::fromUtf8("a\\\xC3\xA9"), "b" };
+    QTest::addRow("trailing-backslash-split") << "a;b\\"
+                                              << "a;b\\" << QStringList { "a", "b\\" };
 }
 
+// The byte forms must give what the text forms give on the decoded text.
 void TestvCardLine::unescapeAndComponents()
 {
     QFETCH(QString, value);
-    QTEST(vCardDecoding::unescape(value), "unescaped");
-    QTEST(vCardDecoding::components(value), "components");
+    QFETCH(QString, unescaped);
+    QFETCH(QStringList, components);
+    QCOMPARE(vCardDecoding::unescape(value), unescaped);
+    QCOMPARE(vCardDecoding::components(value), components);
+
+    const QByteArray bytes = value.toUtf8();
+    QVERIFY(vCardDecoding::isPlainUtf8(bytes));
+    QCOMPARE(vCardDecoding::unescapeUtf8(bytes), unescaped);
+    vCardDecoding::ComponentViews parts;
+    vCardDecoding::componentBytes(bytes, parts);
+    QStringList fromBytes;
+    for (QByteArrayView part : parts)
+        fromBytes << vCardDecoding::unescapeUtf8(part);
+    QCOMPARE(fromBytes, components);
+}
+
+void TestvCardLine::plainUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("plain");
+
+    QTest::addRow("empty") << QByteArray() << true;
+    QTest::addRow("ascii") << QByteArray("Doe;John") << true;
+    QTest::addRow("two-byte") << QByteArray("M\xC3\xBCller") << true;
+    QTest::addRow("four-byte") << QByteArray("\xF0\x9F\x98\x80") << true;
+    QTest::addRow("latin1-byte") << QByteArray("M\xFCller") << false;
+    QTest::addRow("cut-sequence") << QByteArray("ab\xC3") << false;
+    QTest::addRow("overlong") << QByteArray("\xC0\xAF") << false;
+    QTest::addRow("surrogate") << QByteArray("\xED\xA0\x80") << false;
+    // A decoder drops a leading mark, so a mark inside a value would vanish from a component.
+    QTest::addRow("mark-at-start") << QByteArray("\xEF\xBB\xBFx") << false;
+    QTest::addRow("mark-inside") << QByteArray("a;\xEF\xBB\xBF"
+                                               "b")
+                                 << false;
+}
+
+void TestvCardLine::plainUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QTEST(vCardDecoding::isPlainUtf8(bytes), "plain");
 }
 
 QTEST_GUILESS_MAIN(TestvCardLine)

@@ -98,9 +98,12 @@ private slots:
     void readingExamples();
     void birthday_data();
     void birthday();
+    void birthdayInEveryLocale();
 
     void lineEndsAndMarks_data();
     void lineEndsAndMarks();
+    void lineEndsInLongLines_data();
+    void lineEndsInLongLines();
     void cardBoundaries_data();
     void cardBoundaries();
 
@@ -197,6 +200,31 @@ void TestvCardRead::readingExamples_data()
     QTest::addRow("adr-multiline-street")
         << QByteArray("ADR;TYPE=WORK:;;Street4\\nBuilding 6;T;;;")
         << QStringList { "businessStreet: Street4\r\nBuilding 6", "businessCity: T" };
+    QTest::addRow("adr-utf8-escaped")
+        << QByteArray("ADR;TYPE=HOME:;;Stra\xC3\x9F"
+                      "e 7\\, Apt. 3;K\xC3\xB6ln;;;")
+        << QStringList { QString::fromUtf8("homeStreet: Straße 7, Apt. 3"),
+               QString::fromUtf8("homeCity: Köln") };
+    // One byte that is no UTF-8 turns the whole value to the 8-bit reading, also the components
+    // that are plain ASCII or would read as UTF-8 on their own.
+    QTest::addRow("adr-undeclared-8-bit") << QByteArray("ADR;TYPE=HOME:x\xFC;;Stra\xC3\x9F"
+                                                        "e;K\xF6ln;;;")
+                                          << QStringList { QString::fromUtf8("homeStreet: StraÃŸe"),
+                                                 QString::fromUtf8("homeCity: Köln") };
+    QTest::addRow("adr-charset-latin1") << QByteArray("ADR;HOME;CHARSET=ISO-8859-1:;;Stra\xDF"
+                                                      "e 1;K\xF6ln;;;")
+                                        << QStringList { QString::fromUtf8("homeStreet: Straße 1"),
+                                               QString::fromUtf8("homeCity: Köln") };
+    QTest::addRow("n-charset-utf8") << QByteArray("N;CHARSET=UTF-8:M\xC3\xBCller;J\xC3\xB6rg")
+                                    << QStringList { QString::fromUtf8("lastName: Müller"),
+                                           QString::fromUtf8("firstName: Jörg") };
+    // A byte-order mark inside a value is text: only one at the very start is dropped.
+    QTest::addRow("n-mark-in-second-component")
+        << QByteArray("N:Doe;\xEF\xBB\xBFJohn")
+        << QStringList { "lastName: Doe", QString::fromUtf8("firstName: \xEF\xBB\xBFJohn") };
+    QTest::addRow("org-undeclared-8-bit")
+        << QByteArray("ORG:M\xFCller;Verkauf")
+        << QStringList { QString::fromUtf8("businessName: Müller"), "compartment: Verkauf" };
 
     // Telephones
     QTest::addRow("tel-type-home") << QByteArray("TEL;TYPE=HOME:1") << QStringList { homePhone };
@@ -330,6 +358,35 @@ void TestvCardRead::birthday_data()
         << "C" << QByteArray("BDAY:1980-05-17\r\nBDAY:soon") << "17 May 1980 00:00";
 }
 
+// The date written by QLocale with the short format made four-digit: what the reader must give
+// in every locale, whichever way it fills the format in.
+void TestvCardRead::birthdayInEveryLocale()
+{
+    const QByteArray file = card("BDAY:1980-05-17T10:30:00") + card("BDAY:20011203")
+        + card("BDAY:1905-01-09") + card("BDAY:0980-11-30");
+    const QList<QDateTime> expected { QDateTime(QDate(1980, 5, 17), QTime(10, 30)),
+        QDateTime(QDate(2001, 12, 3), QTime(0, 0)), QDateTime(QDate(1905, 1, 9), QTime(0, 0)),
+        QDateTime(QDate(980, 11, 30), QTime(0, 0)) };
+    const QList<QLocale> locales
+        = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    QVERIFY(locales.size() > 100);
+    for (const QLocale& locale : locales) {
+        QLocale::setDefault(locale);
+        QString format = locale.dateFormat(QLocale::ShortFormat);
+        if (!format.contains(QLatin1String("yyyy")))
+            format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+        const vCardReader::Result r = vCardReader::readBytes(file);
+        QCOMPARE(r.contacts.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const QString want = locale.toString(expected[i].date(), format) + u' '
+                + expected[i].time().toString(QStringLiteral("HH:mm"));
+            if (r.contacts[i]->birthdate != want)
+                QFAIL(qPrintable(
+                    locale.name() + ": " + r.contacts[i]->birthdate + " instead of " + want));
+        }
+    }
+}
+
 void TestvCardRead::birthday()
 {
     QFETCH(QString, locale);
@@ -400,6 +457,35 @@ void TestvCardRead::lineEndsAndMarks()
             "email: " + Language::kBusinessEmail() + "|j@example.org" }));
     QCOMPARE(describe(*r.contacts[1]),
         (QStringList { "lastName: Doe", "firstName: Jane", "notes: one\r\ntwo" }));
+}
+
+// Line ends at every position of long lines (the search for them takes many bytes at a time).
+void TestvCardRead::lineEndsInLongLines_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::addColumn<int>("length");
+
+    const std::pair<const char*, QByteArray> ends[]
+        = { { "crlf", "\r\n" }, { "lf", "\n" }, { "cr", "\r" } };
+    for (const auto& [name, end] : ends)
+        for (int length : { 0, 1, 10, 11, 12, 26, 27, 28, 42, 43, 44, 200 })
+            QTest::addRow("%s-%d", name, length) << end << length;
+}
+
+void TestvCardRead::lineEndsInLongLines()
+{
+    QFETCH(QByteArray, lineEnd);
+    QFETCH(int, length);
+    QByteArray value(length, 'x');
+    for (int i = 0; i < length; ++i)
+        value[i] = char('a' + i % 26);
+    const QByteArray bytes = "BEGIN:VCARD" + lineEnd + "NOTE:" + value + lineEnd + "TEL:" + value
+        + "1" + lineEnd + "END:VCARD" + lineEnd;
+    const ContactPtr c = readOne(bytes);
+    QVERIFY(c);
+    QCOMPARE(c->notes, QString::fromLatin1(value));
+    QCOMPARE(c->phoneNumbers.size(), 1);
+    QCOMPARE(c->phoneNumbers[0].number, QString::fromLatin1(value + "1"));
 }
 
 void TestvCardRead::cardBoundaries_data()

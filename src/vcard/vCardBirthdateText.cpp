@@ -1,0 +1,122 @@
+#include "vcard/vCardBirthdateText.h"
+
+namespace
+{
+
+void appendNumber(QString& out, int value, int width)
+{
+    char digits[8];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < 8);
+    while (n < width)
+        digits[n++] = '0';
+    while (n > 0)
+        out += QLatin1Char(digits[--n]);
+}
+
+qsizetype runLength(const QString& text, qsizetype at)
+{
+    qsizetype end = at + 1;
+    while (end < text.size() && text[end] == text[at])
+        ++end;
+    return end - at;
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+} // namespace
+
+void vCardBirthdateText::prepare()
+{
+    mPrepared = true;
+    mLocale = QLocale();
+    mFormat = mLocale.dateFormat(QLocale::ShortFormat);
+    // Short formats often carry a two-digit year; a birth date needs all four.
+    if (!mFormat.contains(QLatin1String("yyyy")))
+        mFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    mByPieces = mLocale.zeroDigit() == QLatin1String("0") && takePieces();
+    if (!mByPieces)
+        return;
+    for (int month = 1; month <= 12; ++month)
+        mMonthNames[month - 1] = mLocale.toString(QDate(2000, month, 1), u"MMM");
+}
+
+// Cuts the format into fields and literal text; false for anything the pieces do not cover
+// (quotes, day names, long month names, two-digit years, other letters).
+bool vCardBirthdateText::takePieces()
+{
+    using Kind = Piece::Kind;
+    for (qsizetype i = 0; i < mFormat.size();) {
+        const QChar c = mFormat[i];
+        if (c == u'\'')
+            return false;
+        if (!isAsciiLetter(c)) {
+            if (mPieces.isEmpty() || mPieces.back().kind != Kind::Text)
+                mPieces.append({ Kind::Text, QString() });
+            mPieces.back().text += c;
+            ++i;
+            continue;
+        }
+        const qsizetype run = runLength(mFormat, i);
+        if (c == u'd' && run <= 2)
+            mPieces.append({ run == 1 ? Kind::Day : Kind::Day2, QString() });
+        else if (c == u'M' && run <= 3)
+            mPieces.append({ run == 1 ? Kind::Month
+                    : run == 2        ? Kind::Month2
+                                      : Kind::MonthName,
+                QString() });
+        else if (c == u'y' && run == 4)
+            mPieces.append({ Kind::Year, QString() });
+        else
+            return false;
+        i += run;
+    }
+    return true;
+}
+
+QString vCardBirthdateText::text(QDate date, QTime time)
+{
+    if (!mPrepared)
+        prepare();
+    QString out;
+    if (mByPieces && date.year() >= 1000 && date.year() <= 9999) {
+        out.reserve(mFormat.size() + 16);
+        for (const Piece& piece : mPieces) {
+            switch (piece.kind) {
+            case Piece::Kind::Text:
+                out += piece.text;
+                break;
+            case Piece::Kind::Day:
+            case Piece::Kind::Day2:
+                appendNumber(out, date.day(), piece.kind == Piece::Kind::Day2 ? 2 : 1);
+                break;
+            case Piece::Kind::Month:
+            case Piece::Kind::Month2:
+                appendNumber(out, date.month(), piece.kind == Piece::Kind::Month2 ? 2 : 1);
+                break;
+            case Piece::Kind::MonthName:
+                out += mMonthNames[date.month() - 1];
+                break;
+            case Piece::Kind::Year:
+                appendNumber(out, date.year(), 4);
+                break;
+            }
+        }
+    } else {
+        out = mLocale.toString(date, mFormat);
+    }
+    // QTime::toString writes its fields in the C locale, so the time is plain digits.
+    out += u' ';
+    if (time.isValid()) {
+        appendNumber(out, time.hour(), 2);
+        out += u':';
+        appendNumber(out, time.minute(), 2);
+    }
+    return out;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+
+// Birth dates as read from cards and shown in the grid: the user's short date format with a
+// four-digit year, a blank, then the time as HH:mm.
+//
+// The locale and its format are taken at the first date and kept for the object's life (one
+// file), so every date of a file takes the same format. Formats made only of day, month and
+// four-digit year fields (numbers in ASCII digits, short month names) are filled in here;
+// any other format is left to QLocale, which gives the same text more slowly.
+class vCardBirthdateText
+{
+public:
+    QString text(QDate date, QTime time);
+
+private:
+    void prepare();
+    bool takePieces();
+
+    struct Piece {
+        enum class Kind : quint8 { Text, Day, Day2, Month, Month2, MonthName, Year };
+        Kind kind;
+        QString text; // Text only
+    };
+
+    bool mPrepared = false;
+    bool mByPieces = false;
+    QLocale mLocale;
+    QString mFormat;
+    QList<Piece> mPieces;
+    QString mMonthNames[12];
+};
