@@ -42,6 +42,8 @@ void winMain::createToolbar()
     mTB1 = new Toolbar1(this);
     mTB1->setObjectName(QStringLiteral("TB1"));
     mTB1->setMovable(false);
+    // The bar is part of the window: no context menu that would hide it.
+    mTB1->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(mTB1);
     QPointer<Toolbar1> toolbar = mTB1;
     connect(mTB1, &QToolBar::actionTriggered, this, [this, toolbar](QAction* item) {
