@@ -11,7 +11,9 @@
 #include "platform/ui/ScriptedUiServices.h"
 #include "tabs/ToolbarExtension.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace MainWindowTest;
@@ -166,6 +168,26 @@ private slots:
         QAction other(entry);
         mWindow->TB1_DropDownMenuAction(*bar, bar->TI_ImportConfig, &other);
         QCOMPARE(mWindow->calls, commands);
+    }
+
+    void entryChosenFromTheOpenMenuRunsOnce()
+    {
+        Toolbar1* bar = mWindow->TB1();
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(bar->TI_ImportConfig));
+        QVERIFY(button);
+        bool chosen = false;
+        QTimer::singleShot(100, this, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Return);
+                chosen = true;
+            }
+        });
+        // The arrow at the right edge opens the menu; the press returns once it has closed.
+        QTest::mouseClick(
+            button, Qt::LeftButton, {}, QPoint(button->width() - 3, button->height() / 2));
+        QTRY_VERIFY(chosen);
+        QCOMPARE(mWindow->calls, QStringList { "saveConfig" });
     }
 
     void missingMenuEntryDoesNothing()
