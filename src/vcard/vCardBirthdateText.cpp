@@ -5,16 +5,15 @@ namespace
 
 void appendNumber(QString& out, int value, int width)
 {
-    char digits[8];
-    int n = 0;
+    char16_t digits[8];
+    int start = 8;
     do {
-        digits[n++] = char('0' + value % 10);
+        digits[--start] = char16_t(u'0' + value % 10);
         value /= 10;
-    } while (value > 0 && n < 8);
-    while (n < width)
-        digits[n++] = '0';
-    while (n > 0)
-        out += QLatin1Char(digits[--n]);
+    } while (value > 0 && start > 0);
+    while (8 - start < width)
+        digits[--start] = u'0';
+    out.append(QStringView(digits + start, 8 - start));
 }
 
 qsizetype runLength(const QString& text, qsizetype at)

@@ -15,9 +15,12 @@ using namespace vCardDecoding;
 namespace
 {
 
-// What a handler writes to: the card's contact, and the file's birth-date format.
+// What a handler writes to: the card's contact, the card's phones and e-mails (moved to the
+// contact when the card ends) and the file's birth-date format.
 struct Target {
     Contact& contact;
+    QList<phoneNumber>& phones;
+    QList<eMailAddress>& eMails;
     vCardBirthdateText& birthdates;
 };
 
@@ -264,12 +267,11 @@ QString phoneLabel(const cvCardLine& line, QByteArrayView trimmedLine)
 
 void readPhone(Target& t, const cvCardLine& line, QByteArrayView trimmedLine)
 {
-    t.contact.phoneNumbers.append(phoneNumber(phoneLabel(line, trimmedLine), valueText(line)));
+    t.phones.append(phoneNumber(phoneLabel(line, trimmedLine), valueText(line)));
 }
 
 void readEmail(Target& t, const cvCardLine& line, QByteArrayView)
 {
-    Contact& c = t.contact;
     QString label;
     if (line.IsWorkData())
         label = Language::kBusinessEmail();
@@ -279,7 +281,7 @@ void readEmail(Target& t, const cvCardLine& line, QByteArrayView)
         label = Language::kOtherEmail();
     else
         label = QStringLiteral("main");
-    c.eMailAddresses.append(eMailAddress(label, valueText(line)));
+    t.eMails.append(eMailAddress(label, valueText(line)));
 }
 
 void readPhoto(Target& t, const cvCardLine& line, QByteArrayView)
@@ -363,8 +365,33 @@ void vCardCardParser::handleLine(QByteArrayView rawLine)
     const cvCardLine contentLine(QByteArray::fromRawData(line.data(), line.size()));
     if (!mBirthdates)
         mBirthdates = std::make_unique<vCardBirthdateText>();
-    Target target { *mContact, *mBirthdates };
+    Target target { *mContact, mPhones, mEMails, *mBirthdates };
     handle(target, contentLine, line);
+}
+
+namespace
+{
+
+// A list grown one item at a time reallocates at every few items and ends with room to spare;
+// the card's items are counted by now, so the contact's list is allocated once, to size.
+template <typename T> void moveItems(QList<T>& from, QList<T>& to)
+{
+    if (from.isEmpty())
+        return;
+    to.reserve(to.size() + from.size());
+    to.append(from);
+    from.clear(); // keeps its storage for the next card
+}
+
+} // namespace
+
+void vCardCardParser::finishCard()
+{
+    if (!mContact)
+        return;
+    moveItems(mPhones, mContact->phoneNumbers);
+    moveItems(mEMails, mContact->eMailAddresses);
+    mContact = nullptr;
 }
 
 void vCardCardParser::parseCard(Contact& contact, QByteArrayView cardBytes)
@@ -378,4 +405,5 @@ void vCardCardParser::parseCard(Contact& contact, QByteArrayView cardBytes)
             break;
         parser.handleLine(line);
     }
+    parser.finishCard();
 }

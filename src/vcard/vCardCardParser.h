@@ -1,6 +1,10 @@
 #pragma once
 
+#include "contact/eMailAddress.h"
+#include "contact/phoneNumber.h"
+
 #include <QByteArrayView>
+#include <QList>
 #include <memory>
 
 class Contact;
@@ -8,8 +12,8 @@ class cvCardLine;
 class vCardBirthdateText;
 
 // Fills contacts from the content lines of cards, one card after the other. Each known
-// property name has its own small handler; lines of other properties are ignored. No state
-// passes from line to line: folded photo data arrives already joined (see vCardLineReader).
+// property name has its own small handler; lines of other properties are ignored. No line
+// depends on an earlier one: folded photo data arrives already joined (see vCardLineReader).
 // What the parser keeps from card to card (the birth-date format) belongs to the file.
 class vCardCardParser
 {
@@ -21,11 +25,16 @@ public:
     void startCard(Contact& contact) { mContact = &contact; }
     // Handles one content line (trimmed here). BEGIN, VERSION and unknown lines change nothing.
     void handleLine(QByteArrayView line);
+    // Completes the contact after the card's last line: its phones and e-mails are gathered
+    // while the card is read and appended here, in card order.
+    void finishCard();
 
     // Parses every line of one card's bytes (UTF-8) into contact, up to its END:VCARD line.
     static void parseCard(Contact& contact, QByteArrayView cardBytes);
 
 private:
     Contact* mContact = nullptr;
+    QList<phoneNumber> mPhones;
+    QList<eMailAddress> mEMails;
     std::unique_ptr<vCardBirthdateText> mBirthdates; // made at the first line that needs it
 };

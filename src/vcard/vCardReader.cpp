@@ -33,6 +33,7 @@ Result readUtf8(QByteArrayView bytes)
             parser.startCard(*card);
         }
         if (vCardDecoding::startsWithIgnoringCase(line, "END:VCARD")) {
+            parser.finishCard();
             result.contacts.append(std::move(card));
             card.reset();
             yield();

@@ -576,8 +576,12 @@ void TestvCardRead::contactConstructors()
     QCOMPARE(describe(fromBytes), expected);
     QCOMPARE(describe(fromText), expected);
     // Lines after END:VCARD belong to no card.
-    const Contact cut(QByteArray("N:A\r\nEND:VCARD\r\nN:B\r\n"));
-    QCOMPARE(cut.lastName, QString("A"));
+    const Contact cut(QByteArray("N:A\r\nEND:VCARD\r\nN:B\r\nTEL:2\r\n"));
+    QCOMPARE(describe(cut), QStringList { "lastName: A" });
+    // A card text without its END:VCARD line keeps its phones and e-mails too.
+    const Contact open(QByteArray("TEL;CELL:1\r\nEMAIL:a\r\nTEL:2"));
+    QCOMPARE(describe(open),
+        (QStringList { "tel: " + Language::kMobile() + "|1", "tel: main|2", "email: main|a" }));
 }
 
 // ---- Round trip with lines rendered the way the writer renders them ---------------------------
