@@ -7,6 +7,7 @@
 #include "tabs/LinkingStaticText.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -104,6 +105,21 @@ void winAbout::createControls()
 void winAbout::Opening()
 {
     AppStrings::ReplaceAppStrings(this);
+    // The one-line boxes are sized for a narrow system font; with a wider one the declared
+    // size would run into the neighbouring label, so such a label steps down until it fits.
+    for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!label->wordWrap() && label->font().pointSize() > 0)
+            fitFontToWidth(label);
+}
+
+void winAbout::fitFontToWidth(QLabel* label)
+{
+    constexpr int kSmallest = 6;
+    QFont font = label->font();
+    while (font.pointSize() > kSmallest
+        && QFontMetrics(font).horizontalAdvance(label->text()) > label->width())
+        font.setPointSize(font.pointSize() - 1);
+    label->setFont(font);
 }
 
 bool winAbout::eventFilter(QObject* watched, QEvent* event)

@@ -8,6 +8,7 @@
 #include "tabs/LinkingStaticText.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -88,8 +89,21 @@ private slots:
         QCOMPARE(label->geometry(), geometry);
         QCOMPARE(label->text(), text);
         QVERIFY(!text.contains(QLatin1Char('{')));
-        QCOMPARE(label->font().pointSize(),
-            pointSize > 0 ? pointSize : QApplication::font().pointSize());
+        const int declared = pointSize > 0 ? pointSize : QApplication::font().pointSize();
+        if (label->wordWrap() || pointSize == 0) {
+            QCOMPARE(label->font().pointSize(), declared);
+        } else {
+            // A one-line label keeps its declared size unless its text would overflow the box;
+            // then it takes the largest size that fits.
+            const int shown = label->font().pointSize();
+            QVERIFY(shown <= declared);
+            QVERIFY(QFontMetrics(label->font()).horizontalAdvance(text) <= geometry.width());
+            if (shown < declared) {
+                QFont larger = label->font();
+                larger.setPointSize(shown + 1);
+                QVERIFY(QFontMetrics(larger).horizontalAdvance(text) > geometry.width());
+            }
+        }
         QCOMPARE(label->font().bold(), name == QLatin1String("txtAppName"));
         delete window;
     }
