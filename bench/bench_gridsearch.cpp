@@ -17,7 +17,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -51,16 +53,37 @@ double residentMB()
     return 0;
 }
 
+// Processor time of this thread in seconds: steadier than the clock on a busy machine.
+double cpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Pages the process has touched for the first time: on a virtual machine each costs tens of
+// microseconds, so the memory a step claims shows in its time.
+long pageFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
 // Times one step; the repaint it asked for is handled afterwards, outside the timing.
 void step(const char* what, int rows, qint64 cells, const std::function<void()>& body)
 {
     const double before = residentMB();
+    const double cpuBefore = cpuSeconds();
+    const long faultsBefore = pageFaults();
     QElapsedTimer timer;
     timer.start();
     body();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("%-24s rows=%-7d %8.3f s %12.0f cells/s %+8.1f MB\n", what, rows, seconds,
-        double(cells) / seconds, residentMB() - before);
+    const double cpu = cpuSeconds() - cpuBefore;
+    const long faults = pageFaults() - faultsBefore;
+    std::printf("%-14s rows=%-7d %7.3f s (cpu %6.3f s) %10.0f cells/s %+7.1f MB %7ld faults\n",
+        what, rows, seconds, cpu, double(cells) / seconds, residentMB() - before, faults);
     QApplication::processEvents();
 }
 

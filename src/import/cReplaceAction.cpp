@@ -40,18 +40,19 @@ qint64 cReplaceAction::count() const
     return qint64(mRows.size());
 }
 
-void cReplaceAction::writeAll(const std::vector<QString>& values)
+void cReplaceAction::writeAll(const std::deque<QString>& values)
 {
     // An empty run never received a grid; a closed grid has nothing left to write into.
     if (values.empty() || !mLB)
         return;
     const qint64 rows = mLB->ListCount();
     const qint64 columns = mLB->ColumnCount();
-    for (size_t k = 0; k < values.size(); ++k) {
-        const qint64 row = mRows[k];
-        const qint64 column = mcols[k];
-        if (row < 0 || row >= rows || column < 0 || column >= columns)
-            continue;
-        mLB->setCell(int(row), int(column), values[k]);
+    auto row = mRows.cbegin();
+    auto column = mcols.cbegin();
+    for (const QString& value : values) {
+        if (*row >= 0 && *row < rows && *column >= 0 && *column < columns)
+            mLB->setCell(int(*row), int(*column), value);
+        ++row;
+        ++column;
     }
 }

@@ -4,7 +4,7 @@
 
 #include <QPointer>
 #include <QString>
-#include <vector>
+#include <deque>
 
 class cEditableListbox;
 
@@ -25,13 +25,15 @@ public:
     qint64 count() const;
 
     QPointer<cEditableListbox> mLB;
-    std::vector<qint64> mRows;
-    std::vector<qint64> mcols;
-    std::vector<QString> mOldValues;
-    std::vector<QString> mNewValues;
+    // Grown in blocks: a run over a large grid records hundreds of thousands of cells, and a
+    // contiguous array would copy them and touch fresh memory again at every doubling.
+    std::deque<qint64> mRows;
+    std::deque<qint64> mcols;
+    std::deque<QString> mOldValues;
+    std::deque<QString> mNewValues;
     bool mIsUndone = false;
 
 private:
     // Cells whose row or column the grid no longer has are skipped; the rest are written.
-    void writeAll(const std::vector<QString>& values);
+    void writeAll(const std::deque<QString>& values);
 };
