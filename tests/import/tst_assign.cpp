@@ -495,7 +495,11 @@ void TestAssign::customFieldRows()
         QCOMPARE(w.lists[0]->Cell(r, 0), QStringLiteral("new field"));
         QCOMPARE(w.lists[0]->Cell(r, 1), QStringLiteral("0"));
     }
+    // The second new row is the one being edited, on its name.
     QVERIFY(w.lists[0]->ActiveCell());
+    QCOMPARE(w.lists[0]->currentIndex().row(), rows + 1);
+    QCOMPARE(w.lists[0]->currentIndex().column(), 0);
+    QCOMPARE(w.lists[0]->ActiveCell()->text(), QStringLiteral("new field"));
     QVERIFY(w.undo.empty());
 }
 
