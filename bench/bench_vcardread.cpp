@@ -104,18 +104,23 @@ double run(int cards)
 {
     const QByteArray file = makeFile(cards);
     const qint64 before = resident();
-    // Best of three, so a cold cache or a busy moment does not decide.
+    // Best of five, so a busy moment does not decide. The first round also pays for the pages
+    // the heap takes from the system (later rounds reuse them); it is shown on its own.
     double best = 1e30;
+    double first = 0;
     qsizetype read = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         QElapsedTimer timer;
         timer.start();
         const vCardReader::Result result = vCardReader::readBytes(file);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         read = result.contacts.size();
         best = std::min(best, seconds);
+        if (round == 0)
+            first = seconds;
         std::printf("  round %d: %.3f s\n", round + 1, seconds);
     }
+    std::printf("  first round (fresh heap): %9.0f cards/s\n", cards / first);
     const qint64 peak = peakResident();
     const double mb = double(file.size()) / 1e6;
     std::printf("vcard read %7d cards  %7.1f MB  %8.3f s  %9.0f cards/s  %7.1f MB/s  "

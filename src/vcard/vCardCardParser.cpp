@@ -236,16 +236,32 @@ void readAddress(Target& t, const cvCardLine& line, QByteArrayView)
         *fields[i] = parts[i + 2];
 }
 
-bool marked(const cvCardLine& line, QByteArrayView trimmedLine, QByteArrayView word,
-    QByteArrayView afterSemicolon, QByteArrayView afterEquals)
+// Whether the line, value included, holds ";FAX" or "=FAX", and ";CELL" or "=CELL" (any
+// case), found in one pass.
+struct PhoneMarks {
+    bool fax = false;
+    bool cell = false;
+};
+
+PhoneMarks phoneMarks(QByteArrayView line)
 {
-    return containsIgnoringCase(trimmedLine, afterSemicolon)
-        || containsIgnoringCase(trimmedLine, afterEquals) || line.label().hasTypeWord(word);
+    PhoneMarks marks;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] != ';' && line[i] != '=')
+            continue;
+        const QByteArrayView rest = line.sliced(i + 1);
+        if (startsWithIgnoringCase(rest, "FAX"))
+            marks.fax = true;
+        else if (startsWithIgnoringCase(rest, "CELL"))
+            marks.cell = true;
+    }
+    return marks;
 }
 
 QString phoneLabel(const cvCardLine& line, QByteArrayView trimmedLine)
 {
-    if (marked(line, trimmedLine, "FAX", ";FAX", "=FAX")) {
+    const PhoneMarks marks = phoneMarks(trimmedLine);
+    if (marks.fax || line.label().hasTypeWord("FAX")) {
         // Faxes test home before work.
         if (line.IsHomeData())
             return Language::kHomeFax();
@@ -257,7 +273,7 @@ QString phoneLabel(const cvCardLine& line, QByteArrayView trimmedLine)
         return Language::kBusinessPhone();
     if (line.IsHomeData())
         return Language::kHomePhone();
-    if (marked(line, trimmedLine, "CELL", ";CELL", "=CELL"))
+    if (marks.cell || line.label().hasTypeWord("CELL"))
         return Language::kMobile();
     // Our own writer marks "other phone" with OTHER; reading it back as "main" would lose it.
     if (line.label().hasTypeWord("OTHER"))

@@ -250,6 +250,14 @@ void TestvCardRead::readingExamples_data()
     QTest::addRow("tel-fax-comma-work")
         << QByteArray("TEL;TYPE=FAX,WORK:1") << QStringList { businessFax };
     QTest::addRow("tel-bare-fax") << QByteArray("TEL;FAX:1") << QStringList { otherFax };
+    // The fax and mobile tests read the whole line, value included.
+    QTest::addRow("tel-fax-in-value")
+        << QByteArray("TEL:1;fax") << QStringList { "tel: " + Language::kOtherFax() + "|1;fax" };
+    QTest::addRow("tel-equals-cell-prefix")
+        << QByteArray("TEL;X-KIND=cellular:1") << QStringList { mobile };
+    QTest::addRow("tel-fax-then-cell") << QByteArray("TEL;CELL;FAX:1") << QStringList { otherFax };
+    QTest::addRow("tel-no-mark-in-longer-word")
+        << QByteArray("TEL;X-FAXES;X-CELLS:1") << QStringList { mainPhone };
     QTest::addRow("tel-type-fax") << QByteArray("TEL;TYPE=FAX:1") << QStringList { otherFax };
     QTest::addRow("tel-empty-word-fax") << QByteArray("TEL;;FAX:1") << QStringList { otherFax };
     QTest::addRow("tel-empty-list-word-fax")
