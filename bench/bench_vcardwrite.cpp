@@ -1,6 +1,7 @@
 // Card writer throughput: 10,000 and 100,000 contacts like a typical export (numbered names,
 // phones, e-mails, an address, a custom field, every tenth contact with a 4 KB photo),
-// written as 3.0 (UTF-8) and as 2.1 (windows-1252), the way the export calls the writer.
+// written as 3.0 and 4.0 (UTF-8) and as 2.1 (windows-1252), the way the export calls the writer.
+// Contact counts may be given on the command line ("bench_vcardwrite 2000").
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -110,20 +111,28 @@ int main(int argc, char** argv)
         TextEncoding encoding;
     } formats[] = {
         { "3.0 UTF-8", V::version30, TextEncoding::utf8() },
+        { "4.0 UTF-8", V::version40, TextEncoding::utf8() },
         { "2.1 windows-1252", V::version21, TextEncoding::windows1252() },
     };
+
+    QList<int> counts { 10000, 100000 };
+    if (argc > 1) {
+        counts.clear();
+        for (int i = 1; i < argc; ++i)
+            counts.append(QByteArray(argv[i]).toInt());
+    }
 
     run(makeContacts(1000), V::version30, TextEncoding::utf8()); // warm-up
     for (const auto& format : formats) {
         double rateAt10k = 0;
-        for (const int count : { 10000, 100000 }) {
+        for (const int count : counts) {
             const QList<ContactPtr> contacts = makeContacts(count);
             const Result r = run(contacts, format.version, format.encoding);
             std::printf("vcard write %-17s %6d contacts: %9.0f cards/s  %7.1f MB/s  %6.3f s"
                         "  (CPU time: %9.0f cards/s)",
                 format.name, count, r.cardsPerSecond, r.megabytesPerSecond, r.seconds,
                 r.cpuCardsPerSecond);
-            if (count == 10000)
+            if (count == counts.first())
                 rateAt10k = r.cardsPerSecond;
             else
                 std::printf("  (rate at 100k / 10k: %.2f)", r.cardsPerSecond / rateAt10k);

@@ -74,8 +74,12 @@ public:
     }
     ~BorrowedBuffers()
     {
-        if (mOwner)
-            sInUse = false;
+        if (!mOwner)
+            return;
+        sInUse = false;
+        // A card with a large photo leaves a large text; it is not kept for the next card.
+        if (sShared.card.capacity() > kKeptCapacity)
+            sShared.card = QString();
     }
     BorrowedBuffers(const BorrowedBuffers&) = delete;
     BorrowedBuffers& operator=(const BorrowedBuffers&) = delete;
@@ -83,6 +87,7 @@ public:
     CardBuffers& operator*() { return *mBuffers; }
 
 private:
+    static constexpr qsizetype kKeptCapacity = 128 * 1024;
     static thread_local CardBuffers sShared;
     static thread_local bool sInUse;
     CardBuffers mOwn;

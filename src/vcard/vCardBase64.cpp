@@ -1,22 +1,60 @@
 #include "vcard/vCardBase64.h"
 
+#include <cstring>
+
 namespace vCardBase64
 {
 
 void appendFolded(QString& out, const QByteArray& bytes, int lineLength)
 {
-    const QByteArray plain = bytes.toBase64();
-    if (lineLength <= 0 || plain.size() <= lineLength) {
-        out += QLatin1String(plain);
-        return;
+    // Encoded straight into out: photos run to kilobytes, and a Base64 copy of them cut into
+    // lines and widened piece by piece costs more than the rest of the card. The plain text is
+    // written at the end of the room made for it, then its lines are moved forward into place.
+    static constexpr char kAlphabet[]
+        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const qsizetype plainSize = (bytes.size() + 2) / 3 * 4;
+    const qsizetype breaks
+        = lineLength > 0 && plainSize > lineLength ? (plainSize - 1) / lineLength : 0;
+    const qsizetype start = out.size();
+    const qsizetype total = plainSize + breaks * 3;
+    out.resize(start + total);
+    char16_t* const room = reinterpret_cast<char16_t*>(out.data()) + start;
+
+    char16_t* p = room + total - plainSize;
+    const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    for (; i + 3 <= n; i += 3) {
+        const quint32 group = quint32(in[i]) << 16 | quint32(in[i + 1]) << 8 | in[i + 2];
+        p[0] = char16_t(kAlphabet[group >> 18]);
+        p[1] = char16_t(kAlphabet[(group >> 12) & 0x3F]);
+        p[2] = char16_t(kAlphabet[(group >> 6) & 0x3F]);
+        p[3] = char16_t(kAlphabet[group & 0x3F]);
+        p += 4;
     }
-    const qsizetype lines = (plain.size() + lineLength - 1) / lineLength;
-    out.reserve(out.size() + plain.size() + (lines - 1) * 3);
-    for (qsizetype start = 0; start < plain.size(); start += lineLength) {
-        if (start > 0)
-            out += QLatin1String("\r\n ");
-        out += QLatin1String(
-            plain.constData() + start, qMin<qsizetype>(lineLength, plain.size() - start));
+    if (i < n) {
+        const bool two = i + 1 < n;
+        const quint32 group = quint32(in[i]) << 16 | (two ? quint32(in[i + 1]) << 8 : 0);
+        p[0] = char16_t(kAlphabet[group >> 18]);
+        p[1] = char16_t(kAlphabet[(group >> 12) & 0x3F]);
+        p[2] = two ? char16_t(kAlphabet[(group >> 6) & 0x3F]) : u'=';
+        p[3] = u'=';
+    }
+
+    // Line k starts at k * lineLength in the plain text and k * (lineLength + 3) in the folded
+    // one, never after its plain position, so moving lines in order overwrites nothing unread.
+    const char16_t* plain = room + total - plainSize;
+    char16_t* folded = room;
+    for (qsizetype k = 0; k <= breaks; ++k) {
+        if (k > 0) {
+            *folded++ = u'\r';
+            *folded++ = u'\n';
+            *folded++ = u' ';
+        }
+        const qsizetype length = k < breaks ? lineLength : plainSize - breaks * lineLength;
+        std::memmove(folded, plain, size_t(length) * sizeof(char16_t));
+        folded += length;
+        plain += length;
     }
 }
 

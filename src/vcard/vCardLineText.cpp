@@ -45,9 +45,12 @@ void appendWith(QString& out, QStringView value, IsSpecial isSpecial, bool escap
 
 void appendEscaped(QString& out, QStringView value)
 {
+    // One bit per ASCII character that is escaped: "\", ",", ";", CR and LF.
+    static constexpr quint64 kLow = 1ull << '\n' | 1ull << '\r' | 1ull << ',' | 1ull << ';';
+    static constexpr quint64 kHigh = 1ull << ('\\' - 64);
     appendWith(
         out, value,
-        [](char16_t u) { return u == u'\\' || u == u',' || u == u';' || u == u'\r' || u == u'\n'; },
+        [](char16_t u) { return u < 64 ? (kLow >> u) & 1 : u < 128 && (kHigh >> (u - 64)) & 1; },
         true);
 }
 

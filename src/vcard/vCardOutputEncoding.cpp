@@ -1,5 +1,7 @@
 #include "vcard/vCardOutputEncoding.h"
 
+#include <QStringEncoder>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -9,11 +11,6 @@ namespace vCardOutputEncoding
 
 namespace
 {
-
-bool isSurrogate(char16_t u)
-{
-    return u >= 0xD800 && u <= 0xDFFF;
-}
 
 // One byte per BMP character, learnt from the converter one character at a time. Taking a
 // text apart character by character gives the converter's own result only for a code page
@@ -27,6 +24,8 @@ public:
         : mEncoding(encoding)
     {
         mBytes.fill(kUnknown);
+        for (char16_t u = 0xD800; u <= 0xDFFF; ++u)
+            mBytes[u] = kSurrogate;
     }
 
     const TextEncoding& encoding() const { return mEncoding; }
@@ -40,10 +39,10 @@ public:
         char* p = out.data();
         for (const QChar c : text) {
             const char16_t u = c.unicode();
-            if (isSurrogate(u))
-                return false; // pairs and lone halves are rare: the converter decides
             std::int16_t byte = mBytes[u];
-            if (byte == kUnknown) {
+            if (byte < 0) {
+                if (byte == kSurrogate)
+                    return false; // pairs and lone halves are rare: the converter decides
                 byte = learn(u);
                 if (!mUsable)
                     return false;
@@ -55,6 +54,7 @@ public:
 
 private:
     static constexpr std::int16_t kUnknown = -1;
+    static constexpr std::int16_t kSurrogate = -2;
 
     std::int16_t learn(char16_t u)
     {
@@ -86,42 +86,25 @@ SingleByteTable& tableFor(const TextEncoding& encoding)
 
 QByteArray toUtf8(QStringView text)
 {
-    const char16_t* const data = text.utf16();
-    const qsizetype n = text.size();
-    // Sized in one pass without early exits, which the compiler can vectorise.
-    qsizetype size = n;
-    bool surrogates = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = data[i];
-        size += (u >= 0x80) + (u >= 0x800);
-        surrogates |= isSurrogate(u);
-    }
-    if (surrogates) {
-        QByteArray bytes = text.toUtf8(); // Qt's own handling of pairs and lone halves
+    // Qt's converter (fast over ASCII runs) fills a reused buffer of the worst-case size; the
+    // card takes a copy of exactly its own size. A card with a large photo gets a buffer of its
+    // own, so that the thread does not keep megabytes for the rest of its life.
+    constexpr qsizetype kKeptBufferSize = 256 * 1024;
+    const qsizetype needed = 3 * text.size();
+    thread_local QByteArray kept;
+    QByteArray own;
+    QByteArray& buffer = needed <= kKeptBufferSize ? kept : own;
+    if (buffer.size() < needed)
+        buffer.resize(needed);
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const char* const end = encoder.appendToBuffer(buffer.data(), text);
+    if (encoder.hasError()) {
+        // A lone surrogate: the converter writes U+FFFD, QString::toUtf8 a "?".
+        QByteArray bytes = text.toUtf8();
         bytes.squeeze();
         return bytes;
     }
-    QByteArray bytes(size, Qt::Uninitialized);
-    char* p = bytes.data();
-    if (size == n) {
-        for (qsizetype i = 0; i < n; ++i)
-            p[i] = char(data[i]);
-        return bytes;
-    }
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = data[i];
-        if (u < 0x80) {
-            *p++ = char(u);
-        } else if (u < 0x800) {
-            *p++ = char(0xC0 | (u >> 6));
-            *p++ = char(0x80 | (u & 0x3F));
-        } else {
-            *p++ = char(0xE0 | (u >> 12));
-            *p++ = char(0x80 | ((u >> 6) & 0x3F));
-            *p++ = char(0x80 | (u & 0x3F));
-        }
-    }
-    return bytes;
+    return QByteArray(buffer.constData(), end - buffer.constData());
 }
 
 QByteArray encode(QStringView text, const TextEncoding& encoding)

@@ -208,6 +208,38 @@ private slots:
         }
     }
 
+    // A card far larger than the texts kept between cards (a big photo) is written whole, and
+    // the small cards around it are not disturbed by its texts being let go.
+    void largeCardBetweenSmallOnes_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addRow("2.1") << int(V::version21);
+        QTest::addRow("3.0") << int(V::version30);
+    }
+    void largeCardBetweenSmallOnes()
+    {
+        QFETCH(int, version);
+        const V v = V(version);
+        const TextEncoding encoding = TextEncoding::windows1252();
+        const ContactPtr small = contactWithPhones(QStringLiteral("Sm\u00E4ll"), 1);
+        const QByteArray smallAlone = small->tovCardString(nullptr, v, encoding);
+        Contact large;
+        large.firstName = QStringLiteral("Large");
+        QByteArray photo(600 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < photo.size(); ++i)
+            photo[i] = char(i * 7 + i / 251);
+        large.photoBinaryString = photo;
+        const QByteArray card = large.tovCardString(nullptr, v, encoding);
+        const qsizetype at = card.indexOf("PHOTO;ENCODING=BASE64;TYPE=JPEG:\r\n ");
+        QVERIFY(at > 0);
+        QVERIFY(card.endsWith("\r\nEND:VCARD"));
+        QByteArray folded = card.mid(at + 35);
+        folded.chop(11);
+        QCOMPARE(folded.replace("\r\n ", ""), photo.toBase64());
+        QCOMPARE(small->tovCardString(nullptr, v, encoding), smallAlone);
+        QCOMPARE(large.tovCardString(nullptr, v, encoding), card);
+    }
+
     // A card written from an event handled while another card waits in a yield gets texts of
     // its own: both come out as they do when written one after the other.
     void cardWrittenDuringAnotherCard()
