@@ -1,9 +1,8 @@
 #include "vcard/vCardOutputEncoding.h"
 
-#include <QStringEncoder>
-
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace vCardOutputEncoding
@@ -11,6 +10,31 @@ namespace vCardOutputEncoding
 
 namespace
 {
+
+bool isSurrogate(char16_t u)
+{
+    return u >= 0xD800 && u <= 0xDFFF;
+}
+
+// Copies the run of ASCII characters at in to out as bytes and moves both past it: four
+// characters at a time while whole blocks are ASCII, which is most of every card.
+void copyAsciiRun(const char16_t*& in, const char16_t* end, char*& out)
+{
+    while (end - in >= 4) {
+        quint64 block;
+        std::memcpy(&block, in, sizeof block);
+        if (block & 0xFF80FF80FF80FF80ull)
+            break;
+        out[0] = char(in[0]);
+        out[1] = char(in[1]);
+        out[2] = char(in[2]);
+        out[3] = char(in[3]);
+        in += 4;
+        out += 4;
+    }
+    while (in < end && *in < 0x80)
+        *out++ = char(*in++);
+}
 
 // One byte per BMP character, learnt from the converter one character at a time. Taking a
 // text apart character by character gives the converter's own result only for a code page
@@ -26,6 +50,10 @@ public:
         mBytes.fill(kUnknown);
         for (char16_t u = 0xD800; u <= 0xDFFF; ++u)
             mBytes[u] = kSurrogate;
+        // Most code pages write ASCII as it is; those are copied without the table.
+        mAsciiAsIs = true;
+        for (char16_t u = 0; u < 0x80 && mUsable; ++u)
+            mAsciiAsIs = learn(u) == std::int16_t(u) && mAsciiAsIs;
     }
 
     const TextEncoding& encoding() const { return mEncoding; }
@@ -37,8 +65,15 @@ public:
             return false;
         out.resize(text.size());
         char* p = out.data();
-        for (const QChar c : text) {
-            const char16_t u = c.unicode();
+        const char16_t* in = text.utf16();
+        const char16_t* const end = in + text.size();
+        while (in < end) {
+            if (mAsciiAsIs) {
+                copyAsciiRun(in, end, p);
+                if (in == end)
+                    break;
+            }
+            const char16_t u = *in++;
             std::int16_t byte = mBytes[u];
             if (byte < 0) {
                 if (byte == kSurrogate)
@@ -70,6 +105,7 @@ private:
 
     TextEncoding mEncoding;
     bool mUsable = true;
+    bool mAsciiAsIs = false;
     std::array<std::int16_t, 0x10000> mBytes;
 };
 
@@ -86,9 +122,9 @@ SingleByteTable& tableFor(const TextEncoding& encoding)
 
 QByteArray toUtf8(QStringView text)
 {
-    // Qt's converter (fast over ASCII runs) fills a reused buffer of the worst-case size; the
-    // card takes a copy of exactly its own size. A card with a large photo gets a buffer of its
-    // own, so that the thread does not keep megabytes for the rest of its life.
+    // Written into a reused buffer of the worst-case size; the card takes a copy of exactly
+    // its own size. A card with a large photo gets a buffer of its own, so that the thread
+    // does not keep megabytes for the rest of its life.
     constexpr qsizetype kKeptBufferSize = 256 * 1024;
     const qsizetype needed = 3 * text.size();
     thread_local QByteArray kept;
@@ -96,15 +132,30 @@ QByteArray toUtf8(QStringView text)
     QByteArray& buffer = needed <= kKeptBufferSize ? kept : own;
     if (buffer.size() < needed)
         buffer.resize(needed);
-    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const char* const end = encoder.appendToBuffer(buffer.data(), text);
-    if (encoder.hasError()) {
-        // A lone surrogate: the converter writes U+FFFD, QString::toUtf8 a "?".
-        QByteArray bytes = text.toUtf8();
-        bytes.squeeze();
-        return bytes;
+
+    char* out = buffer.data();
+    const char16_t* in = text.utf16();
+    const char16_t* const end = in + text.size();
+    while (in < end) {
+        copyAsciiRun(in, end, out);
+        if (in == end)
+            break;
+        const char16_t u = *in++;
+        if (u < 0x800) {
+            *out++ = char(0xC0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (!isSurrogate(u)) {
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else {
+            // Pairs and lone halves are rare: Qt's own conversion decides.
+            QByteArray bytes = text.toUtf8();
+            bytes.squeeze();
+            return bytes;
+        }
     }
-    return QByteArray(buffer.constData(), end - buffer.constData());
+    return QByteArray(buffer.constData(), out - buffer.constData());
 }
 
 QByteArray encode(QStringView text, const TextEncoding& encoding)

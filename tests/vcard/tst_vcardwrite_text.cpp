@@ -148,6 +148,26 @@ private slots:
         }
     }
 
+    // Every encoding of the catalogue, over texts of many scripts, ASCII control characters
+    // included: the same bytes as the encoding's own conversion.
+    void everyCatalogueEncoding()
+    {
+        const QStringList texts { QStringLiteral("BEGIN:VCARD\r\nN:Plain;Text\t\x01\x7F"),
+            QString::fromUtf8("Gr\u00FC\u00DFe \u00C6\u00D8\u00C5 \u0152\u0160 \u20AC"),
+            QString::fromUtf8("\u0416\u0443\u043A \u0391\u03B2\u03B3 \u05D0\u05D1 \u0627\u0644"),
+            QString::fromUtf8("\u0E01\u0E02 \u1EA0\u01A1 \u0104\u0119\u0142"),
+            QString::fromUtf8("\u4E2D\u6587 \u65E5\u672C \uD55C\uAD6D \uFF76\uFF85"),
+            QStringLiteral("ASCII again, to follow the others") };
+        for (const TextEncoding& encoding : TextEncoding::all()) {
+            for (int round = 0; round < 2; ++round) {
+                for (const QString& text : texts) {
+                    QVERIFY2(vCardOutputEncoding::encode(text, encoding) == encoding.encode(text),
+                        qPrintable(encoding.internetName() + QStringLiteral(": ") + text));
+                }
+            }
+        }
+    }
+
     void utf8_data()
     {
         QTest::addColumn<QString>("text");
