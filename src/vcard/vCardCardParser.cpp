@@ -7,6 +7,7 @@
 #include "vcard/vCardBirthdateText.h"
 #include "vcard/vCardDecoding.h"
 #include "vcard/vCardLineReader.h"
+#include "vcard/vCardSharedTexts.h"
 
 #include <QLocale>
 
@@ -16,12 +17,14 @@ namespace
 {
 
 // What a handler writes to: the card's contact, the card's phones and e-mails (moved to the
-// contact when the card ends) and the file's birth-date format.
+// contact when the card ends), and what the file's cards share: the birth-date format and the
+// texts that recur.
 struct Target {
     Contact& contact;
     QList<phoneNumber>& phones;
     QList<eMailAddress>& eMails;
     vCardBirthdateText& birthdates;
+    vCardSharedTexts& sharedTexts;
 };
 
 const TextEncoding& utf8Encoding()
@@ -48,6 +51,15 @@ QString valueText(const cvCardLine& line)
     return unescape(line.Value());
 }
 
+// The same for a value that often recurs from card to card; equal values share one text.
+QString recurringValueText(Target& t, const cvCardLine& line)
+{
+    const QByteArrayView bytes = line.valueBytes();
+    if (readsAsPlainUtf8(line, bytes))
+        return t.sharedTexts.text(bytes);
+    return unescape(line.Value());
+}
+
 // The ";"-separated components of a structured value, each decoded only when asked for.
 class Components
 {
@@ -68,6 +80,13 @@ public:
         if (index >= size())
             return QString();
         return mBytewise ? unescapeUtf8(mBytes[index]) : mTexts[index];
+    }
+    // The same for a component that often recurs; equal components share one text.
+    QString recurring(qsizetype index, vCardSharedTexts& texts) const
+    {
+        if (index >= size())
+            return QString();
+        return mBytewise ? texts.text(mBytes[index]) : mTexts[index];
     }
 
 private:
@@ -193,14 +212,14 @@ void readOrganisation(Target& t, const cvCardLine& line, QByteArrayView)
 {
     Contact& c = t.contact;
     const Components parts(line);
-    c.businessName = parts[0];
+    c.businessName = parts.recurring(0, t.sharedTexts);
     if (parts.size() > 1)
-        c.compartment = parts[1];
+        c.compartment = parts.recurring(1, t.sharedTexts);
 }
 
 void readJobTitle(Target& t, const cvCardLine& line, QByteArrayView)
 {
-    t.contact.jobtitle = valueText(line);
+    t.contact.jobtitle = recurringValueText(t, line);
 }
 void readNote(Target& t, const cvCardLine& line, QByteArrayView)
 {
@@ -233,7 +252,7 @@ void readAddress(Target& t, const cvCardLine& line, QByteArrayView)
     }
     // Post-office box and extended address (components 1 and 2) have no field.
     for (int i = 0; i < 5; ++i)
-        *fields[i] = parts[i + 2];
+        *fields[i] = parts.recurring(i + 2, t.sharedTexts);
 }
 
 // Whether the line, value included, holds ";FAX" or "=FAX", and ";CELL" or "=CELL" (any
@@ -379,9 +398,11 @@ void vCardCardParser::handleLine(QByteArrayView rawLine)
         return;
     // The line's bytes outlive the content line, so it may share them.
     const cvCardLine contentLine(QByteArray::fromRawData(line.data(), line.size()));
-    if (!mBirthdates)
+    if (!mBirthdates) {
         mBirthdates = std::make_unique<vCardBirthdateText>();
-    Target target { *mContact, mPhones, mEMails, *mBirthdates };
+        mSharedTexts = std::make_unique<vCardSharedTexts>();
+    }
+    Target target { *mContact, mPhones, mEMails, *mBirthdates, *mSharedTexts };
     handle(target, contentLine, line);
 }
 

@@ -10,11 +10,13 @@
 class Contact;
 class cvCardLine;
 class vCardBirthdateText;
+class vCardSharedTexts;
 
 // Fills contacts from the content lines of cards, one card after the other. Each known
 // property name has its own small handler; lines of other properties are ignored. No line
 // depends on an earlier one: folded photo data arrives already joined (see vCardLineReader).
-// What the parser keeps from card to card (the birth-date format) belongs to the file.
+// What the parser keeps from card to card (the birth-date format, texts that recur) belongs
+// to the file.
 class vCardCardParser
 {
 public:
@@ -36,5 +38,7 @@ private:
     Contact* mContact = nullptr;
     QList<phoneNumber> mPhones;
     QList<eMailAddress> mEMails;
-    std::unique_ptr<vCardBirthdateText> mBirthdates; // made at the first line that needs it
+    // Made at the first line that is read.
+    std::unique_ptr<vCardBirthdateText> mBirthdates;
+    std::unique_ptr<vCardSharedTexts> mSharedTexts;
 };

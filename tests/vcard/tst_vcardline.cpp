@@ -2,6 +2,7 @@
 #include "vcard/cvCardLabel.h"
 #include "vcard/cvCardLine.h"
 #include "vcard/vCardDecoding.h"
+#include "vcard/vCardSharedTexts.h"
 
 #include <QtTest>
 
@@ -38,6 +39,8 @@ private slots:
     void unescapeAndComponents();
     void plainUtf8_data();
     void plainUtf8();
+    void sharedTexts_data();
+    void sharedTexts();
 };
 
 // ---- Label ---------------------------------------------------------------------------------
@@ -517,6 +520,42 @@ void TestvCardLine::plainUtf8()
 {
     QFETCH(QByteArray, bytes);
     QTEST(vCardDecoding::isPlainUtf8(bytes), "plain");
+}
+
+void TestvCardLine::sharedTexts_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shared");
+
+    QTest::addRow("ascii") << QByteArray("Berlin") << "Berlin" << true;
+    QTest::addRow("escaped") << QByteArray("Side Road 7\\, Apt. 3") << "Side Road 7, Apt. 3"
+                             << false;
+    QTest::addRow("non-ascii") << QByteArray("K\xC3\xB6ln") << QString::fromUtf8("Köln") << false;
+    QTest::addRow("long") << QByteArray(60, 'a') << QString(60, u'a') << false;
+    QTest::addRow("empty") << QByteArray() << "" << false;
+}
+
+// Equal values come back as one shared text; every value comes back as unescapeUtf8 reads it,
+// also after other values took the table's slots.
+void TestvCardLine::sharedTexts()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, text);
+    QFETCH(bool, shared);
+    vCardSharedTexts texts;
+    const QString first = texts.text(value);
+    QCOMPARE(first, text);
+    for (int i = 0; i < 1000; ++i)
+        QCOMPARE(texts.text(QByteArray::number(i)), QString::number(i));
+    const QString again = texts.text(value);
+    QCOMPARE(again, text);
+    const QString third = texts.text(value);
+    QCOMPARE(third, text);
+    if (shared)
+        QCOMPARE(third.constData(), again.constData());
+    else if (!text.isEmpty())
+        QVERIFY(third.constData() != again.constData());
 }
 
 QTEST_GUILESS_MAIN(TestvCardLine)

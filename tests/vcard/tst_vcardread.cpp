@@ -109,6 +109,7 @@ private slots:
 
     void files_data();
     void files();
+    void recurringValuesShared();
     void contactConstructors();
 
     void roundTrip_data();
@@ -572,6 +573,31 @@ void TestvCardRead::files()
         QVERIFY2(text.startsWith(Language::kCouldntReadvCardFile() + "\r\n"), qPrintable(text));
         QVERIFY(text.size() > Language::kCouldntReadvCardFile().size() + 2);
     }
+}
+
+// A city or country written on every card is held once (the one-off values between its uses
+// do not push it out); a value that differs from card to card is read as written.
+void TestvCardRead::recurringValuesShared()
+{
+    QByteArray file;
+    for (int i = 0; i < 300; ++i)
+        file += card("ORG:Acme " + QByteArray::number(i) + ";Sales\r\nADR;TYPE=WORK:;;Street "
+            + QByteArray::number(i) + ";Berlin;BE;10115;Germany");
+    const vCardReader::Result r = vCardReader::readBytes(file);
+    QCOMPARE(r.contacts.size(), 300);
+    for (int i = 0; i < 300; ++i) {
+        const Contact& c = *r.contacts[i];
+        QCOMPARE(c.businessName, "Acme " + QString::number(i));
+        QCOMPARE(c.businessStreet, "Street " + QString::number(i));
+        QCOMPARE(c.businessCity, QString("Berlin"));
+        QCOMPARE(c.businessCountry, QString("Germany"));
+        QCOMPARE(c.compartment, QString("Sales"));
+        QCOMPARE(c.businessCity.constData(), r.contacts[0]->businessCity.constData());
+        QCOMPARE(c.businessCountry.constData(), r.contacts[0]->businessCountry.constData());
+    }
+    // Shared texts stay apart once a contact changes one.
+    r.contacts[1]->businessCity[0] = u'b';
+    QCOMPARE(r.contacts[0]->businessCity, QString("Berlin"));
 }
 
 void TestvCardRead::contactConstructors()

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+// Values that recur from card to card (company, department, job title, the parts of an
+// address) are made once and shared between the contacts of a file: implicit sharing makes
+// the copies free, so a file of one company's contacts holds each city and country once
+// instead of once per card.
+//
+// The table forgets: each hash has two slots that keep the texts last used with it, so a
+// look-up costs one hash and at most two comparisons, and the table never grows with the file.
+class vCardSharedTexts
+{
+public:
+    // The text of a value given as UTF-8 bytes with escapes still in (as unescapeUtf8 reads
+    // them). Short values of plain ASCII without escapes are shared; others are made anew.
+    QString text(QByteArrayView value);
+
+private:
+    static constexpr qsizetype kSets = 256;
+    static constexpr qsizetype kLongest = 48; // longer values seldom recur
+    QString mSlots[2 * kSets];
+};
