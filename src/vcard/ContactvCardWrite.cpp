@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QPointer>
+#include <cstring>
 #include <optional>
 
 #include "app/App.h"
@@ -41,21 +42,81 @@ bool preferredCustomFieldsToNotes()
     return *cached;
 }
 
-// The texts one card is written into. They keep their storage from card to card, so writing
+// A text written into the storage of a QString that is kept between cards. Appending only
+// checks the room left: QString::append costs more per call than copying a typical value, and
+// a card is made of a hundred or more pieces.
+class CardText
+{
+public:
+    explicit CardText(QString& storage)
+        : mStorage(storage)
+    {
+        if (mStorage.size() < kInitialRoom)
+            mStorage.resize(kInitialRoom);
+        point(0);
+    }
+    CardText(const CardText&) = delete;
+    CardText& operator=(const CardText&) = delete;
+
+    void append(QStringView text)
+    {
+        std::memcpy(extend(text.size()), text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    }
+    void append(QChar c) { *extend(1) = c.unicode(); }
+    CardText& operator+=(QStringView text)
+    {
+        append(text);
+        return *this;
+    }
+    CardText& operator+=(QChar c)
+    {
+        append(c);
+        return *this;
+    }
+
+    // Room for count more characters, to be written by the caller.
+    char16_t* extend(qsizetype count)
+    {
+        if (mEnd - mPos < count)
+            grow(count);
+        char16_t* const room = mPos;
+        mPos += count;
+        return room;
+    }
+
+    void clear() { mPos = mBegin; }
+    bool isEmpty() const { return mPos == mBegin; }
+    QStringView view() const { return QStringView(mBegin, mPos - mBegin); }
+
+private:
+    static constexpr qsizetype kInitialRoom = 2048;
+
+    void grow(qsizetype count)
+    {
+        const qsizetype used = mPos - mBegin;
+        mStorage.resize(qMax(2 * mStorage.size(), used + count));
+        point(used);
+    }
+    void point(qsizetype used)
+    {
+        mBegin = reinterpret_cast<char16_t*>(mStorage.data());
+        mPos = mBegin + used;
+        mEnd = mBegin + mStorage.size();
+    }
+
+    QString& mStorage;
+    char16_t* mBegin = nullptr;
+    char16_t* mPos = nullptr;
+    char16_t* mEnd = nullptr;
+};
+
+// The storage of the texts one card is written into. It is kept from card to card, so writing
 // a card allocates next to nothing; a card started while another is being written on the same
-// thread (from an event handled during a yield) gets texts of its own.
+// thread (from an event handled during a yield) gets storage of its own.
 struct CardBuffers {
     QString card; // the card's lines joined with the line end
     QString note; // the NOTE value, escaped, built part by part
     QString scratch; // one composed value before it is escaped
-
-    void clear()
-    {
-        // truncate keeps the capacity that clear() would give back.
-        card.truncate(0);
-        note.truncate(0);
-        scratch.truncate(0);
-    }
 };
 
 class BorrowedBuffers
@@ -70,7 +131,6 @@ public:
         } else {
             mBuffers = &mOwn;
         }
-        mBuffers->clear();
     }
     ~BorrowedBuffers()
     {
@@ -78,7 +138,7 @@ public:
             return;
         sInUse = false;
         // A card with a large photo leaves a large text; it is not kept for the next card.
-        if (sShared.card.capacity() > kKeptCapacity)
+        if (sShared.card.size() > kKeptSize)
             sShared.card = QString();
     }
     BorrowedBuffers(const BorrowedBuffers&) = delete;
@@ -87,7 +147,7 @@ public:
     CardBuffers& operator*() { return *mBuffers; }
 
 private:
-    static constexpr qsizetype kKeptCapacity = 128 * 1024;
+    static constexpr qsizetype kKeptSize = 128 * 1024;
     static thread_local CardBuffers sShared;
     static thread_local bool sInUse;
     CardBuffers mOwn;
@@ -184,7 +244,7 @@ public:
     }
 
     // The card's text, valid until the buffers are used for the next card.
-    const QString& write()
+    QStringView write()
     {
         using Step = void (CardWriter::*)();
         static constexpr Step kSteps[] = {
@@ -211,7 +271,7 @@ public:
             (this->*step)();
         startLine();
         mCard += u"END:VCARD";
-        return mCard;
+        return mCard.view();
     }
 
 private:
@@ -219,7 +279,7 @@ private:
     void startLine()
     {
         if (!mCard.isEmpty())
-            mCard += QLatin1String(LineEnd::kBytes);
+            mCard += LineEnd::text();
     }
 
     void addLine(QStringView identifier, std::initializer_list<QStringView> types,
@@ -250,7 +310,7 @@ private:
         addLine(u"N", {}, { c.lastName, c.firstName, c.additionalNames, c.title, c.suffix });
 
         // Escaped as one value: a line end may straddle two of its parts.
-        mScratch.truncate(0);
+        mScratch.clear();
         if (!c.title.isEmpty()) {
             mScratch += c.title;
             mScratch += u' ';
@@ -258,7 +318,7 @@ private:
         mScratch += c.firstName;
         mScratch += u' ';
         mScratch += c.lastName;
-        addLine(u"FN", mScratch);
+        addLine(u"FN", mScratch.view());
     }
 
     void writeOrganisation()
@@ -303,7 +363,7 @@ private:
         const qsizetype lastComma = commas == 3 ? geo.lastIndexOf(u',') : -1;
         const bool escapeCommas = (commas == 1 || commas == 3) && mVersion == Version::version40
             && !geo.contains(u'\\');
-        mScratch.truncate(0);
+        mScratch.clear();
         for (qsizetype i = 0; i < geo.size(); ++i) {
             const QChar c = geo.at(i);
             if (c != u',')
@@ -317,7 +377,7 @@ private:
         }
         startLine();
         mCard += u"GEO:";
-        vCardLineText::appendWithEscapedLineEnds(mCard, mScratch);
+        vCardLineText::appendWithEscapedLineEnds(mCard, mScratch.view());
     }
 
     void writeAddress(const QString& addressText, QStringView type, const QString& street,
@@ -424,7 +484,7 @@ private:
         startLine();
         mCard += u"item1.IMPP;X-SERVICE-TYPE=Skype:skype:";
         vCardLineText::appendWithEscapedLineEnds(mCard, mContact.skypeAddress);
-        mCard += QLatin1String(LineEnd::kBytes);
+        mCard += LineEnd::text();
         mCard += u"item1.X-ABLabel:_$!<Other>!$_";
     }
 
@@ -474,7 +534,7 @@ private:
     {
         startLine();
         mCard += u"NOTE:";
-        mCard += mNote;
+        mCard += mNote.view();
     }
 
     void writePhoto()
@@ -483,16 +543,17 @@ private:
             return;
         startLine();
         mCard += u"PHOTO;ENCODING=BASE64;TYPE=JPEG:\r\n ";
-        vCardBase64::appendFolded(mCard, *mContact.photoBinaryString);
+        const QByteArray& photo = *mContact.photoBinaryString;
+        vCardBase64::writeFolded(mCard.extend(vCardBase64::foldedSize(photo.size())), photo);
     }
 
     Contact& mContact;
     const cBoolean* mCustomFieldsToNotes;
     const Version mVersion;
 
-    QString& mCard;
-    QString& mNote;
-    QString& mScratch;
+    CardText mCard;
+    CardText mNote;
+    CardText mScratch;
     qsizetype mNoteParts = 0;
     QString mHomeAddress;
     QString mBusinessAddress;
@@ -507,7 +568,8 @@ QByteArray Contact::tovCardString(
     if (version == Version::version21 && encoding.isNull())
         throw NilObjectException(QStringLiteral("Nil text encoding for a vCard 2.1 card"));
     BorrowedBuffers buffers;
-    const QString& card = CardWriter(*this, customFieldsToNotes.get(), version, *buffers).write();
+    CardWriter writer(*this, customFieldsToNotes.get(), version, *buffers);
+    const QStringView card = writer.write();
     if (version == Version::version21)
         return vCardOutputEncoding::encode(card, encoding); // "?" for what it cannot hold
     return vCardOutputEncoding::toUtf8(card);

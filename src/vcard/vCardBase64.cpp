@@ -5,20 +5,24 @@
 namespace vCardBase64
 {
 
-void appendFolded(QString& out, const QByteArray& bytes, int lineLength)
+qsizetype foldedSize(qsizetype byteCount, int lineLength)
 {
-    // Encoded straight into out: photos run to kilobytes, and a Base64 copy of them cut into
-    // lines and widened piece by piece costs more than the rest of the card. The plain text is
-    // written at the end of the room made for it, then its lines are moved forward into place.
+    const qsizetype plainSize = (byteCount + 2) / 3 * 4;
+    const qsizetype breaks
+        = lineLength > 0 && plainSize > lineLength ? (plainSize - 1) / lineLength : 0;
+    return plainSize + breaks * 3;
+}
+
+void writeFolded(char16_t* room, const QByteArray& bytes, int lineLength)
+{
+    // Photos run to kilobytes, and a Base64 copy of them cut into lines and widened piece by
+    // piece costs more than the rest of the card. The plain text is written at the end of the
+    // room, then its lines are moved forward into place.
     static constexpr char kAlphabet[]
         = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     const qsizetype plainSize = (bytes.size() + 2) / 3 * 4;
-    const qsizetype breaks
-        = lineLength > 0 && plainSize > lineLength ? (plainSize - 1) / lineLength : 0;
-    const qsizetype start = out.size();
-    const qsizetype total = plainSize + breaks * 3;
-    out.resize(start + total);
-    char16_t* const room = reinterpret_cast<char16_t*>(out.data()) + start;
+    const qsizetype total = foldedSize(bytes.size(), lineLength);
+    const qsizetype breaks = (total - plainSize) / 3;
 
     char16_t* p = room + total - plainSize;
     const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
@@ -56,6 +60,13 @@ void appendFolded(QString& out, const QByteArray& bytes, int lineLength)
         folded += length;
         plain += length;
     }
+}
+
+void appendFolded(QString& out, const QByteArray& bytes, int lineLength)
+{
+    const qsizetype start = out.size();
+    out.resize(start + foldedSize(bytes.size(), lineLength));
+    writeFolded(reinterpret_cast<char16_t*>(out.data()) + start, bytes, lineLength);
 }
 
 QString encodeFolded(const QByteArray& bytes, int lineLength)

@@ -5,29 +5,84 @@
 #include <QString>
 #include <QStringView>
 #include <initializer_list>
+#include <iterator>
 
 // The text of one output content line, appended straight to the text it belongs to (a whole
 // card), so that no line, value or TYPE list is built on its own first. The card writer and
 // cvCardLine::tovCardString share it, so both render a line the same way.
+//
+// Out is a QString or any text with append(QStringView) and append(QChar).
 namespace vCardLineText
 {
 
 using Version = SystemInformation::evCardFormatVersion;
 
+namespace detail
+{
+
+// "\", ",", ";", CR and LF: one bit per ASCII character.
+inline bool needsEscape(char16_t u)
+{
+    constexpr quint64 kLow = 1ull << '\n' | 1ull << '\r' | 1ull << ',' | 1ull << ';';
+    constexpr quint64 kHigh = 1ull << ('\\' - 64);
+    return u < 64 ? (kLow >> u) & 1 : u < 128 && (kHigh >> (u - 64)) & 1;
+}
+
+inline bool isLineEnd(char16_t u)
+{
+    return u == u'\r' || u == u'\n';
+}
+
+// Appends value with the characters isSpecial picks escaped; runs of other characters are
+// appended in one piece, so a value with nothing to escape is one append.
+template <typename Out, typename IsSpecial>
+void appendWith(Out& out, QStringView value, IsSpecial isSpecial, bool escapeSeparators)
+{
+    const char16_t* const data = value.utf16();
+    const qsizetype n = value.size();
+    qsizetype plainStart = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = data[i];
+        if (!isSpecial(u))
+            continue;
+        out.append(QStringView(data + plainStart, i - plainStart));
+        if (u == u'\r' || u == u'\n') {
+            // CR LF, a lone CR and a lone LF each become one escaped line end.
+            if (u == u'\r' && i + 1 < n && data[i + 1] == u'\n')
+                ++i;
+            out.append(QStringView(u"\\n"));
+        } else if (escapeSeparators) {
+            out.append(QChar(u'\\'));
+            out.append(QChar(u));
+        }
+        plainStart = i + 1;
+    }
+    out.append(QStringView(data + plainStart, n - plainStart));
+}
+
+} // namespace detail
+
 // Appends value with "\", "," and ";" escaped and every line end (CR LF, lone CR, lone LF)
 // written as "\n".
-void appendEscaped(QString& out, QStringView value);
+template <typename Out> void appendEscaped(Out& out, QStringView value)
+{
+    detail::appendWith(out, value, &detail::needsEscape, true);
+}
 
 // Appends value with only its line ends written as "\n": for values written as they are,
 // where a raw line end would start a property line of its own choosing.
-void appendWithEscapedLineEnds(QString& out, QStringView value);
+template <typename Out> void appendWithEscapedLineEnds(Out& out, QStringView value)
+{
+    detail::appendWith(out, value, &detail::isLineEnd, false);
+}
 
 // True when identifier names the GEO property, whose values are written as they are.
 bool isVerbatim(QStringView identifier);
 
 // Appends the TYPE words in the form of the version: 2.1 ";"-joined bare words (nothing when
 // the only word is empty), later versions ";TYPE=" and ","-joined words.
-template <typename Words> void appendTypes(QString& out, const Words& types, Version version)
+template <typename Out, typename Words>
+void appendTypes(Out& out, const Words& types, Version version)
 {
     const auto count = qsizetype(std::size(types));
     if (count == 0)
@@ -36,47 +91,47 @@ template <typename Words> void appendTypes(QString& out, const Words& types, Ver
     if (bare) {
         if (count == 1 && QStringView(*std::begin(types)).isEmpty())
             return;
-        out += u';';
+        out.append(QChar(u';'));
     } else {
-        out += QLatin1String(";TYPE=");
+        out.append(QStringView(u";TYPE="));
     }
     bool first = true;
     for (const auto& word : types) {
         if (!first)
-            out += bare ? u';' : u',';
+            out.append(QChar(bare ? u';' : u','));
         first = false;
-        out += QStringView(word);
+        out.append(QStringView(word));
     }
 }
 
 // Appends the whole line without a line end: identifier, TYPE words, ":", the values
 // ";"-joined and escaped (GEO values as they are).
-template <typename Words, typename Values>
+template <typename Out, typename Words, typename Values>
 void appendLine(
-    QString& out, QStringView identifier, const Words& types, const Values& values, Version version)
+    Out& out, QStringView identifier, const Words& types, const Values& values, Version version)
 {
-    out += identifier;
+    out.append(identifier);
     appendTypes(out, types, version);
-    out += u':';
+    out.append(QChar(u':'));
     const bool verbatim = isVerbatim(identifier);
     bool first = true;
     for (const auto& value : values) {
         if (!first)
-            out += u';';
+            out.append(QChar(u';'));
         first = false;
         if (verbatim)
-            out += QStringView(value);
+            out.append(QStringView(value));
         else
             appendEscaped(out, QStringView(value));
     }
 }
 
 // The same for lines written from literal lists.
-inline void appendLine(QString& out, QStringView identifier,
-    std::initializer_list<QStringView> types, std::initializer_list<QStringView> values,
-    Version version)
+template <typename Out>
+void appendLine(Out& out, QStringView identifier, std::initializer_list<QStringView> types,
+    std::initializer_list<QStringView> values, Version version)
 {
-    appendLine<std::initializer_list<QStringView>, std::initializer_list<QStringView>>(
+    appendLine<Out, std::initializer_list<QStringView>, std::initializer_list<QStringView>>(
         out, identifier, types, values, version);
 }
 
