@@ -1,5 +1,6 @@
 #include "vcard/vCardBase64.h"
 
+#include <array>
 #include <cstring>
 
 namespace vCardBase64
@@ -20,6 +21,13 @@ void writeFolded(char16_t* room, const QByteArray& bytes, int lineLength)
     // room, then its lines are moved forward into place.
     static constexpr char kAlphabet[]
         = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    // Two characters for each 12 bits: half the lookups of one per 6 bits.
+    static const std::array<std::array<char16_t, 2>, 4096> kPairs = [] {
+        std::array<std::array<char16_t, 2>, 4096> pairs {};
+        for (int i = 0; i < 4096; ++i)
+            pairs[i] = { char16_t(kAlphabet[i >> 6]), char16_t(kAlphabet[i & 0x3F]) };
+        return pairs;
+    }();
     const qsizetype plainSize = (bytes.size() + 2) / 3 * 4;
     const qsizetype total = foldedSize(bytes.size(), lineLength);
     const qsizetype breaks = (total - plainSize) / 3;
@@ -30,10 +38,8 @@ void writeFolded(char16_t* room, const QByteArray& bytes, int lineLength)
     qsizetype i = 0;
     for (; i + 3 <= n; i += 3) {
         const quint32 group = quint32(in[i]) << 16 | quint32(in[i + 1]) << 8 | in[i + 2];
-        p[0] = char16_t(kAlphabet[group >> 18]);
-        p[1] = char16_t(kAlphabet[(group >> 12) & 0x3F]);
-        p[2] = char16_t(kAlphabet[(group >> 6) & 0x3F]);
-        p[3] = char16_t(kAlphabet[group & 0x3F]);
+        std::memcpy(p, kPairs[group >> 12].data(), 2 * sizeof(char16_t));
+        std::memcpy(p + 2, kPairs[group & 0xFFF].data(), 2 * sizeof(char16_t));
         p += 4;
     }
     if (i < n) {
