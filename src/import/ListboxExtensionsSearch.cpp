@@ -4,6 +4,8 @@
 #include "import/cReplaceAction.h"
 #include "platform/base/Exceptions.h"
 
+#include <QStringMatcher>
+
 using StringExtensions::eSearchMode;
 
 namespace ListboxExtensions
@@ -57,6 +59,35 @@ qint64 matchPositionIn(QStringView cell, QStringView text, eSearchMode mode)
     return 0;
 }
 
+// One search text under one mode, prepared once for a run over many cells: the contains modes
+// skip ahead through each cell by a table built from the text, where a search from scratch
+// would fold the case of every character of every cell.
+class CellMatcher
+{
+public:
+    CellMatcher(const QString& text, eSearchMode mode)
+        : mText(text)
+        , mMode(mode)
+        , mMatcher(text,
+              mode == eSearchMode::containsCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive)
+    {
+    }
+
+    qint64 position(QStringView cell) const
+    {
+        const bool contains = mMode == eSearchMode::containsCaseSensitive
+            || mMode == eSearchMode::containsIgnoringCase;
+        if (!contains || cell.isEmpty() || mText.isEmpty())
+            return matchPositionIn(cell, mText, mMode);
+        return mMatcher.indexIn(cell) + 1;
+    }
+
+private:
+    QString mText;
+    eSearchMode mMode;
+    QStringMatcher mMatcher;
+};
+
 } // namespace
 
 qint64 matchPosition(const QString& cell, const QString& text, eSearchMode mode)
@@ -70,8 +101,9 @@ qint64 findRowInColumn(ListBox* list, const QString& text, qint64 column, eSearc
     requireObject(list);
     if (!columnExists(list, column))
         return -1;
+    const CellMatcher matcher(text, mode);
     for (qint64 row = std::max<qint64>(0, startRow); row < list->ListCount(); ++row) {
-        if (matchPositionIn(list->Cell(int(row), int(column)), text, mode) > 0) {
+        if (matcher.position(list->Cell(int(row), int(column))) > 0) {
             if (selectRow)
                 list->setSelected(int(row), true);
             return row;
@@ -92,13 +124,12 @@ qint64 getColumnFromHeading(ListBox* list, const QString& heading)
 namespace
 {
 
-bool markIfHit(
-    cEditableListbox* grid, int row, int column, const QString& searchText, eSearchMode mode)
+bool markIfHit(cEditableListbox* grid, int row, int column, const CellMatcher& matcher, int length)
 {
-    const qint64 position = matchPositionIn(grid->Cell(row, column), searchText, mode);
+    const qint64 position = matcher.position(grid->Cell(row, column));
     if (position <= 0)
         return false;
-    grid->setIsSearchHit(row, column, int(position), int(searchText.length()));
+    grid->setIsSearchHit(row, column, int(position), length);
     return true;
 }
 
@@ -111,10 +142,12 @@ qint64 getNumOfHitsInColumn(cEditableListbox* grid, qint64 column, const QString
     if (!columnExists(grid, column))
         return 0;
     const std::vector<bool> filter = rowFilter(grid, searchMode.mSelectedRowsOnly);
+    const CellMatcher matcher(searchText, searchMode.mSearchMode);
+    const int length = int(searchText.length());
     qint64 count = 0;
     for (qint64 row = 0; row < grid->ListCount(); ++row) {
         if (rowPasses(filter, searchMode.mSelectedRowsOnly, row)
-            && markIfHit(grid, int(row), int(column), searchText, searchMode.mSearchMode))
+            && markIfHit(grid, int(row), int(column), matcher, length))
             ++count;
     }
     // One repaint for all marked rows instead of one per row.
@@ -131,12 +164,14 @@ qint64 getNumOfHits(
     // right to left: a row's texts are read while they are in the cache, and its cell tags are
     // sized once, by its rightmost hit, instead of growing with every column.
     const std::vector<bool> filter = rowFilter(grid, searchMode.mSelectedRowsOnly);
+    const CellMatcher matcher(searchText, searchMode.mSearchMode);
+    const int length = int(searchText.length());
     qint64 count = 0;
     for (qint64 row = 0; row < grid->ListCount(); ++row) {
         if (!rowPasses(filter, searchMode.mSelectedRowsOnly, row))
             continue;
         for (int c = grid->ColumnCount() - 1; c >= 0; --c)
-            if (markIfHit(grid, int(row), c, searchText, searchMode.mSearchMode))
+            if (markIfHit(grid, int(row), c, matcher, length))
                 ++count;
     }
     if (count > 0)
@@ -153,13 +188,14 @@ void replaceInColumn(cEditableListbox* grid, cReplaceAction* action, qint64 colu
     if (!columnExists(grid, column))
         return;
     const std::vector<bool> filter = rowFilter(grid, selectedRowsOnly);
-    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const QStringMatcher matcher(
+        searchText, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
     for (qint64 row = 0; row < grid->ListCount(); ++row) {
         if (!rowPasses(filter, selectedRowsOnly, row))
             continue;
         const QString old = grid->Cell(int(row), int(column));
         if (!searchText.isEmpty()) {
-            const qsizetype at = old.indexOf(searchText, 0, cs);
+            const qsizetype at = matcher.indexIn(old);
             if (at >= 0) {
                 QString changed;
                 changed.reserve(old.size() - searchText.size() + replacement.size());

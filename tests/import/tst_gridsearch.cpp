@@ -82,6 +82,8 @@ private slots:
     void getColumnFromHeading();
     void counting_data();
     void counting();
+    void containsFindsWhatIndexOfFinds_data();
+    void containsFindsWhatIndexOfFinds();
     void replacing_data();
     void replacing();
     void replaceUndoRedo();
@@ -247,6 +249,61 @@ void TestGridSearch::counting()
     if (text.isEmpty()) {
         QCOMPARE(grid.CellTag(2, 0).toString(), cEditableListbox::kIsHitCell);
         QCOMPARE(grid.CellTag(1, 1).toString(), cEditableListbox::kIsHitCell);
+    }
+}
+
+void TestGridSearch::containsFindsWhatIndexOfFinds_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("overlapping-start") << "aaab"
+                                       << "aab";
+    QTest::addRow("repeated-pattern") << "aababab"
+                                      << "abab";
+    QTest::addRow("at-the-end") << "xxxxxxxxxxxyz"
+                                << "yz";
+    QTest::addRow("text-longer-than-cell") << "ab"
+                                           << "abc";
+    QTest::addRow("single-character") << "Kessel"
+                                      << "S";
+    QTest::addRow("umlaut-other-case") << "MÜLLER-Lüdenscheid"
+                                       << "müller";
+    QTest::addRow("second-occurrence-differs-in-case") << "Abc ABC abc"
+                                                       << "abc";
+    QTest::addRow("greek-sigma") << "ΣΊΣΥΦΟΣ"
+                                 << "συφος";
+    QTest::addRow("surrogate-pairs") << "a😀b😀c"
+                                     << "😀C";
+    QTest::addRow("no-match") << "Weber"
+                              << "Becker";
+}
+
+void TestGridSearch::containsFindsWhatIndexOfFinds()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, text);
+    for (const Qt::CaseSensitivity cs : { Qt::CaseSensitive, Qt::CaseInsensitive }) {
+        const qsizetype at = cell.indexOf(text, 0, cs);
+        const auto mode = cs == Qt::CaseSensitive ? eSearchMode::containsCaseSensitive
+                                                  : eSearchMode::containsIgnoringCase;
+        cEditableListbox grid;
+        fill(grid, { { cell } });
+        QCOMPARE(getNumOfHitsInColumn(&grid, 0, text, cListboxSearchMode(false, mode)),
+            qint64(at >= 0 ? 1 : 0));
+        if (at >= 0)
+            QCOMPARE(grid.CellTag(0, 0).toStringList(),
+                QStringList(
+                    { cell.left(at), cell.mid(at, text.size()), cell.mid(at + text.size()) }));
+        QCOMPARE(ListboxExtensions::findRowInColumn(&grid, text, 0, mode, false, 0),
+            qint64(at >= 0 ? 0 : -1));
+
+        cReplaceAction action;
+        replaceInColumn(&grid, &action, 0, text, "#", cs == Qt::CaseSensitive, true, false);
+        QString expected = cell;
+        if (at >= 0)
+            expected.replace(at, text.size(), "#");
+        QCOMPARE(grid.Cell(0, 0), expected);
     }
 }
 
