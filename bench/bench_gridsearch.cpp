@@ -109,6 +109,12 @@ void run(int rows)
         hits = ListboxExtensions::getNumOfHits(&grid, search, mode);
     });
 
+    // A keystroke that narrows the search to a few rows: the scan over every cell, few marks.
+    step("count few", rows, cells, [&] {
+        grid.resetSearchHits();
+        ListboxExtensions::getNumOfHits(&grid, QStringLiteral("ller 4242"), mode);
+    });
+
     cReplaceAction action;
     step("replace all", rows, cells, [&] {
         ListboxExtensions::replaceInAllColumns(
