@@ -39,39 +39,39 @@ void vCardBirthdateText::prepare()
     // Short formats often carry a two-digit year; a birth date needs all four.
     if (!mFormat.contains(QLatin1String("yyyy")))
         mFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    mByPieces = mLocale.zeroDigit() == QLatin1String("0") && takePieces();
-    if (!mByPieces)
+    mByTokens = mLocale.zeroDigit() == QLatin1String("0") && takeTokens();
+    if (!mByTokens)
         return;
     for (int month = 1; month <= 12; ++month)
         mMonthNames[month - 1] = mLocale.toString(QDate(2000, month, 1), u"MMM");
 }
 
-// Cuts the format into fields and literal text; false for anything the pieces do not cover
+// Cuts the format into fields and literal text; false for anything the tokens do not cover
 // (quotes, day names, long month names, two-digit years, other letters).
-bool vCardBirthdateText::takePieces()
+bool vCardBirthdateText::takeTokens()
 {
-    using Kind = Piece::Kind;
+    using Kind = Token::Kind;
     for (qsizetype i = 0; i < mFormat.size();) {
         const QChar c = mFormat[i];
         if (c == u'\'')
             return false;
         if (!isAsciiLetter(c)) {
-            if (mPieces.isEmpty() || mPieces.back().kind != Kind::Text)
-                mPieces.append({ Kind::Text, QString() });
-            mPieces.back().text += c;
+            if (mTokens.isEmpty() || mTokens.back().kind != Kind::Text)
+                mTokens.append({ Kind::Text, QString() });
+            mTokens.back().text += c;
             ++i;
             continue;
         }
         const qsizetype run = runLength(mFormat, i);
         if (c == u'd' && run <= 2)
-            mPieces.append({ run == 1 ? Kind::Day : Kind::Day2, QString() });
+            mTokens.append({ run == 1 ? Kind::Day : Kind::Day2, QString() });
         else if (c == u'M' && run <= 3)
-            mPieces.append({ run == 1 ? Kind::Month
+            mTokens.append({ run == 1 ? Kind::Month
                     : run == 2        ? Kind::Month2
                                       : Kind::MonthName,
                 QString() });
         else if (c == u'y' && run == 4)
-            mPieces.append({ Kind::Year, QString() });
+            mTokens.append({ Kind::Year, QString() });
         else
             return false;
         i += run;
@@ -84,25 +84,25 @@ QString vCardBirthdateText::text(QDate date, QTime time)
     if (!mPrepared)
         prepare();
     QString out;
-    if (mByPieces && date.year() >= 1000 && date.year() <= 9999) {
+    if (mByTokens && date.year() >= 1000 && date.year() <= 9999) {
         out.reserve(mFormat.size() + 16);
-        for (const Piece& piece : mPieces) {
-            switch (piece.kind) {
-            case Piece::Kind::Text:
-                out += piece.text;
+        for (const Token& token : mTokens) {
+            switch (token.kind) {
+            case Token::Kind::Text:
+                out += token.text;
                 break;
-            case Piece::Kind::Day:
-            case Piece::Kind::Day2:
-                appendNumber(out, date.day(), piece.kind == Piece::Kind::Day2 ? 2 : 1);
+            case Token::Kind::Day:
+            case Token::Kind::Day2:
+                appendNumber(out, date.day(), token.kind == Token::Kind::Day2 ? 2 : 1);
                 break;
-            case Piece::Kind::Month:
-            case Piece::Kind::Month2:
-                appendNumber(out, date.month(), piece.kind == Piece::Kind::Month2 ? 2 : 1);
+            case Token::Kind::Month:
+            case Token::Kind::Month2:
+                appendNumber(out, date.month(), token.kind == Token::Kind::Month2 ? 2 : 1);
                 break;
-            case Piece::Kind::MonthName:
+            case Token::Kind::MonthName:
                 out += mMonthNames[date.month() - 1];
                 break;
-            case Piece::Kind::Year:
+            case Token::Kind::Year:
                 appendNumber(out, date.year(), 4);
                 break;
             }

@@ -20,18 +20,18 @@ public:
 
 private:
     void prepare();
-    bool takePieces();
+    bool takeTokens();
 
-    struct Piece {
+    struct Token {
         enum class Kind : quint8 { Text, Day, Day2, Month, Month2, MonthName, Year };
         Kind kind;
         QString text; // Text only
     };
 
     bool mPrepared = false;
-    bool mByPieces = false;
+    bool mByTokens = false;
     QLocale mLocale;
     QString mFormat;
-    QList<Piece> mPieces;
+    QList<Token> mTokens;
     QString mMonthNames[12];
 };

@@ -168,7 +168,7 @@ bool isPlainUtf8(QByteArrayView bytes)
     if (p == end)
         return true;
     // The decoder drops a byte-order mark at the start of every text it decodes, so a value
-    // cut into pieces would lose marks the whole value keeps.
+    // cut into parts would lose marks the whole value keeps.
     return bytes.isValidUtf8() && bytes.indexOf("\xEF\xBB\xBF") < 0;
 }
 

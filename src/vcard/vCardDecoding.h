@@ -40,7 +40,8 @@ QStringList components(QStringView value);
 bool isPlainUtf8(QByteArrayView bytes);
 QString unescapeUtf8(QByteArrayView value);
 using ComponentViews = QVarLengthArray<QByteArrayView, 8>;
-// The unescaped ";"-separated pieces, still escaped; an empty value gives one empty piece.
+// The ";"-separated parts at every unescaped ";", escapes still in; an empty value gives one empty
+// part.
 void componentBytes(QByteArrayView value, ComponentViews& parts);
 
 // ASCII case-insensitive tests on bytes (vCard names and parameters are ASCII).
