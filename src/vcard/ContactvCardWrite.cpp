@@ -137,9 +137,11 @@ public:
         if (!mOwner)
             return;
         sInUse = false;
-        // A card with a large photo leaves a large text; it is not kept for the next card.
-        if (sShared.card.size() > kKeptSize)
-            sShared.card = QString();
+        // A card with a large photo or note leaves large texts; they are not kept for the next.
+        for (QString* storage : { &sShared.card, &sShared.note, &sShared.scratch }) {
+            if (storage->size() > kKeptSize)
+                *storage = QString();
+        }
     }
     BorrowedBuffers(const BorrowedBuffers&) = delete;
     BorrowedBuffers& operator=(const BorrowedBuffers&) = delete;

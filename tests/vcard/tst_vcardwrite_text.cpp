@@ -228,8 +228,8 @@ private slots:
         }
     }
 
-    // A card far larger than the texts kept between cards (a big photo) is written whole, and
-    // the small cards around it are not disturbed by its texts being let go.
+    // A card far larger than the texts kept between cards (a big photo and note) is written whole,
+    // and the small cards around it are not disturbed by its texts being let go.
     void largeCardBetweenSmallOnes_data()
     {
         QTest::addColumn<int>("version");
@@ -249,10 +249,12 @@ private slots:
         for (qsizetype i = 0; i < photo.size(); ++i)
             photo[i] = char(i * 7 + i / 251);
         large.photoBinaryString = photo;
+        large.notes = QString(200 * 1024, u'n') + QStringLiteral(",end");
         const QByteArray card = large.tovCardString(nullptr, v, encoding);
         const qsizetype at = card.indexOf("PHOTO;ENCODING=BASE64;TYPE=JPEG:\r\n ");
         QVERIFY(at > 0);
         QVERIFY(card.endsWith("\r\nEND:VCARD"));
+        QVERIFY(card.contains("\r\nNOTE:" + QByteArray(200 * 1024, 'n') + "\\,end\r\nPHOTO;"));
         QByteArray folded = card.mid(at + 35);
         folded.chop(11);
         QCOMPARE(folded.replace("\r\n ", ""), photo.toBase64());
