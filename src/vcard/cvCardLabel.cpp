@@ -71,17 +71,19 @@ void cvCardLabel::parse()
         if (end < 0)
             end = label.size();
         const QByteArrayView part = label.sliced(start, end - start);
-        if (startsWithIgnoringCase(part, "Charset=")) {
+        // Most parts are TYPE words; their first letter rules out the tests below.
+        const char initial = part.isEmpty() ? '\0' : lowerAscii(part.front());
+        if (initial == 'c' && startsWithIgnoringCase(part, "Charset=")) {
             // A later CHARSET wins, also when it names nothing known.
             mTextEncoding = TextEncoding::fromInternetName(
                 QString::fromLatin1(unquoted(afterLastEquals(part))));
-        } else if (startsWithIgnoringCase(part, "ENCODING")) {
+        } else if (initial == 'e' && startsWithIgnoringCase(part, "ENCODING")) {
             const QByteArrayView word = unquoted(afterLastEquals(part));
             if (equalsIgnoringCase(word, "BASE64") || equalsIgnoringCase(word, "b"))
                 mISB64Encoded = true;
             else if (equalsIgnoringCase(word, "QUOTED-PRINTABLE"))
                 mIsQuotedPrintableEncoded = true;
-        } else if (!first) {
+        } else if (!first && part.size() >= 6) { // "BASE64" is the shortest word
             // vCard 2.1 names the encoding with a bare word.
             const QByteArrayView word = unquoted(part);
             if (equalsIgnoringCase(word, "BASE64"))
