@@ -72,14 +72,12 @@ void loadContacts(ImportWindow& window,
 
 void assignContactsToListbox(cEditableListbox& grid)
 {
-    const int rows = grid.ListCount();
-    if (rows <= 0)
-        return;
-    // One block for all rows: a large file's rows would otherwise cost one allocation each.
-    // Every row still holds its own contact; the block lives while any of them is held.
-    const std::shared_ptr<Contact[]> block(new Contact[size_t(rows)]);
-    for (int row = 0; row < rows; ++row)
-        grid.setContact(std::shared_ptr<Contact>(block, &block[size_t(row)]), row);
+    // Every row gets its own empty contact, made when the row's tag is first read (an export,
+    // a search or a paint asks for it): a large file would otherwise hold a contact per row
+    // long before anyone looks at one. The grid's own rows call back into it, so the maker
+    // lives no longer than the grid.
+    grid.setRowTagsOnFirstRead(
+        [&grid](int row) { grid.setContact(std::make_shared<Contact>(), row); });
 }
 
 } // namespace ImportRoad

@@ -74,7 +74,7 @@ namespace FolderItemExtensions
 void readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popup)
 {
     grid.DeleteAllRows();
-    const QByteArray bytes = readWholeFile(path);
+    QByteArray bytes = readWholeFile(path);
 
     TextEncoding encoding;
     if (popup.currentIndex() == -1) {
@@ -86,25 +86,29 @@ void readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& pop
             throw TypeMismatchException(QStringLiteral("The selected row holds no text encoding."));
     }
 
-    const QString text = decodeWithoutMark(bytes, encoding);
-    CsvSplitter splitter(text);
-    std::vector<std::vector<QString>> rows;
+    // Each row is packed as soon as it is split, so the file's cells never exist as separate
+    // texts all at once; the file and its decoded text go before the grid takes the rows.
+    std::vector<ListBoxCells> rows;
     int columns = 0;
-    QStringList fields;
-    while (splitter.next(fields)) {
-        if (isBlankRecord(fields))
-            continue;
-        // Empty fields at the end add no column; a field of white space does, its cell
-        // stays empty.
-        qsizetype used = fields.size();
-        while (used > 0 && fields.at(used - 1).isEmpty())
-            --used;
-        std::vector<QString> cells;
-        cells.reserve(size_t(used));
-        for (qsizetype i = 0; i < used; ++i)
-            cells.push_back(std::move(fields[i]).trimmed());
-        columns = std::max(columns, int(used));
-        rows.push_back(std::move(cells));
+    {
+        const QString text = decodeWithoutMark(bytes, encoding);
+        bytes = QByteArray();
+        CsvSplitter splitter(text);
+        ListBoxCells::Builder row;
+        QStringList fields;
+        while (splitter.next(fields)) {
+            if (isBlankRecord(fields))
+                continue;
+            // Empty fields at the end add no column; a field of white space does, its cell
+            // stays empty.
+            qsizetype used = fields.size();
+            while (used > 0 && fields.at(used - 1).isEmpty())
+                --used;
+            for (qsizetype i = 0; i < used; ++i)
+                row.append(QStringView(fields.at(i)).trimmed());
+            columns = std::max(columns, int(used));
+            rows.push_back(row.take());
+        }
     }
 
     const int oldColumns = grid.ColumnCount();
@@ -113,9 +117,10 @@ void readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& pop
         grid.setHeading(c, cEditableListbox::getExcelLikeHeaderForColumnIndex(c));
     {
         ListBox::BulkFill fill(grid);
-        for (auto& cells : rows)
+        for (ListBoxCells& cells : rows)
             grid.AddRow(std::move(cells));
     }
+    rows = {};
     ListboxExtensions::optimizeColumnWidths(&grid, 50);
 }
 

@@ -53,13 +53,14 @@ void fillGridFromSheet(cEditableListbox& grid, const xl::Sheet& sheet)
     }
 
     ListBox::BulkFill fill(grid);
+    ListBoxCells::Builder cells;
     for (int row = firstRow; row < lastRow; ++row) {
         // Grid column c shows sheet column c, so columns left of the used range stay empty.
-        std::vector<QString> cells;
-        cells.resize(size_t(columns));
+        for (int c = 0; c < firstCol && c < columns; ++c)
+            cells.append(QStringView());
         for (int c = firstCol; c < columns; ++c)
-            cells[size_t(c)] = ExcelSheetExtensions::readCell(sheet, row, c);
-        grid.AddRow(std::move(cells));
+            cells.append(ExcelSheetExtensions::readCell(sheet, row, c));
+        grid.AddRow(cells.take());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "app/Language.h"
+#include "contact/Contact.h"
 #include "import/FileTypes1.h"
 #include "import/ImportRoad.h"
 #include "platform/base/LineEnd.h"
@@ -552,10 +553,32 @@ private slots:
         ImportRoad::assignContactsToListbox(*grid); // no rows: nothing
         for (int i = 0; i < 3; ++i)
             grid->AddRow(QStringLiteral("r%1").arg(i));
+        grid->setIsSearchHit(1, 0, 0, 0);
         ImportRoad::assignContactsToListbox(*grid);
         QVERIFY(grid->getContact(0) && grid->getContact(1) && grid->getContact(2));
         QVERIFY(grid->getContact(0) != grid->getContact(1));
         QVERIFY(grid->getContact(1) != grid->getContact(2));
+        QVERIFY(grid->getContact(0) != grid->getContact(2));
+        // The same object at every read, empty, and a row's hit mark stays.
+        for (int r = 0; r < 3; ++r) {
+            QCOMPARE(grid->getContact(r), grid->getContact(r));
+            QCOMPARE(grid->getContact(r)->findInListbox(grid), qint64(r));
+            QCOMPARE(grid->getContact(r)->writeToTabDelimitedString(),
+                Contact().writeToTabDelimitedString());
+        }
+        QVERIFY(grid->isHitRow(1));
+        QVERIFY(!grid->isHitRow(0));
+        // A row added later holds none; a contact set before the first read stays.
+        grid->AddRow(QStringLiteral("later"));
+        QVERIFY(!grid->getContact(3));
+        ImportRoad::assignContactsToListbox(*grid);
+        const auto own = std::make_shared<Contact>();
+        grid->setContact(own, 3);
+        QCOMPARE(grid->getContact(3), own);
+        // Rows keep their contacts when others go.
+        const std::shared_ptr<Contact> second = grid->getContact(1);
+        grid->RemoveRow(0);
+        QCOMPARE(grid->getContact(0), second);
     }
 
     void handedOverFiles()

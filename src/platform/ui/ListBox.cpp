@@ -192,9 +192,14 @@ int ListBox::AddRow(const QStringList& texts)
 
 int ListBox::AddRow(std::vector<QString> texts)
 {
+    return AddRow(ListBoxCells(texts));
+}
+
+int ListBox::AddRow(ListBoxCells cells)
+{
     // A hidden list or a bulk fill hears of new rows in one step later.
     const bool defer = mBulkDepth > 0 || !isVisible();
-    mLastIndex = mModel->appendRow(std::move(texts), defer);
+    mLastIndex = mModel->appendRow(std::move(cells), defer);
     return mLastIndex;
 }
 
@@ -244,6 +249,11 @@ QString ListBox::Cell(int row, int column) const
     return mModel->cell(row, column);
 }
 
+QStringView ListBox::CellView(int row, int column) const
+{
+    return mModel->cellView(row, column);
+}
+
 void ListBox::setCell(int row, int column, const QString& text)
 {
     mModel->setCell(row, column, text);
@@ -277,6 +287,11 @@ QVariant ListBox::RowTag(int row) const
 void ListBox::setRowTag(int row, const QVariant& tag)
 {
     mModel->setRowTag(row, tag);
+}
+
+void ListBox::setRowTagsOnFirstRead(std::function<void(int row)> maker)
+{
+    mModel->setRowTagsOnFirstRead(std::move(maker));
 }
 
 QImage ListBox::RowPicture(int row) const
@@ -725,7 +740,7 @@ void ListBox::commitEdit(int row, int column, const QString& text)
 {
     if (row < 0 || row >= ListCount() || column < 0 || column >= ColumnCount())
         return;
-    if (mModel->cell(row, column) == text)
+    if (mModel->cellView(row, column) == text)
         return;
     mModel->setCell(row, column, text);
     guarded("ListBox.CellTextChange", [&] { Event_CellTextChange(row, column); });
@@ -1049,8 +1064,8 @@ int ListBox::compareRows(int row1, int row2, int column)
     guarded(
         "ListBox.CompareRows", [&] { handled = Event_CompareRows(row1, row2, column, result); });
     if (!handled)
-        result
-            = mModel->cell(row1, column).compare(mModel->cell(row2, column), Qt::CaseInsensitive);
+        result = mModel->cellView(row1, column)
+                     .compare(mModel->cellView(row2, column), Qt::CaseInsensitive);
     return sign(result);
 }
 

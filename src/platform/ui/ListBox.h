@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/ui/ListBoxCells.h"
+
 class Graphics;
 class ListBox;
 class ListBoxModel;
@@ -90,6 +92,8 @@ public:
     int AddRow(const QString& text = QString());
     int AddRow(const QStringList& texts);
     int AddRow(std::vector<QString> texts);
+    // A row packed beforehand (fill loops build it with ListBoxCells::Builder).
+    int AddRow(ListBoxCells cells);
     int LastIndex() const { return mLastIndex; }
     void InsertRow(int row, const QString& text = QString());
     void RemoveRow(int row);
@@ -103,6 +107,8 @@ public:
 
     // Out-of-range rows or columns raise OutOfBoundsException.
     QString Cell(int row, int column) const;
+    // The same text without a copy, for loops that only look at it; valid until the row changes.
+    QStringView CellView(int row, int column) const;
     // Changes by code never raise CellTextChange.
     void setCell(int row, int column, const QString& text);
     QVariant CellTag(int row, int column) const;
@@ -111,6 +117,10 @@ public:
     void setCellCheck(int row, int column, bool checked);
     QVariant RowTag(int row) const;
     void setRowTag(int row, const QVariant& tag);
+    // Every row without a tag gets its tag from maker(row) (which sets it) when the tag is
+    // first read; for a row that has one, maker runs now. A large list so need not build a
+    // tag per row that nobody may read. Rows still waiting take a later maker instead.
+    void setRowTagsOnFirstRead(std::function<void(int row)> maker);
     QImage RowPicture(int row) const;
     void setRowPicture(int row, const QImage& picture);
     QVariant ColumnTag(int column) const;

@@ -4,6 +4,20 @@
 
 #include <algorithm>
 
+namespace
+{
+
+// Stands in a row's tag until the tag is first read.
+struct TagMadeOnRead {
+};
+
+bool isMadeOnRead(const QVariant& tag)
+{
+    return tag.metaType() == QMetaType::fromType<TagMadeOnRead>();
+}
+
+} // namespace
+
 bool ListBoxRowExtras::isEmpty() const
 {
     return picture.isNull() && std::all_of(cellTags.begin(), cellTags.end(), [](const QVariant& v) {
@@ -94,8 +108,7 @@ void ListBoxModel::setColumnCount(int count)
     mColumnTags.resize(count);
     // Cells of removed columns go with them; a column added later starts empty.
     for (ListBoxRow& row : mRows) {
-        if (row.cells.size() > static_cast<size_t>(count))
-            row.cells.resize(count);
+        row.cells.truncate(count);
         if (row.extras) {
             if (row.extras->cellTags.size() > static_cast<size_t>(count))
                 row.extras->cellTags.resize(count);
@@ -106,10 +119,14 @@ void ListBoxModel::setColumnCount(int count)
     endRemoveColumns();
 }
 
-int ListBoxModel::appendRow(std::vector<QString> cells, bool defer)
+int ListBoxModel::appendRow(const std::vector<QString>& cells, bool defer)
 {
-    if (cells.size() > static_cast<size_t>(mColumnCount))
-        cells.resize(mColumnCount);
+    return appendRow(ListBoxCells(cells), defer);
+}
+
+int ListBoxModel::appendRow(ListBoxCells cells, bool defer)
+{
+    cells.truncate(mColumnCount);
     const int row = storedRowCount();
     if (defer) {
         mRows.emplace_back().cells = std::move(cells);
@@ -123,15 +140,14 @@ int ListBoxModel::appendRow(std::vector<QString> cells, bool defer)
     return row;
 }
 
-void ListBoxModel::insertRow(int row, std::vector<QString> cells)
+void ListBoxModel::insertRow(int row, const std::vector<QString>& cells)
 {
     flush();
     row = std::clamp(row, 0, storedRowCount());
-    if (cells.size() > static_cast<size_t>(mColumnCount))
-        cells.resize(mColumnCount);
-    beginInsertRows(QModelIndex(), row, row);
     ListBoxRow newRow;
-    newRow.cells = std::move(cells);
+    newRow.cells = ListBoxCells(cells);
+    newRow.cells.truncate(mColumnCount);
+    beginInsertRows(QModelIndex(), row, row);
     mRows.insert(mRows.begin() + row, std::move(newRow));
     mAnnouncedRows = storedRowCount();
     endInsertRows();
@@ -182,8 +198,7 @@ void ListBoxModel::shiftColumnsLeft(int column)
 {
     checkColumn(column);
     for (ListBoxRow& row : mRows) {
-        if (static_cast<size_t>(column) < row.cells.size())
-            row.cells.erase(row.cells.begin() + column);
+        row.cells.erase(column);
         if (row.extras && static_cast<size_t>(column) < row.extras->cellTags.size())
             row.extras->cellTags.erase(row.extras->cellTags.begin() + column);
     }
@@ -227,23 +242,24 @@ void ListBoxModel::flush()
 
 QString ListBoxModel::cell(int row, int column) const
 {
+    return cellView(row, column).toString();
+}
+
+QStringView ListBoxModel::cellView(int row, int column) const
+{
     checkRow(row);
     checkColumn(column);
-    const auto& cells = mRows[row].cells;
-    return static_cast<size_t>(column) < cells.size() ? cells[column] : QString();
+    return mRows[row].cells.view(column);
 }
 
 void ListBoxModel::setCell(int row, int column, const QString& text)
 {
     checkRow(row);
     checkColumn(column);
-    auto& cells = mRows[row].cells;
-    if (static_cast<size_t>(column) >= cells.size()) {
-        if (text.isEmpty())
-            return;
-        cells.resize(column + 1);
-    }
-    cells[column] = text;
+    ListBoxCells& cells = mRows[row].cells;
+    if (column >= cells.size() && text.isEmpty())
+        return;
+    cells.set(column, text);
     notifyCellChanged(row, column);
 }
 
@@ -302,7 +318,26 @@ void ListBoxModel::setCellCheck(int row, int column, bool checked)
 QVariant ListBoxModel::rowTag(int row) const
 {
     checkRow(row);
+    if (isMadeOnRead(mRows[row].tag)) {
+        // Cleared first: the maker may read and write the tag through the list.
+        mRows[row].tag = QVariant();
+        const std::function<void(int)> maker = mRowTagMaker;
+        if (maker)
+            maker(row);
+    }
     return mRows[row].tag;
+}
+
+void ListBoxModel::setRowTagsOnFirstRead(std::function<void(int row)> maker)
+{
+    mRowTagMaker = std::move(maker);
+    const QVariant waiting = QVariant::fromValue(TagMadeOnRead());
+    for (int row = 0; row < storedRowCount(); ++row) {
+        if (!mRows[row].tag.isValid())
+            mRows[row].tag = waiting;
+        else if (!isMadeOnRead(mRows[row].tag) && mRowTagMaker)
+            mRowTagMaker(row);
+    }
 }
 
 void ListBoxModel::setRowTag(int row, const QVariant& tag)

@@ -4,8 +4,11 @@
 #include <QImage>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include "platform/ui/ListBoxCells.h"
 
 // What a row carries beyond its texts; made only for rows that need it, so a plain row of
 // a large list costs its texts and a tag slot.
@@ -19,8 +22,9 @@ struct ListBoxRowExtras {
 
 struct ListBoxRow {
     // May be shorter than the column count: missing cells are empty.
-    std::vector<QString> cells;
-    QVariant tag;
+    ListBoxCells cells;
+    // Mutable: a tag made on first read is stored by the read.
+    mutable QVariant tag;
     std::unique_ptr<ListBoxRowExtras> extras;
 
     ListBoxRowExtras& ensureExtras();
@@ -50,8 +54,9 @@ public:
     void setColumnCount(int count);
 
     // Appending: announced to the view now, or kept pending for flush() when defer is set.
-    int appendRow(std::vector<QString> cells, bool defer);
-    void insertRow(int row, std::vector<QString> cells);
+    int appendRow(const std::vector<QString>& cells, bool defer);
+    int appendRow(ListBoxCells cells, bool defer);
+    void insertRow(int row, const std::vector<QString>& cells);
     void removeRow(int row);
     // Removes the rows whose flag is set, in one pass and one reset.
     void removeRows(const std::vector<bool>& remove);
@@ -67,6 +72,8 @@ public:
     void flush();
 
     QString cell(int row, int column) const;
+    // The cell's text without a copy; valid until the row changes.
+    QStringView cellView(int row, int column) const;
     void setCell(int row, int column, const QString& text);
     QVariant cellTag(int row, int column) const;
     void setCellTag(int row, int column, const QVariant& tag);
@@ -74,6 +81,9 @@ public:
     void setCellCheck(int row, int column, bool checked);
     QVariant rowTag(int row) const;
     void setRowTag(int row, const QVariant& tag);
+    // Rows that have no tag now get theirs from maker(row) when it is first read; maker is
+    // called at once for rows that have one. Rows still waiting take a later maker instead.
+    void setRowTagsOnFirstRead(std::function<void(int row)> maker);
     QImage rowPicture(int row) const;
     void setRowPicture(int row, const QImage& picture);
 
@@ -91,6 +101,7 @@ private:
     void notifyCellChanged(int row, int column);
 
     std::vector<ListBoxRow> mRows;
+    std::function<void(int row)> mRowTagMaker;
     int mColumnCount = 0;
     QStringList mHeadings;
     std::vector<QVariant> mColumnTags;

@@ -110,6 +110,9 @@ private slots:
     void onlyResizableColumnsDrag_data();
     void onlyResizableColumnsDrag();
     void rowsCarryTheirTags();
+    void rowTagsMadeOnFirstRead();
+    void cellsKeepTheirTextsThroughEdits_data();
+    void cellsKeepTheirTextsThroughEdits();
     void outOfRangeRaises_data();
     void outOfRangeRaises();
     void rowsAddedHiddenOrInBulkReachTheViewInOneStep();
@@ -274,6 +277,111 @@ void TestListBox::rowsCarryTheirTags()
     QCOMPARE(list.ColumnCount(), 2);
 }
 
+void TestListBox::rowTagsMadeOnFirstRead()
+{
+    ListBox list;
+    list.setColumnCount(1);
+    for (int i = 0; i < 4; ++i)
+        list.AddRow(QStringLiteral("r%1").arg(i));
+    list.setRowTag(2, QStringLiteral("kept"));
+    QStringList made;
+    int serial = 0;
+    list.setRowTagsOnFirstRead([&](int row) {
+        made << list.Cell(row, 0);
+        // The maker reads the tag as it stands, then sets it, as a row's owner would.
+        const QString before = list.RowTag(row).toString();
+        list.setRowTag(
+            row, QStringLiteral("%1/%2/%3").arg(list.Cell(row, 0)).arg(++serial).arg(before));
+    });
+    // A row that had a tag is given the maker's one at once; the others wait.
+    QCOMPARE(made, QStringList { "r2" });
+    QCOMPARE(list.RowTag(2).toString(), QStringLiteral("r2/1/kept"));
+
+    list.AddRow(QStringLiteral("later")); // rows added afterwards get no tag
+    list.InsertRow(0, QStringLiteral("inserted"));
+    // Moved rows take their waiting tags along; the maker sees the row's index at the read.
+    list.RemoveRow(1); // "r0" goes before its tag was ever made
+    QCOMPARE(list.RowTag(2).toString(), QStringLiteral("r2/1/kept"));
+    QCOMPARE(list.RowTag(1).toString(), QStringLiteral("r1/2/"));
+    QCOMPARE(list.RowTag(1).toString(), QStringLiteral("r1/2/")); // made once
+    QVERIFY(!list.RowTag(0).isValid());
+    QVERIFY(!list.RowTag(4).isValid());
+    list.setRowTag(3, QStringLiteral("set before read")); // a tag set first is never made
+    QCOMPARE(list.RowTag(3).toString(), QStringLiteral("set before read"));
+    QCOMPARE(made, (QStringList { "r2", "r1" }));
+
+    ListBox other;
+    other.setColumnCount(1);
+    other.AddRow(QStringLiteral("a"));
+    other.AddRow(QStringLiteral("b"));
+    other.setRowTagsOnFirstRead([&](int row) { other.setRowTag(row, row * 10); });
+    other.setRowTagsOnFirstRead([&](int row) { other.setRowTag(row, row * 100); });
+    QCOMPARE(other.RowTag(1).toInt(), 100); // a waiting row takes the later maker
+    other.setHeadingIndex(0);
+    other.setSortAscending(false);
+    other.Sort();
+    QCOMPARE(other.Cell(0, 0), QStringLiteral("b"));
+    QCOMPARE(other.RowTag(0).toInt(), 100);
+    QCOMPARE(other.RowTag(1).toInt(), 100); // "a" moved to row 1 and is made there
+}
+
+void TestListBox::cellsKeepTheirTextsThroughEdits_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<int>("setColumn");
+    QTest::addColumn<QString>("setText");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addRow("extra-texts-cut-to-columns")
+        << 2 << QStringList { "a", "b", "c" } << -1 << "" << QStringList { "a", "b" };
+    QTest::addRow("short-row-reads-empty")
+        << 3 << QStringList { "a" } << -1 << "" << QStringList { "a", "", "" };
+    QTest::addRow("set-past-stored")
+        << 3 << QStringList { "a" } << 2 << "z" << QStringList { "a", "", "z" };
+    QTest::addRow("set-empty") << 3 << QStringList { "a", "b", "c" } << 1 << ""
+                               << QStringList { "a", "", "c" };
+    QTest::addRow("non-latin") << 2 << QStringList { "Jörg", "😀" } << 0 << "東京"
+                               << QStringList { "東京", "😀" };
+}
+
+void TestListBox::cellsKeepTheirTextsThroughEdits()
+{
+    QFETCH(int, columns);
+    QFETCH(QStringList, added);
+    QFETCH(int, setColumn);
+    QFETCH(QString, setText);
+    QFETCH(QStringList, expected);
+    ListBox list;
+    list.setColumnCount(columns);
+    list.AddRow(QStringLiteral("before"));
+    list.AddRow(added);
+    list.AddRow(QStringLiteral("after"));
+    if (setColumn >= 0)
+        list.setCell(1, setColumn, setText);
+    QStringList texts;
+    for (int c = 0; c < columns; ++c) {
+        texts << list.Cell(1, c);
+        QCOMPARE(list.CellView(1, c), list.Cell(1, c));
+    }
+    QCOMPARE(texts, expected);
+    QCOMPARE(list.Cell(0, 0), QStringLiteral("before"));
+    QCOMPARE(list.Cell(2, 0), QStringLiteral("after"));
+    list.flushRows(); // the view's side answers only rows it has been told of
+    QCOMPARE(
+        list.model()->data(list.model()->index(1, 0), Qt::DisplayRole).toString(), expected.at(0));
+
+    // A column dropped and added again comes back empty; shifting moves texts left.
+    list.setColumnCount(1);
+    list.setColumnCount(columns);
+    QCOMPARE(list.Cell(1, columns - 1), QString());
+    QCOMPARE(list.Cell(1, 0), expected.at(0));
+    if (columns > 1) {
+        list.setCell(1, 1, QStringLiteral("second"));
+        list.ShiftColumnsLeft(0);
+        QCOMPARE(list.Cell(1, 0), QStringLiteral("second"));
+    }
+}
+
 void TestListBox::outOfRangeRaises_data()
 {
     QTest::addColumn<int>("row");
@@ -295,6 +403,7 @@ void TestListBox::outOfRangeRaises()
     QVERIFY_THROWS_EXCEPTION(OutOfBoundsException, list.Cell(row, column));
     QVERIFY_THROWS_EXCEPTION(OutOfBoundsException, list.setCell(row, column, QStringLiteral("x")));
     QVERIFY_THROWS_EXCEPTION(OutOfBoundsException, list.CellTag(row, column));
+    QVERIFY_THROWS_EXCEPTION(OutOfBoundsException, list.CellView(row, column));
 }
 
 void TestListBox::rowsAddedHiddenOrInBulkReachTheViewInOneStep()

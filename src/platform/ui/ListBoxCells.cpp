@@ -1,0 +1,273 @@
+#include "platform/ui/ListBoxCells.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace
+{
+
+// Stores start small, so a short list costs little, and double up to this size.
+constexpr size_t kFirstStoreBytes = size_t(64) << 10;
+constexpr size_t kLargestStoreBytes = size_t(4) << 20;
+// Stores this large are aligned so the system can back them with huge pages: first touches
+// of fresh memory are a large share of filling a big list, and one fault then serves 2 MB.
+constexpr size_t kHugePageBytes = size_t(2) << 20;
+
+} // namespace
+
+// Rows packed side by side; freed when the last row placed in it (and its builder) let go.
+struct ListBoxCells::Store {
+    size_t refs = 0;
+    size_t capacity = 0; // bytes of data
+    size_t used = 0;
+    char* data = nullptr;
+
+    static Store* create(size_t bytes)
+    {
+        const bool huge = bytes >= kHugePageBytes;
+        if (huge)
+            bytes = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+        void* memory = huge ? std::aligned_alloc(kHugePageBytes, bytes) : std::malloc(bytes);
+        if (!memory)
+            throw std::bad_alloc();
+#ifdef __linux__
+        if (huge)
+            madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+        auto* store = new (std::nothrow) Store;
+        if (!store) {
+            std::free(memory);
+            throw std::bad_alloc();
+        }
+        store->capacity = bytes;
+        store->data = static_cast<char*>(memory);
+        return store;
+    }
+
+    static void unref(Store* store) noexcept
+    {
+        if (store && --store->refs == 0) {
+            std::free(store->data);
+            delete store;
+        }
+    }
+};
+
+// ---- Layout ----
+
+size_t ListBoxCells::storedCount(const std::vector<QStringView>& texts)
+{
+    size_t count = texts.size();
+    while (count > 0 && texts[count - 1].isEmpty())
+        --count;
+    return count;
+}
+
+size_t ListBoxCells::blockBytes(const std::vector<QStringView>& texts, size_t count)
+{
+    size_t total = 0;
+    for (size_t i = 0; i < count; ++i)
+        total += size_t(texts[i].size());
+    // Rounded up so the next block in a store starts aligned for its counts.
+    const size_t bytes = sizeof(quint32) * (1 + count) + sizeof(char16_t) * total;
+    return (bytes + alignof(quint32) - 1) & ~(alignof(quint32) - 1);
+}
+
+void ListBoxCells::fill(quint32* block, const std::vector<QStringView>& texts, size_t count)
+{
+    block[0] = quint32(count);
+    auto* out = reinterpret_cast<char16_t*>(block + 1 + count);
+    quint32 end = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const QStringView text = texts[i];
+        if (!text.isEmpty())
+            std::memcpy(out + end, text.utf16(), sizeof(char16_t) * size_t(text.size()));
+        end += quint32(text.size());
+        block[1 + i] = end;
+    }
+}
+
+ListBoxCells ListBoxCells::pack(const std::vector<QStringView>& texts)
+{
+    const size_t count = storedCount(texts);
+    ListBoxCells cells;
+    if (count == 0)
+        return cells;
+    auto* block = static_cast<quint32*>(std::malloc(blockBytes(texts, count)));
+    if (!block)
+        throw std::bad_alloc();
+    fill(block, texts, count);
+    cells.mBlock = block;
+    return cells;
+}
+
+// ---- Life time ----
+
+void ListBoxCells::release() noexcept
+{
+    if (mStore)
+        Store::unref(mStore);
+    else
+        std::free(mBlock);
+    mBlock = nullptr;
+    mStore = nullptr;
+}
+
+ListBoxCells::~ListBoxCells()
+{
+    release();
+}
+
+ListBoxCells::ListBoxCells(ListBoxCells&& other) noexcept
+    : mBlock(std::exchange(other.mBlock, nullptr))
+    , mStore(std::exchange(other.mStore, nullptr))
+{
+}
+
+ListBoxCells& ListBoxCells::operator=(ListBoxCells&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        mBlock = std::exchange(other.mBlock, nullptr);
+        mStore = std::exchange(other.mStore, nullptr);
+    }
+    return *this;
+}
+
+ListBoxCells::ListBoxCells(const std::vector<QString>& texts)
+{
+    std::vector<QStringView> views;
+    views.reserve(texts.size());
+    for (const QString& text : texts)
+        views.emplace_back(text);
+    *this = pack(views);
+}
+
+ListBoxCells::ListBoxCells(const ListBoxCells& other)
+{
+    *this = other;
+}
+
+ListBoxCells& ListBoxCells::operator=(const ListBoxCells& other)
+{
+    if (this != &other)
+        *this = pack(other.views());
+    return *this;
+}
+
+// ---- Reading and changing ----
+
+QStringView ListBoxCells::view(int column) const
+{
+    if (column < 0 || column >= size())
+        return {};
+    const quint32 begin = column == 0 ? 0 : mBlock[column];
+    const quint32 end = mBlock[1 + column];
+    return QStringView(chars() + begin, qsizetype(end - begin));
+}
+
+std::vector<QStringView> ListBoxCells::views() const
+{
+    std::vector<QStringView> all;
+    all.reserve(size_t(size()));
+    for (int c = 0; c < size(); ++c)
+        all.push_back(view(c));
+    return all;
+}
+
+void ListBoxCells::set(int column, QStringView text)
+{
+    if (column < 0)
+        return;
+    if (column >= size() && text.isEmpty())
+        return;
+    // The views may point into this row's own block (text too): pack() reads them all before
+    // the assignment lets the old block go.
+    std::vector<QStringView> all = views();
+    if (size_t(column) >= all.size())
+        all.resize(size_t(column) + 1);
+    all[size_t(column)] = text;
+    *this = pack(all);
+}
+
+void ListBoxCells::truncate(int count)
+{
+    if (count >= size())
+        return;
+    std::vector<QStringView> all = views();
+    all.resize(size_t(std::max(0, count)));
+    *this = pack(all);
+}
+
+void ListBoxCells::erase(int column)
+{
+    if (column < 0 || column >= size())
+        return;
+    std::vector<QStringView> all = views();
+    all.erase(all.begin() + column);
+    *this = pack(all);
+}
+
+// ---- Builder ----
+
+ListBoxCells::Builder::~Builder()
+{
+    Store::unref(mStore);
+}
+
+void ListBoxCells::Builder::append(QStringView text)
+{
+    if (!text.isEmpty())
+        mChars.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+    mEnds.push_back(quint32(mChars.size()));
+}
+
+ListBoxCells ListBoxCells::Builder::take()
+{
+    mViews.clear();
+    quint32 begin = 0;
+    for (const quint32 end : mEnds) {
+        mViews.emplace_back(mChars.data() + begin, qsizetype(end - begin));
+        begin = end;
+    }
+    ListBoxCells cells = place();
+    // Only now: the views point into the collected characters.
+    mChars.clear();
+    mEnds.clear();
+    mViews.clear();
+    return cells;
+}
+
+ListBoxCells ListBoxCells::Builder::place()
+{
+    const size_t count = storedCount(mViews);
+    if (count == 0)
+        return {};
+    const size_t bytes = blockBytes(mViews, count);
+    // A row too large for a store gets a block of its own.
+    if (bytes > kLargestStoreBytes / 4)
+        return pack(mViews);
+    if (!mStore || mStore->capacity - mStore->used < bytes) {
+        // Doubling, but always room for this row (which is at most a quarter of the largest).
+        mNextStoreBytes = std::clamp(
+            std::max(mNextStoreBytes * 2, bytes), kFirstStoreBytes, kLargestStoreBytes);
+        Store* store = Store::create(mNextStoreBytes);
+        store->refs = 1; // the builder's own
+        Store::unref(mStore);
+        mStore = store;
+    }
+    ListBoxCells cells;
+    cells.mBlock = reinterpret_cast<quint32*>(mStore->data + mStore->used);
+    cells.mStore = mStore;
+    ++mStore->refs;
+    mStore->used += bytes;
+    fill(cells.mBlock, mViews, count);
+    return cells;
+}

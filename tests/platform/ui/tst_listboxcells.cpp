@@ -1,0 +1,185 @@
+#include "platform/ui/ListBoxCells.h"
+
+#include <QTest>
+
+namespace
+{
+
+QStringList texts(const ListBoxCells& cells, int columns)
+{
+    QStringList all;
+    for (int c = 0; c < columns; ++c)
+        all << cells.text(c);
+    return all;
+}
+
+std::vector<QString> vectorOf(const QStringList& list)
+{
+    return std::vector<QString>(list.begin(), list.end());
+}
+
+} // namespace
+
+class TestListBoxCells : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void packedTextsReadBack_data()
+    {
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<int>("stored");
+        QTest::addRow("none") << QStringList {} << 0;
+        QTest::addRow("all-empty") << QStringList { "", "", "" } << 0;
+        QTest::addRow("one") << QStringList { "a" } << 1;
+        QTest::addRow("trailing-empty-dropped") << QStringList { "a", "b", "", "" } << 2;
+        QTest::addRow("inner-empty-kept") << QStringList { "", "b", "", "d" } << 4;
+        QTest::addRow("non-latin") << QStringList { "Müller", "Jörg 😀", "東京" } << 3;
+        QTest::addRow("white-space-kept") << QStringList { " ", "\t", "a\r\nb" } << 3;
+        QTest::addRow("long") << QStringList { QString(70000, u'x'), "tail" } << 2;
+    }
+    void packedTextsReadBack()
+    {
+        QFETCH(QStringList, given);
+        QFETCH(int, stored);
+        const ListBoxCells cells(vectorOf(given));
+        QCOMPARE(cells.size(), stored);
+        QCOMPARE(texts(cells, int(given.size())), given);
+        // Past the stored cells, and at negative columns, every cell reads empty.
+        QVERIFY(cells.view(int(given.size())).isEmpty());
+        QVERIFY(cells.view(int(given.size()) + 40).isEmpty());
+        QVERIFY(cells.view(-1).isEmpty());
+
+        // The builder packs the same row, and starts over for the next one.
+        ListBoxCells::Builder builder;
+        for (const QString& text : given)
+            builder.append(text);
+        QCOMPARE(builder.size(), int(given.size()));
+        const ListBoxCells built = builder.take();
+        QCOMPARE(builder.size(), 0);
+        QCOMPARE(built.size(), stored);
+        QCOMPARE(texts(built, int(given.size())), given);
+        builder.append(QStringLiteral("next"));
+        QCOMPARE(texts(builder.take(), 2), (QStringList { "next", "" }));
+
+        // Copies are deep: changing one leaves the other.
+        ListBoxCells copy(cells);
+        copy.set(0, QStringLiteral("changed"));
+        QCOMPARE(texts(cells, int(given.size())), given);
+        QCOMPARE(copy.text(0), QStringLiteral("changed"));
+        ListBoxCells assigned;
+        assigned = cells;
+        QCOMPARE(texts(assigned, int(given.size())), given);
+    }
+
+    void setTruncateErase_data()
+    {
+        QTest::addColumn<QStringList>("start");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("stored");
+        const QStringList abc { "a", "b", "c" };
+        QTest::addRow("set-inside")
+            << abc << "set" << 1 << "xyz" << QStringList { "a", "xyz", "c" } << 3;
+        QTest::addRow("set-first") << abc << "set" << 0 << "" << QStringList { "", "b", "c" } << 3;
+        QTest::addRow("set-last-empty-shrinks")
+            << abc << "set" << 2 << "" << QStringList { "a", "b", "" } << 2;
+        QTest::addRow("set-past-end-grows")
+            << abc << "set" << 5 << "f" << QStringList { "a", "b", "c", "", "", "f" } << 6;
+        QTest::addRow("set-empty-past-end-nothing")
+            << abc << "set" << 7 << "" << QStringList { "a", "b", "c" } << 3;
+        QTest::addRow("set-on-empty-row")
+            << QStringList {} << "set" << 2 << "z" << QStringList { "", "", "z" } << 3;
+        QTest::addRow("set-negative-nothing") << abc << "set" << -1 << "z" << abc << 3;
+        QTest::addRow("truncate") << abc << "truncate" << 1 << "" << QStringList { "a", "", "" }
+                                  << 1;
+        QTest::addRow("truncate-to-empty-texts") << QStringList { "a", "", "c" } << "truncate" << 2
+                                                 << "" << QStringList { "a", "", "" } << 1;
+        QTest::addRow("truncate-beyond-nothing") << abc << "truncate" << 9 << "" << abc << 3;
+        QTest::addRow("erase-middle")
+            << abc << "erase" << 1 << "" << QStringList { "a", "c", "" } << 2;
+        QTest::addRow("erase-first")
+            << abc << "erase" << 0 << "" << QStringList { "b", "c", "" } << 2;
+        QTest::addRow("erase-past-end-nothing") << abc << "erase" << 4 << "" << abc << 3;
+    }
+    void setTruncateErase()
+    {
+        QFETCH(QStringList, start);
+        QFETCH(QString, operation);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QFETCH(int, stored);
+        ListBoxCells cells(vectorOf(start));
+        if (operation == QLatin1String("set"))
+            cells.set(column, text);
+        else if (operation == QLatin1String("truncate"))
+            cells.truncate(column);
+        else
+            cells.erase(column);
+        QCOMPARE(texts(cells, int(expected.size())), expected);
+        QCOMPARE(cells.size(), stored);
+    }
+
+    void builtRowsLiveOnTheirOwn()
+    {
+        // Enough rows to fill several shared stores, each row's texts told by its number; one
+        // row too large for a store in between.
+        auto rowTexts = [](int r) {
+            QStringList texts;
+            for (int c = 0; c < 1 + r % 7; ++c)
+                texts << QStringLiteral("r%1c%2-%3").arg(r).arg(c).arg(QString(r % 13, u'ü'));
+            if (r == 2500)
+                texts << QString(700000, u'x');
+            return texts;
+        };
+        std::vector<ListBoxCells> rows;
+        {
+            ListBoxCells::Builder builder;
+            for (int r = 0; r < 20000; ++r) {
+                for (const QString& text : rowTexts(r))
+                    builder.append(text);
+                rows.push_back(builder.take());
+            }
+        } // the builder goes first; its rows stay readable
+        auto check = [&](int r, const ListBoxCells& cells) {
+            const QStringList expected = rowTexts(r);
+            QCOMPARE(cells.size(), int(expected.size()));
+            QCOMPARE(texts(cells, int(expected.size())), expected);
+        };
+        for (int r = 0; r < 20000; r += 97)
+            check(r, rows[size_t(r)]);
+        check(2500, rows[2500]);
+
+        // Rows go in any order, are changed, copied and moved; the others keep their texts.
+        for (int r = 0; r < 20000; r += 2)
+            rows[size_t(r)] = ListBoxCells();
+        rows[1].set(0, QStringLiteral("changed"));
+        QCOMPARE(rows[1].text(0), QStringLiteral("changed"));
+        ListBoxCells copy = rows[3];
+        ListBoxCells moved = std::move(rows[5]);
+        QCOMPARE(rows[5].size(), 0);
+        rows.erase(rows.begin() + 6, rows.begin() + 15000);
+        check(3, copy);
+        check(5, moved);
+        check(3, rows[3]);
+        for (int r = 15001; r < 20000; r += 2)
+            check(r, rows[size_t(r - 15000 + 6)]);
+        rows.clear();
+        check(3, copy);
+    }
+
+    void setFromOwnCell()
+    {
+        // A cell's own view handed back in points into the block being replaced.
+        ListBoxCells cells(vectorOf({ "first", "second", "third" }));
+        cells.set(0, cells.view(2));
+        cells.set(4, cells.view(1));
+        QCOMPARE(texts(cells, 5), (QStringList { "third", "second", "third", "", "second" }));
+    }
+};
+
+QTEST_MAIN(TestListBoxCells)
+#include "tst_listboxcells.moc"
