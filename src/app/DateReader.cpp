@@ -2,16 +2,25 @@
 
 #include <QHash>
 #include <QStringList>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace
 {
 
 constexpr qsizetype kLongestDateText = 128;
 
+// One form to try, with whether it is made of numeric fields and literals only (worked out
+// once, as every date cell of a column is tried against the same forms).
+struct Form {
+    QString text;
+    bool numeric = true;
+};
+
 struct LocaleForms {
-    QStringList dates;
-    QStringList times;
+    std::vector<Form> dates;
+    std::vector<Form> times;
 };
 
 // A form with a two-digit year ("yy" but not "yyyy") widened to four digits, or "".
@@ -24,41 +33,69 @@ QString widenedYear(const QString& form)
     return wide;
 }
 
-// The forms to try for a locale, worked out once per locale name.
+bool isNumericToken(QChar c)
+{
+    return c == u'd' || c == u'M' || c == u'y' || c == u'H' || c == u'h' || c == u'm' || c == u's'
+        || c == u'z';
+}
+
+// Whether a form holds only numeric fields (d dd M MM yy yyyy H HH h hh m mm s ss z zzz) and
+// literal characters; names, AM/PM and quoted text need QLocale.
+bool isNumericForm(const QString& form)
+{
+    for (const QChar c : form) {
+        if ((c.isLetter() && !isNumericToken(c)) || c == u'\'')
+            return false;
+    }
+    return !form.contains(QLatin1String("ddd")) && !form.contains(QLatin1String("MMM"));
+}
+
+void addForm(std::vector<Form>& forms, const QString& form)
+{
+    if (form.isEmpty())
+        return;
+    for (const Form& known : forms)
+        if (known.text == form)
+            return;
+    forms.push_back(Form { form, isNumericForm(form) });
+}
+
+// The forms to try for a locale, worked out once per locale.
 const LocaleForms& formsFor(const QLocale& locale)
 {
-    thread_local QHash<QString, LocaleForms> cache;
+    // Cells are read one after another in the same locale: compare with the last one before
+    // building a key.
+    thread_local QLocale lastLocale;
+    thread_local std::shared_ptr<const LocaleForms> lastForms;
+    if (lastForms && locale == lastLocale)
+        return *lastForms;
+
+    thread_local QHash<QString, std::shared_ptr<const LocaleForms>> cache;
     const QString key = locale.name() + u'|' + QString::number(int(locale.language()));
     auto found = cache.constFind(key);
-    if (found != cache.constEnd())
-        return *found;
+    if (found == cache.constEnd()) {
+        auto forms = std::make_shared<LocaleForms>();
+        for (const auto format : { QLocale::ShortFormat, QLocale::LongFormat }) {
+            const QString form = locale.dateFormat(format);
+            addForm(forms->dates, form);
+            addForm(forms->dates, widenedYear(form));
+        }
+        addForm(forms->dates, QStringLiteral("yyyy-MM-dd"));
+        addForm(forms->dates, QStringLiteral("yyyyMMdd"));
+        addForm(forms->dates, QStringLiteral("d.M.yyyy"));
 
-    LocaleForms forms;
-    auto addDate = [&forms](const QString& form) {
-        if (!form.isEmpty() && !forms.dates.contains(form))
-            forms.dates.append(form);
-    };
-    for (const auto format : { QLocale::ShortFormat, QLocale::LongFormat }) {
-        const QString form = locale.dateFormat(format);
-        addDate(form);
-        addDate(widenedYear(form));
+        addForm(forms->times, locale.timeFormat(QLocale::ShortFormat));
+        addForm(forms->times, locale.timeFormat(QLocale::LongFormat));
+        addForm(forms->times, QStringLiteral("H:mm"));
+        addForm(forms->times, QStringLiteral("H:mm:ss"));
+        addForm(forms->times, QStringLiteral("H:mm:ss.zzz"));
+        addForm(forms->times, QStringLiteral("HHmmss"));
+        addForm(forms->times, QStringLiteral("HHmm"));
+        found = cache.insert(key, std::move(forms));
     }
-    addDate(QStringLiteral("yyyy-MM-dd"));
-    addDate(QStringLiteral("yyyyMMdd"));
-    addDate(QStringLiteral("d.M.yyyy"));
-
-    auto addTime = [&forms](const QString& form) {
-        if (!form.isEmpty() && !forms.times.contains(form))
-            forms.times.append(form);
-    };
-    addTime(locale.timeFormat(QLocale::ShortFormat));
-    addTime(locale.timeFormat(QLocale::LongFormat));
-    addTime(QStringLiteral("H:mm"));
-    addTime(QStringLiteral("H:mm:ss"));
-    addTime(QStringLiteral("H:mm:ss.zzz"));
-    addTime(QStringLiteral("HHmmss"));
-    addTime(QStringLiteral("HHmm"));
-    return *cache.insert(key, forms);
+    lastLocale = locale;
+    lastForms = *found;
+    return *lastForms;
 }
 
 struct Fields {
@@ -71,35 +108,10 @@ struct Fields {
     int msec = 0;
 };
 
-bool isNumericToken(QChar c)
+// Matches text against a numeric form (see isNumericForm). Returns false when it does not
+// match.
+bool matchNumeric(const QString& text, const QString& form, Fields& out)
 {
-    return c == u'd' || c == u'M' || c == u'y' || c == u'H' || c == u'h' || c == u'm' || c == u's'
-        || c == u'z';
-}
-
-// Matches text against a form made only of numeric fields (d dd M MM yy yyyy H HH h hh m mm
-// s ss z zzz) and literal characters. Returns false when it does not match; sets *numeric to
-// false when the form holds anything else (names, AM/PM, quoted text), so the caller falls
-// back to QLocale.
-bool matchNumeric(const QString& text, const QString& form, Fields& out, bool* numeric)
-{
-    *numeric = true;
-    for (const QChar c : form) {
-        if (c.isLetter() && !isNumericToken(c)) {
-            *numeric = false;
-            return false;
-        }
-        if (c == u'\'') {
-            *numeric = false;
-            return false;
-        }
-    }
-    // A form of a day or month name ("ddd", "MMM") is no numeric field either.
-    if (form.contains(QLatin1String("ddd")) || form.contains(QLatin1String("MMM"))) {
-        *numeric = false;
-        return false;
-    }
-
     Fields fields;
     qsizetype pos = 0;
     qsizetype i = 0;
@@ -180,37 +192,39 @@ bool hasLetter(const QString& text)
     return false;
 }
 
-std::optional<QDate> dateByForm(const QString& text, const QString& form, const QLocale& locale)
+std::optional<QDate> dateByForm(const QString& text, const Form& form, const QLocale& locale)
 {
-    Fields fields;
-    bool numeric = true;
-    if (matchNumeric(text, form, fields, &numeric)) {
+    if (form.numeric) {
+        Fields fields;
+        if (!matchNumeric(text, form.text, fields))
+            return std::nullopt;
         const QDate date(fields.year, fields.month, fields.day);
         if (fields.year > 0 && date.isValid())
             return date;
         return std::nullopt;
     }
-    if (numeric || !hasLetter(text))
+    if (!hasLetter(text))
         return std::nullopt;
-    const QDate date = locale.toDate(text, form);
+    const QDate date = locale.toDate(text, form.text);
     if (date.isValid())
         return date;
     return std::nullopt;
 }
 
-std::optional<QTime> timeByForm(const QString& text, const QString& form, const QLocale& locale)
+std::optional<QTime> timeByForm(const QString& text, const Form& form, const QLocale& locale)
 {
-    Fields fields;
-    bool numeric = true;
-    if (matchNumeric(text, form, fields, &numeric)) {
+    if (form.numeric) {
+        Fields fields;
+        if (!matchNumeric(text, form.text, fields))
+            return std::nullopt;
         const QTime time(fields.hour, fields.minute, fields.second, fields.msec);
         if (fields.hour >= 0 && time.isValid())
             return time;
         return std::nullopt;
     }
-    if (numeric || !hasLetter(text))
+    if (!hasLetter(text))
         return std::nullopt;
-    const QTime time = locale.toTime(text, form);
+    const QTime time = locale.toTime(text, form.text);
     if (time.isValid())
         return time;
     return std::nullopt;
@@ -220,7 +234,7 @@ std::optional<QDate> wholeDate(const QString& text, const LocaleForms& forms, co
 {
     if (text.isEmpty())
         return std::nullopt;
-    for (const QString& form : forms.dates) {
+    for (const Form& form : forms.dates) {
         if (auto date = dateByForm(text, form, locale))
             return date;
     }
@@ -234,7 +248,7 @@ std::optional<QTime> wholeTime(QString text, const LocaleForms& forms, const QLo
     text = text.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    for (const QString& form : forms.times) {
+    for (const Form& form : forms.times) {
         if (auto time = timeByForm(text, form, locale))
             return time;
     }
