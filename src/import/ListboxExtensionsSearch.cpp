@@ -103,7 +103,7 @@ qint64 findRowInColumn(ListBox* list, const QString& text, qint64 column, eSearc
         return -1;
     const CellMatcher matcher(text, mode);
     for (qint64 row = std::max<qint64>(0, startRow); row < list->ListCount(); ++row) {
-        if (matcher.position(list->Cell(int(row), int(column))) > 0) {
+        if (matcher.position(list->CellView(int(row), int(column))) > 0) {
             if (selectRow)
                 list->setSelected(int(row), true);
             return row;
@@ -126,7 +126,7 @@ namespace
 
 bool markIfHit(cEditableListbox* grid, int row, int column, const CellMatcher& matcher, int length)
 {
-    const qint64 position = matcher.position(grid->Cell(row, column));
+    const qint64 position = matcher.position(grid->CellView(row, column));
     if (position <= 0)
         return false;
     grid->setIsSearchHit(row, column, int(position), length);
@@ -193,16 +193,17 @@ void replaceInColumn(cEditableListbox* grid, cReplaceAction* action, qint64 colu
     for (qint64 row = 0; row < grid->ListCount(); ++row) {
         if (!rowPasses(filter, selectedRowsOnly, row))
             continue;
-        const QString old = grid->Cell(int(row), int(column));
+        // Looked at in place; only a cell that changes is copied.
+        const QStringView old = grid->CellView(int(row), int(column));
         if (!searchText.isEmpty()) {
             const qsizetype at = matcher.indexIn(old);
             if (at >= 0) {
                 QString changed;
                 changed.reserve(old.size() - searchText.size() + replacement.size());
-                changed.append(QStringView(old).first(at))
+                changed.append(old.first(at))
                     .append(replacement)
-                    .append(QStringView(old).sliced(at + searchText.size()));
-                action->add(grid, row, column, old, changed);
+                    .append(old.sliced(at + searchText.size()));
+                action->add(grid, row, column, old.toString(), changed);
                 grid->setCell(int(row), int(column), changed);
             }
         } else if (old.isEmpty()) {

@@ -81,6 +81,9 @@ std::shared_ptr<Contact> cEditableListbox::getContact(int row) const
 
 bool cEditableListbox::isHitRow(int row) const
 {
+    // A row whose tag was never read was never marked; reading it would make its contact.
+    if (RowTagWaiting(row))
+        return false;
     return rowTagOf(row).IsHitRow.value_or(false);
 }
 
@@ -93,8 +96,7 @@ void cEditableListbox::setIsSearchHit(int row, int column, int start, int length
         setRowTag(row, QVariant::fromValue(std::move(tag)));
     }
 
-    const QString cell = Cell(row, column);
-    const QStringView text = cell;
+    const QStringView text = CellView(row, column);
     if (start > 0 && !text.isEmpty()) {
         const qsizetype from = std::min<qsizetype>(start - 1, text.size());
         const qsizetype count = std::min<qsizetype>(std::max(0, length), text.size() - from);
@@ -117,11 +119,15 @@ void cEditableListbox::resetSearchHits()
     const int rows = ListCount();
     const int columns = ColumnCount();
     for (int r = 0; r < rows; ++r) {
-        cEditableListbox::RowTagData tag = rowTagOf(r);
-        // Rows already cleared keep their tag as it is: only the flag would be rewritten.
-        if (tag.IsHitRow != std::optional<bool>(false)) {
-            tag.IsHitRow = false;
-            setRowTag(r, QVariant::fromValue(std::move(tag)));
+        // A row whose tag waits for its first read holds no hit, and its tag (with the row's
+        // contact) is made only when someone asks: clearing must not make every row's contact.
+        if (!RowTagWaiting(r)) {
+            cEditableListbox::RowTagData tag = rowTagOf(r);
+            // Rows already cleared keep their tag as it is: only the flag would be rewritten.
+            if (tag.IsHitRow != std::optional<bool>(false)) {
+                tag.IsHitRow = false;
+                setRowTag(r, QVariant::fromValue(std::move(tag)));
+            }
         }
         for (int c = 0; c < columns; ++c)
             setCellTag(r, c, QVariant());

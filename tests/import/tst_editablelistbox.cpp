@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/cPrefs.h"
 #include "contact/Contact.h"
+#include "import/ListboxExtensionsSearch.h"
 #include "import/cEditableListbox.h"
 #include "platform/base/Exceptions.h"
 
@@ -43,6 +44,7 @@ private slots:
     void searchHitParts_data();
     void searchHitParts();
     void resetSearchHitsKeepsContacts();
+    void searchMakesContactsOfMarkedRowsOnly();
     void contacts();
     void clickToEdit();
     void hitBackground_data();
@@ -241,6 +243,51 @@ void TestEditableListbox::resetSearchHitsKeepsContacts()
     }
     QCOMPARE(grid.getContact(1), contact);
     QVERIFY(!grid.getContact(0));
+}
+
+void TestEditableListbox::searchMakesContactsOfMarkedRowsOnly()
+{
+    QWidget window;
+    cEditableListbox grid(&window);
+    grid.setGeometry(0, 0, 400, 300);
+    for (int r = 0; r < 200; ++r)
+        grid.AddRow(QStringList { QStringLiteral("r%1").arg(r), r == 1 ? "Müller" : "x" });
+    QList<int> made;
+    grid.setRowTagsOnFirstRead([&](int row) {
+        made << row;
+        grid.setContact(std::make_shared<Contact>(), row);
+    });
+
+    // Clearing, counting and painting a large grid make no contact for rows without a hit.
+    grid.resetSearchHits();
+    QVERIFY(made.isEmpty());
+    const ListboxExtensions::cListboxSearchMode mode(
+        false, StringExtensions::eSearchMode::containsIgnoringCase);
+    QCOMPARE(ListboxExtensions::getNumOfHits(&grid, QStringLiteral("ller"), mode), qint64(1));
+    QCOMPARE(made, QList<int> { 1 });
+    setMarkHits(true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage painted = grid.viewport()->grab().toImage();
+    const QRect hitCell = grid.visualRect(grid.model()->index(1, 1));
+    QCOMPARE(painted.pixelColor(hitCell.left() + 2, hitCell.top()), QColor(0x22, 0xDD, 0x22));
+    QCOMPARE(made, QList<int> { 1 });
+    setMarkHits(false);
+
+    const std::shared_ptr<Contact> contact = grid.getContact(1);
+    QVERIFY(contact);
+    QVERIFY(grid.isHitRow(1));
+    QVERIFY(!grid.isHitRow(0));
+    grid.resetSearchHits();
+    QCOMPARE(made, QList<int> { 1 });
+    QCOMPARE(grid.rowTagOf(1).IsHitRow, std::optional<bool>(false));
+    QCOMPARE(grid.getContact(1), contact);
+    QVERIFY(!grid.CellTag(1, 1).isValid());
+
+    // A row first read later gets its contact then, and no hit.
+    QVERIFY(grid.getContact(7));
+    QCOMPARE(made, (QList<int> { 1, 7 }));
+    QVERIFY(!grid.isHitRow(7));
 }
 
 void TestEditableListbox::contacts()

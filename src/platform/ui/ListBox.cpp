@@ -294,6 +294,11 @@ void ListBox::setRowTagsOnFirstRead(std::function<void(int row)> maker)
     mModel->setRowTagsOnFirstRead(std::move(maker));
 }
 
+bool ListBox::RowTagWaiting(int row) const
+{
+    return mModel->rowTagWaiting(row);
+}
+
 QImage ListBox::RowPicture(int row) const
 {
     return mModel->rowPicture(row);

@@ -121,6 +121,8 @@ public:
     // first read; for a row that has one, maker runs now. A large list so need not build a
     // tag per row that nobody may read. Rows still waiting take a later maker instead.
     void setRowTagsOnFirstRead(std::function<void(int row)> maker);
+    // True while the row's tag is still to be made by its first read; asking makes nothing.
+    bool RowTagWaiting(int row) const;
     QImage RowPicture(int row) const;
     void setRowPicture(int row, const QImage& picture);
     QVariant ColumnTag(int column) const;

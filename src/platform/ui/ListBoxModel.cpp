@@ -328,6 +328,12 @@ QVariant ListBoxModel::rowTag(int row) const
     return mRows[row].tag;
 }
 
+bool ListBoxModel::rowTagWaiting(int row) const
+{
+    checkRow(row);
+    return isMadeOnRead(mRows[row].tag);
+}
+
 void ListBoxModel::setRowTagsOnFirstRead(std::function<void(int row)> maker)
 {
     mRowTagMaker = std::move(maker);

@@ -84,6 +84,8 @@ public:
     // Rows that have no tag now get theirs from maker(row) when it is first read; maker is
     // called at once for rows that have one. Rows still waiting take a later maker instead.
     void setRowTagsOnFirstRead(std::function<void(int row)> maker);
+    // Whether the row's tag is still waiting for its first read; runs no maker.
+    bool rowTagWaiting(int row) const;
     QImage rowPicture(int row) const;
     void setRowPicture(int row, const QImage& picture);
 
