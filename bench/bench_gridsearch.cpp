@@ -1,6 +1,7 @@
 // Grid search and replace benchmark on grids of 20 columns, a quarter of whose cells hold the
-// search text: what the search window runs for "count" (clear the marks, count and mark over
-// every column), then "replace all" and its Undo and Redo. Each step is timed on its own and
+// search text, whose rows make their contacts on first read as an opened file's do: what the
+// search window runs for "count" (clear the marks, count and mark over every column) when few
+// or many cells match, then "replace all" and its Undo and Redo. Each step is timed on its own and
 // reported in cells/s, with the memory the process gained meanwhile; comparing the 10k and
 // 100k lines shows whether a step is linear in rows.
 //
@@ -9,6 +10,7 @@
 //
 //   bench_gridsearch [rows...]      default: 10000 100000
 
+#include "contact/Contact.h"
 #include "import/ListboxExtensionsSearch.h"
 #include "import/cEditableListbox.h"
 #include "import/cReplaceAction.h"
@@ -93,11 +95,21 @@ void run(int rows)
     grid.resize(1000, 600);
     grid.show();
     fill(grid, rows);
+    // As an opened file's grid: each row's contact is made when its tag is first read.
+    grid.setRowTagsOnFirstRead(
+        [&grid](int row) { grid.setContact(std::make_shared<Contact>(), row); });
     QApplication::processEvents();
     const qint64 cells = qint64(rows) * kColumns;
     const QString search = QStringLiteral("ller");
     const ListboxExtensions::cListboxSearchMode mode(
         false, StringExtensions::eSearchMode::containsIgnoringCase);
+
+    // A keystroke that narrows the search to a few rows: the scan over every cell, few marks.
+    const auto countFew = [&] {
+        grid.resetSearchHits();
+        ListboxExtensions::getNumOfHits(&grid, QStringLiteral("ller 4242"), mode);
+    };
+    step("count few", rows, cells, countFew);
 
     qint64 hits = 0;
     step("count", rows, cells, [&] {
@@ -108,12 +120,7 @@ void run(int rows)
         grid.resetSearchHits();
         hits = ListboxExtensions::getNumOfHits(&grid, search, mode);
     });
-
-    // A keystroke that narrows the search to a few rows: the scan over every cell, few marks.
-    step("count few", rows, cells, [&] {
-        grid.resetSearchHits();
-        ListboxExtensions::getNumOfHits(&grid, QStringLiteral("ller 4242"), mode);
-    });
+    step("count few", rows, cells, countFew);
 
     cReplaceAction action;
     step("replace all", rows, cells, [&] {
