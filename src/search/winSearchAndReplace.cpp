@@ -417,31 +417,23 @@ void winSearchAndReplace::PB_close_Action(QPushButton&)
 
 void winSearchAndReplace::PB_ReplaceAll_Action(QPushButton&)
 {
+    replaceThenCount(true);
+}
+
+void winSearchAndReplace::PB_ReplaceNext_Action(QPushButton&)
+{
+    replaceThenCount(false);
+}
+
+void winSearchAndReplace::replaceThenCount(bool all)
+{
     // A click that arrives while the grid routines yield waits for no second run.
     if (mBusy)
         return;
     QPointer<winSearchAndReplace> self(this);
     mBusy = true;
     try {
-        replace(true);
-    } catch (...) {
-        if (self)
-            mBusy = false;
-        throw;
-    }
-    requireAlive(self, "search window");
-    mBusy = false;
-    runCounts();
-}
-
-void winSearchAndReplace::PB_ReplaceNext_Action(QPushButton&)
-{
-    if (mBusy)
-        return;
-    QPointer<winSearchAndReplace> self(this);
-    mBusy = true;
-    try {
-        replace(false);
+        replace(all);
     } catch (...) {
         if (self)
             mBusy = false;

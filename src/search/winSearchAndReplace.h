@@ -84,6 +84,8 @@ public:
     qint64 getNumOfHits();
     // Replaces in the next matching cell (all = false) or in every one; always one undo entry.
     void replace(bool all);
+    // One replace button's run: replace, then count afresh; ignored while a run is under way.
+    void replaceThenCount(bool all);
     // Counts through getNumOfHits and shows the count.
     void showNumOfHits();
     // The options of the controls as they stand now.
