@@ -42,7 +42,8 @@ bool winMain::LB_Headers_CellTextPaint(ListBox& list, Graphics& g, int row, int 
         const QString count = list.Cell(row, 1);
         ListboxExtensions::drawBadge(
             &list, count.isEmpty() ? QStringLiteral("0") : count, row, column, &g);
-        return true;
+        // An empty cell is left to the list, whose empty text adds nothing to the badge.
+        return !count.isEmpty();
     }
     if (column == 2) {
         if (!Language::getHintForField(list.Cell(row, 0)).isEmpty())
