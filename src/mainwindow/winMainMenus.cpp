@@ -129,9 +129,9 @@ void winMain::updateMenuState()
     AboutItem()->setEnabled(true);
     EditSearchAndReplace()->setEnabled(getLBData()->ListCount() > 0);
     QAction* vCard = MI_ExportTovCard();
-    vCard->setEnabled(getLBData()->ListCount() >= 1 && !IsNoColumnAssigned());
-    QAction* outlook = MI_ExportToOutlook();
-    outlook->setEnabled(getLBData()->ListCount() >= 1 && !IsNoColumnAssigned());
+    const bool canExport = getLBData()->ListCount() >= 1 && !IsNoColumnAssigned();
+    vCard->setEnabled(canExport);
+    MI_ExportToOutlook()->setEnabled(canExport);
     MI_ExportToExcel()->setEnabled(isDataLoaded());
     EditScreenShot()->setVisible(false);
 }

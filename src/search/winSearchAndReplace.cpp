@@ -363,12 +363,11 @@ void winSearchAndReplace::PU_WhichColumn_Open(cPopup& sender)
 
 void winSearchAndReplace::PU_WhichRows_Open(cPopup& sender)
 {
-    const cEditableListbox& all = shownGrid();
-    sender.AddRow(Language::kAllRecords() + QStringLiteral(" (") + QString::number(all.ListCount())
+    const cEditableListbox& grid = shownGrid();
+    sender.AddRow(Language::kAllRecords() + QStringLiteral(" (") + QString::number(grid.ListCount())
         + QLatin1Char(')'));
-    const cEditableListbox& selected = shownGrid();
     sender.AddRow(Language::kSelectedRecords() + QStringLiteral(" (")
-        + QString::number(selected.SelCount()) + QLatin1Char(')'));
+        + QString::number(grid.SelCount()) + QLatin1Char(')'));
     sender.SetLine(0);
 }
 
