@@ -68,17 +68,11 @@ void writeFolded(char16_t* room, const QByteArray& bytes, int lineLength)
     }
 }
 
-void appendFolded(QString& out, const QByteArray& bytes, int lineLength)
-{
-    const qsizetype start = out.size();
-    out.resize(start + foldedSize(bytes.size(), lineLength));
-    writeFolded(reinterpret_cast<char16_t*>(out.data()) + start, bytes, lineLength);
-}
-
 QString encodeFolded(const QByteArray& bytes, int lineLength)
 {
     QString folded;
-    appendFolded(folded, bytes, lineLength);
+    folded.resize(foldedSize(bytes.size(), lineLength));
+    writeFolded(reinterpret_cast<char16_t*>(folded.data()), bytes, lineLength);
     return folded;
 }
 

@@ -12,8 +12,6 @@ namespace vCardBase64
 inline constexpr int kLineLength = 74;
 
 QString encodeFolded(const QByteArray& bytes, int lineLength = kLineLength);
-// The same text appended to out.
-void appendFolded(QString& out, const QByteArray& bytes, int lineLength = kLineLength);
 // The number of characters of the folded text of byteCount bytes.
 qsizetype foldedSize(qsizetype byteCount, int lineLength = kLineLength);
 // Writes the folded text into room, which holds foldedSize() characters.

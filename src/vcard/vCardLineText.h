@@ -46,7 +46,7 @@ void appendWith(Out& out, QStringView value, IsSpecial isSpecial, bool escapeSep
         if (!isSpecial(u))
             continue;
         out.append(QStringView(data + plainStart, i - plainStart));
-        if (u == u'\r' || u == u'\n') {
+        if (isLineEnd(u)) {
             // CR LF, a lone CR and a lone LF each become one escaped line end.
             if (u == u'\r' && i + 1 < n && data[i + 1] == u'\n')
                 ++i;

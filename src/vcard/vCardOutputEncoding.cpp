@@ -11,11 +11,6 @@ namespace vCardOutputEncoding
 namespace
 {
 
-bool isSurrogate(char16_t u)
-{
-    return u >= 0xD800 && u <= 0xDFFF;
-}
-
 // Copies the run of ASCII characters at in to out as bytes and moves both past it: four
 // characters at a time while whole blocks are ASCII, which is most of every card.
 void copyAsciiRun(const char16_t*& in, const char16_t* end, char*& out)
@@ -144,7 +139,7 @@ QByteArray toUtf8(QStringView text)
         if (u < 0x800) {
             *out++ = char(0xC0 | (u >> 6));
             *out++ = char(0x80 | (u & 0x3F));
-        } else if (!isSurrogate(u)) {
+        } else if (!QChar::isSurrogate(u)) {
             *out++ = char(0xE0 | (u >> 12));
             *out++ = char(0x80 | ((u >> 6) & 0x3F));
             *out++ = char(0x80 | (u & 0x3F));
