@@ -119,11 +119,6 @@ void ListBoxModel::setColumnCount(int count)
     endRemoveColumns();
 }
 
-int ListBoxModel::appendRow(const std::vector<QString>& cells, bool defer)
-{
-    return appendRow(ListBoxCells(cells), defer);
-}
-
 int ListBoxModel::appendRow(ListBoxCells cells, bool defer)
 {
     cells.truncate(mColumnCount);

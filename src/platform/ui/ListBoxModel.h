@@ -54,7 +54,6 @@ public:
     void setColumnCount(int count);
 
     // Appending: announced to the view now, or kept pending for flush() when defer is set.
-    int appendRow(const std::vector<QString>& cells, bool defer);
     int appendRow(ListBoxCells cells, bool defer);
     void insertRow(int row, const std::vector<QString>& cells);
     void removeRow(int row);
