@@ -1,0 +1,6 @@
+#include "platform/contacts/CNInstantMessageAddress.h"
+
+const char* CNInstantMessageAddress::className() const
+{
+    return kClassName;
+}

@@ -1,0 +1,6 @@
+#include "platform/contacts/CNPhoneNumber.h"
+
+const char* CNPhoneNumber::className() const
+{
+    return kClassName;
+}

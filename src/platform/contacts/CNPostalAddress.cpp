@@ -1,0 +1,6 @@
+#include "platform/contacts/CNPostalAddress.h"
+
+const char* CNPostalAddress::className() const
+{
+    return kClassName;
+}

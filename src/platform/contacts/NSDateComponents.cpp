@@ -1,0 +1,6 @@
+#include "platform/contacts/NSDateComponents.h"
+
+const char* NSDateComponents::className() const
+{
+    return kClassName;
+}

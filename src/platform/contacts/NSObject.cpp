@@ -1,0 +1,3 @@
+#include "platform/contacts/NSObject.h"
+
+NSObject::~NSObject() = default;
