@@ -22,12 +22,26 @@ bool dateBeforeMonthIn(const QLocale& locale)
     return text.indexOf(QLatin1String("27")) < text.indexOf(QLatin1Char('5'));
 }
 
-bool DateBeforeMonth()
+namespace
+{
+std::optional<bool>& rememberedDateBeforeMonth()
 {
     static std::optional<bool> answer;
+    return answer;
+}
+} // namespace
+
+bool DateBeforeMonth()
+{
+    std::optional<bool>& answer = rememberedDateBeforeMonth();
     if (!answer)
         answer = dateBeforeMonthIn(QLocale());
     return *answer;
+}
+
+void resetDateBeforeMonth()
+{
+    rememberedDateBeforeMonth().reset();
 }
 
 } // namespace SystemInformation

@@ -21,6 +21,9 @@ qint64 GetLastErrorCode();
 // Whether the user's locale writes the day before the month in a short date. Worked out
 // once per run from a probe date and then kept, even if the locale changes meanwhile.
 bool DateBeforeMonth();
+// Forgets the remembered answer, so that the next call works it out for the locale then in
+// force (tests that switch locales).
+void resetDateBeforeMonth();
 // The same test for a given locale, not remembered.
 bool dateBeforeMonthIn(const QLocale& locale);
 
