@@ -19,10 +19,16 @@
 #include "contact/phoneNumber.h"
 #include "platform/text/TextEncoding.h"
 
+class CNContact;
+class CNMutableContact;
 class QTextStream;
 namespace net
 {
 class HttpFetcher;
+}
+namespace CNContactExtensions
+{
+enum class eCNKeys : qint64;
 }
 
 // One contact: the in-memory form every conversion passes through. Contacts are held by
@@ -203,7 +209,36 @@ public:
     // A phone or e-mail label as its vCard TYPE word.
     static QString mapLabelTovCardType(const QString& label);
 
+    // ---- macOS address book ----
+    // A contact filled from an address-book record by initWithCNContact.
+    Contact(const std::shared_ptr<CNContact>& record, CNContactExtensions::eCNKeys keys);
+    // Copies the record's identifier and, unless keys is identifierOnly, its names, home
+    // and business address, labelled lists, note, birthday and (allWithImage) picture. A
+    // failure stops at its step; what earlier steps stored stays. NilObjectException for no
+    // record.
+    void initWithCNContact(
+        const std::shared_ptr<CNContact>& record, CNContactExtensions::eCNKeys keys);
+    // No record is built from a contact: both give none.
+    virtual std::shared_ptr<CNContact> getAsCNPersonMBS_old(
+        const cBooleanPtr& customFieldsToNotes, const TextEncoding& encoding);
+    // The card the address book writes for getAsCNPersonMBS's record; version and encoding
+    // are the address book's own, whatever is asked. UnsupportedOperationException "requires
+    // macOS" here; NilObjectException when the address book gives no data.
+    virtual QString tovCardStringViaCNPerson(const cBooleanPtr& customFieldsToNotes,
+        SystemInformation::evCardFormatVersion version, const TextEncoding& encoding);
+    virtual std::shared_ptr<CNMutableContact> getAsCNPersonMBS(
+        const cBooleanPtr& customFieldsToNotes);
+
 private:
+    // The parts of a record that filling a record from a contact would set; nothing yet.
+    void initEMailAddresses(const std::shared_ptr<CNMutableContact>& record);
+    void initInstantMessagesAddresses(const std::shared_ptr<CNMutableContact>& record);
+    void initNotes(const std::shared_ptr<CNMutableContact>& record);
+    void initPhoneNumbers(const std::shared_ptr<CNMutableContact>& record);
+    void InitSocialProfiles(const std::shared_ptr<CNMutableContact>& record);
+    void initURLAddresses(const std::shared_ptr<CNMutableContact>& record);
+    void takeCNContactPicture(const CNContact& record);
+
     void setGender(const QString& value);
     void setBirthdate(const QString& value);
     void setCreated(const QString& value);
