@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+class ColumnAssignAlert;
+class NSAlert;
 class cBottomBar;
 class cEditableListbox;
 class cPopup;
@@ -70,6 +72,11 @@ public:
     // The status text to put back when the pointer leaves a field list; the assignment count
     // writes its text here as well.
     QString mPreviousHint;
+    // The macOS column-assignment alert: none from creation, and nothing shows one here.
+    std::shared_ptr<ColumnAssignAlert> columnAssignAlert() const { return mColumnAssignAlert; }
+    // Stores alert only when it is a ColumnAssignAlert (or none); otherwise raises
+    // TypeMismatchException and keeps the alert held.
+    void setColumnAssignAlert(const std::shared_ptr<NSAlert>& alert);
 
     // --- Controls -------------------------------------------------------------------------------
     // Each raises NilObjectException when its control is gone. LB_Data and LB_Headers raise
@@ -266,4 +273,5 @@ private:
     QPointer<MenuUpdateTrigger> mMenuUpdate;
     std::vector<std::pair<QPointer<QWidget>, std::unique_ptr<Anchoring>>> mAnchors;
     int mOpenCount = 0;
+    std::shared_ptr<ColumnAssignAlert> mColumnAssignAlert;
 };
