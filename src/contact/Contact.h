@@ -183,6 +183,12 @@ public:
     static void writeCSVHeader(QTextStream& stream);
     QString writeToTabDelimitedString() const;
 
+    // ---- Outlook picture file ----
+    // The temporary file the Outlook reader saved the item's picture to (empty: none);
+    // nothing else reads it.
+    const QString& photoFolderItem() const { return mPhotoFolderItem; }
+    void setPhotoFolderItem(const QString& path) { mPhotoFolderItem = path; }
+
     // ---- Operations kept empty on this platform ----
     QString exportToOutlookWindowsViaCOM_OLD(const QString& text, bool flag);
     QString exportToOutlook_Mac(bool allowDuplicates, bool updateMatches, qint64 value);
@@ -249,7 +255,6 @@ private:
         const QString& province, const QString& country);
 
     QImage mPhoto;
-    // The temporary file the Outlook reader saved the item's picture to; nothing else reads it.
     QString mPhotoFolderItem;
     std::unique_ptr<CustomFieldDictionary> mCustomFieldValues;
     QString mBusinessAddress;

@@ -41,6 +41,8 @@ TOLVANE_DECLARE_EXCEPTION(IOException, RuntimeException)
 TOLVANE_DECLARE_EXCEPTION(TypeMismatchException, RuntimeException)
 // A call into an automation object failed.
 TOLVANE_DECLARE_EXCEPTION(OLEException, RuntimeException)
+// A registration the program looked up (an automation server's class) is not there.
+TOLVANE_DECLARE_EXCEPTION(RegistryAccessErrorException, RuntimeException)
 // Bad argument values handed to a function.
 TOLVANE_DECLARE_EXCEPTION(InvalidArgumentException, RuntimeException)
 // Index outside a list or grid.

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "platform/ole/OutlookStore.h"
+
+namespace ole
+{
+
+// A search of the simulated contacts folder: clauses [Field]='value' joined by " AND ", a
+// doubled quote standing for one quote inside a value. An item matches when every clause's
+// property reads as its value, letter case ignored.
+class FindFilter
+{
+public:
+    // Raises OLEException for a filter of another form or a field no contact item has.
+    explicit FindFilter(const QString& filter);
+
+    bool matches(const StoredContactItem& item) const;
+
+private:
+    struct Clause {
+        QString property;
+        QString value;
+    };
+    QList<Clause> mClauses;
+};
+
+} // namespace ole

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "platform/ole/Value.h"
+
+// What the simulated Outlook holds: the default contacts folder with its saved items, the
+// categories and the accounts. It lives in memory, optionally backed by a JSON file.
+namespace ole
+{
+
+// A property a contact item knows, by its canonical spelling. Names match ignoring case.
+struct ContactProperty {
+    enum class Kind {
+        Text, // any value, kept as its text; unset reads ""
+        Date, // a date value; unset reads ""
+        Gender, // an integer 0 (unspecified), 1 (female) or 2 (male); unset reads 0
+        EntryId, // read-only, given by the first save
+    };
+    QString name;
+    Kind kind;
+
+    // The property of that name, ignoring case; nullptr for a name no contact item has.
+    static const ContactProperty* find(const QString& name);
+    static const QList<ContactProperty>& all();
+};
+
+struct StoredUserProperty {
+    QString name;
+    qint32 type = 1; // 1: text
+    QString value;
+};
+
+struct StoredAttachment {
+    QString fileName;
+    QByteArray data;
+};
+
+struct StoredContactItem {
+    QString entryId; // empty until the item is first saved
+    QMap<QString, Value> properties; // by canonical name
+    QList<std::shared_ptr<StoredUserProperty>> userProperties;
+    QList<std::shared_ptr<StoredAttachment>> attachments;
+
+    // Raise OLEException for a name no contact item has; set also for a value of the
+    // wrong kind and for the read-only entry ID.
+    Value get(const QString& name) const;
+    void set(const QString& name, const Value& value);
+    // The user property of that name (case ignored), or nullptr.
+    std::shared_ptr<StoredUserProperty> userProperty(const QString& name) const;
+};
+
+struct StoredCategory {
+    QString name;
+    QString categoryId;
+};
+
+struct StoredAccount {
+    QString name;
+};
+
+class OutlookStore
+{
+public:
+    QList<std::shared_ptr<StoredContactItem>> contacts; // the contacts folder, in saved order
+    QList<std::shared_ptr<StoredCategory>> categories;
+    QList<std::shared_ptr<StoredAccount>> accounts;
+    qint64 nextEntryNumber = 1;
+
+    // The first save of an item gives it an entry ID and puts it into the contacts folder;
+    // later saves change nothing here.
+    void save(const std::shared_ptr<StoredContactItem>& item);
+    std::shared_ptr<StoredContactItem> findByEntryId(const QString& entryId) const;
+    // Adds a category with a new identifier; OLEException when the name is taken (case
+    // ignored).
+    std::shared_ptr<StoredCategory> addCategory(const QString& name);
+
+    // The JSON form described in the README. A text that is not such a document gives
+    // nothing and a message saying where it went wrong.
+    static std::optional<OutlookStore> fromJson(const QByteArray& json, QString* error);
+    QByteArray toJson() const;
+};
+
+} // namespace ole
