@@ -53,6 +53,9 @@ struct Sample {
     long majorFaults = 0;
     long peakKb = 0; // highest resident size during the round
     long startKb = 0; // resident size when the round began
+
+    // How far the round raised the resident size (the peak reset can leave it a little below).
+    long growthKb() const { return std::max(0L, peakKb - startKb); }
 };
 
 // What a case sets up in its fresh process before the rounds (untimed).
@@ -335,9 +338,9 @@ inline void printSample(const char* label, const Sample& s, const Measured& m, c
     if (m.inputBytes > 0 && std::strcmp(unit, "MB") != 0)
         std::printf(" %7.1f MB/s", double(m.inputBytes) / 1e6 / s.seconds);
     std::printf("  cpu %7.3f s  peak %6.0f MB (+%.0f MB", s.cpuSeconds, double(s.peakKb) * mb,
-        double(s.peakKb - s.startKb) * mb);
+        double(s.growthKb()) * mb);
     if (m.inputBytes > 0)
-        std::printf(", %.1fx file", double(s.peakKb - s.startKb) * 1024.0 / double(m.inputBytes));
+        std::printf(", %.1fx file", double(s.growthKb()) * 1024.0 / double(m.inputBytes));
     std::printf(")  faults %ld minor, %ld major", s.minorFaults, s.majorFaults);
 }
 
@@ -411,7 +414,7 @@ inline void runCase(const char* argv0, int index, const Case& c, const std::vect
         appendSummary("figure\t%s\t%d\t%.6g\t%.6g\t%.6g\t%.6g\t%.1f\t%.3f\n", c.key, size,
             m.items / f.seconds, m.items / m.best().seconds, f.seconds, f.cpuSeconds,
             double(f.peakKb) / 1024.0,
-            m.inputBytes > 0 ? double(f.peakKb - f.startKb) * 1024.0 / double(m.inputBytes) : 0.0);
+            m.inputBytes > 0 ? double(f.growthKb()) * 1024.0 / double(m.inputBytes) : 0.0);
         done.emplace_back(size, std::move(m));
     }
     if (done.size() >= 2) {
@@ -437,7 +440,7 @@ inline void runCase(const char* argv0, int index, const Case& c, const std::vect
         std::printf("%18s target peak <= %.0f MB: first run %.0f MB (%s)\n", "", c.peakTargetMB,
             double(f.peakKb) / 1024.0, verdict(double(f.peakKb) / 1024.0 <= c.peakTargetMB));
     if (c.peakTargetPerFile > 0 && m.inputBytes > 0) {
-        const double times = double(f.peakKb - f.startKb) * 1024.0 / double(m.inputBytes);
+        const double times = double(f.growthKb()) * 1024.0 / double(m.inputBytes);
         std::printf("%18s target peak <= %.1fx the file: first run %.1fx (%s)\n", "",
             c.peakTargetPerFile, times, verdict(times <= c.peakTargetPerFile));
     }
