@@ -87,6 +87,20 @@ struct Case {
     double peakTargetPerFile = 0; // peak growth allowed, as a multiple of the input file
 };
 
+// A case at 10,000 and 100,000 (sizes in sizeUnit) that makes no input file.
+inline Case tenAndHundredThousand(const char* key, const char* title, const char* unit,
+    const char* sizeUnit, std::function<Prepared(int size, const QString& dataDir)> prepare)
+{
+    return {
+        .key = key,
+        .title = title,
+        .unit = unit,
+        .sizeUnit = sizeUnit,
+        .sizes = { 10000, 100000 },
+        .prepare = std::move(prepare),
+    };
+}
+
 struct Program {
     bool widgets = false; // QApplication (with the offscreen platform) instead of QCoreApplication
     std::vector<Case> cases {};
@@ -477,6 +491,7 @@ inline int main(int argc, char** argv, const Program& program)
         ownDir = std::make_unique<QTemporaryDir>();
         qputenv("TOLVANE_BENCH_DIR", ownDir->path().toLocal8Bit());
     }
+    QDir().mkpath(detail::dataDir());
     for (size_t i = 0; i < program.cases.size(); ++i) {
         const Case& c = program.cases[i];
         const bool chosen = words.empty()

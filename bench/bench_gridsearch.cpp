@@ -101,19 +101,6 @@ bench::Prepared undoReplace(int rows, const QString&)
     return p;
 }
 
-bench::Case searchCase(
-    const char* key, const char* title, std::function<bench::Prepared(int, const QString&)> prepare)
-{
-    return {
-        .key = key,
-        .title = title,
-        .unit = "cells",
-        .sizeUnit = "rows",
-        .sizes = { 10000, 100000 },
-        .prepare = std::move(prepare),
-    };
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,14 +108,17 @@ int main(int argc, char** argv)
     return bench::main(argc, argv,
         bench::Program { .widgets = true,
             .cases = {
-                searchCase("search-count-few",
-                    "count with a text few cells hold (a narrowing keystroke)",
+                bench::tenAndHundredThousand("search-count-few",
+                    "count with a text few cells hold (a narrowing keystroke)", "cells", "rows",
                     [](int rows, const QString&) {
                         return count(rows, QStringLiteral("ller 4242"));
                     }),
-                searchCase("search-count", "count with a text a quarter of the cells hold",
+                bench::tenAndHundredThousand("search-count",
+                    "count with a text a quarter of the cells hold", "cells", "rows",
                     [](int rows, const QString&) { return count(rows, QStringLiteral("ller")); }),
-                searchCase("search-replace-all", "replace all over every column", replaceAll),
-                searchCase("search-replace-undo", "Undo of that replace all", undoReplace),
+                bench::tenAndHundredThousand("search-replace-all", "replace all over every column",
+                    "cells", "rows", replaceAll),
+                bench::tenAndHundredThousand("search-replace-undo", "Undo of that replace all",
+                    "cells", "rows", undoReplace),
             } });
 }

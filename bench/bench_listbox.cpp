@@ -132,19 +132,6 @@ bench::Prepared onFilledGrid(
     return p;
 }
 
-bench::Case gridCase(const char* key, const char* title,
-    std::function<bench::Prepared(int, const QString&)> prepare, const char* unit = "rows")
-{
-    return {
-        .key = key,
-        .title = title,
-        .unit = unit,
-        .sizeUnit = "rows",
-        .sizes = { 10000, 100000 },
-        .prepare = std::move(prepare),
-    };
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,12 +139,12 @@ int main(int argc, char** argv)
     return bench::main(argc, argv,
         bench::Program { .widgets = true,
             .cases = {
-                gridCase("grid-fill",
+                bench::tenAndHundredThousand("grid-fill",
                     "contacts made, rows filled, columns sized and the grid shown and painted",
-                    fill),
+                    "rows", "rows", fill),
                 // Not per row: the time should not grow with the rows.
-                gridCase(
-                    "grid-scroll", "scrolled to the last row and painted",
+                bench::tenAndHundredThousand("grid-scroll", "scrolled to the last row and painted",
+                    "scrolls", "rows",
                     [](int rows, const QString&) {
                         bench::Prepared p = onFilledGrid(
                             rows,
@@ -171,9 +158,9 @@ int main(int argc, char** argv)
                             });
                         p.items = 1;
                         return p;
-                    },
-                    "scrolls"),
-                gridCase("grid-remove-half", "every second row selected and removed",
+                    }),
+                bench::tenAndHundredThousand("grid-remove-half",
+                    "every second row selected and removed", "rows", "rows",
                     [](int rows, const QString&) {
                         return onFilledGrid(
                             rows,
@@ -189,7 +176,8 @@ int main(int argc, char** argv)
                                 s.fillAndShow();
                             });
                     }),
-                gridCase("grid-delete-column", "the first column deleted and the grid repainted",
+                bench::tenAndHundredThousand("grid-delete-column",
+                    "the first column deleted and the grid repainted", "rows", "rows",
                     [](int rows, const QString&) {
                         return onFilledGrid(
                             rows,

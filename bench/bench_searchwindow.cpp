@@ -132,19 +132,6 @@ bench::Prepared replaceAll(int rows, const QString&)
     return p;
 }
 
-bench::Case windowCase(
-    const char* key, const char* title, std::function<bench::Prepared(int, const QString&)> prepare)
-{
-    return {
-        .key = key,
-        .title = title,
-        .unit = "cells",
-        .sizeUnit = "rows",
-        .sizes = { 10000, 100000 },
-        .prepare = std::move(prepare),
-    };
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,14 +139,15 @@ int main(int argc, char** argv)
     return bench::main(argc, argv,
         bench::Program { .widgets = true,
             .cases = {
-                windowCase(
-                    "searchwindow-open", "the window opened with its first count", openWindow),
-                windowCase("searchwindow-keystroke", "a keystroke counted over all columns",
+                bench::tenAndHundredThousand("searchwindow-open",
+                    "the window opened with its first count", "cells", "rows", openWindow),
+                bench::tenAndHundredThousand("searchwindow-keystroke",
+                    "a keystroke counted over all columns", "cells", "rows",
                     [](int rows, const QString&) { return keystroke(rows, 0); }),
-                windowCase("searchwindow-keystroke-column",
-                    "a keystroke counted in one chosen column",
+                bench::tenAndHundredThousand("searchwindow-keystroke-column",
+                    "a keystroke counted in one chosen column", "cells", "rows",
                     [](int rows, const QString&) { return keystroke(rows, 1); }),
-                windowCase("searchwindow-replace-all", "Replace All with the recount after it",
-                    replaceAll),
+                bench::tenAndHundredThousand("searchwindow-replace-all",
+                    "Replace All with the recount after it", "cells", "rows", replaceAll),
             } });
 }

@@ -106,19 +106,34 @@ book.save(sys.argv[2])
     return code == 0 ? QString() : QStringLiteral("python3 could not write the .xls file");
 }
 
-// One round reads the file; after() reports the cells it found.
-bench::Prepared reading(double cells, std::function<qint64(QString*)> read)
+using Reader = std::function<qint64(const QString& path, QString* error)>;
+
+// A case whose round reads the file of one size (named by fileName) and counts its cells.
+bench::Case readCase(const char* key, const char* title, std::function<QString(int)> fileName,
+    std::function<QString(int, const QString&)> makeInput, Reader read)
 {
-    auto found = std::make_shared<qint64>(0);
-    auto error = std::make_shared<QString>();
-    bench::Prepared p;
-    p.items = cells;
-    p.round = [read, found, error] { *found = read(error.get()); };
-    p.after = [found, error] {
-        return error->isEmpty() ? QStringLiteral("%1 cells with a value").arg(*found)
-                                : QStringLiteral("load failed: ") + *error;
+    return {
+        .key = key,
+        .title = title,
+        .unit = "cells",
+        .sizeUnit = "rows",
+        .sizes = { 10000, 100000 },
+        .prepare =
+            [fileName, read](int rows, const QString& dir) {
+                const QString path = benchdata::inputPath(dir, fileName(rows));
+                auto found = std::make_shared<qint64>(0);
+                auto error = std::make_shared<QString>();
+                bench::Prepared p;
+                p.items = double(rows) * kColumns;
+                p.round = [path, read, found, error] { *found = read(path, error.get()); };
+                p.after = [found, error] {
+                    return error->isEmpty() ? QStringLiteral("%1 cells with a value").arg(*found)
+                                            : QStringLiteral("load failed: ") + *error;
+                };
+                return p;
+            },
+        .makeInput = std::move(makeInput),
     };
-    return p;
 }
 
 bench::Prepared writeXlsx(int rows, const QString&)
@@ -151,7 +166,14 @@ bench::Prepared writeXlsx(int rows, const QString&)
 
 int main(int argc, char** argv)
 {
-    const std::vector<int> sizes { 10000, 100000 };
+    const auto xlsx = [](int rows) { return benchdata::rowsFileName(rows, kColumns, "xlsx"); };
+    bench::Case readXlsx = readCase(
+        "xlsx-read-20", "an .xlsx workbook of 20 columns loaded and every cell read", xlsx,
+        [](int rows, const QString& dir) { return benchdata::makeRowsBook(rows, kColumns, dir); },
+        [](const QString& path, QString* error) { return readAll(path, true, error); });
+    // Raised from 1 M cells/s, which was met.
+    readXlsx.targetRate = 2e6;
+    readXlsx.peakTargetMB = 150;
     return bench::main(argc, argv,
         bench::Program {
             .cases = {
@@ -160,60 +182,18 @@ int main(int argc, char** argv)
                     .title = "an .xlsx workbook of 20 columns written",
                     .unit = "cells",
                     .sizeUnit = "rows",
-                    .sizes = sizes,
+                    .sizes = { 10000, 100000 },
                     .prepare = writeXlsx,
                     .targetRate = 260000,
                 },
-                {
-                    .key = "xlsx-read-20",
-                    .title = "an .xlsx workbook of 20 columns loaded and every cell "
-                             "read",
-                    .unit = "cells",
-                    .sizeUnit = "rows",
-                    .sizes = sizes,
-                    .prepare =
-                        [](int rows, const QString& dir) {
-                            const QString path = benchdata::inputPath(
-                                dir, benchdata::rowsFileName(rows, kColumns, "xlsx"));
-                            return reading(double(rows) * kColumns,
-                                [path](QString* error) { return readAll(path, true, error); });
-                        },
-                    .makeInput =
-                        [](int rows, const QString& dir) {
-                            return benchdata::makeRowsBook(rows, kColumns, dir);
-                        },
-                    // Raised from 1 M cells/s, which was met.
-                    .targetRate = 2e6,
-                    .peakTargetMB = 150,
-                },
-                {
-                    .key = "xls-read-20",
-                    .title = "an .xls workbook of 20 columns loaded and every cell "
-                             "read",
-                    .unit = "cells",
-                    .sizeUnit = "rows",
-                    .sizes = sizes,
-                    .prepare =
-                        [](int rows, const QString& dir) {
-                            const QString path = benchdata::inputPath(dir, xlsName(rows));
-                            return reading(double(rows) * kColumns,
-                                [path](QString* error) { return readAll(path, false, error); });
-                        },
-                    .makeInput = makeXls,
-                },
-                {
-                    .key = "xls-read-freexl",
-                    .title = "the same .xls read by bare FreeXL, for reference",
-                    .unit = "cells",
-                    .sizeUnit = "rows",
-                    .sizes = sizes,
-                    .prepare =
-                        [](int rows, const QString& dir) {
-                            const QString path = benchdata::inputPath(dir, xlsName(rows));
-                            return reading(double(rows) * kColumns,
-                                [path](QString*) { return freexlReadAll(path); });
-                        },
-                    .makeInput = makeXls,
-                },
+                readXlsx,
+                readCase("xls-read-20", "an .xls workbook of 20 columns loaded and every cell read",
+                    xlsName, makeXls,
+                    [](const QString& path, QString* error) {
+                        return readAll(path, false, error);
+                    }),
+                readCase("xls-read-freexl", "the same .xls read by bare FreeXL, for reference",
+                    xlsName, makeXls,
+                    [](const QString& path, QString*) { return freexlReadAll(path); }),
             } });
 }
