@@ -175,7 +175,7 @@ def table(args):
     print()
     print(f"== Tolvane's first run (fresh process) at {SIZE:,} beside the comparisons, same files, "
           "same run")
-    header = f"{'line':<42} {'Tolvane first run':>24} {'comparison':<34} {'ratio':>7}  targets"
+    header = f"{'line':<42} {'Tolvane first run':>24} {'comparison':<40} {'ratio':>7}  targets"
     print(header)
     print("-" * len(header))
     for line in LINES:
@@ -212,7 +212,7 @@ def table(args):
             comparison = f"{other['name']} {quantity(other['rate'])}/s" if other["rate"] else "-"
             title = line["title"] if index == 0 else ""
             first = shown if index == 0 else ""
-            print(f"{title:<42} {first:>24} {comparison:<34} {ratio_text:>7}  {verdicts}")
+            print(f"{title:<42} {first:>24} {comparison:<40} {ratio_text:>7}  {verdicts}")
     print()
     print("The EVCard figures are recorded reference figures, not run here. Linear: first-run rate")
     print(f"at {SIZE:,} over the rate at the smallest size (each in its own process); within 0.8-1.2.")
