@@ -1,12 +1,8 @@
 // Building contacts from grid rows (the first step of every export of a workbook or CSV file)
-// and reading birth dates with the shared date reader (once per card the vCard writer makes).
-// Prints rows/s and dates/s for 10,000 and 100,000 rows of 30 columns.
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QLocale>
-#include <cstdio>
-
+// on 10,000 and 100,000 rows of 30 columns, and reading birth dates with the shared date reader
+// (once per card the vCard writer makes) on 10,000 and 100,000 texts in the locale's and other
+// forms.
+#include "BenchHarness.h"
 #include "app/DateReader.h"
 #include "contact/Contact.h"
 
@@ -35,88 +31,89 @@ public:
     }
 };
 
-TableGrid makeGrid(int rowCount)
+std::shared_ptr<TableGrid> makeGrid(int rowCount)
 {
-    TableGrid grid;
-    grid.headings = { "first name", "last name", "company", "job title", "business phone", "mobile",
-        "home phone", "business email", "home email", "business address street", "business city",
-        "business zip", "business country", "home address street", "home address city",
-        "home address zip", "home address country", "birth date", "notes/descr.", "homepage",
-        "business url", "gender", "title", "categories", "compartment", "Custom 1", "Custom 2", "A",
-        "B", "geo data" };
-    grid.rows.reserve(rowCount);
+    auto grid = std::make_shared<TableGrid>();
+    grid->headings = { "first name", "last name", "company", "job title", "business phone",
+        "mobile", "home phone", "business email", "home email", "business address street",
+        "business city", "business zip", "business country", "home address street",
+        "home address city", "home address zip", "home address country", "birth date",
+        "notes/descr.", "homepage", "business url", "gender", "title", "categories", "compartment",
+        "Custom 1", "Custom 2", "A", "B", "geo data" };
+    grid->rows.reserve(rowCount);
     for (int r = 0; r < rowCount; ++r) {
-        QStringList cells;
-        cells.reserve(grid.headings.size());
         const QString n = QString::number(r);
-        cells << "Anna" + n << "Meier" + n << "Acme " + n << "Engineer"
-              << "+49 30 " + n << "+49 170 " + n << "+49 40 " + n << "anna" + n + "@acme.example"
-              << "anna" + n + "@home.example"
-              << "Hauptstr. " + n << "Berlin"
-              << "10115"
-              << "Germany"
-              << "Nebenweg " + n << "Hamburg"
-              << "20095"
-              << "Germany"
-              << "17.05.1980"
-              << "Note for " + n << "http://anna" + n + ".example"
-              << "http://acme.example"
-              << "Frau"
-              << "Dr."
-              << "Friends,Work"
-              << "Sales"
-              << "c1-" + n << ""
-              << "x"
-              << ""
-              << "48.2,16.3";
-        grid.rows.append(cells);
+        grid->rows.append({ "Anna" + n, "Meier" + n, "Acme " + n, "Engineer", "+49 30 " + n,
+            "+49 170 " + n, "+49 40 " + n, "anna" + n + "@acme.example",
+            "anna" + n + "@home.example", "Hauptstr. " + n, "Berlin", "10115", "Germany",
+            "Nebenweg " + n, "Hamburg", "20095", "Germany", "5/17/1980", "Note for " + n,
+            "http://anna" + n + ".example", "http://acme.example", "Frau", "Dr.", "Friends,Work",
+            "Sales", "c1-" + n, "", "x", "", "48.2,16.3" });
     }
     return grid;
 }
 
-void runRows(int rowCount)
+bench::Prepared contactsFromRows(int rowCount, const QString&)
 {
-    const TableGrid grid = makeGrid(rowCount);
-    const CustomFields custom;
-    std::vector<std::shared_ptr<Contact>> contacts;
-    contacts.reserve(rowCount);
-    for (int r = 0; r < rowCount; ++r)
-        contacts.push_back(std::make_shared<Contact>());
-    QElapsedTimer timer;
-    timer.start();
-    for (int r = 0; r < rowCount; ++r)
-        contacts[r]->initWithListboxData(grid, r, &custom);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("contact from row, %d rows x %lld columns: %.3f s, %.0f rows/s, %.0f cells/s\n",
-        rowCount, grid.columnCount(), seconds, rowCount / seconds,
-        rowCount * double(grid.columnCount()) / seconds);
+    const std::shared_ptr<const TableGrid> grid = makeGrid(rowCount);
+    auto contacts = std::make_shared<std::vector<ContactPtr>>();
+    bench::Prepared p;
+    p.items = rowCount;
+    p.round = [grid, contacts, rowCount] {
+        const CustomFields custom;
+        contacts->reserve(size_t(rowCount));
+        for (int r = 0; r < rowCount; ++r) {
+            contacts->push_back(std::make_shared<Contact>());
+            contacts->back()->initWithListboxData(*grid, r, &custom);
+        }
+    };
+    p.after = [contacts] {
+        const QString what = QStringLiteral("%1 contacts, the first \"%2 %3\"")
+                                 .arg(contacts->size())
+                                 .arg(contacts->front()->firstName, contacts->front()->lastName);
+        contacts->clear();
+        return what;
+    };
+    return p;
 }
 
-void runDates(int count)
+bench::Prepared readDates(int count, const QString&)
 {
-    const QLocale locale(QLocale::German, QLocale::Germany);
-    const QStringList forms
-        = { "17.05.1980", "1980-05-17", "17.05.1980 00:00", "5/17/1980", "soon" };
-    QElapsedTimer timer;
-    timer.start();
-    int read = 0;
-    for (int i = 0; i < count; ++i) {
-        if (DateReader::readDate(forms.at(i % forms.size()), locale))
-            ++read;
-    }
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("date reader, %d texts (%d dates): %.3f s, %.0f texts/s\n", count, read, seconds,
-        count / seconds);
+    auto read = std::make_shared<int>(0);
+    bench::Prepared p;
+    p.items = count;
+    p.round = [count, read] {
+        const QStringList forms
+            = { "5/17/1980", "1980-05-17", "5/17/1980 00:00", "17.05.1980", "soon" };
+        const QLocale locale;
+        int dates = 0;
+        for (int i = 0; i < count; ++i)
+            dates += DateReader::readDate(forms.at(i % forms.size()), locale).has_value();
+        *read = dates;
+    };
+    p.after = [read] { return QStringLiteral("%1 dates").arg(*read); };
+    return p;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    for (const int rows : { 10000, 100000 })
-        runRows(rows);
-    for (const int count : { 10000, 100000 })
-        runDates(count);
-    return 0;
+    return bench::main(argc, argv,
+        bench::Program { .cases = {
+                             {
+                                 .key = "contact-from-row",
+                                 .title = "contacts made from grid rows of 30 columns",
+                                 .unit = "rows",
+                                 .sizes = { 10000, 100000 },
+                                 .prepare = contactsFromRows,
+                             },
+                             {
+                                 .key = "date-reader",
+                                 .title = "birth-date texts read by the shared date reader",
+                                 .unit = "texts",
+                                 .sizes = { 10000, 100000 },
+                                 .prepare = readDates,
+                             },
+                         } });
 }

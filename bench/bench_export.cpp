@@ -1,136 +1,219 @@
-// Export throughput from a filled grid: 10,000 and 100,000 rows x 12 assigned columns
-// (names, company, phones, e-mails, address, birthday, notes with non-ASCII text) to one vCard
-// file as 3.0 and as 2.1 in windows-1252, to one file per contact in an empty folder, and to
-// .xlsx. Dialogs are answered by scripted services. Prints rows/s for each run, end to end
-// (cards built, file written and moved into place).
-
+// Exports as a user runs them: a generated workbook of 10,000 and 100,000 contact rows (a
+// heading row of field names, 12 columns: names, company, phones, e-mails, address, birthday,
+// notes with non-ASCII text) opened through the real window's Open command, then exported
+// through the window to one vCard file as 3.0 and as 2.1 in windows-1252, to one file per
+// contact, and to .xlsx. The first case goes the whole road, file to file; the others time the
+// export alone, the workbook opened beforehand.
+#include "BenchData.h"
+#include "BenchHarness.h"
+#include "BenchWindow.h"
 #include "app/App.h"
 #include "app/Language.h"
 #include "app/cPrefs.h"
-#include "contact/Contact.h"
 #include "export/ExcelExport.h"
-#include "export/ExportWindow.h"
 #include "export/vCardExport.h"
-#include "import/FileTypes1.h"
 #include "import/cEditableListbox.h"
-#include "platform/ui/ScriptedUiServices.h"
+#include "platform/text/TextEncoding.h"
+#include "platform/xl/Book.h"
+#include "platform/xl/Sheet.h"
 
-#include <QApplication>
-#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QFile>
 #include <QTemporaryDir>
-#include <cstdio>
 
 namespace
 {
 
-class BenchWindow : public ExportWindow
+QString bookName(int rows)
 {
-public:
-    QWidget window;
-    cEditableListbox* grid = new cEditableListbox(&window);
-    ListBox* fields = new ListBox(&window);
-    std::optional<TextEncoding> selected21;
-    QString lastStatus;
+    return QStringLiteral("contacts-%1.xlsx").arg(rows);
+}
 
-    cEditableListbox* exportGrid() const override { return grid; }
-    ListBox* exportFieldList() const override { return fields; }
-    bool exportIsDataLoaded() const override { return grid->ListCount() > 0; }
-    bool exportIsNoColumnAssigned() override { return false; }
-    std::optional<TextEncoding>& exportSelected21Encoding() override { return selected21; }
-    void exportSetStatusText(const QString& text) override { lastStatus = text; }
-    void exportNotifyUser(const QString&) override { }
-    QWidget* exportDialogParent() override { return &window; }
-};
-
-void fill(BenchWindow& w, int rows)
+QString makeBook(int rows, const QString& dir)
 {
+    const QString path = benchdata::inputPath(dir, bookName(rows));
+    if (QFileInfo(path).size() > 0)
+        return {};
     const QStringList headings { Language::kFirstName(), Language::kLastName(),
         Language::kbusiness(), Language::kBusinessPhone(), Language::kMobile(),
         Language::kHomePhone(), Language::kBusinessEmail(), Language::kHomeEmail(),
         Language::kHomeStreet(), Language::kHomeCity(), Language::kBirthdate(),
         Language::kNotes() };
-    w.grid->setColumnCount(int(headings.size()));
+    auto book = xl::Book::create(true);
+    xl::Sheet* sheet = book->addSheet(QStringLiteral("Contacts"));
     for (int c = 0; c < headings.size(); ++c)
-        w.grid->setHeading(c, headings.at(c));
-    ListBox::BulkFill bulk(*w.grid);
+        sheet->writeString(0, c, headings.at(c));
     for (int i = 0; i < rows; ++i) {
         const QString n = QString::number(i);
-        const int row = w.grid->AddRow(std::vector<QString> { QStringLiteral("Jörg") + n,
-            QStringLiteral("Müller") + n, QStringLiteral("Acme Straßenbau"),
+        const QDate birthday = QDate(1940, 1, 1).addDays((qint64(i) * 7919) % 25000);
+        const QString cells[] = { QStringLiteral("J\u00f6rg") + n,
+            QStringLiteral("M\u00fcller") + n, QStringLiteral("Acme Stra\u00dfenbau"),
             QStringLiteral("+49 30 1234") + n, QStringLiteral("+49 170 55") + n,
             QStringLiteral("+49 30 9876") + n, QStringLiteral("j%1@acme.example").arg(i),
-            QStringLiteral("joerg%1@home.example").arg(i), QStringLiteral("Hauptstraße ") + n,
-            QStringLiteral("Köln"), QStringLiteral("17.05.1980"),
-            QStringLiteral("Rückruf nach 17 Uhr, bitte – café au lait") });
-        w.grid->setContact(std::make_shared<Contact>(), row);
+            QStringLiteral("joerg%1@home.example").arg(i), QStringLiteral("Hauptstra\u00dfe ") + n,
+            QStringLiteral("K\u00f6ln"),
+            // As the en_US user who typed it sees dates.
+            birthday.toString(QStringLiteral("M/d/yyyy")),
+            QStringLiteral("R\u00fcckruf nach 17 Uhr, bitte \u2013 caf\u00e9 au lait") };
+        for (int c = 0; c < int(std::size(cells)); ++c)
+            sheet->writeString(i + 1, c, cells[c]);
     }
+    return book->save(path) ? QString() : book->errorMessage();
 }
 
-void report(const char* what, int rows, qint64 ms)
-{
-    std::printf("%-34s %7d rows  %8lld ms  %10.0f rows/s\n", what, rows, static_cast<long long>(ms),
-        ms > 0 ? rows * 1000.0 / double(ms) : 0.0);
-    std::fflush(stdout);
-}
+struct Way {
+    const char* format; // the export format preference: "3.0", "2.1"
+    bool singleFile;
+    bool excel;
+};
 
-void runvCard(BenchWindow& w, int rows, const char* what, bool single, const QString& version,
-    const std::optional<TextEncoding>& encoding)
+// Runs one export through the window into folder; answers what it wrote and any message.
+QString exportTo(const Way& way, const QString& folder)
 {
-    QTemporaryDir dir;
-    cPrefs& prefs = App::instance().Prefs();
-    prefs.setBooleanValue(QStringLiteral("exportToSingleFile"), single);
-    prefs.setStringValue(QStringLiteral("exportFormat"), version);
-    w.selected21 = encoding;
+    winMainBridge& window = winMainBridge::instance();
     ScopedScriptedUi ui;
-    ui->saveAnswers.push_back(dir.filePath(QStringLiteral("all.vcf")));
-    ui->folderAnswers.push_back(dir.path());
-    QElapsedTimer timer;
-    timer.start();
-    vCardExport::exportTovCard(w);
-    report(what, rows, timer.elapsed());
-    if (!w.lastStatus.startsWith(QString::number(rows) + QLatin1Char(' ')))
-        std::printf("  unexpected status: %s\n", qPrintable(w.lastStatus));
+    QString written;
+    if (way.excel) {
+        written = QDir(folder).filePath(QStringLiteral("out.xlsx"));
+        ui->saveAnswers.push_back(written);
+        ExcelExport::exportToExcel(window);
+    } else {
+        cPrefs& prefs = App::instance().Prefs();
+        prefs.setBooleanValue(QStringLiteral("exportToSingleFile"), way.singleFile);
+        prefs.setStringValue(QStringLiteral("exportFormat"), QLatin1String(way.format));
+        window.exportSelected21Encoding() = QLatin1String(way.format) == QLatin1String("2.1")
+            ? std::optional<TextEncoding>(TextEncoding::windows1252())
+            : std::nullopt;
+        written = QDir(folder).filePath(QStringLiteral("all.vcf"));
+        ui->saveAnswers.push_back(written);
+        ui->folderAnswers.push_back(folder);
+        vCardExport::exportTovCard(window);
+    }
+    return ui->messages().join(QStringLiteral(" | "));
 }
 
-void runExcel(BenchWindow& w, int rows)
+// What an export left in folder, for the reader to check.
+QString outcome(const QString& folder, const QString& messages)
 {
-    QTemporaryDir dir;
-    ScopedScriptedUi ui;
-    ui->saveAnswers.push_back(dir.filePath(QStringLiteral("out.xlsx")));
-    QElapsedTimer timer;
-    timer.start();
-    ExcelExport::exportToExcel(w);
-    report(".xlsx", rows, timer.elapsed());
+    qint64 files = 0;
+    qint64 bytes = 0;
+    qint64 cards = 0;
+    for (QDirIterator it(folder, QDir::Files); it.hasNext();) {
+        QFile file(it.next());
+        ++files;
+        bytes += file.size();
+        if (file.fileName().endsWith(QLatin1String(".vcf")) && file.open(QIODevice::ReadOnly))
+            cards += file.readAll().count("BEGIN:VCARD");
+    }
+    QString text = QStringLiteral("%1 files, %2 MB, %3 cards")
+                       .arg(files)
+                       .arg(double(bytes) / 1e6, 0, 'f', 1)
+                       .arg(cards);
+    if (!messages.isEmpty())
+        text += QStringLiteral("; messages: ") + messages;
+    return text;
+}
+
+// The whole road: the workbook opened, its rows exported to one vCard file.
+bench::Prepared endToEnd(int rows, const QString& dir)
+{
+    const QString path = benchdata::inputPath(dir, bookName(rows));
+    benchwindow::prepareApplication();
+    benchwindow::renewWindow();
+    struct State {
+        std::unique_ptr<QTemporaryDir> out = std::make_unique<QTemporaryDir>();
+        QString messages;
+        double openSeconds = 0;
+        double exportSeconds = 0;
+    };
+    auto state = std::make_shared<State>();
+    bench::Prepared p;
+    p.items = rows;
+    p.round = [path, state] {
+        QElapsedTimer timer;
+        timer.start();
+        state->messages = benchwindow::open(path).join(QStringLiteral(" | "));
+        state->openSeconds = double(timer.nsecsElapsed()) / 1e9;
+        timer.restart();
+        const QString exported = exportTo({ "3.0", true, false }, state->out->path());
+        state->exportSeconds = double(timer.nsecsElapsed()) / 1e9;
+        state->messages += exported;
+    };
+    p.after = [state] {
+        const QString text = QStringLiteral("open %1 s, export %2 s; ")
+                                 .arg(state->openSeconds, 0, 'f', 3)
+                                 .arg(state->exportSeconds, 0, 'f', 3)
+            + outcome(state->out->path(), state->messages);
+        state->out = std::make_unique<QTemporaryDir>();
+        benchwindow::renewWindow();
+        return text;
+    };
+    return p;
+}
+
+// The export alone, from the opened workbook's grid.
+bench::Prepared exportOnly(int rows, const QString& dir, Way way)
+{
+    benchwindow::prepareApplication();
+    benchwindow::renewWindow();
+    const QStringList opened = benchwindow::open(benchdata::inputPath(dir, bookName(rows)));
+    if (!opened.isEmpty())
+        return { .skipped = QStringLiteral("the workbook did not open: ") + opened.join(' ') };
+    auto out = std::make_shared<std::unique_ptr<QTemporaryDir>>(std::make_unique<QTemporaryDir>());
+    auto messages = std::make_shared<QString>();
+    bench::Prepared p;
+    p.items = rows;
+    p.round = [way, out, messages] { *messages = exportTo(way, (*out)->path()); };
+    p.after = [out, messages] {
+        const QString text = outcome((*out)->path(), *messages);
+        *out = std::make_unique<QTemporaryDir>();
+        return text;
+    };
+    return p;
+}
+
+bench::Case exportCase(const char* key, const char* title, Way way, int rounds = 5)
+{
+    return {
+        .key = key,
+        .title = title,
+        .unit = "rows",
+        .sizes = { 10000, 100000 },
+        .prepare = [way](int rows, const QString& dir) { return exportOnly(rows, dir, way); },
+        .makeInput = makeBook,
+        .rounds = rounds,
+    };
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    FileTypes1::_Initialize();
-
-    // Row counts may be given on the command line ("bench_export 30000").
-    QList<int> counts { 10000, 100000 };
-    if (argc > 1) {
-        counts.clear();
-        for (int i = 1; i < argc; ++i)
-            counts.append(QByteArray(argv[i]).toInt());
-    }
-    for (const int rows : counts) {
-        BenchWindow w;
-        fill(w, rows);
-        runvCard(w, rows, "one vCard file 3.0 UTF-8", true, QStringLiteral("3.0"), std::nullopt);
-        runvCard(w, rows, "one vCard file 3.0, contacts filled", true, QStringLiteral("3.0"),
-            std::nullopt);
-        runvCard(w, rows, "one vCard file 2.1 windows-1252", true, QStringLiteral("2.1"),
-            TextEncoding::windows1252());
-        runvCard(w, rows, "one file per contact 3.0", false, QStringLiteral("3.0"), std::nullopt);
-        runExcel(w, rows);
-    }
-    return 0;
+    return bench::main(argc, argv,
+        bench::Program { .widgets = true,
+            .cases = {
+                {
+                    .key = "workbook-to-vcard",
+                    .title = "a workbook opened into the window and exported to one vCard 3.0 "
+                             "file, end to end",
+                    .unit = "rows",
+                    .sizes = { 10000, 100000 },
+                    .prepare = endToEnd,
+                    .makeInput = makeBook,
+                    .rounds = 3,
+                    // 100,000 rows in two seconds.
+                    .targetRate = 50000,
+                },
+                exportCase("export-vcard-30", "grid rows exported to one vCard 3.0 file",
+                    { "3.0", true, false }),
+                exportCase("export-vcard-21",
+                    "grid rows exported to one vCard 2.1 file in windows-1252",
+                    { "2.1", true, false }),
+                exportCase("export-vcard-per-contact",
+                    "grid rows exported to one vCard 3.0 file per contact", { "3.0", false, false },
+                    2),
+                exportCase("export-xlsx", "grid rows exported to an .xlsx workbook",
+                    { nullptr, false, true }),
+            } });
 }

@@ -1,201 +1,143 @@
-// Opening a generated 10,000- and 100,000-row CSV file and .xlsx workbook of 20 and 30
-// columns through the real Open roads into a grid: rows/s, cells/s and peak memory. Every
-// file is made, and every open measured, in a process of its own, so each peak is its own.
-//
-//   bench_import                     every kind, width and size
-//   bench_import csv|xlsx [columns]  only the 100,000-row open of that kind (for profiling)
-#include "import/FileTypes1.h"
-#include "import/ImportRoad.h"
+// Opening generated files through the real window's Open command until the grid is painted:
+// CSV files and .xlsx workbooks of 10,000 and 100,000 rows of 20 and 30 columns, a vCard file
+// of 10,000 and 100,000 cards, and the CSV reading step alone (bytes to grid rows, the part a
+// CSV parser elsewhere does).
+#include "BenchBooks.h"
+#include "BenchHarness.h"
+#include "BenchWindow.h"
+#include "import/ImportFill.h"
 #include "import/cEditableListbox.h"
-#include "mainwindow/winMainBridge.h"
-#include "platform/base/UiServices.h"
-#include "platform/ui/Picture.h"
-#include "platform/ui/ScriptedUiServices.h"
-#include "platform/xl/Book.h"
 #include "tabs/cPopup.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <cstdio>
-#include <ctime>
-#include <functional>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
 
-QString cellText(int r, int c, int columns)
+QString gridSummary(const QStringList& messages)
 {
-    return (c % 4 == 0) ? QStringLiteral("M\u00fcller, J\u00f6rg %1").arg(r)
-                        : QStringLiteral("value%1").arg(r * columns + c);
+    const cEditableListbox* grid = winMainBridge::instance().importGrid(0);
+    QString text = QStringLiteral("grid rows %1, columns %2")
+                       .arg(grid ? grid->ListCount() : -1)
+                       .arg(grid ? grid->ColumnCount() : -1);
+    if (!messages.isEmpty())
+        text += QStringLiteral("; message: ")
+            + QString(messages.first()).replace(QStringLiteral("\r\n"), QStringLiteral(" | "));
+    return text;
 }
 
-QString makeCsv(const QString& path, int rows, int columns)
+// bytesCount: the file's size is worth holding the time and memory against (not for a
+// compressed workbook).
+bench::Prepared openFile(const QString& path, double items, bool bytesCount)
 {
-    QByteArray out;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            if (c)
-                out += ',';
-            const QByteArray text = cellText(r, c, columns).toUtf8();
-            out += (c % 4 == 0) ? '"' + text + '"' : text;
-        }
-        out += "\r\n";
-    }
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(out);
-    return path;
+    benchwindow::prepareApplication();
+    benchwindow::renewWindow();
+    auto messages = std::make_shared<QStringList>();
+    bench::Prepared p;
+    p.items = items;
+    p.inputBytes = bytesCount ? QFileInfo(path).size() : 0;
+    p.round = [path, messages] { *messages = benchwindow::open(path); };
+    p.after = [messages] {
+        const QString summary = gridSummary(*messages);
+        benchwindow::renewWindow();
+        return summary;
+    };
+    return p;
 }
 
-QString makeBook(const QString& path, int rows, int columns)
+bench::Case openCase(const char* key, const char* title, const char* extension, int columns)
 {
-    auto book = xl::Book::create(true);
-    xl::Sheet* sheet = book->addSheet(QStringLiteral("Sheet1"));
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            sheet->writeString(r, c, cellText(r, c, columns));
-    book->save(path);
-    return path;
+    const bool csv = QLatin1String(extension) == QLatin1String("csv");
+    return {
+        .key = key,
+        .title = title,
+        .unit = "cells",
+        .sizeUnit = "rows",
+        .sizes = { 10000, 100000 },
+        .prepare =
+            [=](int rows, const QString& dir) {
+                return openFile(
+                    benchdata::inputPath(dir, benchdata::rowsFileName(rows, columns, extension)),
+                    double(rows) * columns, csv);
+            },
+        .makeInput =
+            [=](int rows, const QString& dir) {
+                return csv ? benchdata::makeRowsCsv(rows, columns, dir)
+                           : benchdata::makeRowsBook(rows, columns, dir);
+            },
+        .rounds = 3,
+        // About a second for 100,000 rows of 30 columns.
+        .targetRate = csv ? 0.0 : 3e6,
+        .peakTargetMB = csv ? 0.0 : 500,
+    };
 }
 
-// Processor time of this process: on a shared machine it varies far less than the wall clock.
-double cpuSeconds()
+// The reading step of a CSV open alone: the file's bytes decoded, split and packed into grid
+// rows, with the grid hidden as the Open command hides it.
+bench::Prepared readCsv(int rows, const QString& dir)
 {
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-long peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-void run(const char* what, const QString& path, int rows, int columns)
-{
-    // The real window, so the time includes its own grids, field lists and assignment.
+    const QString path = benchdata::inputPath(dir, benchdata::rowsFileName(rows, 20, "csv"));
+    benchwindow::prepareApplication();
+    benchwindow::renewWindow();
     winMainBridge& window = winMainBridge::instance();
-    ScriptedUiServices* ui = new ScriptedUiServices;
-    ScopedUiServices scope { std::unique_ptr<UiServices>(ui) };
-    ui->openAnswers.push_back({ path });
-    QElapsedTimer timer;
-    const double cpuBefore = cpuSeconds();
-    timer.start();
-    ImportRoad::openFileCheckAndshow(window);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    const double cpu = cpuSeconds() - cpuBefore;
-    const int shown = window.importGrid(0)->ListCount();
-    if (!ui->messages().isEmpty())
-        std::printf("message: %s\n",
-            qPrintable(
-                ui->messages().first().replace(QStringLiteral("\r\n"), QStringLiteral(" | "))));
-    std::printf("%-5s %7d rows x %d: %.3f s (cpu %.3f s), %.0f rows/s, %.2f M cells/s, grid rows "
-                "%d, messages %d, peak %ld MB\n",
-        what, rows, columns, seconds, cpu, rows / seconds, rows * double(columns) / seconds / 1e6,
-        shown, int(ui->messages().size()), peakKilobytes() / 1024);
-    std::fflush(stdout);
-}
-
-// Where the time of one CSV open goes.
-void phases(const QString& path, int rows, int columns)
-{
-    winMainBridge& window = winMainBridge::instance();
-    QElapsedTimer timer;
-    timer.start();
     ImportRoad::initPUEncoding(window);
-    const double popup = timer.nsecsElapsed() / 1e9;
-    cEditableListbox& grid = *window.importGrid(0);
-    timer.restart();
-    FolderItemExtensions::readCSVIntoListbox(path, grid, *window.importEncodingPopup());
-    const double read = timer.nsecsElapsed() / 1e9;
-    timer.restart();
-    ImportRoad::guessHeaders(window);
-    const double guess = timer.nsecsElapsed() / 1e9;
-    timer.restart();
-    ImportRoad::assignContactsToListbox(grid);
-    const double contacts = timer.nsecsElapsed() / 1e9;
-    std::printf("  popup filled in %.3f s\n", popup);
-    std::printf("  csv %d rows x %d: read %.3f s (%.2f M cells/s), headings %.3f s, contacts "
-                "%.3f s\n",
-        rows, columns, read, rows * double(columns) / read / 1e6, guess, contacts);
-    std::fflush(stdout);
-}
-
-// Runs work in a child process; false when it failed.
-bool inChild(const std::function<void()>& work)
-{
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        work();
-        std::fflush(stdout);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// One open (and for CSV the phase breakdown) with a fresh application and window.
-void openInChild(char* program, const char* what, const QString& path, int rows, int columns)
-{
-    inChild([&] {
-        int argc = 1;
-        char* argv[] = { program, nullptr };
-        QApplication app(argc, argv);
-        Picture::setResourcesFolder(QFileInfo(QStringLiteral(__FILE__))
-                                        .dir()
-                                        .absoluteFilePath(QStringLiteral("../resources")));
-        FileTypes1::_Initialize();
-        run(what, path, rows, columns);
-        if (QLatin1String(what) == QLatin1String("csv"))
-            phases(path, rows, columns);
-    });
+    bench::Prepared p;
+    p.items = double(rows) * 20;
+    p.inputBytes = QFileInfo(path).size();
+    p.round = [path] {
+        winMainBridge& w = winMainBridge::instance();
+        cEditableListbox& grid = *w.importGrid(0);
+        ImportFill fill(&grid);
+        FolderItemExtensions::readCSVIntoListbox(path, grid, *w.importEncodingPopup());
+    };
+    p.after = [] {
+        winMainBridge& w = winMainBridge::instance();
+        const QString summary = gridSummary({});
+        // The next round guesses the encoding again and fills an empty grid.
+        w.importGrid(0)->DeleteAllRows();
+        w.importEncodingPopup()->setCurrentIndex(-1);
+        return summary;
+    };
+    return p;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir dir;
-    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (!only.isEmpty()) {
-        const int columns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
-        const bool csv = only == QLatin1String("csv");
-        const QString path = dir.filePath(QStringLiteral("only.") + only);
-        inChild([&] { csv ? makeCsv(path, 100000, columns) : makeBook(path, 100000, columns); });
-        int appArgc = 1;
-        QApplication app(appArgc, argv);
-        Picture::setResourcesFolder(QFileInfo(QStringLiteral(__FILE__))
-                                        .dir()
-                                        .absoluteFilePath(QStringLiteral("../resources")));
-        FileTypes1::_Initialize();
-        run(qPrintable(only), path, 100000, columns);
-        return 0;
-    }
-    for (int columns : { 20, 30 }) {
-        for (int rows : { 10000, 100000 }) {
-            const QString stem = dir.filePath(QStringLiteral("bench%1x%2").arg(rows).arg(columns));
-            const QString csv = stem + QStringLiteral(".csv");
-            const QString book = stem + QStringLiteral(".xlsx");
-            inChild([&] { makeCsv(csv, rows, columns); });
-            inChild([&] { makeBook(book, rows, columns); });
-            openInChild(argv[0], "csv", csv, rows, columns);
-            openInChild(argv[0], "xlsx", book, rows, columns);
-        }
-    }
-    return 0;
+    return bench::main(argc, argv,
+        bench::Program { .widgets = true,
+            .cases = {
+                openCase("csv-open-20", "a CSV file of 20 columns opened into the grid", "csv", 20),
+                openCase("csv-open-30", "a CSV file of 30 columns opened into the grid", "csv", 30),
+                openCase("xlsx-open-20", "an .xlsx workbook of 20 columns opened into the grid",
+                    "xlsx", 20),
+                openCase("xlsx-open-30", "an .xlsx workbook of 30 columns opened into the grid",
+                    "xlsx", 30),
+                {
+                    .key = "csv-read-20",
+                    .title
+                    = "the reading step of a CSV open (decode, split, grid rows), 20 columns",
+                    .unit = "cells",
+                    .sizeUnit = "rows",
+                    .sizes = { 10000, 100000 },
+                    .prepare = readCsv,
+                    .makeInput
+                    = [](int rows,
+                          const QString& dir) { return benchdata::makeRowsCsv(rows, 20, dir); },
+                    .targetRate = 10e6,
+                },
+                {
+                    .key = "vcard-open",
+                    .title = "a generated vCard file opened into the grid",
+                    .unit = "cards",
+                    .sizes = { 10000, 100000 },
+                    .prepare =
+                        [](int cards, const QString& dir) {
+                            return openFile(
+                                benchdata::inputPath(dir, benchdata::vCardFileName(cards)), cards,
+                                true);
+                        },
+                    .makeInput = benchdata::makeVCardFile,
+                    .rounds = 3,
+                },
+            } });
 }

@@ -1,21 +1,13 @@
-// Data grid benchmark: contact-like rows of 30 columns, a contact per row. Each size runs in
-// its own process so that its peak memory is its own.
-//
-//   bench_listbox [rows...]      default: 25000 50000 100000
-
+// The data grid on contact-like rows of 30 columns, a contact per row, at 10,000 and 100,000
+// rows: filling it until it shows (contacts, rows, column widths, first paint), scrolling to the
+// end, removing every second row, and deleting a column.
+#include "BenchHarness.h"
 #include "contact/Contact.h"
 #include "import/ListboxExtensions.h"
 #include "import/cEditableListbox.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
-#include <QScrollBar>
-#include <cstdio>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
+#include <QWidget>
 
 namespace
 {
@@ -56,115 +48,144 @@ std::vector<QString> makeRow(int i)
     return row;
 }
 
-long peakMegabytes()
+// A window with an empty grid, and the rows waiting to go in.
+struct Scene {
+    std::unique_ptr<QWidget> window;
+    cEditableListbox* grid = nullptr;
+    std::vector<std::vector<QString>> source;
+
+    void reset(int rows)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1200, 800);
+        grid = new cEditableListbox(window.get());
+        grid->setGeometry(10, 10, 1180, 780);
+        grid->setColumnCount(kColumns);
+        source.clear();
+        source.reserve(size_t(rows));
+        for (int i = 0; i < rows; ++i)
+            source.push_back(makeRow(i));
+        QApplication::processEvents();
+    }
+
+    // What a user waits for: contacts made, rows in, columns sized, the grid painted.
+    bool fillAndShow()
+    {
+        std::vector<std::shared_ptr<Contact>> contacts;
+        contacts.reserve(source.size());
+        for (size_t i = 0; i < source.size(); ++i)
+            contacts.push_back(std::make_shared<Contact>());
+        {
+            ListBox::BulkFill fill(*grid);
+            for (size_t i = 0; i < source.size(); ++i) {
+                const int row = grid->AddRow(std::move(source[i]));
+                grid->setContact(std::move(contacts[i]), row);
+            }
+        }
+        source.clear();
+        ListboxExtensions::optimizeColumnWidths(grid, 50);
+        window->show();
+        QApplication::processEvents();
+        return !grid->viewport()->grab().toImage().isNull();
+    }
+};
+
+QString describe(const Scene& scene)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    return -1;
+    return QStringLiteral("%1 rows, %2 columns left")
+        .arg(scene.grid->ListCount())
+        .arg(scene.grid->ColumnCount());
 }
 
-int runSize(char** argv, int rows)
+bench::Prepared fill(int rows, const QString&)
 {
-    int appArgc = 1;
-    QApplication app(appArgc, argv);
-    QElapsedTimer timer;
-    auto lap = [&timer] {
-        const double ms = timer.nsecsElapsed() / 1e6;
-        timer.restart();
-        return ms;
+    auto scene = std::make_shared<Scene>();
+    scene->reset(rows);
+    auto painted = std::make_shared<bool>(false);
+    bench::Prepared p;
+    p.items = rows;
+    p.round = [scene, painted] { *painted = scene->fillAndShow(); };
+    p.after = [scene, painted, rows] {
+        const QString what
+            = describe(*scene) + (*painted ? QString() : QStringLiteral(" (no paint!)"));
+        scene->reset(rows);
+        return what;
     };
+    return p;
+}
 
-    std::vector<std::vector<QString>> source;
-    source.reserve(rows);
-    for (int i = 0; i < rows; ++i)
-        source.push_back(makeRow(i));
-
-    QWidget window;
-    window.resize(1200, 800);
-    auto* grid = new cEditableListbox(&window);
-    grid->setGeometry(10, 10, 1180, 780);
-    grid->setColumnCount(kColumns);
-    QApplication::processEvents();
-
-    timer.start();
-    std::vector<std::shared_ptr<Contact>> contacts;
-    contacts.reserve(rows);
-    for (int i = 0; i < rows; ++i)
-        contacts.push_back(std::make_shared<Contact>());
-    const double contactsMs = lap();
-    {
-        ListBox::BulkFill fill(*grid);
-        for (int i = 0; i < rows; ++i) {
-            const int row = grid->AddRow(std::move(source[i]));
-            grid->setContact(std::move(contacts[i]), row);
-        }
-    }
-    source.clear();
-    source.shrink_to_fit();
-    const double fillMs = lap();
-
-    ListboxExtensions::optimizeColumnWidths(grid, 50);
-    const double widthsMs = lap();
-
-    window.show();
-    QApplication::processEvents();
-    QImage first = grid->viewport()->grab().toImage();
-    const double paintMs = lap();
-
-    grid->scrollToBottom();
-    QImage last = grid->viewport()->grab().toImage();
-    const double scrollMs = lap();
-
-    grid->resetSearchHits();
-    const double resetMs = lap();
-
-    std::vector<bool> every2nd(rows);
-    for (int i = 0; i < rows; i += 2)
-        every2nd[i] = true;
-    grid->setSelectedRows(every2nd);
-    const double selectMs = lap();
-
-    ListboxExtensions::removeSelectedRows(grid);
-    const double removeMs = lap();
-
-    ListboxExtensions::deleteColumn(grid, 0);
-    QApplication::processEvents();
-    const double deleteColumnMs = lap();
-
-    std::printf("rows=%d contacts=%.0fms fill=%.0fms widths=%.0fms show+paint=%.0fms "
-                "[fill+size+paint=%.0fms] "
-                "scroll-to-end=%.0fms resetSearchHits=%.0fms select-half=%.0fms "
-                "removeSelectedRows=%.0fms deleteColumn=%.0fms left=%d rows peak=%ldMB %s\n",
-        rows, contactsMs, fillMs, widthsMs, paintMs, fillMs + widthsMs + paintMs, scrollMs, resetMs,
-        selectMs, removeMs, deleteColumnMs, grid->ListCount(), peakMegabytes(),
-        first.isNull() || last.isNull() ? "(no paint!)" : "");
-    std::fflush(stdout);
-    return 0;
+// A filled and shown grid; round and after are the step and its undoing.
+bench::Prepared onFilledGrid(
+    int rows, std::function<void(Scene&)> step, std::function<void(Scene&, int)> undo)
+{
+    auto scene = std::make_shared<Scene>();
+    scene->reset(rows);
+    scene->fillAndShow();
+    bench::Prepared p;
+    p.items = rows;
+    p.round = [scene, step] { step(*scene); };
+    p.after = [scene, undo, rows] {
+        const QString what = describe(*scene);
+        undo(*scene, rows);
+        return what;
+    };
+    return p;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        if (const int n = std::atoi(argv[i]); n > 0)
-            sizes.push_back(n);
-    if (sizes.empty())
-        sizes = { 25000, 50000, 100000 };
-    int status = 0;
-    for (int rows : sizes) {
-        const pid_t child = fork();
-        if (child == 0)
-            _exit(runSize(argv, rows));
-        int childStatus = 0;
-        waitpid(child, &childStatus, 0);
-        if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0)
-            status = 1;
-    }
-    return status;
+    return bench::main(argc, argv,
+        bench::Program { .widgets = true,
+            .cases = {
+                bench::tenAndHundredThousand("grid-fill",
+                    "contacts made, rows filled, columns sized and the grid shown and painted",
+                    "rows", "rows", fill),
+                // Not per row: the time should not grow with the rows.
+                bench::tenAndHundredThousand("grid-scroll", "scrolled to the last row and painted",
+                    "scrolls", "rows",
+                    [](int rows, const QString&) {
+                        bench::Prepared p = onFilledGrid(
+                            rows,
+                            [](Scene& s) {
+                                s.grid->scrollToBottom();
+                                s.grid->viewport()->grab();
+                            },
+                            [](Scene& s, int) {
+                                s.grid->scrollToTop();
+                                QApplication::processEvents();
+                            });
+                        p.items = 1;
+                        return p;
+                    }),
+                bench::tenAndHundredThousand("grid-remove-half",
+                    "every second row selected and removed", "rows", "rows",
+                    [](int rows, const QString&) {
+                        return onFilledGrid(
+                            rows,
+                            [](Scene& s) {
+                                std::vector<bool> every2nd(size_t(s.grid->ListCount()));
+                                for (size_t i = 0; i < every2nd.size(); i += 2)
+                                    every2nd[i] = true;
+                                s.grid->setSelectedRows(every2nd);
+                                ListboxExtensions::removeSelectedRows(s.grid);
+                            },
+                            [](Scene& s, int n) {
+                                s.reset(n);
+                                s.fillAndShow();
+                            });
+                    }),
+                bench::tenAndHundredThousand("grid-delete-column",
+                    "the first column deleted and the grid repainted", "rows", "rows",
+                    [](int rows, const QString&) {
+                        return onFilledGrid(
+                            rows,
+                            [](Scene& s) {
+                                ListboxExtensions::deleteColumn(s.grid, 0);
+                                QApplication::processEvents();
+                            },
+                            [](Scene&, int) {});
+                    }),
+            } });
 }

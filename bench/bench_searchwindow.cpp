@@ -1,22 +1,17 @@
-// Search window benchmark: what the user waits for in the search-and-replace window over a
-// grid of 30 columns: opening it (popups and the first count), one keystroke (clear every
-// mark, count and mark over all columns), a count in one column, and "Replace All" with the
-// recount that follows it.
-//
-//   bench_searchwindow [rows...]      default: 10000 100000
-
+// What the user waits for in the search-and-replace window over a grid of 30 columns at 10,000
+// and 100,000 rows: opening it (popups and the first count), one keystroke (clear every mark,
+// count and mark over all columns), a keystroke with one column chosen, and "Replace All" with
+// the recount that follows it.
+#include "BenchHarness.h"
 #include "import/cEditableListbox.h"
 #include "search/SearchWindowHost.h"
 #include "search/winSearchAndReplace.h"
 #include "tabs/cPopup.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <cstdio>
-#include <vector>
 
 namespace
 {
@@ -34,79 +29,125 @@ public:
     void notifyUser(const QString&) override { }
 };
 
-void fill(cEditableListbox& grid, int rows)
-{
-    grid.setColumnCount(kColumns);
-    grid.resetHeaders();
-    ListBox::BulkFill bulk(grid);
-    for (int i = 0; i < rows; ++i) {
-        std::vector<QString> row;
-        row.reserve(kColumns);
-        for (int c = 0; c < kColumns; ++c)
-            row.push_back(c % 5 == 0 ? QStringLiteral("Müller %1").arg(i)
-                    : c % 7 == 0     ? QString()
-                                     : QStringLiteral("value %1/%2").arg(i).arg(c));
-        grid.AddRow(std::move(row));
-    }
-}
-
-void report(const char* what, int rows, qint64 cells, qint64 nanoseconds)
-{
-    const double seconds = double(nanoseconds) / 1e9;
-    std::printf(
-        "%-30s rows=%-7d %8.3f s  %12.0f cells/s\n", what, rows, seconds, double(cells) / seconds);
-}
-
-void run(int rows)
-{
-    cEditableListbox grid;
-    grid.resize(1000, 600);
-    grid.show();
-    fill(grid, rows);
+// The grid, its host and (once opened) the window over it.
+struct Scene {
+    std::unique_ptr<cEditableListbox> grid = std::make_unique<cEditableListbox>();
     BenchHost host;
-    host.grid = &grid;
-    const qint64 cells = qint64(rows) * kColumns;
-    QElapsedTimer timer;
+    QPointer<winSearchAndReplace> window;
 
-    timer.start();
-    auto* window = winSearchAndReplace::open(host);
-    report("open (first count)", rows, cells, timer.nsecsElapsed());
+    explicit Scene(int rows)
+    {
+        grid->resize(1000, 600);
+        grid->show();
+        grid->setColumnCount(kColumns);
+        grid->resetHeaders();
+        {
+            ListBox::BulkFill bulk(*grid);
+            for (int i = 0; i < rows; ++i) {
+                std::vector<QString> row;
+                row.reserve(kColumns);
+                for (int c = 0; c < kColumns; ++c)
+                    row.push_back(c % 5 == 0 ? QStringLiteral("M\u00fcller %1").arg(i)
+                            : c % 7 == 0     ? QString()
+                                             : QStringLiteral("value %1/%2").arg(i).arg(c));
+                grid->AddRow(std::move(row));
+            }
+        }
+        host.grid = grid.get();
+        QApplication::processEvents();
+    }
+
+    ~Scene() { close(); }
+
+    void close()
+    {
+        if (window)
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString hits() const { return window ? window->LBL_NumOfHits()->text() : QString(); }
+};
+
+bench::Prepared openWindow(int rows, const QString&)
+{
+    auto scene = std::make_shared<Scene>(rows);
+    bench::Prepared p;
+    p.items = double(rows) * kColumns;
+    p.round = [scene] { scene->window = winSearchAndReplace::open(scene->host); };
+    p.after = [scene] {
+        QApplication::processEvents();
+        const QString text = scene->hits();
+        scene->close();
+        return text;
+    };
+    return p;
+}
+
+// A keystroke that makes "M\u00fc" into "M\u00fcl"; column 0 is all columns.
+bench::Prepared keystroke(int rows, int column)
+{
+    auto scene = std::make_shared<Scene>(rows);
+    scene->window = winSearchAndReplace::open(scene->host);
+    scene->window->PU_WhichColumn()->setCurrentIndex(column);
+    scene->window->TF_Search()->setText(QStringLiteral("M\u00fc"));
     QApplication::processEvents();
+    bench::Prepared p;
+    p.items = double(rows) * (column == 0 ? kColumns : 1);
+    p.round = [scene] { scene->window->TF_Search()->setText(QStringLiteral("M\u00fcl")); };
+    p.after = [scene] {
+        QApplication::processEvents();
+        const QString text = scene->hits();
+        scene->window->TF_Search()->setText(QStringLiteral("M\u00fc"));
+        QApplication::processEvents();
+        return text;
+    };
+    return p;
+}
 
-    window->TF_Search()->setText(QStringLiteral("Mü"));
-    timer.restart();
-    window->TF_Search()->setText(QStringLiteral("Mül"));
-    report("keystroke, all columns", rows, cells, timer.nsecsElapsed());
+bench::Prepared replaceAll(int rows, const QString&)
+{
+    auto scene = std::make_shared<Scene>(rows);
+    scene->window = winSearchAndReplace::open(scene->host);
+    scene->window->TF_Search()->setText(QStringLiteral("M\u00fcll"));
+    scene->window->TF_ReplaceWith()->setText(QStringLiteral("Muell"));
     QApplication::processEvents();
-
-    window->PU_WhichColumn()->setCurrentIndex(1);
-    timer.restart();
-    window->TF_Search()->setText(QStringLiteral("Müll"));
-    report("keystroke, one column", rows, cells, timer.nsecsElapsed());
-    QApplication::processEvents();
-
-    window->PU_WhichColumn()->setCurrentIndex(0);
-    window->TF_ReplaceWith()->setText(QStringLiteral("Mueller"));
-    timer.restart();
-    window->PB_ReplaceAll()->click();
-    report("Replace All with recount", rows, cells, timer.nsecsElapsed());
-    QApplication::processEvents();
-
-    window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    bench::Prepared p;
+    p.items = double(rows) * kColumns;
+    p.round = [scene] { scene->window->PB_ReplaceAll()->click(); };
+    p.after = [scene] {
+        QApplication::processEvents();
+        const QString text
+            = scene->hits() + QStringLiteral("; first cell \"%1\"").arg(scene->grid->Cell(0, 0));
+        // Back to the grid as it was, counted again.
+        if (!scene->host.undo.empty()) {
+            scene->host.undo.back()->undo();
+            scene->host.undo.pop_back();
+        }
+        scene->window->TF_Search()->setText(QStringLiteral("M\u00fc"));
+        scene->window->TF_Search()->setText(QStringLiteral("M\u00fcll"));
+        QApplication::processEvents();
+        return text;
+    };
+    return p;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty())
-        sizes = { 10000, 100000 };
-    for (int rows : sizes)
-        run(rows);
-    return 0;
+    return bench::main(argc, argv,
+        bench::Program { .widgets = true,
+            .cases = {
+                bench::tenAndHundredThousand("searchwindow-open",
+                    "the window opened with its first count", "cells", "rows", openWindow),
+                bench::tenAndHundredThousand("searchwindow-keystroke",
+                    "a keystroke counted over all columns", "cells", "rows",
+                    [](int rows, const QString&) { return keystroke(rows, 0); }),
+                bench::tenAndHundredThousand("searchwindow-keystroke-column",
+                    "a keystroke counted in one chosen column", "cells", "rows",
+                    [](int rows, const QString&) { return keystroke(rows, 1); }),
+                bench::tenAndHundredThousand("searchwindow-replace-all",
+                    "Replace All with the recount after it", "cells", "rows", replaceAll),
+            } });
 }

@@ -1,26 +1,23 @@
-// Card writer throughput: 10,000 and 100,000 contacts like a typical export (numbered names,
-// phones, e-mails, an address, a custom field, every tenth contact with a 4 KB photo),
-// written as 3.0 and 4.0 (UTF-8) and as 2.1 (windows-1252), the way the export calls the writer.
-// Contact counts may be given on the command line ("bench_vcardwrite 2000").
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QLocale>
-#include <QTemporaryDir>
-#include <cstdio>
-#include <ctime>
-
+// The card writer as the export calls it, on 10,000 and 100,000 contacts: contacts read from a
+// generated vCard file (birthdays held as the locale's date text, quoted-printable values,
+// photos; see benchdata::vCardFile) and contacts built in code (ISO birthdays, a custom field,
+// a photo on every tenth), written as 3.0 and 4.0 in UTF-8 and as 2.1 in windows-1252.
+#include "BenchData.h"
+#include "BenchHarness.h"
 #include "app/App.h"
 #include "app/Language.h"
 #include "contact/Contact.h"
+#include "contact/cBoolean.h"
 #include "platform/text/TextEncoding.h"
+#include "platform/ui/ScriptedUiServices.h"
+#include "vcard/vCardReader.h"
 
 using V = SystemInformation::evCardFormatVersion;
 
 namespace
 {
 
-QList<ContactPtr> makeContacts(int count)
+QList<ContactPtr> builtContacts(int count)
 {
     QByteArray photo(4096, Qt::Uninitialized);
     for (int i = 0; i < photo.size(); ++i)
@@ -64,81 +61,88 @@ QList<ContactPtr> makeContacts(int count)
     return contacts;
 }
 
-struct Result {
-    double cardsPerSecond;
-    double megabytesPerSecond;
-    double seconds;
-    double cpuCardsPerSecond; // by the thread's own CPU time: steadier on a busy machine
-};
-
-double threadCpuSeconds()
+QList<ContactPtr> readContacts(int count, const QString& dir)
 {
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    ScopedScriptedUi ui;
+    return vCardReader::readFiles({ benchdata::inputPath(dir, benchdata::vCardFileName(count)) })
+        .value_or(QList<ContactPtr>());
 }
 
-Result run(const QList<ContactPtr>& contacts, V version, const TextEncoding& encoding)
+// Every contact made into a card, as the export does before writing the file.
+bench::Prepared writeCards(QList<ContactPtr> contacts, V version, const TextEncoding& encoding)
 {
-    qint64 bytes = 0;
-    QElapsedTimer timer;
-    const double cpuStart = threadCpuSeconds();
-    timer.start();
-    for (const ContactPtr& c : contacts) {
-        // No cBoolean, as the export passes none: the preference decides.
-        const QByteArray card = c->tovCardString(nullptr, version, encoding);
-        bytes += card.size() + 2;
-    }
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    const double cpuSeconds = threadCpuSeconds() - cpuStart;
-    return { contacts.size() / seconds, bytes / seconds / 1e6, seconds,
-        contacts.size() / cpuSeconds };
+    // Read once per export run, as the export does.
+    const auto customToNotes = std::make_shared<cBoolean>(
+        App::instance().getUserWantsCustomFieldsExportedToNotesField());
+    auto written = std::make_shared<qint64>(0);
+    auto kept = std::make_shared<const QList<ContactPtr>>(std::move(contacts));
+    bench::Prepared p;
+    p.items = double(kept->size());
+    p.round = [kept, version, encoding, customToNotes, written] {
+        qint64 bytes = 0;
+        for (const ContactPtr& c : *kept)
+            bytes += c->tovCardString(customToNotes, version, encoding).size() + 2;
+        *written = bytes;
+    };
+    p.after = [kept, written] {
+        const QString birthday = kept->isEmpty() ? QString() : kept->first()->birthdate;
+        return QStringLiteral("%1 cards, %2 MB; the first birthday as held: \"%3\"")
+            .arg(kept->size())
+            .arg(double(*written) / 1e6, 0, 'f', 1)
+            .arg(birthday);
+    };
+    return p;
+}
+
+bench::Case fromFile(const char* key, const char* title, V version, TextEncoding encoding)
+{
+    return {
+        .key = key,
+        .title = title,
+        .unit = "cards",
+        .sizes = { 10000, 100000 },
+        .prepare =
+            [version, encoding](int size, const QString& dir) {
+                return writeCards(readContacts(size, dir), version, encoding);
+            },
+        .makeInput = benchdata::makeVCardFile,
+        .targetRate = 175000,
+    };
+}
+
+bench::Case built(const char* key, const char* title, V version, TextEncoding encoding)
+{
+    return {
+        .key = key,
+        .title = title,
+        .unit = "cards",
+        .sizes = { 10000, 100000 },
+        .prepare
+        = [version, encoding](int size,
+              const QString&) { return writeCards(builtContacts(size), version, encoding); },
+        .targetRate = 175000,
+    };
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Never the user's own preference store.
-    QTemporaryDir dataHome;
-    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
-    QCoreApplication application(argc, argv);
-    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
-
-    const struct {
-        const char* name;
-        V version;
-        TextEncoding encoding;
-    } formats[] = {
-        { "3.0 UTF-8", V::version30, TextEncoding::utf8() },
-        { "4.0 UTF-8", V::version40, TextEncoding::utf8() },
-        { "2.1 windows-1252", V::version21, TextEncoding::windows1252() },
-    };
-
-    QList<int> counts { 10000, 100000 };
-    if (argc > 1) {
-        counts.clear();
-        for (int i = 1; i < argc; ++i)
-            counts.append(QByteArray(argv[i]).toInt());
-    }
-
-    run(makeContacts(1000), V::version30, TextEncoding::utf8()); // warm-up
-    for (const auto& format : formats) {
-        double rateAt10k = 0;
-        for (const int count : counts) {
-            const QList<ContactPtr> contacts = makeContacts(count);
-            const Result r = run(contacts, format.version, format.encoding);
-            std::printf("vcard write %-17s %6d contacts: %9.0f cards/s  %7.1f MB/s  %6.3f s"
-                        "  (CPU time: %9.0f cards/s)",
-                format.name, count, r.cardsPerSecond, r.megabytesPerSecond, r.seconds,
-                r.cpuCardsPerSecond);
-            if (count == counts.first())
-                rateAt10k = r.cardsPerSecond;
-            else
-                std::printf("  (rate at 100k / 10k: %.2f)", r.cardsPerSecond / rateAt10k);
-            std::printf("\n");
-        }
-    }
-    std::printf("target: >= 175000 cards/s, 100k rate within 20%% of 10k rate\n");
-    return 0;
+    return bench::main(argc, argv,
+        bench::Program {
+            .cases = {
+                fromFile("vcard-write-file-30",
+                    "cards read from a generated vCard file, written as 3.0 UTF-8", V::version30,
+                    TextEncoding::utf8()),
+                fromFile("vcard-write-file-21",
+                    "cards read from a generated vCard file, written as 2.1 "
+                    "windows-1252",
+                    V::version21, TextEncoding::windows1252()),
+                built("vcard-write-built-30", "contacts built in code, written as 3.0 UTF-8",
+                    V::version30, TextEncoding::utf8()),
+                built("vcard-write-built-40", "contacts built in code, written as 4.0 UTF-8",
+                    V::version40, TextEncoding::utf8()),
+                built("vcard-write-built-21", "contacts built in code, written as 2.1 windows-1252",
+                    V::version21, TextEncoding::windows1252()),
+            } });
 }

@@ -1,108 +1,27 @@
-// Workbook reading and writing: a 100,000-row x 20-column .xlsx made by our writer (written at
-// 25,000, 50,000 and 100,000 rows) and an .xls with the same rows over two sheets (65,536 +
-// 34,464, made with python3-xlwt when it is installed). Every cell of every sheet is read
-// after loading. Each measurement runs in a child process so its peak memory is its own.
-// Reference readers: python3-openpyxl in read-only mode, and bare FreeXL.
+// The workbook layer on its own: 10,000 and 100,000 rows of 20 columns of contact-like text
+// (benchdata::rowCell) written to .xlsx, read back cell by cell from .xlsx, and read from an
+// .xls of the same rows (made with python3-xlwt when it is installed; 65,536 rows per sheet) by
+// our reader and, for reference, by bare FreeXL.
+#include "BenchBooks.h"
+#include "BenchHarness.h"
 
-#include "platform/xl/Book.h"
-
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <freexl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
 
-constexpr int kCols = 20;
+constexpr int kColumns = 20;
 
-QString cellText(int row, int col)
-{
-    switch (col % 5) {
-    case 0:
-        return QStringLiteral("Name%1").arg(row);
-    case 1:
-        return QStringLiteral("person%1@example.com").arg(row);
-    case 2:
-        return QStringLiteral("+49 176 %1").arg(1000000 + row);
-    case 3:
-        return QStringLiteral("Street %1, Düsseldorf").arg(row % 977);
-    default:
-        return QString::number(row * 7 + col);
-    }
-}
-
-double writeXlsx(const QString& path, int rows)
-{
-    QElapsedTimer timer;
-    timer.start();
-    auto book = xl::Book::create(true);
-    xl::Sheet* sheet = book->addSheet(QStringLiteral("sheet1"));
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < kCols; ++c)
-            sheet->writeString(r, c, cellText(r, c));
-    if (!book->save(path)) {
-        std::fprintf(stderr, "save failed: %s\n", qPrintable(book->errorMessage()));
-        return -1;
-    }
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-long peakKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-struct Result {
-    double seconds = -1;
-    long cells = 0;
-    long peakKb = 0;
-};
-
-// Runs fn in a child process; the child reports seconds, cells and its peak memory.
-template <typename Fn> Result inChild(Fn fn)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        QElapsedTimer timer;
-        timer.start();
-        const long cells = fn();
-        Result r { double(timer.nsecsElapsed()) / 1e9, cells, peakKb() };
-        (void)!write(fds[1], &r, sizeof r);
-        _exit(0);
-    }
-    close(fds[1]);
-    Result r;
-    if (read(fds[0], &r, sizeof r) != sizeof r)
-        r = {};
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return r;
-}
-
-long readAll(const QString& path, bool ooxml)
+// Every cell of every sheet read as the grid fill reads it; answers the cells that held a value.
+qint64 readAll(const QString& path, bool ooxml, QString* error)
 {
     auto book = xl::Book::create(ooxml);
     if (!book->load(path)) {
-        std::fprintf(stderr, "load failed: %s\n", qPrintable(book->errorMessage()));
+        *error = book->errorMessage();
         return 0;
     }
-    long cells = 0;
+    qint64 cells = 0;
     qsizetype chars = 0;
     for (xl::Sheet* s : book->sheets())
         for (int r = s->firstRow(); r < s->lastRow(); ++r)
@@ -123,129 +42,158 @@ long readAll(const QString& path, bool ooxml)
     return chars > 0 ? cells : 0;
 }
 
-long freexlReadAll(const QString& path)
+qint64 freexlReadAll(const QString& path)
 {
-    const void* h = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &h) != FREEXL_OK)
+    const void* handle = nullptr;
+    if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK)
         return 0;
     unsigned int sheets = 0;
-    freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &sheets);
-    long cells = 0;
+    freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets);
+    qint64 cells = 0;
     for (unsigned short s = 0; s < sheets; ++s) {
         unsigned int rows = 0;
-        unsigned short cols = 0;
-        freexl_select_active_worksheet(h, s);
-        freexl_worksheet_dimensions(h, &rows, &cols);
+        unsigned short columns = 0;
+        freexl_select_active_worksheet(handle, s);
+        freexl_worksheet_dimensions(handle, &rows, &columns);
         for (unsigned int r = 0; r < rows; ++r)
-            for (unsigned short c = 0; c < cols; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(h, r, c, &v) == FREEXL_OK && v.type != FREEXL_CELL_NULL)
+            for (unsigned short c = 0; c < columns; ++c) {
+                FreeXL_CellValue value;
+                if (freexl_get_cell_value(handle, r, c, &value) == FREEXL_OK
+                    && value.type != FREEXL_CELL_NULL)
                     ++cells;
             }
     }
-    freexl_close(h);
+    freexl_close(handle);
     return cells;
 }
 
-bool python(const QString& script, QStringList args, QByteArray* out)
+QString xlsName(int rows)
 {
-    QProcess p;
-    p.start(
-        QStringLiteral("/usr/bin/python3"), QStringList { QStringLiteral("-c"), script } + args);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        return false;
-    *out = p.readAllStandardOutput();
-    return true;
+    return benchdata::rowsFileName(rows, kColumns, "xls");
 }
 
-bool makeXls(const QString& path, int rows)
+// The CSV file's rows written as .xls by python3-xlwt, so both hold the very same cells.
+QString makeXls(int rows, const QString& dir)
 {
+    const QString path = benchdata::inputPath(dir, xlsName(rows));
+    if (QFileInfo(path).size() > 0)
+        return {};
+    if (const QString why = benchdata::makeRowsCsv(rows, kColumns, dir); !why.isEmpty())
+        return why;
     const QString script = QStringLiteral(R"(
-import sys, xlwt
-path, rows = sys.argv[1], int(sys.argv[2])
-def text(r, c):
-    k = c % 5
-    if k == 0: return "Name%d" % r
-    if k == 1: return "person%d@example.com" % r
-    if k == 2: return "+49 176 %d" % (1000000 + r)
-    if k == 3: return "Street %d, D\u00fcsseldorf" % (r % 977)
-    return str(r * 7 + c)
-wb = xlwt.Workbook(encoding="utf-8")
-done = 0
-while done < rows:
-    ws = wb.add_sheet("Sheet%d" % (done // 65536 + 1))
-    n = min(65536, rows - done)
-    for r in range(n):
-        row = ws.row(r)
-        for c in range(20):
-            row.write(c, text(done + r, c))
-        if r % 1000 == 0: ws.flush_row_data()
-    done += n
-wb.save(path)
+import csv, sys
+try:
+    import xlwt
+except ImportError:
+    sys.exit(3)
+book = xlwt.Workbook(encoding="utf-8")
+sheet, row = None, 65536
+with open(sys.argv[1], newline="", encoding="utf-8") as source:
+    for fields in csv.reader(source):
+        if row == 65536:
+            sheet, row = book.add_sheet("Sheet%d" % (len(book._Workbook__worksheets) + 1)), 0
+        for column, text in enumerate(fields):
+            sheet.write(row, column, text)
+        row += 1
+        if row % 1000 == 0:
+            sheet.flush_row_data()
+book.save(sys.argv[2])
 )");
-    QByteArray out;
-    return python(script, { path, QString::number(rows) }, &out);
+    const int code = benchdata::runProgram({ benchdata::systemPython(), QStringLiteral("-c"),
+        script, benchdata::inputPath(dir, benchdata::rowsFileName(rows, kColumns, "csv")), path });
+    if (code == 3)
+        return QStringLiteral("python3-xlwt is not installed");
+    return code == 0 ? QString() : QStringLiteral("python3 could not write the .xls file");
 }
 
-void openpyxlReference(const QString& path)
+using Reader = std::function<qint64(const QString& path, QString* error)>;
+
+// A case whose round reads the file of one size (named by fileName) and counts its cells.
+bench::Case readCase(const char* key, const char* title, std::function<QString(int)> fileName,
+    std::function<QString(int, const QString&)> makeInput, Reader read)
 {
-    const QString script = QStringLiteral(R"(
-import sys, time, resource, openpyxl
-t = time.time()
-wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
-n = 0
-for ws in wb.worksheets:
-    for row in ws.iter_rows(values_only=True):
-        for v in row:
-            if v is not None: n += 1
-print("%f %d %d" % (time.time() - t, n, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss))
-)");
-    QByteArray out;
-    if (!python(script, { path }, &out)) {
-        std::printf("  reference openpyxl (read-only): not available\n");
-        return;
-    }
-    const QList<QByteArray> f = out.trimmed().split(' ');
-    const double secs = f.value(0).toDouble();
-    std::printf("  reference openpyxl (read-only): %.2f s, %.0f cells/s, peak %ld MB\n", secs,
-        f.value(1).toDouble() / secs, f.value(2).toLong() / 1024);
+    return {
+        .key = key,
+        .title = title,
+        .unit = "cells",
+        .sizeUnit = "rows",
+        .sizes = { 10000, 100000 },
+        .prepare =
+            [fileName, read](int rows, const QString& dir) {
+                const QString path = benchdata::inputPath(dir, fileName(rows));
+                auto found = std::make_shared<qint64>(0);
+                auto error = std::make_shared<QString>();
+                bench::Prepared p;
+                p.items = double(rows) * kColumns;
+                p.round = [path, read, found, error] { *found = read(path, error.get()); };
+                p.after = [found, error] {
+                    return error->isEmpty() ? QStringLiteral("%1 cells with a value").arg(*found)
+                                            : QStringLiteral("load failed: ") + *error;
+                };
+                return p;
+            },
+        .makeInput = std::move(makeInput),
+    };
 }
 
-void report(const char* what, int rows, const Result& r)
+bench::Prepared writeXlsx(int rows, const QString&)
 {
-    if (r.seconds <= 0 || r.cells == 0) {
-        std::printf("  %-26s %7d rows: FAILED\n", what, rows);
-        return;
-    }
-    std::printf("  %-26s %7d rows: %.2f s, %.0f cells/s, peak %ld MB\n", what, rows, r.seconds,
-        double(r.cells) / r.seconds, r.peakKb / 1024);
+    auto dir = std::make_shared<QTemporaryDir>();
+    auto error = std::make_shared<QString>();
+    bench::Prepared p;
+    p.items = double(rows) * kColumns;
+    p.round = [rows, dir, error] {
+        auto book = xl::Book::create(true);
+        xl::Sheet* sheet = book->addSheet(QStringLiteral("sheet1"));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < kColumns; ++c)
+                sheet->writeString(r, c, benchdata::rowCell(r, c));
+        if (!book->save(dir->filePath(QStringLiteral("out.xlsx"))))
+            *error = book->errorMessage();
+    };
+    p.after = [dir, error] {
+        const QString path = dir->filePath(QStringLiteral("out.xlsx"));
+        const QString text = error->isEmpty()
+            ? QStringLiteral("%1 MB written").arg(double(QFileInfo(path).size()) / 1e6, 0, 'f', 1)
+            : QStringLiteral("save failed: ") + *error;
+        QFile::remove(path);
+        return text;
+    };
+    return p;
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
-    std::printf("workbook: %d columns of contact-like text\n", kCols);
-    for (int rows : { 25000, 50000, 100000 }) {
-        const QString path = dir.filePath(QStringLiteral("bench%1.xlsx").arg(rows));
-        // Each measurement in its own child process: the parent stays small and every peak
-        // is the measurement's own.
-        report(".xlsx write", rows,
-            inChild([&] { return writeXlsx(path, rows) > 0 ? long(rows) * kCols : 0L; }));
-    }
-    for (int rows : { 25000, 50000, 100000 }) {
-        const QString path = dir.filePath(QStringLiteral("bench%1.xlsx").arg(rows));
-        report(".xlsx read (all cells)", rows, inChild([&] { return readAll(path, true); }));
-    }
-    openpyxlReference(dir.filePath(QStringLiteral("bench100000.xlsx")));
-
-    const QString xls = dir.filePath(QStringLiteral("bench.xls"));
-    if (!makeXls(xls, 100000)) {
-        std::printf("  .xls: python3-xlwt not available, skipped\n");
-        return 0;
-    }
-    report(".xls read (all cells)", 100000, inChild([&] { return readAll(xls, false); }));
-    report("reference bare FreeXL", 100000, inChild([&] { return freexlReadAll(xls); }));
-    return 0;
+    const auto xlsx = [](int rows) { return benchdata::rowsFileName(rows, kColumns, "xlsx"); };
+    bench::Case readXlsx = readCase(
+        "xlsx-read-20", "an .xlsx workbook of 20 columns loaded and every cell read", xlsx,
+        [](int rows, const QString& dir) { return benchdata::makeRowsBook(rows, kColumns, dir); },
+        [](const QString& path, QString* error) { return readAll(path, true, error); });
+    // Raised from 1 M cells/s, which was met.
+    readXlsx.targetRate = 2e6;
+    readXlsx.peakTargetMB = 150;
+    return bench::main(argc, argv,
+        bench::Program {
+            .cases = {
+                {
+                    .key = "xlsx-write-20",
+                    .title = "an .xlsx workbook of 20 columns written",
+                    .unit = "cells",
+                    .sizeUnit = "rows",
+                    .sizes = { 10000, 100000 },
+                    .prepare = writeXlsx,
+                    .targetRate = 260000,
+                },
+                readXlsx,
+                readCase("xls-read-20", "an .xls workbook of 20 columns loaded and every cell read",
+                    xlsName, makeXls,
+                    [](const QString& path, QString* error) {
+                        return readAll(path, false, error);
+                    }),
+                readCase("xls-read-freexl", "the same .xls read by bare FreeXL, for reference",
+                    xlsName, makeXls,
+                    [](const QString& path, QString*) { return freexlReadAll(path); }),
+            } });
 }

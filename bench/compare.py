@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""Comparison side of scripts/bench: other programs run on the files the benchmark programs
+generated, in the same run, and the closing table of Tolvane's first-run figures beside theirs.
+
+  compare.py csv FILE                       time Python's csv module reading FILE (one process)
+  compare.py run --data DIR --build DIR --summary FILE
+                                            run every comparison there is, append its figures
+  compare.py table --summary FILE [--load-before TEXT] [--load-after TEXT]
+                                            print the table
+
+Figures travel through the summary file, one tab-separated record a line (see BenchHarness.h).
+"""
+
+import argparse
+import csv
+import json
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import time
+
+SIZE = 100000  # the size the table compares at
+
+# vCard libraries are not run here (the project runs no other contact converter); these are the
+# figures recorded for EDS EVCard on these machines with files of this kind.
+RECORDED = {
+    "vcard-read": ("EVCard, recorded", 33000),
+    "vcard-write-file-30": ("EVCard, recorded", 140000),
+}
+
+# The table: a line per figure a user meets, with what the figure must reach.
+#   key: Tolvane's case; rate: items/s it must reach at SIZE; times: ratio to the first
+#   comparison it must reach; peak_mb / peak_file: memory bounds; seconds: time bound.
+LINES = [
+    {"title": "vCard read, cards from a file", "key": "vcard-read", "rate": 150e3,
+     "times": 4, "peak_file": 4},
+    {"title": "vCard write, cards read from a file (3.0)", "key": "vcard-write-file-30",
+     "rate": 175e3, "times": 2},
+    {"title": "vCard write, cards read from a file (2.1)", "key": "vcard-write-file-21",
+     "rate": 175e3},
+    {"title": "CSV read, 100k x 20 (reading step)", "key": "csv-read-20", "rate": 10e6,
+     "times": 3},
+    {"title": "CSV open into the grid, 100k x 20", "key": "csv-open-20"},
+    {"title": ".xlsx read, 100k x 20 (workbook layer)", "key": "xlsx-read-20", "rate": 2e6,
+     "peak_mb": 150},
+    {"title": ".xlsx into the grid, 100k x 30", "key": "xlsx-open-30", "seconds": 1.0,
+     "peak_mb": 500},
+    {"title": ".xlsx write, 100k x 20", "key": "xlsx-write-20", "rate": 260e3, "times": 1,
+     "times_of": "libxlsxwriter constant_memory"},
+    {"title": "workbook to one vCard file, 100k rows", "key": "workbook-to-vcard",
+     "seconds": 2.0},
+]
+
+
+def csv_read(path):
+    """Reads the file into rows, as a program that keeps them would; prints the figures."""
+    start = time.perf_counter()
+    with open(path, newline="", encoding="utf-8") as source:
+        rows = list(csv.reader(source))
+    seconds = time.perf_counter() - start
+    cells = sum(len(row) for row in rows)
+    peak_kb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    print(json.dumps({"seconds": seconds, "cells": cells, "peak_kb": peak_kb}))
+
+
+def timed(command):
+    """Runs a command to its end; its wall time and peak resident KB, or None when it failed."""
+    start = time.perf_counter()
+    with subprocess.Popen(command, stdout=subprocess.DEVNULL) as process:
+        _, status, usage = os.wait4(process.pid, 0)
+        process.returncode = os.waitstatus_to_exitcode(status)
+    seconds = time.perf_counter() - start
+    if process.returncode != 0:
+        return None
+    return seconds, usage.ru_maxrss
+
+
+def record(summary, key, name, rate, peak_mb, note):
+    with open(summary, "a", encoding="utf-8") as out:
+        out.write(f"compare\t{key}\t{SIZE}\t{name}\t{rate:.6g}\t{peak_mb:.1f}\t{note}\n")
+    shown = f"{rate:,.0f}/s" if rate > 0 else "-"
+    print(f"  {name:<34} {key:<22} {shown:>16}  peak {peak_mb:6.0f} MB  {note}")
+
+
+def run(args):
+    data, build, summary = args.data, args.build, args.summary
+    print(f"== comparison programs on the same generated files ({SIZE:,} rows or cards)")
+
+    def path(name):
+        return os.path.join(data, name)
+
+    csv_file = path(f"rows-{SIZE}x20.csv")
+    if os.path.exists(csv_file):
+        out = subprocess.run([sys.executable, __file__, "csv", csv_file], check=False,
+                             capture_output=True, text=True)
+        if out.returncode == 0:
+            figures = json.loads(out.stdout)
+            record(summary, "csv-read-20", "Python csv module", figures["cells"] / figures["seconds"],
+                   figures["peak_kb"] / 1024, f"{sys.executable}, rows kept in lists")
+        else:
+            print(f"  Python csv module: failed: {out.stderr.strip()}")
+    else:
+        print(f"  Python csv module: skipped, {csv_file} was not generated (run bench_import)")
+
+    xlsx2csv = shutil.which("xlsx2csv")
+    for key, columns in (("xlsx-read-20", 20), ("xlsx-open-30", 30)):
+        book = path(f"rows-{SIZE}x{columns}.xlsx")
+        if not xlsx2csv:
+            print(f"  xlsx2csv ({key}): skipped, not installed (apt-get install xlsx2csv)")
+        elif not os.path.exists(book):
+            print(f"  xlsx2csv ({key}): skipped, {book} was not generated")
+        else:
+            result = timed([xlsx2csv, book, os.devnull])
+            if result:
+                seconds, peak_kb = result
+                record(summary, key, "xlsx2csv", SIZE * columns / seconds, peak_kb / 1024,
+                       "the whole process, CSV to /dev/null")
+            else:
+                print(f"  xlsx2csv ({key}): failed")
+
+    writer = os.path.join(build, "bench", "compare_xlsxwriter")
+    if os.access(writer, os.X_OK):
+        target = path("compare-xlsxwriter.xlsx")
+        for mode in ("default", "constant_memory"):
+            out = subprocess.run([writer, mode, str(SIZE), "20", target], check=False,
+                                 capture_output=True, text=True)
+            if out.returncode == 0:
+                seconds, cells, peak_kb = out.stdout.split()
+                record(summary, "xlsx-write-20", f"libxlsxwriter {mode}",
+                       int(cells) / float(seconds), int(peak_kb) / 1024, "same cells")
+            else:
+                print(f"  libxlsxwriter {mode}: failed: {out.stderr.strip()}")
+            if os.path.exists(target):
+                os.remove(target)
+    else:
+        print(f"  libxlsxwriter: skipped, {writer} was not built")
+
+    for key, (name, rate) in RECORDED.items():
+        record(summary, key, name, rate, 0, "recorded reference figure, not run")
+
+
+def read_summary(path):
+    figures, linear, comparisons, failed = {}, {}, {}, set()
+    if not os.path.exists(path):
+        return figures, linear, comparisons, failed
+    with open(path, encoding="utf-8") as source:
+        for line in source:
+            f = line.rstrip("\n").split("\t")
+            if f[0] == "figure" and int(f[2]) == SIZE:
+                figures[f[1]] = {"first": float(f[3]), "best": float(f[4]),
+                                 "seconds": float(f[5]), "peak_mb": float(f[7]),
+                                 "peak_file": float(f[8])}
+            elif f[0] == "linear":
+                linear[f[1]] = float(f[4])
+            elif f[0] == "compare":
+                comparisons.setdefault(f[1], []).append(
+                    {"name": f[3], "rate": float(f[4]), "note": f[6]})
+            elif f[0] == "failed":
+                failed.add(f[1])
+    return figures, linear, comparisons, failed
+
+
+def quantity(value):
+    if value >= 1e6:
+        return f"{value / 1e6:.2f} M"
+    if value >= 1e3:
+        return f"{value / 1e3:.1f}k"
+    return f"{value:.0f}"
+
+
+def table(args):
+    figures, linear, comparisons, failed = read_summary(args.summary)
+    print()
+    print(f"== Tolvane's first run (fresh process) at {SIZE:,} beside the comparisons, same files, "
+          "same run")
+    header = f"{'line':<42} {'Tolvane first run':>24} {'comparison':<40} {'ratio':>7}  targets"
+    print(header)
+    print("-" * len(header))
+    for line in LINES:
+        key = line["key"]
+        figure = figures.get(key)
+        if not figure:
+            state = "FAILED" if key in failed else "not run"
+            print(f"{line['title']:<42} {state:>24}")
+            continue
+        rate = figure["first"]
+        shown = f"{quantity(rate)}/s {figure['seconds']:.2f} s"
+        others = comparisons.get(key) or [{"name": "-", "rate": 0, "note": ""}]
+        checks = []
+        if "rate" in line:
+            checks.append((f">= {quantity(line['rate'])}/s", rate >= line["rate"]))
+        if "seconds" in line:
+            checks.append((f"<= {line['seconds']:g} s", figure["seconds"] <= line["seconds"]))
+        if "peak_mb" in line:
+            checks.append((f"peak {figure['peak_mb']:.0f} <= {line['peak_mb']} MB",
+                           figure["peak_mb"] <= line["peak_mb"]))
+        if "peak_file" in line:
+            checks.append((f"peak {figure['peak_file']:.1f} <= {line['peak_file']}x file",
+                           figure["peak_file"] <= line["peak_file"]))
+        if key in linear:
+            checks.append((f"linear {linear[key]:.2f}", 0.8 <= linear[key] <= 1.2))
+        for index, other in enumerate(others):
+            ratio = rate / other["rate"] if other["rate"] > 0 else None
+            ratio_text = f"{ratio:.2f}x" if ratio else "-"
+            row_checks = list(checks) if index == 0 else []
+            wanted = line.get("times_of")
+            if "times" in line and ratio and (wanted == other["name"] or (not wanted and index == 0)):
+                row_checks.append((f">= {line['times']}x", ratio >= line["times"]))
+            verdicts = ", ".join(f"{text} {'met' if ok else 'NOT met'}" for text, ok in row_checks)
+            comparison = f"{other['name']} {quantity(other['rate'])}/s" if other["rate"] else "-"
+            title = line["title"] if index == 0 else ""
+            first = shown if index == 0 else ""
+            print(f"{title:<42} {first:>24} {comparison:<40} {ratio_text:>7}  {verdicts}")
+    print()
+    print("The EVCard figures are recorded reference figures, not run here. Linear: first-run rate")
+    print(f"at {SIZE:,} over the rate at the smallest size (each in its own process); within 0.8-1.2.")
+    print(f"Machine: {os.cpu_count()} cores.")
+    if args.load_before:
+        print(f"Load before: {args.load_before.strip()}")
+    if args.load_after:
+        print(f"Load after:  {args.load_after.strip()}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    commands = parser.add_subparsers(dest="command", required=True)
+    one = commands.add_parser("csv")
+    one.add_argument("file")
+    every = commands.add_parser("run")
+    every.add_argument("--data", required=True)
+    every.add_argument("--build", required=True)
+    every.add_argument("--summary", required=True)
+    closing = commands.add_parser("table")
+    closing.add_argument("--summary", required=True)
+    closing.add_argument("--load-before", default="")
+    closing.add_argument("--load-after", default="")
+    args = parser.parse_args()
+    if args.command == "csv":
+        csv_read(args.file)
+    elif args.command == "run":
+        run(args)
+    else:
+        table(args)
+
+
+if __name__ == "__main__":
+    main()
