@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QImage>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 struct sqlite3;
@@ -14,14 +13,20 @@ struct sqlite3;
 //
 // Keys are stored upper-case, so "exportFormat" and "EXPORTFORMAT" name one row. Keys and
 // values travel as bound parameters, never as SQL text.
+//
+// A store file that cannot be opened or read (no database, another schema, damaged pages) is
+// renamed to "<name>.preferences.damaged-<time>" and a new one is started. When the file stays
+// locked by another program, cannot be made, or fails later in the run, the store goes on in
+// memory: the defaults (or what could still be read) hold for this run, and changes made in
+// it keep working until the program quits. Each store tells the user about such a problem
+// once, naming the file.
 class cPrefs : public QObject
 {
     Q_OBJECT
 
 public:
     // Opens the store, creating its folder, file and table when the file is new. Throws
-    // NilObjectException when the per-user data folder cannot be found; a file that cannot
-    // be created or opened is reported to the user and the store stays in use unconnected.
+    // NilObjectException when the per-user data folder cannot be found.
     explicit cPrefs(const QString& name, QObject* parent = nullptr);
     ~cPrefs() override;
 
@@ -50,6 +55,11 @@ public:
 
     // The database file this store is bound to.
     QString filePath() const { return mFilePath; }
+    // True once the store works on an in-memory copy that never reaches the file.
+    bool isInMemory() const { return mInMemory; }
+    // How long a store waits for another program's lock on its file before going on in
+    // memory.
+    static constexpr int kLockWaitMilliseconds = 1000;
 
     // Text forms shared by setters and getters.
     static QString booleanText(bool value);
@@ -67,18 +77,33 @@ signals:
     void PreferencesChanged();
 
 private:
-    bool createPrefsFile();
-    bool connect();
-    // The stored text, or defaultValue when the key has no row; empty when unconnected.
+    void open();
+    bool createPrefsFile(QString* reason);
+    // Opens and checks an existing file; false with the database's result code and reason
+    // when it cannot be used.
+    bool openExisting(int* code, QString* reason);
+    // Renames the file (and any journal beside it) to a free "damaged" name.
+    bool setAside(QString* movedTo, QString* reason);
+    // Goes on with an in-memory store: a copy of the current one's rows when copy is set and
+    // they can be read, else the table alone.
+    void continueInMemory(bool copy);
+    // A statement that failed after the store was opened: on the file, the run continues in
+    // memory and the user is told; answers whether the statement is worth running again.
+    bool recover(bool writing, int code, const QString& reason);
+    // The stored text, or defaultValue when the key has no row.
     QString getValue(const QString& key, const QString* defaultValue);
     void setValue(const QString& key, const QString& value);
-    // Whether the key has a row; throws NilObjectException when the lookup itself fails.
+    // Whether the key has a row.
     bool lookUp(const QString& key, QString* value);
-    // Shows a database error once per store: a broken file would otherwise report on
-    // every read, and grid painting reads preferences for every cell.
-    void report(const QString& text);
+    enum class Change { Done, Recovered, Failed };
+    // Runs one statement with the key (?1) and an optional value (?2).
+    Change change(const char* sql, const QString& key, const QString* value);
+    // One message per store: grid painting reads preferences for every cell, and a broken
+    // file must not answer each of them with a message box.
+    void tell(const QString& text, const QString& explanation);
 
     sqlite3* prefDB = nullptr;
     QString mFilePath;
-    QSet<QString> mReported;
+    bool mInMemory = false;
+    bool mTold = false;
 };

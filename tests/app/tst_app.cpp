@@ -292,11 +292,14 @@ void TestApp::exportPreferencesUnconnectable()
     QVERIFY(QDir().mkpath(home.prefsFile())); // a folder where the database file belongs
     ScopedScriptedUi ui;
     App app;
-    QCOMPARE(app.getIsSingleFileExportPreferred(), false);
+    // The defaults, never the answers of an empty text: one file, 3.0, custom fields in notes.
+    QCOMPARE(app.getIsSingleFileExportPreferred(), true);
     QCOMPARE(app.getPreferredExportFormat(), SystemInformation::evCardFormatVersion::version30);
-    QCOMPARE(app.getUserWantsCustomFieldsExportedToNotesField(), false);
-    QCOMPARE(
-        ui->messages(), QStringList { QStringLiteral("Error connecting to preferences file") });
+    QCOMPARE(app.getUserWantsCustomFieldsExportedToNotesField(), true);
+    QCoreApplication::processEvents();
+    QCOMPARE(ui->messages(),
+        QStringList { QStringLiteral("The preferences file was damaged and has been set aside.") });
+    QVERIFY(QFileInfo(home.prefsFile()).isFile());
 }
 
 void TestApp::initSwitchesAutoQuitAndRecentItems()

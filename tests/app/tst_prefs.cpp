@@ -1,12 +1,21 @@
 #include "AppTestSupport.h"
+#include "HeldDatabaseLock.h"
 #include "app/cPrefs.h"
 #include "platform/base/Exceptions.h"
 #include "platform/ui/ScriptedUiServices.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <chrono>
+#include <optional>
+#include <sqlite3.h>
+#include <thread>
 
 namespace
 {
@@ -18,6 +27,37 @@ QByteArray readAll(const QString& file)
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The same bytes on every run, never the start of an SQLite file.
+QByteArray randomBytes(int size)
+{
+    QRandomGenerator generator { quint32(size) };
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& b : bytes)
+        b = char(generator.bounded(256));
+    bytes[0] = 'x';
+    return bytes;
+}
+
+// A sound store large enough to span several pages.
+void fillManyRows(const QString& file)
+{
+    PrefsFile::exec(file, (kCreateTable.toUtf8() + ";").constData());
+    QByteArray sql = "BEGIN;";
+    for (int i = 0; i < 200; ++i)
+        sql += "INSERT INTO tblPreferences(key,value) VALUES ('K" + QByteArray::number(i) + "','"
+            + QByteArray(100, 'v') + "');";
+    sql += "COMMIT;";
+    PrefsFile::exec(file, sql.constData());
+}
+
 } // namespace
 
 class TestPrefs : public QObject
@@ -37,10 +77,13 @@ private slots:
     void quotesNeverTouchOtherRows();
     void deleteValue();
     void pictures();
-    void missingTableReportsOnceAndChangesNothing();
-    void unconnectableStore_data();
-    void unconnectableStore();
-    void uncreatableStore();
+    void troubledStore_data();
+    void troubledStore();
+    void damagedStoresNeverReplaceAnEarlierOne();
+    void lockedStore_data();
+    void lockedStore();
+    void failureDuringTheRun_data();
+    void failureDuringTheRun();
 };
 
 void TestPrefs::newStoreHoldsExactlyTheTable()
@@ -235,82 +278,314 @@ void TestPrefs::pictures()
     QVERIFY(prefs.getPictureValue(QStringLiteral("pic")).isNull());
 }
 
-void TestPrefs::missingTableReportsOnceAndChangesNothing()
+// Fixtures of a troubled store, made in the store's folder before the store opens.
+void TestPrefs::troubledStore_data()
 {
-    ScopedDataHome home;
-    QDir().mkpath(home.path() + QStringLiteral("/Tolvane"));
-    PrefsFile::exec(home.prefsFile(), "CREATE TABLE other(x); INSERT INTO other VALUES (1);");
-    const QByteArray before = readAll(home.prefsFile());
-
-    ScopedScriptedUi ui;
-    cPrefs prefs(QStringLiteral("Tolvane"));
-    QCOMPARE(ui->calls.size(), 0);
-    for (int i = 0; i < 3; ++i) {
-        QVERIFY_THROWS_EXCEPTION(NilObjectException,
-            prefs.getBooleanValue(QStringLiteral("userWantsToMarkHitCells"), false));
-        QVERIFY_THROWS_EXCEPTION(
-            NilObjectException, prefs.setStringValue(QStringLiteral("a"), QStringLiteral("b")));
-    }
-    QCOMPARE(ui->messages().size(), 1);
-    QVERIFY2(ui->messages().first().contains(QStringLiteral("tblPreferences")),
-        qPrintable(ui->messages().first()));
-    QCOMPARE(readAll(home.prefsFile()), before);
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("setAside");
+    QTest::addColumn<bool>("inMemory");
+    const QString damaged
+        = QStringLiteral("The preferences file was damaged and has been set aside.");
+    QTest::addRow("zero bytes") << "zero bytes" << damaged << true << false;
+    QTest::addRow("random bytes") << "random bytes" << damaged << true << false;
+    QTest::addRow("another schema") << "another schema" << damaged << true << false;
+    QTest::addRow("table with wrong columns") << "wrong columns" << damaged << true << false;
+    QTest::addRow("damaged pages") << "damaged pages" << damaged << true << false;
+    QTest::addRow("cut short") << "cut short" << damaged << true << false;
+    QTest::addRow("folder in its place") << "folder" << damaged << true << false;
+    // A journal left beside the file would be rolled back into the new one.
+    QTest::addRow("journal beside a folder in its place")
+        << "folder with journal" << damaged << true << false;
+    QTest::addRow("unreadable file") << "unreadable" << damaged << true << false;
+    QTest::addRow("damaged file in a read-only folder")
+        << "random bytes in read-only folder"
+        << "The preferences file is damaged and could not be set aside." << false << true;
+    QTest::addRow("read-only folder without a file")
+        << "read-only folder"
+        << "Error creating preferences file" << false << true;
+    QTest::addRow("a file where the folder belongs")
+        << "file as folder"
+        << "Error creating preferences file" << false << true;
+    QTest::addRow("extra columns of a later version")
+        << "extra columns" << QString() << false << false;
 }
 
-void TestPrefs::unconnectableStore_data()
+void TestPrefs::troubledStore()
 {
-    QTest::addColumn<bool>("directory");
-    QTest::addRow("file is a folder") << true;
-    QTest::addRow("file is no database") << false;
-}
-
-void TestPrefs::unconnectableStore()
-{
-    QFETCH(bool, directory);
+    QFETCH(QString, fixture);
+    QFETCH(QString, message);
+    QFETCH(bool, setAside);
+    QFETCH(bool, inMemory);
     ScopedDataHome home;
-    QDir().mkpath(home.path() + QStringLiteral("/Tolvane"));
-    if (directory) {
-        QVERIFY(QDir().mkdir(home.prefsFile()));
-    } else {
-        QFile f(home.prefsFile());
+    const QString folder = home.path() + QStringLiteral("/Tolvane");
+    const QString file = home.prefsFile();
+    if (fixture != QLatin1String("file as folder"))
+        QVERIFY(QDir().mkpath(folder));
+    const auto writeBytes = [&](const QByteArray& bytes) {
+        QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(4096, 'x'));
+        QCOMPARE(f.write(bytes), bytes.size());
+    };
+    if (fixture.endsWith(QLatin1String("read-only folder"))) {
+        if (fixture.startsWith(QLatin1String("random bytes")))
+            writeBytes(randomBytes(5000));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        if (QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly)) {
+            QFile::remove(folder + QStringLiteral("/probe"));
+            QFile::setPermissions(
+                folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QSKIP("folder permissions do not bind this user");
+        }
+    } else if (fixture == QLatin1String("zero bytes")) {
+        writeBytes({});
+    } else if (fixture.startsWith(QLatin1String("random bytes"))) {
+        writeBytes(randomBytes(5000));
+    } else if (fixture == QLatin1String("another schema")) {
+        PrefsFile::exec(file, "CREATE TABLE other(x); INSERT INTO other VALUES (1);");
+    } else if (fixture == QLatin1String("wrong columns")) {
+        PrefsFile::exec(file, "CREATE TABLE tblPreferences(name, data);");
+    } else if (fixture == QLatin1String("extra columns")) {
+        PrefsFile::exec(file,
+            "CREATE TABLE tblPreferences(id integer PRIMARY KEY AUTOINCREMENT,key varchar,"
+            "value varchar,changed integer); INSERT INTO tblPreferences(key,value) "
+            "VALUES ('EXPORTTOSINGLEFILE','False');");
+    } else if (fixture == QLatin1String("damaged pages") || fixture == QLatin1String("cut short")) {
+        fillManyRows(file);
+        QByteArray bytes = readAll(file);
+        QVERIFY(bytes.size() > 4 * 4096);
+        if (fixture == QLatin1String("cut short"))
+            bytes.truncate(bytes.size() / 2);
+        else
+            bytes.replace(4096, 3 * 4096, QByteArray(3 * 4096, '\xA5'));
+        writeBytes(bytes);
+    } else if (fixture.startsWith(QLatin1String("folder"))) {
+        QVERIFY(QDir().mkdir(file));
+        if (fixture.endsWith(QLatin1String("journal")))
+            writeFile(file + QStringLiteral("-journal"), randomBytes(600));
+    } else if (fixture == QLatin1String("unreadable")) {
+        writeBytes(randomBytes(100));
+        QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
+        if (QFile(file).open(QIODevice::ReadOnly))
+            QSKIP("file permissions do not bind this user");
+    } else if (fixture == QLatin1String("file as folder")) {
+        writeFile(folder, "not a folder");
     }
-    const QByteArray before = directory ? QByteArray() : readAll(home.prefsFile());
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QByteArray beforeBytes = readAll(file);
 
     ScopedScriptedUi ui;
-    cPrefs prefs(QStringLiteral("Tolvane"));
-    QCOMPARE(
-        ui->messages(), QStringList { QStringLiteral("Error connecting to preferences file") });
-    // Unconnected reads yield the empty text, not the default; writes are dropped silently.
-    QCOMPARE(prefs.getBooleanValue(QStringLiteral("exportToSingleFile"), true), false);
-    QCOMPARE(
-        prefs.getStringValue(QStringLiteral("exportFormat"), QStringLiteral("3.0")), QString());
-    QCOMPARE(prefs.getIntegerValue(QStringLiteral("n"), 9), qint64(0));
-    QVERIFY(!prefs.hasKey(QStringLiteral("x")));
-    prefs.setStringValue(QStringLiteral("x"), QStringLiteral("y"));
-    prefs.deleteValue(QStringLiteral("x"));
-    QCOMPARE(ui->messages().size(), 1);
-    if (!directory)
-        QCOMPARE(readAll(home.prefsFile()), before);
+    {
+        cPrefs prefs(QStringLiteral("Tolvane"));
+        QCoreApplication::processEvents();
+        QCOMPARE(ui->messages(), message.isEmpty() ? QStringList() : QStringList { message });
+        QCOMPARE(prefs.isInMemory(), inMemory);
+        if (!message.isEmpty()) {
+            // The message names the file, and says what the program does about it.
+            const QString detail = ui->calls.first().detail;
+            QVERIFY2(detail.contains(QDir::toNativeSeparators(file)), qPrintable(detail));
+            QVERIFY2(detail.contains(setAside ? QStringLiteral(".damaged-")
+                                              : QStringLiteral("default settings")),
+                qPrintable(detail));
+            // Defaults, not the empty text: the export keeps writing one file in version 3.0.
+            QCOMPARE(prefs.getBooleanValue(QStringLiteral("exportToSingleFile"), true), true);
+        } else {
+            QCOMPARE(prefs.getBooleanValue(QStringLiteral("exportToSingleFile"), true), false);
+        }
+        QCOMPARE(prefs.getStringValue(QStringLiteral("exportFormat"), QStringLiteral("3.0")),
+            QStringLiteral("3.0"));
+        // Settings changed in this run hold for the run, wherever they are kept.
+        prefs.setStringValue(QStringLiteral("exportFormat"), QStringLiteral("2.1"));
+        QCOMPARE(prefs.getStringValue(QStringLiteral("exportFormat"), QStringLiteral("3.0")),
+            QStringLiteral("2.1"));
+        for (int i = 0; i < 3; ++i)
+            (void)prefs.getBooleanValue(QStringLiteral("userWantsToMarkHitCells"), false);
+        QCoreApplication::processEvents();
+        QCOMPARE(ui->messages().size(), message.isEmpty() ? 0 : 1);
+    }
+    QFile::setPermissions(
+        folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    const QStringList kept
+        = QDir(folder).entryList({ QStringLiteral("Tolvane.preferences.damaged-*") },
+            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    if (!setAside) {
+        QVERIFY2(kept.isEmpty(), qPrintable(kept.join(u' ')));
+        if (inMemory) {
+            // Nothing reached the disk.
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+            QCOMPARE(readAll(file), beforeBytes);
+        }
+        return;
+    }
+    // The damaged file is kept as it was, under a name that says so, and never deleted.
+    const bool withJournal = fixture.endsWith(QLatin1String("journal"));
+    QCOMPARE(kept.size(), withJournal ? 2 : 1);
+    const QString keptFile = folder + u'/' + kept.first();
+    QVERIFY2(QRegularExpression(QStringLiteral("^Tolvane\\.preferences\\.damaged-\\d{8}-\\d{6}$"))
+                 .match(kept.first())
+                 .hasMatch(),
+        qPrintable(kept.first()));
+    if (fixture.startsWith(QLatin1String("folder")))
+        QVERIFY(QFileInfo(keptFile).isDir());
+    else
+        QCOMPARE(readAll(keptFile), beforeBytes);
+    if (withJournal) {
+        QCOMPARE(kept.last(), kept.first() + QStringLiteral("-journal"));
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-journal")));
+    }
+    // A fresh store holds what this run wrote, and the next start finds it sound.
+    QCOMPARE(PrefsFile::tables(file), QStringList { kCreateTable });
+    QCOMPARE(PrefsFile::rows(file), QStringList { QStringLiteral("EXPORTFORMAT=2.1") });
+    ScopedScriptedUi again;
+    cPrefs next(QStringLiteral("Tolvane"));
+    QCoreApplication::processEvents();
+    QCOMPARE(again->calls.size(), 0);
+    QCOMPARE(next.getStringValue(QStringLiteral("exportFormat"), QString()), QStringLiteral("2.1"));
 }
 
-void TestPrefs::uncreatableStore()
+void TestPrefs::damagedStoresNeverReplaceAnEarlierOne()
 {
+    ScopedDataHome home;
+    const QString folder = home.path() + QStringLiteral("/Tolvane");
+    QVERIFY(QDir().mkpath(folder));
+    ScopedScriptedUi ui;
+    for (int round = 0; round < 3; ++round) {
+        writeFile(home.prefsFile(), randomBytes(300 + round));
+        cPrefs prefs(QStringLiteral("Tolvane"));
+        QVERIFY(!prefs.isInMemory());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(ui->messages().size(), 3);
+    const QStringList kept = QDir(folder).entryList(
+        { QStringLiteral("Tolvane.preferences.damaged-*") }, QDir::Files, QDir::Name);
+    QCOMPARE(kept.size(), 3);
+    QSet<QByteArray> contents;
+    for (const QString& name : kept)
+        contents.insert(readAll(folder + u'/' + name));
+    QCOMPARE(contents.size(), 3);
+}
+
+void TestPrefs::lockedStore_data()
+{
+    QTest::addColumn<int>("releaseAfterMs");
+    // Released while the store waits: the file is used as if nothing had happened.
+    QTest::addRow("brief lock") << 150;
+    // Held past the wait: defaults for this run, the file left alone.
+    QTest::addRow("lasting lock") << -1;
+}
+
+void TestPrefs::lockedStore()
+{
+    QFETCH(int, releaseAfterMs);
     ScopedDataHome home;
     {
-        // A plain file where the store's folder belongs.
-        QFile blocker(home.path() + QStringLiteral("/Tolvane"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        cPrefs first(QStringLiteral("Tolvane"));
+        first.setBooleanValue(QStringLiteral("exportToSingleFile"), false);
+    }
+    const QStringList rowsBefore = PrefsFile::rows(home.prefsFile());
+    HeldDatabaseLock lock(home.prefsFile());
+    QVERIFY(lock.held());
+    std::thread releaser;
+    if (releaseAfterMs >= 0)
+        releaser = std::thread([&lock, releaseAfterMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(releaseAfterMs));
+            lock.release();
+        });
+
+    ScopedScriptedUi ui;
+    cPrefs prefs(QStringLiteral("Tolvane"));
+    if (releaser.joinable())
+        releaser.join();
+    QCoreApplication::processEvents();
+    if (releaseAfterMs >= 0) {
+        QCOMPARE(ui->messages(), QStringList());
+        QVERIFY(!prefs.isInMemory());
+        QCOMPARE(prefs.getBooleanValue(QStringLiteral("exportToSingleFile"), true), false);
+        return;
+    }
+    QCOMPARE(ui->messages(),
+        QStringList { QStringLiteral("The preferences file is in use by another program.") });
+    QVERIFY(ui->calls.first().detail.contains(QDir::toNativeSeparators(home.prefsFile())));
+    QVERIFY(prefs.isInMemory());
+    // The defaults hold, not the empty text: the vCard export keeps writing one file.
+    QCOMPARE(prefs.getBooleanValue(QStringLiteral("exportToSingleFile"), true), true);
+    prefs.setStringValue(QStringLiteral("exportFormat"), QStringLiteral("4.0"));
+    QCOMPARE(prefs.getStringValue(QStringLiteral("exportFormat"), QStringLiteral("3.0")),
+        QStringLiteral("4.0"));
+    lock.release();
+    QCoreApplication::processEvents();
+    QCOMPARE(ui->messages().size(), 1);
+    QCOMPARE(PrefsFile::rows(home.prefsFile()), rowsBefore);
+    QVERIFY(QDir(home.path() + QStringLiteral("/Tolvane"))
+                .entryList({ QStringLiteral("*damaged*") })
+                .isEmpty());
+}
+
+void TestPrefs::failureDuringTheRun_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("readAfterwards");
+    // The rows written before the failure can still be copied: this run keeps them.
+    QTest::addRow("read-only file") << "read-only file"
+                                    << "Your settings could not be saved."
+                                    << "False";
+    // Nothing can be read under another program's lock: the defaults hold.
+    QTest::addRow("lock taken by another program") << "lock"
+                                                   << "The preferences file could not be read."
+                                                   << "True";
+    QTest::addRow("table dropped by another program") << "table dropped"
+                                                      << "The preferences file could not be read."
+                                                      << "True";
+}
+
+void TestPrefs::failureDuringTheRun()
+{
+    QFETCH(QString, trouble);
+    QFETCH(QString, message);
+    QFETCH(QString, readAfterwards);
+    ScopedDataHome home;
+    const QString file = home.prefsFile();
+    {
+        cPrefs first(QStringLiteral("Tolvane"));
+        first.setBooleanValue(QStringLiteral("exportToSingleFile"), false);
+    }
+    // A file read-only from the start opens for reading; the first write finds out.
+    if (trouble == QLatin1String("read-only file")) {
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));
+        if (QFile(file).open(QIODevice::ReadWrite))
+            QSKIP("file permissions do not bind this user");
     }
     ScopedScriptedUi ui;
     cPrefs prefs(QStringLiteral("Tolvane"));
-    QCOMPARE(ui->messages(), QStringList { QStringLiteral("Error creating preferences file") });
-    QCOMPARE(
-        prefs.getStringValue(QStringLiteral("exportFormat"), QStringLiteral("3.0")), QString());
-    prefs.setBooleanValue(QStringLiteral("a"), true);
+    QCOMPARE(prefs.getBooleanValue(QStringLiteral("exportToSingleFile"), true), false);
+    std::optional<HeldDatabaseLock> lock;
+    if (trouble == QLatin1String("lock")) {
+        lock.emplace(file);
+        QVERIFY(lock->held());
+    } else if (trouble == QLatin1String("table dropped")) {
+        PrefsFile::exec(file, "DROP TABLE tblPreferences;");
+    }
+    const QByteArray before = readAll(file);
+
+    prefs.setStringValue(QStringLiteral("exportFormat"), QStringLiteral("4.0"));
+    QCoreApplication::processEvents();
+    QCOMPARE(ui->messages(), QStringList { message });
+    QVERIFY(ui->calls.first().detail.contains(QDir::toNativeSeparators(file)));
+    QVERIFY(prefs.isInMemory());
+    // The change made in this run holds for the run; nothing throws, nothing more is shown.
+    QCOMPARE(prefs.getStringValue(QStringLiteral("exportFormat"), QStringLiteral("3.0")),
+        QStringLiteral("4.0"));
+    QCOMPARE(cPrefs::booleanText(prefs.getBooleanValue(QStringLiteral("exportToSingleFile"), true)),
+        readAfterwards);
+    prefs.deleteValue(QStringLiteral("exportFormat"));
+    QVERIFY(!prefs.hasKey(QStringLiteral("exportFormat")));
+    QCoreApplication::processEvents();
     QCOMPARE(ui->messages().size(), 1);
-    QVERIFY(QFileInfo(home.path() + QStringLiteral("/Tolvane")).isFile());
+    lock.reset();
+    QCOMPARE(readAll(file), before);
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QTEST_GUILESS_MAIN(TestPrefs)
