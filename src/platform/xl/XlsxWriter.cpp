@@ -4,6 +4,7 @@
 #include "platform/xl/Escapes.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -12,8 +13,84 @@
 #include <cstring>
 #include <xlsxwriter.h>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 namespace xl
 {
+
+namespace
+{
+
+// A save writes ".<target name>.tolvane-save-XXXXXX" beside its target. A save that never
+// finished (a crash, a kill) leaves that file behind; the name tells it from anything else,
+// and the next save of the same target removes it.
+const QLatin1String kSaveMarker(".tolvane-save-");
+constexpr qsizetype kRandomPart = 6; // QTemporaryFile's XXXXXX
+constexpr qsizetype kMaxNameBytes = 255;
+
+// The start of every temporary name for target, cut so that a whole name fits a file name's
+// 255 bytes also beside a target whose own name takes them all.
+QString temporaryPrefix(const QString& targetName)
+{
+    const qsizetype room = kMaxNameBytes - 1 - kSaveMarker.size() - kRandomPart;
+    QString name = targetName;
+    while (name.toUtf8().size() > room)
+        name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1);
+    return QLatin1Char('.') + name + kSaveMarker;
+}
+
+bool isLeftoverName(const QString& name, const QString& prefix)
+{
+    if (name.size() != prefix.size() + kRandomPart || !name.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            return false;
+    }
+    return true;
+}
+
+// A running save holds a lock on its temporary for as long as it writes, so a leftover that
+// can be locked belongs to no save any more. Where locks are not supported nothing is removed.
+bool tryLock(int handle)
+{
+#ifdef Q_OS_UNIX
+    return handle >= 0 && ::flock(handle, LOCK_EX | LOCK_NB) == 0;
+#else
+    Q_UNUSED(handle);
+    return true;
+#endif
+}
+
+void removeLeftovers(const QDir& folder, const QString& prefix)
+{
+    QDirIterator entries(
+        folder.path(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        if (!isLeftoverName(entries.fileName(), prefix))
+            continue;
+#ifdef Q_OS_UNIX
+        const int handle
+            = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (handle < 0)
+            continue;
+        if (tryLock(handle))
+            ::unlink(QFile::encodeName(path).constData());
+        ::close(handle);
+#else
+        // Elsewhere a file another save still has open cannot be removed.
+        QFile::remove(path);
+#endif
+    }
+}
+
+} // namespace
 
 bool XlsxWriter::write(const QString& tempPath, QString* error)
 {
@@ -72,12 +149,15 @@ bool XlsxWriter::save(const QString& path, QString* error)
         *error = QStringLiteral("Cannot save %1: it is a folder").arg(path);
         return false;
     }
-    QTemporaryFile temp(folder.filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+    const QString prefix = temporaryPrefix(target.fileName());
+    removeLeftovers(folder, prefix);
+    QTemporaryFile temp(folder.filePath(prefix + QStringLiteral("XXXXXX")));
     if (!temp.open()) {
         *error = QStringLiteral("Cannot save %1: %2").arg(path, temp.errorString());
         return false;
     }
-    temp.close();
+    // Kept open to the end: its lock tells this running save from the leftover of a dead one.
+    tryLock(int(temp.handle()));
     if (!write(temp.fileName(), error))
         return false; // the temporary file goes with `temp`
     const QFileDevice::Permissions permissions = target.exists() ? QFile::permissions(path)

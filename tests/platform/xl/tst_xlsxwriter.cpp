@@ -3,6 +3,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/file.h>
+#endif
+
 using namespace xl;
 
 class TestXlsxWriter : public QObject
@@ -18,7 +22,35 @@ private slots:
     void saveIntoMissingFolder();
     void failedSaveLeavesExistingFile();
     void saveReplacesExistingFile();
+    void leftoversOfAnInterruptedSave_data();
+    void leftoversOfAnInterruptedSave();
+    void longestTargetNameSaves();
 };
+
+namespace
+{
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+bool saveOneCell(const QString& path)
+{
+    auto book = Book::create(true);
+    book->addSheet("sheet1")->writeString(0, 0, "x");
+    return book->save(path);
+}
+
+} // namespace
 
 void TestXlsxWriter::roundTrip_data()
 {
@@ -166,6 +198,100 @@ void TestXlsxWriter::saveReplacesExistingFile()
     xls->addSheet("sheet1");
     QVERIFY(!xls->save(dir.filePath("x.xls")));
     QVERIFY(!xls->errorMessage().isEmpty());
+}
+
+void TestXlsxWriter::leftoversOfAnInterruptedSave_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("removed");
+    // What `kill -9` during a save of report.xlsx leaves: the temporary, empty or half written.
+    QTest::addRow("empty leftover") << ".report.xlsx.tolvane-save-Ab12Cd"
+                                    << "empty" << true;
+    QTest::addRow("half-written leftover") << ".report.xlsx.tolvane-save-x9Y8z7"
+                                           << "zip start" << true;
+    // Anything else stays.
+    QTest::addRow("leftover of another target") << ".other.xlsx.tolvane-save-Ab12Cd"
+                                                << "empty" << false;
+    QTest::addRow("five random characters") << ".report.xlsx.tolvane-save-Ab12C"
+                                            << "empty" << false;
+    QTest::addRow("not a random character") << ".report.xlsx.tolvane-save-Ab12C!"
+                                            << "empty" << false;
+    QTest::addRow("without the leading dot") << "report.xlsx.tolvane-save-Ab12Cd"
+                                             << "empty" << false;
+    QTest::addRow("another program's temporary") << ".report.xlsx.Ab12Cd"
+                                                 << "empty" << false;
+    QTest::addRow("folder of that name") << ".report.xlsx.tolvane-save-Ab12Cd"
+                                         << "folder" << false;
+    QTest::addRow("link of that name") << ".report.xlsx.tolvane-save-Ab12Cd"
+                                       << "link" << false;
+#ifdef Q_OS_UNIX
+    QTest::addRow("a save still writing") << ".report.xlsx.tolvane-save-Ab12Cd"
+                                          << "locked" << false;
+#endif
+}
+
+void TestXlsxWriter::leftoversOfAnInterruptedSave()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    const QString leftover = dir.filePath(name);
+    const QString linkTarget = dir.filePath("linked.txt");
+    QFile held(leftover);
+    if (kind == "folder") {
+        QVERIFY(QDir().mkdir(leftover));
+    } else if (kind == "link") {
+        writeFile(linkTarget, "keep me");
+        QVERIFY(QFile::link(linkTarget, leftover));
+    } else {
+        writeFile(
+            leftover, kind == "zip start" ? QByteArray("PK\x03\x04\x14\0\0\0") : QByteArray());
+    }
+#ifdef Q_OS_UNIX
+    if (kind == "locked") {
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(int(held.handle()), LOCK_EX | LOCK_NB), 0);
+    }
+#endif
+    const QStringList before = entries(dir.path());
+
+    QVERIFY(saveOneCell(dir.filePath("report.xlsx")));
+    QStringList expected = before;
+    if (removed)
+        expected.removeOne(name);
+    expected << "report.xlsx";
+    expected.sort();
+    QCOMPARE(entries(dir.path()), expected);
+    if (kind == "link")
+        QCOMPARE(QFileInfo(leftover).symLinkTarget(), linkTarget);
+    // The saved workbook is whole.
+    auto back = Book::create(true);
+    QVERIFY(back->load(dir.filePath("report.xlsx")));
+    QCOMPARE(back->sheet(0)->readString(0, 0), QStringLiteral("x"));
+}
+
+void TestXlsxWriter::longestTargetNameSaves()
+{
+    QTemporaryDir dir;
+    // 255 bytes in UTF-8: the temporary beside it cannot carry the whole name.
+    const QString name = QString(125, QChar(0x00FC)) + QStringLiteral(".xlsx");
+    QCOMPARE(name.toUtf8().size(), 255);
+    const QString path = dir.filePath(name);
+    QVERIFY(saveOneCell(path));
+    // The next save finds and removes what an interrupted one would have left.
+    QVERIFY(saveOneCell(path));
+    QString leftover;
+    for (qsizetype chars = name.size(); chars > 0; --chars) {
+        leftover = u'.' + name.left(chars) + QStringLiteral(".tolvane-save-Zz09aB");
+        if (leftover.toUtf8().size() <= 255)
+            break;
+    }
+    writeFile(dir.filePath(leftover), {});
+    QCOMPARE(entries(dir.path()).size(), 2);
+    QVERIFY(saveOneCell(path));
+    QCOMPARE(entries(dir.path()), QStringList { name });
 }
 
 QTEST_GUILESS_MAIN(TestXlsxWriter)
