@@ -367,14 +367,39 @@ QByteArray encodePiece(QStringEncoder& encoder, const Entry* entry, QStringView 
 }
 
 // ICU substitutes its own byte (often SUB, 0x1A) for a character a code page lacks; the
-// program promises "?", so such text is encoded one character at a time. Characters found
-// unencodable are remembered.
+// program promises "?", so each character is tested on its own. The runs of characters that
+// can be written are converted whole: a stateful encoding (ISO-2022-JP) taken one character at
+// a time would write empty segments between shifts, which decoders reject.
 QByteArray encodeWithQuestionMarks(const Entry* entry, QStringView text)
 {
     QByteArray out;
     out.reserve(text.size());
+    std::unique_ptr<QStringEncoder> probe = newEncoder(entry);
     std::unique_ptr<QStringEncoder> encoder = newEncoder(entry);
+    QSet<char32_t> known;
     QSet<char32_t> unencodable;
+    const auto holds = [&](QStringView character, char32_t codePoint) {
+        if (known.contains(codePoint))
+            return true;
+        if (unencodable.contains(codePoint))
+            return false;
+        bool failed = false;
+        encodePiece(*probe, entry, character, &failed);
+        if (failed) {
+            unencodable.insert(codePoint);
+            probe = newEncoder(entry); // the error flag outlives resetState()
+            return false;
+        }
+        known.insert(codePoint);
+        return true;
+    };
+    qsizetype runStart = 0;
+    const auto writeRun = [&](qsizetype end) {
+        if (end > runStart) {
+            bool failed = false;
+            out.append(encodePiece(*encoder, entry, text.mid(runStart, end - runStart), &failed));
+        }
+    };
     qsizetype i = 0;
     while (i < text.size()) {
         const bool pair
@@ -382,22 +407,26 @@ QByteArray encodeWithQuestionMarks(const Entry* entry, QStringView text)
         const qsizetype step = pair ? 2 : 1;
         const char32_t codePoint
             = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
-        if (unencodable.contains(codePoint)) {
+        if (!holds(text.mid(i, step), codePoint)) {
+            writeRun(i);
             out.append('?');
-        } else {
-            bool failed = false;
-            const QByteArray piece = encodePiece(*encoder, entry, text.mid(i, step), &failed);
-            if (failed) {
-                out.append('?');
-                unencodable.insert(codePoint);
-                encoder = newEncoder(entry); // the error flag outlives resetState()
-            } else {
-                out.append(piece);
-            }
+            runStart = i + step;
         }
         i += step;
     }
+    writeRun(text.size());
     return out;
+}
+
+bool icuDecodesCleanly(const Entry* entry, QByteArrayView bytes)
+{
+    QStringDecoder decoder(entry->internetName);
+    // As in decodeMultiByte: a line feed makes the converter finish what it holds.
+    if (entry->kind == Kind::MultiByte)
+        (void)QString(decoder.decode(bytes.toByteArray() + '\n'));
+    else
+        (void)QString(decoder.decode(bytes));
+    return !decoder.hasError();
 }
 
 } // namespace
@@ -551,16 +580,18 @@ QByteArray TextEncoding::encode(QStringView text) const
     case Kind::Utf8:
         return text.toUtf8();
     case Kind::Latin1:
-        return text.toLatin1(); // Qt writes "?" for what Latin-1 lacks
     case Kind::Ascii: {
+        // Each character beyond the code page's range becomes one "?" (Qt's toLatin1 would
+        // write two for a character outside the BMP).
+        const char16_t limit = entry->kind == Kind::Ascii ? 0x80 : 0x100;
         QByteArray out(text.size(), Qt::Uninitialized);
         char* p = out.data();
         qsizetype n = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar c = text[i];
             if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-                ++i; // one character, one "?"
-            p[n++] = c.unicode() < 0x80 ? char(c.unicode()) : '?';
+                ++i;
+            p[n++] = c.unicode() < limit ? char(c.unicode()) : '?';
         }
         out.truncate(n);
         return out;
@@ -621,6 +652,12 @@ bool TextEncoding::isValid(QByteArrayView bytes) const
             return iconvAccepts("UTF-32LE", bytes.sliced(4));
         return iconvAccepts(nativeBigEndian() ? "UTF-32BE" : "UTF-32LE", bytes);
     }
+    case Kind::CodePage:
+    case Kind::MultiByte:
+        // The text comes from ICU, whose tables differ from iconv's here and there (the euro
+        // sign in EUC-KR, a few bytes of IBM852, empty ISO-2022-JP segments): bytes only one
+        // of them accepts would decode with replacement characters.
+        return iconvAccepts(entry->iconvName, bytes) && icuDecodesCleanly(entry, bytes);
     default:
         break;
     }

@@ -124,6 +124,13 @@ void TestTextEncoding::encodeReplacesUnencodable_data()
     QTest::addRow("windows-1251 astral")
         << "windows-1251" << QString::fromUtf8("Я😀") << QByteArray("\xdf?");
     QTest::addRow("utf-8 keeps all") << "UTF-8" << mixed << mixed.toUtf8();
+    QTest::addRow("latin-1 astral is one character")
+        << "ISO-8859-1" << QString::fromUtf8("\u00e9\U0001F600") << QByteArray("\xe9?");
+    // The characters it can hold are written in runs: one shift out and back per run, never
+    // an empty segment between two shifts.
+    QTest::addRow("iso-2022-jp with an unencodable character")
+        << "ISO-2022-JP" << QString::fromUtf8("\u0391\u03b8\u03ae\u03bd")
+        << QByteArray("\x1b$B&!&H\x1b(B?\x1b$B&M\x1b(B");
 }
 
 void TestTextEncoding::encodeReplacesUnencodable()
@@ -135,6 +142,8 @@ void TestTextEncoding::encodeReplacesUnencodable()
     QVERIFY(!e.isNull());
     QCOMPARE(e.encode(text), bytes);
     QCOMPARE(e.canEncode(text), e.isUnicode());
+    // What comes back is the text with a "?" for each character that was lost.
+    QCOMPARE(e.decode(bytes).count(u'?'), bytes.count('?'));
 }
 
 void TestTextEncoding::decodeRoundTripsEveryEntry()
@@ -170,6 +179,12 @@ void TestTextEncoding::validity_data()
     QTest::addRow("utf32le beyond unicode") << "UTF-32LE" << QByteArray("\0\0\x11\0", 4) << false;
     QTest::addRow("1251 cyrillic") << "windows-1251" << QByteArray("\xcf\xf0\xe8") << true;
     QTest::addRow("shift_jis cut off") << "Shift_JIS" << QByteArray("a\x82") << false;
+    // Bytes iconv accepts but the decoder would turn into replacement characters.
+    QTest::addRow("euc-kr euro sign") << "EUC-KR" << QByteArray("12 \xa2\xe6") << false;
+    QTest::addRow("iso-2022-jp empty segment")
+        << "ISO-2022-JP" << QByteArray("a\x1b$B\x1b(Bb") << false;
+    QTest::addRow("iso-2022-jp shifted text")
+        << "ISO-2022-JP" << QByteArray("a\x1b$B&!\x1b(Bb") << true;
 }
 
 void TestTextEncoding::validity()
