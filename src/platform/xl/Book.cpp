@@ -2,11 +2,13 @@
 
 #include "platform/xl/BigBlock.h"
 #include "platform/xl/DateSerial.h"
+#include "platform/xl/Escapes.h"
 #include "platform/xl/XlsReader.h"
 #include "platform/xl/XlsxReader.h"
 #include "platform/xl/XlsxWriter.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -132,12 +134,18 @@ Sheet* Book::addSheet(const QString& name)
 {
     mError.clear();
     QString problem;
-    if (name.isEmpty() || name.size() > 31)
+    // The limit holds for the name as the file holds it, escapes included.
+    if (name.isEmpty() || encodeEscapes(name).size() > 31)
         problem = QStringLiteral("a sheet name needs 1 to 31 characters");
     else if (name.contains(QRegularExpression(QStringLiteral("[\\[\\]:*?/\\\\]"))))
         problem = QStringLiteral("a sheet name cannot contain [ ] : * ? / \\");
     else if (name.startsWith(QLatin1Char('\'')) || name.endsWith(QLatin1Char('\'')))
         problem = QStringLiteral("a sheet name cannot begin or end with an apostrophe");
+    // The name is an XML attribute of the workbook, which cannot carry these.
+    else if (std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+                 return c.unicode() < 0x20 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF;
+             }))
+        problem = QStringLiteral("a sheet name cannot contain control characters");
     for (const auto& s : mSheets)
         if (s->name().compare(name, Qt::CaseInsensitive) == 0)
             problem = QStringLiteral("the workbook already has a sheet named \"%1\"").arg(name);

@@ -62,16 +62,52 @@ QString decodeEscapes(QStringView text)
     return out;
 }
 
+namespace
+{
+// Characters XML cannot carry that the writing library does not escape: U+0000 (it would
+// take it for the end of the text), U+FFFE and U+FFFF.
+bool needsEscape(QChar ch)
+{
+    const char16_t c = ch.unicode();
+    return c == 0 || c == 0xFFFE || c == 0xFFFF;
+}
+
+// Whether a character is written as an escape, by us or by the writing library (control
+// characters but tab and line feed: a carriage return would read back as a line feed).
+bool writtenAsEscape(QChar ch)
+{
+    const char16_t c = ch.unicode();
+    return needsEscape(ch) || (c < 0x20 && c != u'\t' && c != u'\n');
+}
+
+// Whether the "_" at i would be read as the start of an escape once the text is written: "_x",
+// four hexadecimal digits, then a "_" or a character that is written as an escape.
+bool readsAsEscape(const QString& text, qsizetype i)
+{
+    if (i + 7 > text.size() || (text[i + 1] != u'x' && text[i + 1] != u'X'))
+        return false;
+    for (qsizetype k = i + 2; k < i + 6; ++k)
+        if (hexValue(text[k]) < 0)
+            return false;
+    return text[i + 6] == u'_' || writtenAsEscape(text[i + 6]);
+}
+} // namespace
+
 QString encodeEscapes(const QString& text)
 {
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (text.at(i) == u'_' && escapeAt(text, i) >= 0)
+        const QChar c = text.at(i);
+        if (needsEscape(c))
+            out += QLatin1String("_x")
+                + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0')
+                + QLatin1Char('_');
+        else if (c == u'_' && readsAsEscape(text, i))
             out += QLatin1String("_x005F_");
         else
-            out += text.at(i);
+            out += c;
     }
     return out;
 }

@@ -9,8 +9,10 @@ namespace xl
 
 QString decodeEscapes(QStringView text);
 bool hasEscapes(QStringView text);
-// Escapes the "_" of every "_xHHHH_" in the text, so the text reads back unchanged.
-// (libxlsxwriter escapes control characters itself.)
+// The text as it goes to the writing library, to read back unchanged: the characters XML
+// cannot carry that the library does not escape itself (U+0000, which it would take for the
+// end of the text, U+FFFE, U+FFFF) as "_xHHHH_", and the "_" of anything that would read as
+// an escape once written (the library's escapes of control characters included) as "_x005F_".
 QString encodeEscapes(const QString& text);
 
 } // namespace xl

@@ -2,6 +2,7 @@
 
 #include "platform/xl/Book.h"
 #include "platform/xl/DateSerial.h"
+#include "platform/xl/Escapes.h"
 
 #include <algorithm>
 
@@ -205,7 +206,11 @@ QString Sheet::rowColToAddr(int row, int col, bool rowRelative, bool colRelative
 
 bool Sheet::writeString(int row, int col, const QString& text)
 {
-    if (row < 0 || col < 0 || row >= kMaxRows || col >= kMaxCols || text.size() > 32767)
+    if (row < 0 || col < 0 || row >= kMaxRows || col >= kMaxCols || text.size() > kMaxText)
+        return false;
+    // Escapes make the text longer in the file, where the same limit holds; each takes at most
+    // seven characters for one.
+    if (text.size() > kMaxText / 7 && encodeEscapes(text).size() > kMaxText)
         return false;
     Cell c {};
     c.key = key(row, col);

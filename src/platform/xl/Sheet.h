@@ -41,6 +41,8 @@ class Sheet
 public:
     static constexpr int kMaxRows = 1048576;
     static constexpr int kMaxCols = 16384;
+    // The characters a cell holds, also as the file holds it.
+    static constexpr int kMaxText = 32767;
 
     QString name() const { return mName; }
     Book* book() const { return mBook; }
@@ -66,7 +68,8 @@ public:
     QString rowColToAddr(int row, int col, bool rowRelative, bool colRelative) const;
     static QString columnLetters(int col);
 
-    // Writing: false for a position outside the sheet or a text longer than 32,767 characters.
+    // Writing: false for a position outside the sheet or a text longer than 32,767 characters,
+    // also counted as the file would hold it with its escapes.
     bool writeString(int row, int col, const QString& text);
 
     static int errorCode(QStringView text);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -90,6 +91,66 @@ void removeLeftovers(const QDir& folder, const QString& prefix)
     }
 }
 
+// The name of the element an XML part opens with, after its declaration.
+QByteArray rootElement(const QByteArray& head)
+{
+    qsizetype i = 0;
+    for (;;) {
+        i = head.indexOf('<', i);
+        if (i < 0 || i + 1 >= head.size())
+            return {};
+        if (head[i + 1] != '?' && head[i + 1] != '!')
+            break;
+        ++i;
+    }
+    qsizetype end = i + 1;
+    while (end < head.size() && !QByteArrayView(" \t\r\n/>").contains(head[end]))
+        ++end;
+    return end < head.size() ? head.mid(i + 1, end - i - 1) : QByteArray();
+}
+
+// Whether every XML part of a written package ends with the closing tag of the element it
+// opens with. The writing library does not check its writes to its temporary files: a full
+// disk leaves parts cut short in a workbook it reports as written.
+bool partsAreWhole(const QString& path, QString* error)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!archive) {
+        *error = QStringLiteral("the written file is no workbook (zip error %1)").arg(code);
+        return false;
+    }
+    bool whole = true;
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; whole && i < count; ++i) {
+        const QByteArray name = zip_get_name(archive, zip_uint64_t(i), 0);
+        if (!name.endsWith(".xml") && !name.endsWith(".rels"))
+            continue;
+        zip_file_t* part = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        QByteArray head;
+        QByteArray tail;
+        zip_int64_t got = part ? 1 : -1;
+        while (got > 0) {
+            got = zip_fread(part, buffer.data(), zip_uint64_t(buffer.size()));
+            if (got > 0) {
+                if (head.size() < 512)
+                    head.append(buffer.constData(), qMin(qsizetype(got), 512 - head.size()));
+                tail.append(buffer.constData(), got);
+                tail = tail.right(128);
+            }
+        }
+        if (part)
+            zip_fclose(part);
+        const QByteArray root = rootElement(head);
+        whole = got == 0 && !root.isEmpty() && tail.trimmed().endsWith("</" + root + '>');
+        if (!whole)
+            *error = QStringLiteral("the part %1 was cut short").arg(QString::fromUtf8(name));
+    }
+    zip_discard(archive);
+    return whole;
+}
+
 } // namespace
 
 bool XlsxWriter::write(const QString& tempPath, QString* error)
@@ -104,7 +165,8 @@ bool XlsxWriter::write(const QString& tempPath, QString* error)
         return false;
     }
     for (const auto& sheet : mBook.mSheets) {
-        lxw_worksheet* ws = workbook_add_worksheet(workbook, sheet->name().toUtf8().constData());
+        lxw_worksheet* ws
+            = workbook_add_worksheet(workbook, encodeEscapes(sheet->name()).toUtf8().constData());
         if (!ws) {
             workbook_close(workbook);
             *error = QStringLiteral("Cannot add the sheet \"%1\"").arg(sheet->name());
@@ -160,6 +222,11 @@ bool XlsxWriter::save(const QString& path, QString* error)
     tryLock(int(temp.handle()));
     if (!write(temp.fileName(), error))
         return false; // the temporary file goes with `temp`
+    QString cutShort;
+    if (!partsAreWhole(temp.fileName(), &cutShort)) {
+        *error = QStringLiteral("Cannot save %1: %2 (is the disk full?)").arg(path, cutShort);
+        return false;
+    }
     const QFileDevice::Permissions permissions = target.exists() ? QFile::permissions(path)
                                                                  : QFileDevice::ReadOwner
             | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;

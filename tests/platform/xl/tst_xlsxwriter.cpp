@@ -1,10 +1,14 @@
 #include "platform/xl/Book.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 #ifdef Q_OS_UNIX
 #include <sys/file.h>
+#include <sys/resource.h>
 #endif
 
 using namespace xl;
@@ -19,6 +23,7 @@ private slots:
     void layoutAndGaps();
     void writeStringRefuses();
     void addSheetRefuses();
+    void sheetNameWithLiteralEscape();
     void saveIntoMissingFolder();
     void failedSaveLeavesExistingFile();
     void saveReplacesExistingFile();
@@ -66,6 +71,15 @@ void TestXlsxWriter::roundTrip_data()
     QTest::addRow("longest-text") << QString(32767, QLatin1Char('x'));
     QTest::addRow("longest-non-ascii") << QString(32767, QChar(0x00FC));
     QTest::addRow("astral") << QString::fromUtf8("\xF0\x9F\x98\x80 smile");
+    // The writing library ends a text at U+0000.
+    QTest::addRow("nul-character") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    QTest::addRow("noncharacters") << QStringLiteral("x\uFFFE\uFFFFy");
+    // A literal escape right before a character the file holds as an escape.
+    QTest::addRow("literal-escape-before-control") << QStringLiteral("_x0041\x01");
+    QTest::addRow("literal-escape-before-nul") << QStringLiteral("_x0041") + QChar(0);
+    QTest::addRow("carriage-return-alone") << QStringLiteral("a\rb\r");
+    QTest::addRow("longest-text-with-controls")
+        << QStringLiteral("a\x01").repeated(16383) + QStringLiteral("z");
 }
 
 void TestXlsxWriter::roundTrip()
@@ -116,6 +130,14 @@ void TestXlsxWriter::writeStringRefuses()
     auto book = Book::create(true);
     Sheet* sheet = book->addSheet("sheet1");
     QVERIFY(!sheet->writeString(0, 0, QString(32768, QLatin1Char('x'))));
+    // Too long as the file holds it: each U+0000 takes seven characters there, and so does
+    // the "_" of a literal escape.
+    QVERIFY(!sheet->writeString(0, 0, QString(5000, QChar(0))));
+    QVERIFY(sheet->writeString(5, 5, QString(4681, QChar(0))));
+    QString literals;
+    while (literals.size() + 7 <= 32767)
+        literals += QStringLiteral("_x0041_");
+    QVERIFY(!sheet->writeString(0, 0, literals));
     QVERIFY(!sheet->writeString(-1, 0, "x"));
     QVERIFY(!sheet->writeString(0, 16384, "x"));
     QVERIFY(!sheet->writeString(1048576, 0, "x"));
@@ -132,7 +154,24 @@ void TestXlsxWriter::addSheetRefuses()
     QVERIFY(!book->addSheet("a/b"));
     QVERIFY(!book->addSheet(QString(32, QLatin1Char('x'))));
     QVERIFY(!book->addSheet(""));
+    QVERIFY(!book->addSheet(QStringLiteral("tab\there")));
+    QVERIFY(!book->addSheet(QStringLiteral("nul") + QChar(0)));
+    QVERIFY(!book->addSheet(QStringLiteral("x\uFFFF")));
+    // 31 characters, but longer in the file once its literal escapes are escaped.
+    QVERIFY(!book->addSheet(QStringLiteral("_x0041_").repeated(4)));
     QCOMPARE(book->sheetCount(), 1);
+}
+
+void TestXlsxWriter::sheetNameWithLiteralEscape()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("names.xlsx");
+    auto book = Book::create(true);
+    QVERIFY(book->addSheet("_x0041_ list")->writeString(0, 0, "x"));
+    QVERIFY2(book->save(path), qPrintable(book->errorMessage()));
+    auto back = Book::create(true);
+    QVERIFY(back->load(path));
+    QCOMPARE(back->sheet(0)->name(), QStringLiteral("_x0041_ list"));
 }
 
 void TestXlsxWriter::saveIntoMissingFolder()
@@ -157,17 +196,34 @@ void TestXlsxWriter::failedSaveLeavesExistingFile()
     existing.write("precious bytes");
     existing.close();
 
-    // A text at the length limit made of escape-like sequences grows beyond what the file
-    // format holds once escaped, so the library refuses it while saving.
-    QString text;
-    while (text.size() + 7 <= 32767)
-        text += QStringLiteral("_x0041_");
+    // Texts that do not compress, more than the file size limit set below lets through: the
+    // save fails as on a full disk.
+    QRandomGenerator random { 7 };
     auto book = Book::create(true);
     Sheet* sheet = book->addSheet("sheet1");
-    QVERIFY(sheet->writeString(0, 0, "fine"));
-    QVERIFY(sheet->writeString(1, 0, text));
-    QVERIFY(!book->save(path));
-    QVERIFY2(book->errorMessage().contains("A2"), qPrintable(book->errorMessage()));
+    for (int row = 0; row < 40; ++row) {
+        QString text;
+        for (int i = 0; i < 2000; ++i)
+            text += QChar(u'a' + char16_t(random.bounded(26)));
+        QVERIFY(sheet->writeString(row, 0, text));
+    }
+#ifdef Q_OS_UNIX
+    rlimit previous {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 16 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = book->save(path);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    // The writing library leaves parts of its temporary files out and reports success.
+    QVERIFY(!saved);
+    QVERIFY2(book->errorMessage().contains(QStringLiteral("cut short")),
+        qPrintable(book->errorMessage()));
+#else
+    QSKIP("needs a file size limit");
+#endif
 
     QVERIFY(existing.open(QIODevice::ReadOnly));
     QCOMPARE(existing.readAll(), QByteArray("precious bytes"));
