@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Writes the generated seed inputs of the round-trip fuzz targets into fuzz/seeds/<target>/.
+
+The inputs are made here from texts of our own, never copied from other programs' files.
+Run it again after changing a target's input layout; the files it writes are committed.
+"""
+import os
+import struct
+import sys
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "seeds")
+
+# The catalogue in its popup order (src/platform/text/TextEncoding.cpp) with Python's codec.
+CATALOGUE = [
+    ("UTF-8", "utf-8"), ("UTF-16", "utf-16"), ("UTF-16BE", "utf-16-be"),
+    ("UTF-16LE", "utf-16-le"), ("UTF-32", "utf-32"), ("UTF-32BE", "utf-32-be"),
+    ("UTF-32LE", "utf-32-le"), ("US-ASCII", "ascii"), ("ISO-8859-1", "latin-1"),
+    ("ISO-8859-2", "iso8859_2"), ("ISO-8859-3", "iso8859_3"), ("ISO-8859-4", "iso8859_4"),
+    ("ISO-8859-5", "iso8859_5"), ("ISO-8859-6", "iso8859_6"), ("ISO-8859-7", "iso8859_7"),
+    ("ISO-8859-8", "iso8859_8"), ("ISO-8859-9", "iso8859_9"), ("ISO-8859-10", "iso8859_10"),
+    ("ISO-8859-13", "iso8859_13"), ("ISO-8859-14", "iso8859_14"),
+    ("ISO-8859-15", "iso8859_15"), ("windows-1250", "cp1250"), ("windows-1251", "cp1251"),
+    ("windows-1252", "cp1252"), ("windows-1253", "cp1253"), ("windows-1254", "cp1254"),
+    ("windows-1255", "cp1255"), ("windows-1256", "cp1256"), ("windows-1257", "cp1257"),
+    ("windows-1258", "cp1258"), ("windows-874", "cp874"), ("macintosh", "mac_roman"),
+    ("IBM437", "cp437"), ("IBM850", "cp850"), ("IBM852", "cp852"), ("IBM866", "cp866"),
+    ("KOI8-R", "koi8_r"), ("KOI8-U", "koi8_u"), ("Shift_JIS", "shift_jis"),
+    ("EUC-JP", "euc_jp"), ("ISO-2022-JP", "iso2022_jp"), ("GBK", "gbk"),
+    ("GB18030", "gb18030"), ("Big5", "big5"), ("EUC-KR", "euc_kr"),
+]
+
+TEXTS = [
+    "Anna Müller; Zoë Åse, Łódź – 12 € «quoted»\r\n",
+    "Αθήνα Москва Київ Tel Aviv תל אביב القاهرة กรุงเทพ",
+    "東京都 大阪 北京市 臺北 서울특별시 ｶﾀｶﾅ ①",
+    "😀 astral, \ufeff mark, \ufffd replacement, \u00a0 no-break",
+]
+
+
+def write(target, name, data):
+    folder = os.path.join(ROOT, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def encoding_seeds():
+    for index, (name, codec) in enumerate(CATALOGUE):
+        held = "".join(TEXTS[:3]).encode(codec, errors="replace")
+        write("encodingroundtrip", "%02d-%s-bytes" % (index, name), bytes([index]) + held)
+        write("encodingroundtrip", "%02d-%s-text" % (index, name),
+              bytes([index]) + TEXTS[(index % 3) + 1].encode("utf-8"))
+
+
+def text(value, limit):
+    """A text as FuzzBytes::text(limit) reads it back."""
+    assert len(value) <= limit
+    out = bytearray([len(value)])
+    for ch in value:
+        cp = ord(ch)
+        if cp < 0x80:
+            out.append(cp)
+        else:
+            out += bytes([0x80 | (cp >> 16), (cp >> 8) & 0xFF, cp & 0xFF])
+    return bytes(out)
+
+
+XLSX_TEXTS = [
+    "Anna", "Müller", "a\r\nb", "  padded  ", "tab\there", "_x0041_ literal", "<b>&amp;\"'</b>",
+    "\x01\x1f controls", "東京都", "😀 smile", "\ufeff mark", "\ufffe\uffff nonchars", "",
+    "=1+2", "0012", "1/1/24", "\u2028 line separator", "trailing\r",
+]
+
+
+def xlsx_seeds():
+    # [sheets] then per sheet [name][cells] and per cell [where][row][col][text][long]
+    layouts = [
+        [("sheet1", [(0, 0, "Anna"), (0, 1, "Müller"), (1, 0, "a\r\nb")])],
+        [("Kontakte", [(2, 3, t) for t in XLSX_TEXTS[:8]]), ("Daten 2", [(5, 1, "x")])],
+        [("A", [(r, r % 7, XLSX_TEXTS[r % len(XLSX_TEXTS)]) for r in range(20)])],
+        [("bad/name", [(0, 0, "falls back")]), ("Ok", []), ("ok", [(1, 1, "taken name")])],
+    ]
+    for number, sheets in enumerate(layouts):
+        data = bytearray([len(sheets) - 1])
+        for name, cells in sheets:
+            data += text(name, 34)
+            data.append(len(cells))
+            for row, col, value in cells:
+                data += bytes([1, row, col]) + text(value, 48) + bytes([1])
+        write("xlsxroundtrip", "layout-%d" % number, bytes(data))
+    # one far cell and one text at the length limit
+    far = bytes([0]) + text("far", 34) + bytes([2])
+    far += bytes([0]) + struct.pack("<I", 1048575) + struct.pack("<H", 16383) + text("last", 48) + bytes([1])
+    far += bytes([1, 0, 0]) + text("long ", 48) + bytes([0, 0])
+    write("xlsxroundtrip", "far-and-long", far)
+
+
+def units(value, limit):
+    """A text as raw UTF-16 code units, as fuzz_vcardfilename reads it with its first flag set."""
+    data = value.encode("utf-16-le", errors="surrogatepass")
+    assert len(data) // 2 <= limit
+    return bytes([len(data) // 2]) + data
+
+
+def vcard_file_name_seeds():
+    # [as units] then first, last and company name, [row u32] [long index] [card index]
+    names = [
+        ("plain", ("Anna", "Müller", "Beispiel GmbH")),
+        ("separators", ("a/b\\c", "..", "x:y*z?\"<>|")),
+        ("dots", (".", "..", "...")),
+        ("controls", ("\x01tab\there", "line\r\nend", "\x7f\x85del")),
+        ("wide", ("東京都" * 20, "😀" * 40, "é" * 150)),
+        ("empty", ("", "", "")),
+    ]
+    for label, (first, last, company) in names:
+        data = bytes([0]) + b"".join(text(n, 160) for n in (first, last, company))
+        write("vcardfilename", label, data + struct.pack("<I", 7) + bytes([0, 3]))
+    lone = units("\ud800a\udfff", 160) + units("", 160) + units("x" * 150, 160)
+    write("vcardfilename", "lone-surrogates",
+          bytes([1]) + lone + struct.pack("<I", 4000000000) + bytes([1]) + struct.pack("<I", 99999))
+
+
+def main():
+    encoding_seeds()
+    xlsx_seeds()
+    vcard_file_name_seeds()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
