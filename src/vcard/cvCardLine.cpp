@@ -2,6 +2,7 @@
 
 #include "app/Language.h"
 #include "vcard/vCardDecoding.h"
+#include "vcard/vCardFileCharset.h"
 #include "vcard/vCardLineText.h"
 
 #include <QStringDecoder>
@@ -13,7 +14,7 @@ namespace
 
 QByteArrayView labelPart(QByteArrayView line)
 {
-    const qsizetype colon = line.indexOf(':');
+    const qsizetype colon = labelColon(line);
     return trimmed(colon < 0 ? line : line.first(colon));
 }
 
@@ -59,7 +60,7 @@ cvCardLine::cvCardLine(const QString& line)
 void cvCardLine::parse()
 {
     const QByteArrayView line(mCompleteString);
-    const qsizetype colon = line.indexOf(':');
+    const qsizetype colon = labelColon(line);
     if (colon < 0)
         return;
     const QByteArrayView value = withoutTrailingSeparator(line.sliced(colon + 1));
@@ -79,7 +80,7 @@ QByteArrayView cvCardLine::valueBytes() const
     return mCurValue;
 }
 
-QString cvCardLine::Value() const
+QString cvCardLine::Value(vCardFileCharset* undeclared) const
 {
     const TextEncoding encoding = mvCardLabel.GetCurEncoding();
     if (!encoding.isNull())
@@ -90,7 +91,7 @@ QString cvCardLine::Value() const
     // Many 2.1 files are written in the sender's 8-bit code page without saying so on every
     // line; reading those bytes as UTF-8 would turn every accented letter into U+FFFD for good.
     if (utf8.hasError())
-        return TextEncoding::windows1252().decode(bytes);
+        return (undeclared ? undeclared->encoding() : TextEncoding::windows1252()).decode(bytes);
     return text;
 }
 

@@ -119,7 +119,7 @@ QString unescape(QStringView value)
         const QChar c = value[i];
         if (c == u'\\' && i + 1 < n) {
             const QChar next = value[i + 1];
-            if (next == u'\\' || next == u';' || next == u',') {
+            if (next == u'\\' || next == u';' || next == u',' || next == u':' || next == u'"') {
                 out.append(next);
                 ++i;
                 continue;
@@ -187,7 +187,7 @@ QString unescapeUtf8(QByteArrayView value)
         const char c = value[i];
         if (c == '\\' && i + 1 < n) {
             const char next = value[i + 1];
-            if (next == '\\' || next == ';' || next == ',') {
+            if (next == '\\' || next == ';' || next == ',' || next == ':' || next == '"') {
                 out.append(next);
                 ++i;
                 continue;
@@ -218,6 +218,25 @@ void componentBytes(QByteArrayView value, ComponentViews& parts)
         }
     }
     parts.append(value.sliced(qMin(start, n)));
+}
+
+qsizetype labelColon(QByteArrayView line)
+{
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n && line[i] != ':' && line[i] != '"')
+        ++i;
+    if (i == n || line[i] == ':')
+        return i == n ? -1 : i;
+    const qsizetype firstColon = indexOfByte(line, ':', i);
+    bool quoted = false;
+    for (; i < n; ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ':' && !quoted)
+            return i;
+    }
+    return firstColon;
 }
 
 bool containsIgnoringCase(QByteArrayView haystack, QByteArrayView needle)
