@@ -517,6 +517,26 @@ private slots:
             FieldValue(QStringLiteral("Ann")));
     }
 
+    // Values a card holds without a standard field show in columns headed by their names.
+    void vCardCustomFieldsGetColumns()
+    {
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        const QByteArray cards = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann\r\nNICKNAME:Annie\r\n"
+                                 "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nN:Berg;Bo\r\n"
+                                 "X-SPOUSE:Kim\r\nNICKNAME:Bobo\r\nEND:VCARD\r\n";
+        open(window, *ui, { writeBytes("custom.vcf", cards) });
+        QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" / ")));
+        const QStringList headings = window.headings(0);
+        const qsizetype nickname = headings.indexOf(QStringLiteral("NICKNAME"));
+        const qsizetype spouse = headings.indexOf(QStringLiteral("SPOUSE"));
+        QVERIFY2(nickname >= 0 && spouse >= 0, qPrintable(headings.join(" | ")));
+        QCOMPARE(window.row(0, 0).at(nickname), QStringLiteral("Annie"));
+        QCOMPARE(window.row(0, 1).at(nickname), QStringLiteral("Bobo"));
+        QCOMPARE(window.row(0, 0).at(spouse), QString());
+        QCOMPARE(window.row(0, 1).at(spouse), QStringLiteral("Kim"));
+    }
+
     void vCardWorkbookvCard()
     {
         ScopedScriptedUi ui;
