@@ -60,7 +60,9 @@ public:
 
     void append(QStringView text)
     {
-        std::memcpy(extend(text.size()), text.utf16(), size_t(text.size()) * sizeof(char16_t));
+        // An empty view may hold no pointer at all, which memcpy must not be given.
+        if (!text.isEmpty())
+            std::memcpy(extend(text.size()), text.utf16(), size_t(text.size()) * sizeof(char16_t));
     }
     void append(QChar c) { *extend(1) = c.unicode(); }
     CardText& operator+=(QStringView text)

@@ -12,12 +12,6 @@ using namespace vCardDecoding;
 namespace
 {
 
-QByteArrayView labelPart(QByteArrayView line)
-{
-    const qsizetype colon = labelColon(line);
-    return trimmed(colon < 0 ? line : line.first(colon));
-}
-
 // A value's last ";" is an empty trailing component, unless an odd run of backslashes makes
 // it an escaped character of the value itself.
 QByteArrayView withoutTrailingSeparator(QByteArrayView value)
@@ -34,9 +28,10 @@ QByteArrayView withoutTrailingSeparator(QByteArrayView value)
 
 // The label as a slice of the line's own bytes: the slice's data lives in the line's array,
 // which every copy of the line shares, so no bytes are copied per line.
-QByteArray cvCardLine::labelOf(const QByteArray& line)
+QByteArray cvCardLine::labelOf(const QByteArray& line, qsizetype colon)
 {
-    const QByteArrayView label = labelPart(line);
+    const QByteArrayView whole(line);
+    const QByteArrayView label = trimmed(colon < 0 ? whole : whole.first(colon));
     return QByteArray::fromRawData(label.data(), label.size());
 }
 
@@ -47,7 +42,8 @@ cvCardLine::cvCardLine(QByteArrayView line)
 
 cvCardLine::cvCardLine(const QByteArray& line)
     : mCompleteString(line)
-    , mvCardLabel(labelOf(mCompleteString))
+    , mColon(labelColon(line))
+    , mvCardLabel(labelOf(mCompleteString, mColon))
 {
     parse();
 }
@@ -59,11 +55,10 @@ cvCardLine::cvCardLine(const QString& line)
 
 void cvCardLine::parse()
 {
-    const QByteArrayView line(mCompleteString);
-    const qsizetype colon = labelColon(line);
-    if (colon < 0)
+    if (mColon < 0)
         return;
-    const QByteArrayView value = withoutTrailingSeparator(line.sliced(colon + 1));
+    const QByteArrayView value
+        = withoutTrailingSeparator(QByteArrayView(mCompleteString).sliced(mColon + 1));
     mCurValue = QByteArray::fromRawData(value.data(), value.size());
     // Transfer encodings are undone on first use, so a line whose value is never read (or is
     // read raw, like a photo) is not decoded for nothing.

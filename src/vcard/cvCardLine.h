@@ -64,10 +64,11 @@ public:
     static bool isLabelMultiAssignable(const QString& label);
 
 private:
-    static QByteArray labelOf(const QByteArray& line);
+    static QByteArray labelOf(const QByteArray& line, qsizetype colon);
     void parse();
 
     QByteArray mCompleteString;
+    qsizetype mColon = -1; // the colon that ends the label
     cvCardLabel mvCardLabel;
     mutable QByteArray mCurValue;
     mutable bool mValueDecoded = true;

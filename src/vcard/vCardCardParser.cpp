@@ -7,6 +7,9 @@
 #include "vcard/vCardLineReader.h"
 #include "vcard/vCardSharedTexts.h"
 
+#include <array>
+#include <vector>
+
 using namespace vCardDecoding;
 using namespace vCardCardReading;
 
@@ -58,12 +61,34 @@ const Row kRows[] = {
 
 const Row kOther = { "", readOther, nullptr };
 
+// The rows by the length of their names: a line's property is looked up among a few.
+class RowIndex
+{
+public:
+    RowIndex()
+    {
+        for (const Row& row : kRows)
+            mByLength[size_t(row.name.size())].push_back(&row);
+    }
+    const Row& find(QByteArrayView name) const
+    {
+        if (name.isEmpty() || name.size() >= qsizetype(mByLength.size()))
+            return kOther;
+        const char first = lowerAscii(name.front());
+        for (const Row* row : mByLength[size_t(name.size())])
+            if (lowerAscii(row->name.front()) == first && equalsIgnoringCase(name, row->name))
+                return *row;
+        return kOther;
+    }
+
+private:
+    std::array<std::vector<const Row*>, 17> mByLength; // "X-SKYPE-USERNAME" is the longest
+};
+
 const Row& rowFor(QByteArrayView name)
 {
-    for (const Row& row : kRows)
-        if (equalsIgnoringCase(name, row.name))
-            return row;
-    return kOther;
+    static const RowIndex index;
+    return index.find(name);
 }
 
 // The line's property name, group prefix included, found without building the content line.

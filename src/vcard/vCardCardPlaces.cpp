@@ -61,18 +61,28 @@ QString phoneLabelOfKinds(const vCardKinds& kinds)
     return kMain;
 }
 
+// The label the line's own words give, each asked only when the ones before leave it open.
 QString phoneLabel(const cvCardLine& line, QByteArrayView trimmedLine)
 {
     const PhoneMarks marks = phoneMarks(trimmedLine);
     const cvCardLabel& label = line.label();
-    vCardKinds kinds;
-    kinds.fax = marks.fax || label.hasTypeWord("FAX");
-    kinds.home = line.IsHomeData();
-    kinds.work = line.IsWorkData();
-    kinds.cell = marks.cell || label.hasTypeWord("CELL");
+    if (marks.fax || label.hasTypeWord("FAX")) {
+        if (line.IsHomeData())
+            return Language::kHomeFax();
+        if (line.IsWorkData())
+            return Language::kBusinessFax();
+        return Language::kOtherFax();
+    }
+    if (line.IsWorkData())
+        return Language::kBusinessPhone();
+    if (line.IsHomeData())
+        return Language::kHomePhone();
+    if (marks.cell || label.hasTypeWord("CELL"))
+        return Language::kMobile();
     // Our own writer marks "other phone" with OTHER; reading it back as "main" would lose it.
-    kinds.other = label.hasTypeWord("OTHER");
-    return phoneLabelOfKinds(kinds);
+    if (label.hasTypeWord("OTHER"))
+        return Language::kOtherPhone();
+    return kMain;
 }
 
 QString eMailLabel(const cvCardLine& line)
@@ -100,7 +110,7 @@ QString eMailLabelOfKinds(const vCardKinds& kinds)
 // Blanks after the colon are no part of a number or an address.
 QString trimmedValue(Target& t, const cvCardLine& line)
 {
-    return valueText(t, line).trimmed();
+    return valueText(t, line, ValueEnds::Trimmed);
 }
 
 } // namespace
@@ -225,6 +235,8 @@ QString decodeParameterValue(QByteArrayView raw)
 QString labelParameter(const cvCardLine& line)
 {
     const QByteArrayView label = line.label().completeString();
+    if (!containsIgnoringCase(label, "LABEL="))
+        return QString();
     qsizetype i = indexOfByte(label, ';');
     while (i >= 0 && i < label.size()) {
         qsizetype end = i + 1;
@@ -263,7 +275,7 @@ QString otherAddressText(const QString& street, const QString& city, const QStri
 // the contact has no field of their own.
 QString streetOf(const Components& parts, vCardSharedTexts& texts)
 {
-    if (parts[0].isEmpty() && parts[1].isEmpty())
+    if (parts.isEmpty(0) && parts.isEmpty(1))
         return parts.recurring(2, texts);
     QStringList lines;
     for (qsizetype i = 0; i < 3; ++i)

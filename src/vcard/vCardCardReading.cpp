@@ -33,12 +33,13 @@ bool readsAsPlainUtf8(const cvCardLine& line, QByteArrayView bytes)
 
 } // namespace
 
-QString valueText(Target& t, const cvCardLine& line)
+QString valueText(Target& t, const cvCardLine& line, ValueEnds ends)
 {
     const QByteArrayView bytes = line.valueBytes();
     if (readsAsPlainUtf8(line, bytes))
-        return unescapeUtf8(bytes);
-    return unescape(line.Value(t.undeclared));
+        return unescapeUtf8(ends == ValueEnds::Trimmed ? trimmed(bytes) : bytes);
+    QString text = unescape(line.Value(t.undeclared));
+    return ends == ValueEnds::Trimmed ? std::move(text).trimmed() : text;
 }
 
 QString recurringValueText(Target& t, const cvCardLine& line)
@@ -76,7 +77,7 @@ QString Components::recurring(qsizetype index, vCardSharedTexts& texts) const
 bool Components::allEmpty() const
 {
     for (qsizetype i = 0; i < size(); ++i)
-        if (mBytewise ? !mBytes[i].isEmpty() : !mTexts[i].isEmpty())
+        if (!isEmpty(i))
             return false;
     return true;
 }
@@ -119,7 +120,8 @@ void readName(Target& t, const cvCardLine& line, QByteArrayView)
         = { &c.lastName, &c.firstName, &c.additionalNames, &c.title, &c.suffix };
     bool named = false;
     for (qsizetype i = 0; i < 5; ++i) {
-        *fields[i] = parts[i + shift];
+        // Titles and suffixes recur from card to card; names seldom do.
+        *fields[i] = i < 2 ? parts[i + shift] : parts.recurring(i + shift, t.sharedTexts);
         named = named || !fields[i]->isEmpty();
     }
     t.card.nameGiven = named;
@@ -318,28 +320,40 @@ bool readIsoDate(QStringView text, QDate& date, QTime& time)
     return date.isValid() && time.isValid();
 }
 
+struct CardDate {
+    QDate date;
+    QTime time;
+};
+
+// A card's date: ISO whatever the user's locale, else the forms the date reader knows in the
+// C locale; taken as written, so a birthday does not move with the time zone. Nothing for text
+// that is no date (partial dates such as --0203, free text).
+std::optional<CardDate> cardDate(const QString& value)
+{
+    if (value.isEmpty() || !value.front().isDigit())
+        return std::nullopt;
+    CardDate read;
+    if (readIsoDate(value, read.date, read.time))
+        return read;
+    const std::optional<QDateTime> when
+        = DateReader::read(value, DateReader::TimePart::Read, QLocale::c());
+    if (when && when->date().isValid())
+        return CardDate { when->date(), when->time() };
+    return std::nullopt;
+}
+
 } // namespace
 
 void readBirthday(Target& t, const cvCardLine& line, QByteArrayView)
 {
     Contact& c = t.contact;
-    // Card dates are ISO whatever the user's locale. A value that is no date (partial dates
-    // such as --0203, free text) leaves the field as it was and is kept as a custom field.
     const QString value = line.Value(t.undeclared).trimmed();
-    QDate date;
-    QTime time;
-    if (value.isEmpty() || !value.front().isDigit() || !readIsoDate(value, date, time)) {
-        const std::optional<QDateTime> when = value.isEmpty() || !value.front().isDigit()
-            ? std::nullopt
-            : DateReader::read(value, DateReader::TimePart::Read, QLocale::c());
-        if (!when || !when->date().isValid()) {
-            addCustomField(c, QStringLiteral("BDAY"), unescape(value));
-            return;
-        }
-        date = when->date();
-        time = when->time();
-    }
-    replaceField(c, c.birthdate, t.birthdates.text(date, time), QStringLiteral("BDAY"));
+    // A value that is no date leaves the field as it was and is kept as a custom field.
+    if (const std::optional<CardDate> read = cardDate(value))
+        replaceField(
+            c, c.birthdate, t.birthdates.text(read->date, read->time), QStringLiteral("BDAY"));
+    else
+        addCustomField(c, QStringLiteral("BDAY"), unescape(value));
 }
 
 void readPhoto(Target& t, const cvCardLine& line, QByteArrayView)

@@ -31,8 +31,9 @@ struct Target {
     qsizetype eMailAt = -1;
 };
 
-// The value with its escapes undone.
-QString valueText(Target& t, const cvCardLine& line);
+// The value with its escapes undone; Trimmed: without blanks at either end.
+enum class ValueEnds { AsWritten, Trimmed };
+QString valueText(Target& t, const cvCardLine& line, ValueEnds ends = ValueEnds::AsWritten);
 // The same for a value that often recurs from card to card; equal values share one text.
 QString recurringValueText(Target& t, const cvCardLine& line);
 
@@ -46,6 +47,10 @@ public:
     QString operator[](qsizetype index) const;
     // The same for a component that often recurs; equal components share one text.
     QString recurring(qsizetype index, vCardSharedTexts& texts) const;
+    bool isEmpty(qsizetype index) const
+    {
+        return index >= size() || (mBytewise ? mBytes[index].isEmpty() : mTexts[index].isEmpty());
+    }
     bool allEmpty() const;
 
 private:

@@ -222,21 +222,22 @@ void componentBytes(QByteArrayView value, ComponentViews& parts)
 
 qsizetype labelColon(QByteArrayView line)
 {
-    const qsizetype n = line.size();
-    qsizetype i = 0;
-    while (i < n && line[i] != ':' && line[i] != '"')
-        ++i;
-    if (i == n || line[i] == ':')
-        return i == n ? -1 : i;
-    const qsizetype firstColon = indexOfByte(line, ':', i);
+    const char* data = line.data();
+    const size_t size = size_t(line.size());
+    const char* colon = size ? static_cast<const char*>(std::memchr(data, ':', size)) : nullptr;
+    if (!colon)
+        return -1;
+    // Most labels hold no quote before their colon.
+    if (!std::memchr(data, '"', size_t(colon - data)))
+        return colon - data;
     bool quoted = false;
-    for (; i < n; ++i) {
+    for (qsizetype i = 0; i < line.size(); ++i) {
         if (line[i] == '"')
             quoted = !quoted;
         else if (line[i] == ':' && !quoted)
             return i;
     }
-    return firstColon;
+    return colon - data;
 }
 
 bool containsIgnoringCase(QByteArrayView haystack, QByteArrayView needle)

@@ -79,6 +79,8 @@ bool looksLikeContentLine(QByteArrayView line)
             break;
         ++i;
     }
+    if (i >= line.size())
+        return false;
     if (line[i] == ':')
         return true;
     return line[i] == ';' && labelColon(line) > i;
@@ -179,25 +181,28 @@ vCardLineReader::Boundary vCardLineReader::boundaryOf(QByteArrayView line)
 {
     if (line.isEmpty())
         return Boundary::None;
-    const char first = lowerAscii(line.front());
-    if (first == 'e' && startsWithIgnoringCase(line, "END:VCARD"))
+    if (lowerAscii(line.front()) == 'e' && startsWithIgnoringCase(line, "END:VCARD"))
         return Boundary::End;
-    if (first == 'b' && startsWithIgnoringCase(trimmed(line), "BEGIN:VCARD")
-        && trimmed(line).size() == 11)
+    // BEGIN:VCARD and AGENT:BEGIN:VCARD end in "D" (blanks aside); most lines do not.
+    const char last = lowerAscii(line.back());
+    if (last != 'd' && !isAsciiSpace(last))
+        return Boundary::None;
+    const QByteArrayView whole = trimmed(line);
+    if (whole.size() < 11 || lowerAscii(whole.back()) != 'd'
+        || !startsWithIgnoringCase(whole.last(11), "BEGIN:VCARD"))
+        return Boundary::None;
+    if (whole.size() == 11)
         return Boundary::Begin;
     // "AGENT:BEGIN:VCARD", perhaps with a group or parameters before the colon.
-    const QByteArrayView whole = trimmed(line);
-    if (whole.size() > 12 && startsWithIgnoringCase(whole.last(11), "BEGIN:VCARD")) {
-        const qsizetype colon = labelColon(whole);
-        const QByteArrayView value = trimmed(whole.sliced(colon + 1));
-        qsizetype end = 0;
-        while (end < whole.size() && whole[end] != ';' && whole[end] != ':')
-            ++end;
-        const QByteArrayView identifier = trimmed(whole.first(end));
-        const qsizetype dot = lastIndexOfByte(identifier, '.');
-        if (equalsIgnoringCase(value, "BEGIN:VCARD")
-            && equalsIgnoringCase(dot < 0 ? identifier : identifier.sliced(dot + 1), "AGENT"))
-            return Boundary::AgentBegin;
-    }
+    const qsizetype colon = labelColon(whole);
+    const QByteArrayView value = trimmed(whole.sliced(colon + 1));
+    qsizetype end = 0;
+    while (end < whole.size() && whole[end] != ';' && whole[end] != ':')
+        ++end;
+    const QByteArrayView identifier = trimmed(whole.first(end));
+    const qsizetype dot = lastIndexOfByte(identifier, '.');
+    if (equalsIgnoringCase(value, "BEGIN:VCARD")
+        && equalsIgnoringCase(dot < 0 ? identifier : identifier.sliced(dot + 1), "AGENT"))
+        return Boundary::AgentBegin;
     return Boundary::None;
 }
