@@ -24,6 +24,15 @@ int columnFor(ImportWindow& window, cEditableListbox& grid, const QString& headi
     return column;
 }
 
+// A contact's custom fields (values of a vCard that no standard field holds) in columns of
+// their own, headed by the field's name.
+void showCustomFields(ImportWindow& window, cEditableListbox& grid, const Contact& contact, int row)
+{
+    for (const CustomFieldDictionary::Entry& entry : contact.customFieldValues())
+        if (!entry.value.isEmpty())
+            grid.setCell(row, columnFor(window, grid, entry.key, 0), entry.value);
+}
+
 } // namespace
 
 namespace ImportRoad
@@ -64,6 +73,7 @@ void loadContacts(ImportWindow& window,
                         grid.setCell(row, columnFor(window, grid, heading, 0), text);
                 }
             }
+            showCustomFields(window, grid, std::as_const(*contact), row);
             grid.setContact(contact, row);
         }
     }

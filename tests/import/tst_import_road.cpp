@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -344,6 +345,14 @@ private slots:
             << QByteArray("\"a\n\nb\"\n\nc") << 1 << QStringList { "a\n\nb", "c" };
         QTest::addRow("white-space-field-widens")
             << QByteArray("a,  ") << 2 << QStringList { "a|" };
+        // The separator is found from the file.
+        QTest::addRow("semicolons-as-german-excel-writes")
+            << QByteArray("Name;Ort\r\nM\xFCller;K\xF6ln, Altstadt\r\n") << 2
+            << QStringList { "Name|Ort", QString::fromUtf8("Müller|Köln, Altstadt") };
+        QTest::addRow("excel-sep-line-is-no-record")
+            << QByteArray("sep=;\r\na;b,c\r\n") << 2 << QStringList { "a|b,c" };
+        QTest::addRow("tabs") << QByteArray("a\tb\tc\n1\t2\t3\n") << 3
+                              << QStringList { "a|b|c", "1|2|3" };
     }
     void csvRecords()
     {
@@ -379,6 +388,21 @@ private slots:
             le.append(char(ch.unicode() & 0xFF)).append(char(ch.unicode() >> 8));
         QTest::addRow("utf-16le-bom") << QByteArray("\xFF\xFE") + le << "UTF-16" << mueller;
         QTest::addRow("utf-16le-no-bom") << le << "UTF-16" << mueller;
+        // Without a mark UTF-32 shows three NUL bytes in every four; plain ASCII in UTF-16 one
+        // in two.
+        const QString text = QStringLiteral("M\u00fcller,K\u00f6ln\r\n");
+        auto bytesOf = [&text](QStringConverter::Encoding encoding) {
+            return QByteArray(QStringEncoder(encoding, QStringEncoder::Flag::Stateless)(text));
+        };
+        QTest::addRow("utf-32le-no-bom")
+            << bytesOf(QStringConverter::Utf32LE) << "UTF-32" << mueller;
+        QTest::addRow("utf-32be-no-bom")
+            << bytesOf(QStringConverter::Utf32BE) << "UTF-32BE" << mueller;
+        QTest::addRow("utf-16be-no-bom")
+            << bytesOf(QStringConverter::Utf16BE) << "UTF-16BE" << mueller;
+        QTest::addRow("utf-16le-ascii-no-bom")
+            << QByteArray("p\0l\0a\0i\0n\0,\0x\0", 14) << "UTF-16"
+            << "plain";
     }
     void encodingGuess()
     {
@@ -491,6 +515,26 @@ private slots:
             window.row(0, 1).mid(0, 4), (QStringList { "Bo", "Berg", "b1@x.org", "b2@x.org" }));
         QCOMPARE(grid->getContact(0)->getFieldValue(eNums::eFieldName::firstName),
             FieldValue(QStringLiteral("Ann")));
+    }
+
+    // Values a card holds without a standard field show in columns headed by their names.
+    void vCardCustomFieldsGetColumns()
+    {
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        const QByteArray cards = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann\r\nNICKNAME:Annie\r\n"
+                                 "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nN:Berg;Bo\r\n"
+                                 "X-SPOUSE:Kim\r\nNICKNAME:Bobo\r\nEND:VCARD\r\n";
+        open(window, *ui, { writeBytes("custom.vcf", cards) });
+        QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" / ")));
+        const QStringList headings = window.headings(0);
+        const qsizetype nickname = headings.indexOf(QStringLiteral("NICKNAME"));
+        const qsizetype spouse = headings.indexOf(QStringLiteral("SPOUSE"));
+        QVERIFY2(nickname >= 0 && spouse >= 0, qPrintable(headings.join(" | ")));
+        QCOMPARE(window.row(0, 0).at(nickname), QStringLiteral("Annie"));
+        QCOMPARE(window.row(0, 1).at(nickname), QStringLiteral("Bobo"));
+        QCOMPARE(window.row(0, 0).at(spouse), QString());
+        QCOMPARE(window.row(0, 1).at(spouse), QStringLiteral("Kim"));
     }
 
     void vCardWorkbookvCard()
