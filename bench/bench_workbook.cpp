@@ -1,8 +1,9 @@
 // Workbook reading and writing: a 100,000-row x 20-column .xlsx made by our writer (written at
-// 25,000, 50,000 and 100,000 rows) and an .xls with the same rows over two sheets (65,536 +
-// 34,464, made with python3-xlwt when it is installed). Every cell of every sheet is read
-// after loading. Each measurement runs in a child process so its peak memory is its own.
-// Reference readers: python3-openpyxl in read-only mode, and bare FreeXL.
+// 25,000, 50,000 and 100,000 rows) and an .xls of 65,535 such rows on one sheet (made with
+// python3-xlwt when it is installed). Every cell of every sheet is read after loading. Each
+// measurement runs in a child process so its peak memory is its own. Reference readers:
+// python3-openpyxl in read-only mode and, where libfreexl is installed, bare FreeXL on the
+// same .xls file.
 
 #include "platform/xl/Book.h"
 
@@ -12,7 +13,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#ifdef TOLVANE_BENCH_FREEXL
 #include <freexl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,6 +126,7 @@ long readAll(const QString& path, bool ooxml)
     return chars > 0 ? cells : 0;
 }
 
+#ifdef TOLVANE_BENCH_FREEXL
 long freexlReadAll(const QString& path)
 {
     const void* h = nullptr;
@@ -146,6 +150,7 @@ long freexlReadAll(const QString& path)
     freexl_close(h);
     return cells;
 }
+#endif
 
 bool python(const QString& script, QStringList args, QByteArray* out)
 {
@@ -221,6 +226,11 @@ void report(const char* what, int rows, const Result& r)
         double(r.cells) / r.seconds, r.peakKb / 1024);
 }
 
+double rate(const Result& r)
+{
+    return r.seconds > 0 ? double(r.cells) / r.seconds : 0;
+}
+
 } // namespace
 
 int main()
@@ -240,12 +250,22 @@ int main()
     }
     openpyxlReference(dir.filePath(QStringLiteral("bench100000.xlsx")));
 
+    // The most rows an .xls sheet has room for, but the heading row.
+    constexpr int kXlsRows = 65535;
     const QString xls = dir.filePath(QStringLiteral("bench.xls"));
-    if (!makeXls(xls, 100000)) {
+    if (!makeXls(xls, kXlsRows)) {
         std::printf("  .xls: python3-xlwt not available, skipped\n");
         return 0;
     }
-    report(".xls read (all cells)", 100000, inChild([&] { return readAll(xls, false); }));
-    report("reference bare FreeXL", 100000, inChild([&] { return freexlReadAll(xls); }));
+    const Result ours = inChild([&] { return readAll(xls, false); });
+    report(".xls read (all cells)", kXlsRows, ours);
+#ifdef TOLVANE_BENCH_FREEXL
+    const Result freexl = inChild([&] { return freexlReadAll(xls); });
+    report("reference bare FreeXL", kXlsRows, freexl);
+    if (rate(freexl) > 0)
+        std::printf("  .xls read / FreeXL: %.2fx\n", rate(ours) / rate(freexl));
+#else
+    std::printf("  reference FreeXL: libfreexl-dev not installed, skipped\n");
+#endif
     return 0;
 }

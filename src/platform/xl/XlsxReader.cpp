@@ -452,8 +452,8 @@ private:
                 break;
             }
         }
-        if (++mCellCount > XlsxReader::kMaxCells) {
-            error = QStringLiteral("more than %1 cells").arg(XlsxReader::kMaxCells);
+        if (++mCellCount > Book::kMaxCells) {
+            error = QStringLiteral("more than %1 cells").arg(Book::kMaxCells);
             return false;
         }
         mSheet.mCells.push_back(mCell);
@@ -611,12 +611,8 @@ bool XlsxReader::readStyles(const QString& part)
     handler.customFormats = &mBook.mCustomFormats;
     if (!parsePart(part, handler))
         return false;
-    for (int id : handler.xfFormats) {
-        const auto custom = mBook.mCustomFormats.constFind(id);
-        const bool date = custom != mBook.mCustomFormats.constEnd() ? isDateFormatCode(*custom)
-                                                                    : isBuiltinDateFormat(id);
-        mBook.addFormat(id, date);
-    }
+    for (int id : handler.xfFormats)
+        mBook.addFormat(id);
     return true;
 }
 
@@ -666,7 +662,7 @@ bool XlsxReader::loadPackage()
     if (!stylesPart.isEmpty() && mZip.contains(stylesPart) && !readStyles(stylesPart))
         return false;
     if (mBook.mFormats.empty())
-        mBook.addFormat(0, false); // every cell that exists has a format
+        mBook.addFormat(0); // every cell that exists has a format
 
     for (const SheetEntry& entry : entries) {
         mBook.mSheets.push_back(std::unique_ptr<Sheet>(new Sheet(&mBook, entry.name)));
