@@ -145,11 +145,25 @@ bool XmlScanner::decode(QByteArrayView in, QByteArray& out)
     return true;
 }
 
+QByteArrayView XmlScanner::normalizeLineEnds(QByteArrayView in)
+{
+    // XML reads CR LF and a lone CR as LF; "_x000D_" is how a workbook keeps a real CR.
+    mLineEnds.resize(in.size());
+    char* out = mLineEnds.data();
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] != '\r')
+            *out++ = in[i];
+        else if (i + 1 >= in.size() || in[i + 1] != '\n')
+            *out++ = '\n';
+    }
+    return QByteArrayView(mLineEnds.constData(), out - mLineEnds.constData());
+}
+
 bool XmlScanner::text(qsizetype from, qsizetype to)
 {
     if (from >= to)
         return true;
-    const QByteArrayView piece(mBuf.constData() + from, to - from);
+    QByteArrayView piece(mBuf.constData() + from, to - from);
     if (mDepth == 0) {
         for (char c : piece)
             if (!isSpace(c))
@@ -157,6 +171,8 @@ bool XmlScanner::text(qsizetype from, qsizetype to)
                                         : QStringLiteral("start tag expected"));
         return true;
     }
+    if (memchr(piece.data(), '\r', size_t(piece.size())))
+        piece = normalizeLineEnds(piece);
     if (piece.indexOf('&') < 0) {
         if (!mHandler.characters(piece))
             return fail(mHandler.error);
@@ -374,7 +390,10 @@ XmlScanner::Step XmlScanner::markup()
                 fail(QStringLiteral("CDATA outside the document element"));
                 return Step::Failed;
             }
-            if (!mHandler.characters(QByteArrayView(mBuf.constData() + mPos + 9, end - mPos - 9))) {
+            QByteArrayView data(mBuf.constData() + mPos + 9, end - mPos - 9);
+            if (memchr(data.data(), '\r', size_t(data.size())))
+                data = normalizeLineEnds(data);
+            if (!mHandler.characters(data)) {
                 fail(mHandler.error);
                 return Step::Failed;
             }
@@ -412,6 +431,9 @@ bool XmlScanner::parse(bool final)
                 const qsizetype amp = tail.lastIndexOf('&');
                 if (amp >= 0 && tail.indexOf(';', amp) < 0)
                     end = mPos + amp;
+                // A CR may be the first half of a CR LF that the next chunk completes.
+                if (end > mPos && b[end - 1] == '\r')
+                    --end;
             }
             if (!text(mPos, end))
                 return false;
