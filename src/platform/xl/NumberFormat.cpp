@@ -235,6 +235,9 @@ QString generalDigits(double a)
 {
     if (a == 0)
         return QStringLiteral("0");
+    // Whole numbers, the common case, need no rounding.
+    if (a == std::floor(a) && a < 1e15)
+        return QString::number(static_cast<qulonglong>(a));
     a = clean(a);
     if (a == std::floor(a) && a < 1e15)
         return QString::number(static_cast<qulonglong>(a));

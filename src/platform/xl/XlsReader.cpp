@@ -5,6 +5,7 @@
 #include "platform/xl/DateSerial.h"
 #include "platform/xl/NumberFormat.h"
 
+#include <QDebug>
 #include <QFile>
 #include <algorithm>
 #include <cstring>
@@ -341,12 +342,17 @@ const XlsReader::Rule XlsReader::kGlobalRules[] = {
     { 0, 0, nullptr },
 };
 
-const XlsReader::Rule* XlsReader::ruleFor(const Rule* rules, quint16 type)
+bool XlsReader::dispatch(const Rule* rules, const Parts& record)
 {
+    const quint16 type = record.in.type();
     for (; rules->handle; ++rules)
-        if (rules->type == type)
-            return rules;
-    return nullptr;
+        if (rules->type == type) {
+            if (record.body().size() >= rules->minSize)
+                return (this->*rules->handle)(record);
+            ++mPassedOver;
+            return true;
+        }
+    return true;
 }
 
 XlsReader::XlsReader(Book& book)
@@ -414,6 +420,10 @@ bool XlsReader::loadData(const QByteArray& bytes)
         return fail(error);
     if (!readStream(stream, name == QLatin1String("Workbook")))
         return mEncrypted ? mBook.fail(mError) : fail(mError);
+    if (mPassedOver > 0)
+        qDebug().noquote() << QStringLiteral(
+            "%1 damaged record(s) of the .xls workbook passed over")
+                                  .arg(mPassedOver);
     return true;
 }
 
@@ -467,8 +477,7 @@ bool XlsReader::readGlobals(BiffRecords& in)
     while (in.next()) {
         if (in.type() == RecEof)
             return true;
-        const Rule* rule = ruleFor(kGlobalRules, in.type());
-        if (rule && in.body().size() >= rule->minSize && !(this->*rule->handle)(parts))
+        if (!dispatch(kGlobalRules, parts))
             return false;
     }
     mError = in.broken() ? QStringLiteral("a record of the workbook globals runs past the end")
@@ -496,8 +505,7 @@ bool XlsReader::readSubstream(BiffRecords& in, Sheet* sheet, bool worksheet)
         }
         if (depth != 1 || !mSheet)
             continue;
-        const Rule* rule = ruleFor(kCellRules, type);
-        if (rule && in.body().size() >= rule->minSize && !(this->*rule->handle)(parts))
+        if (!dispatch(kCellRules, parts))
             return false;
     }
     const QString name = sheet ? sheet->name() : QString();
@@ -656,8 +664,10 @@ bool XlsReader::onSharedStrings(const Parts& r)
             break;
         bool ok = false;
         const Sheet::TextRef ref = storeChars(in, chars, flags & 1, &ok);
-        if (!ok)
+        if (!ok) {
+            ++mPassedOver;
             break; // a damaged table: the strings read so far stand
+        }
         mShared.push_back(ref);
         in.skip(qint64(runs) * 4);
         in.skip(extra);
@@ -750,8 +760,10 @@ bool XlsReader::pushCell(const Sheet::Cell& cell)
 bool XlsReader::onLabelSst(const Parts& r)
 {
     const quint32 index = r.body().u32(6);
-    if (index >= mShared.size())
+    if (index >= mShared.size()) {
+        ++mPassedOver;
         return true; // no such string: the cell stays empty
+    }
     Sheet::Cell cell = cellAt(r.body());
     cell.type = CellString;
     cell.text = mShared[index];
@@ -762,8 +774,10 @@ bool XlsReader::onLabel(const Parts& r)
 {
     Sheet::Cell cell = cellAt(r.body());
     cell.type = CellString;
-    if (!readCellText(r, 6, &cell.text))
+    if (!readCellText(r, 6, &cell.text)) {
+        ++mPassedOver;
         return true;
+    }
     return pushCell(cell);
 }
 
@@ -867,8 +881,10 @@ bool XlsReader::onString(const Parts& r)
         if (ok)
             cell.text = storeCodePage(bytes);
     }
-    if (!ok)
+    if (!ok) {
+        ++mPassedOver;
         cell.text = {};
+    }
     return pushCell(cell);
 }
 

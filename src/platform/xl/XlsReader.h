@@ -78,7 +78,8 @@ private:
     };
     static const Rule kGlobalRules[];
     static const Rule kCellRules[];
-    static const Rule* ruleFor(const Rule* rules, quint16 type);
+    // Hands a record to its rule's handler; one too short for its kind is passed over.
+    bool dispatch(const Rule* rules, const Parts& record);
 
     // Text: BIFF8 strings carry their own width; BIFF5 strings are in the workbook's code page.
     Sheet::TextRef storeUnicode(BiffSegments& in, quint32 chars, bool* ok);
@@ -112,6 +113,7 @@ private:
     Sheet::Cell mPendingCell {};
     qint64 mCellCount = 0;
     qint64 mStreamSize = 0;
+    qint64 mPassedOver = 0; // damaged records, for the debug log
     QString mError;
     bool mEncrypted = false;
 };
