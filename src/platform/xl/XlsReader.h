@@ -31,10 +31,9 @@ public:
     bool loadFile(const QString& path);
     bool loadData(const QByteArray& bytes);
 
+private:
     // One record's body and the bodies of the CONTINUE records after it.
     struct Parts;
-
-private:
     struct SheetEntry {
         quint32 position; // of the sheet's BOF record in the stream
         Sheet* sheet; // none for a module sheet

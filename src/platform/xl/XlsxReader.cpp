@@ -178,6 +178,9 @@ bool xmlEncoding(QByteArrayView head, TextEncoding* encoding, QString* error)
     const QString name
         = text(declaration.sliced(q + 1, (close < 0 ? declaration.size() : close) - q - 1))
               .trimmed();
+    // The usual case, settled without the catalogue.
+    if (name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0)
+        return true;
     const TextEncoding declared = TextEncoding::fromInternetName(name);
     if (declared.isNull()) {
         *error = QStringLiteral("the encoding \"%1\" is not supported").arg(name);

@@ -89,7 +89,9 @@ bool XmlScanner::feed(const char* data, qsizetype size)
         mBuf.remove(0, mPos);
         mPos = 0;
     }
+    const qsizetype from = mBuf.size();
     mBuf.append(data, size);
+    normalizeLineEnds(from);
     return parse(false);
 }
 
@@ -145,25 +147,47 @@ bool XmlScanner::decode(QByteArrayView in, QByteArray& out)
     return true;
 }
 
-QByteArrayView XmlScanner::normalizeLineEnds(QByteArrayView in)
+void XmlScanner::normalizeLineEnds(qsizetype from)
 {
-    // XML reads CR LF and a lone CR as LF; "_x000D_" is how a workbook keeps a real CR.
-    mLineEnds.resize(in.size());
-    char* out = mLineEnds.data();
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        if (in[i] != '\r')
-            *out++ = in[i];
-        else if (i + 1 >= in.size() || in[i + 1] != '\n')
-            *out++ = '\n';
+    // XML reads CR LF and a lone CR as LF, as if the input had them so; a CR written as a
+    // reference (&#13;, or "_x000D_" in a workbook) is kept. A chunk that ends in CR may see
+    // the LF of the pair at the start of the next.
+    char* const begin = mBuf.data() + from;
+    char* const end = mBuf.data() + mBuf.size();
+    char* in = begin;
+    if (in == end)
+        return;
+    if (mCrBefore && *in == '\n')
+        ++in;
+    mCrBefore = false;
+    char* cr = static_cast<char*>(memchr(in, '\r', size_t(end - in)));
+    if (!cr && in == begin)
+        return;
+    char* out = begin;
+    while (in < end) {
+        if (!cr) {
+            memmove(out, in, size_t(end - in));
+            out += end - in;
+            break;
+        }
+        memmove(out, in, size_t(cr - in));
+        out += cr - in;
+        *out++ = '\n';
+        in = cr + 1;
+        if (in == end)
+            mCrBefore = true;
+        else if (*in == '\n')
+            ++in;
+        cr = in < end ? static_cast<char*>(memchr(in, '\r', size_t(end - in))) : nullptr;
     }
-    return QByteArrayView(mLineEnds.constData(), out - mLineEnds.constData());
+    mBuf.truncate(out - mBuf.data());
 }
 
 bool XmlScanner::text(qsizetype from, qsizetype to)
 {
     if (from >= to)
         return true;
-    QByteArrayView piece(mBuf.constData() + from, to - from);
+    const QByteArrayView piece(mBuf.constData() + from, to - from);
     if (mDepth == 0) {
         for (char c : piece)
             if (!isSpace(c))
@@ -171,8 +195,6 @@ bool XmlScanner::text(qsizetype from, qsizetype to)
                                         : QStringLiteral("start tag expected"));
         return true;
     }
-    if (memchr(piece.data(), '\r', size_t(piece.size())))
-        piece = normalizeLineEnds(piece);
     if (piece.indexOf('&') < 0) {
         if (!mHandler.characters(piece))
             return fail(mHandler.error);
@@ -390,10 +412,7 @@ XmlScanner::Step XmlScanner::markup()
                 fail(QStringLiteral("CDATA outside the document element"));
                 return Step::Failed;
             }
-            QByteArrayView data(mBuf.constData() + mPos + 9, end - mPos - 9);
-            if (memchr(data.data(), '\r', size_t(data.size())))
-                data = normalizeLineEnds(data);
-            if (!mHandler.characters(data)) {
+            if (!mHandler.characters(QByteArrayView(mBuf.constData() + mPos + 9, end - mPos - 9))) {
                 fail(mHandler.error);
                 return Step::Failed;
             }
@@ -431,9 +450,6 @@ bool XmlScanner::parse(bool final)
                 const qsizetype amp = tail.lastIndexOf('&');
                 if (amp >= 0 && tail.indexOf(';', amp) < 0)
                     end = mPos + amp;
-                // A CR may be the first half of a CR LF that the next chunk completes.
-                if (end > mPos && b[end - 1] == '\r')
-                    --end;
             }
             if (!text(mPos, end))
                 return false;

@@ -65,7 +65,8 @@ private:
     Step startTag();
     Step endTag();
     bool text(qsizetype from, qsizetype to);
-    QByteArrayView normalizeLineEnds(QByteArrayView in);
+    // Line ends of the input from there on as LF.
+    void normalizeLineEnds(qsizetype from);
     bool decode(QByteArrayView in, QByteArray& out);
 
     XmlHandler& mHandler;
@@ -80,7 +81,7 @@ private:
     std::vector<Attribute> mAttributes;
     std::vector<QByteArray> mDecoded;
     QByteArray mScratch;
-    QByteArray mLineEnds;
+    bool mCrBefore = false; // the input so far ended in a CR
     QString mError;
 };
 
