@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 #ifdef TOLVANE_BENCH_FREEXL
 #include <freexl.h>
 #endif
@@ -71,7 +72,15 @@ struct Result {
     double seconds = -1;
     long cells = 0;
     long peakKb = 0;
+    double cpuSeconds = -1; // processor time: on a busy machine the fairer comparison
 };
+
+double cpuNow()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 // Runs fn in a child process; the child reports seconds, cells and its peak memory.
 template <typename Fn> Result inChild(Fn fn)
@@ -84,8 +93,9 @@ template <typename Fn> Result inChild(Fn fn)
         close(fds[0]);
         QElapsedTimer timer;
         timer.start();
+        const double cpu = cpuNow();
         const long cells = fn();
-        Result r { double(timer.nsecsElapsed()) / 1e9, cells, peakKb() };
+        Result r { double(timer.nsecsElapsed()) / 1e9, cells, peakKb(), cpuNow() - cpu };
         (void)!write(fds[1], &r, sizeof r);
         _exit(0);
     }
@@ -222,8 +232,8 @@ void report(const char* what, int rows, const Result& r)
         std::printf("  %-26s %7d rows: FAILED\n", what, rows);
         return;
     }
-    std::printf("  %-26s %7d rows: %.2f s, %.0f cells/s, peak %ld MB\n", what, rows, r.seconds,
-        double(r.cells) / r.seconds, r.peakKb / 1024);
+    std::printf("  %-26s %7d rows: %.2f s, %.0f cells/s, peak %ld MB (processor %.2f s)\n", what,
+        rows, r.seconds, double(r.cells) / r.seconds, r.peakKb / 1024, r.cpuSeconds);
 }
 
 double rate(const Result& r)
@@ -262,8 +272,10 @@ int main()
 #ifdef TOLVANE_BENCH_FREEXL
     const Result freexl = inChild([&] { return freexlReadAll(xls); });
     report("reference bare FreeXL", kXlsRows, freexl);
-    if (rate(freexl) > 0)
-        std::printf("  .xls read / FreeXL: %.2fx\n", rate(ours) / rate(freexl));
+    if (rate(freexl) > 0 && ours.cpuSeconds > 0 && freexl.cpuSeconds > 0)
+        std::printf("  .xls read / FreeXL: %.2fx (processor time %.2fx)\n",
+            rate(ours) / rate(freexl),
+            (double(ours.cells) / ours.cpuSeconds) / (double(freexl.cells) / freexl.cpuSeconds));
 #else
     std::printf("  reference FreeXL: libfreexl-dev not installed, skipped\n");
 #endif

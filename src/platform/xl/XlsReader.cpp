@@ -158,12 +158,15 @@ public:
     // The next record; false at the end of the stream or at a record that runs past it.
     bool next()
     {
-        mParts.clear();
         if (!take(&mType, &mBody))
             return false;
         mOffset = mPos - 4 - mBody.size();
-        mParts.push_back(mBody);
-        while (mStream.has(mPos, 4) && mStream.u16(mPos) == RecContinue) {
+        mContinued = false;
+        if (!nextIsContinue())
+            return true;
+        mParts.assign(1, mBody);
+        mContinued = true;
+        while (nextIsContinue()) {
             quint16 type;
             ByteView body;
             if (!take(&type, &body))
@@ -174,23 +177,35 @@ public:
     }
     quint16 type() const { return mType; }
     ByteView body() const { return mBody; }
-    const std::vector<ByteView>& parts() const { return mParts; }
+    // The body and the bodies of the CONTINUE records after it.
+    const std::vector<ByteView>& parts() const
+    {
+        if (!mContinued)
+            mParts.assign(1, mBody);
+        return mParts;
+    }
     quint32 offset() const { return quint32(mOffset); }
     // A record header promised more bytes than the stream holds.
     bool broken() const { return mBroken; }
 
 private:
+    bool nextIsContinue() const
+    {
+        return mStream.has(mPos, 4) && mStream.bytes()[mPos] == (RecContinue & 0xFF)
+            && mStream.bytes()[mPos + 1] == (RecContinue >> 8);
+    }
     bool take(quint16* type, ByteView* body)
     {
         if (!mStream.has(mPos, 4))
             return false; // a few bytes of padding at the end are no record
-        const quint16 size = mStream.u16(mPos + 2);
+        const uchar* header = mStream.bytes() + mPos;
+        const quint16 size = quint16(header[2] | (header[3] << 8));
         if (!mStream.has(mPos + 4, size)) {
             mBroken = true;
             return false;
         }
-        *type = mStream.u16(mPos);
-        *body = mStream.mid(mPos + 4, size);
+        *type = quint16(header[0] | (header[1] << 8));
+        *body = ByteView(mStream.data() + mPos + 4, size);
         mPos += 4 + size;
         return true;
     }
@@ -200,7 +215,8 @@ private:
     qsizetype mOffset = 0;
     quint16 mType = 0;
     ByteView mBody;
-    std::vector<ByteView> mParts;
+    bool mContinued = false;
+    mutable std::vector<ByteView> mParts;
     bool mBroken = false;
 };
 
@@ -213,6 +229,7 @@ public:
     BiffSegments(const std::vector<ByteView>& parts, qsizetype start)
         : mParts(parts)
     {
+        enter(0);
         skip(start);
     }
 
@@ -225,15 +242,21 @@ public:
 
     quint8 u8()
     {
+        if (mAt < mSize)
+            return mData[mAt++];
         settle();
-        if (mPart >= mParts.size()) {
+        if (mAt >= mSize) {
             mOk = false;
             return 0;
         }
-        return mParts[mPart].u8(mAt++);
+        return mData[mAt++];
     }
     quint16 u16()
     {
+        if (mSize - mAt >= 2) {
+            mAt += 2;
+            return quint16(mData[mAt - 2] | (mData[mAt - 1] << 8));
+        }
         const quint8 low = u8();
         return quint16(low | (u8() << 8));
     }
@@ -246,11 +269,11 @@ public:
     {
         while (n > 0 && mOk) {
             settle();
-            if (mPart >= mParts.size()) {
+            if (mAt >= mSize) {
                 mOk = false;
                 return;
             }
-            const qint64 step = std::min<qint64>(n, mParts[mPart].size() - mAt);
+            const qint64 step = std::min<qint64>(n, mSize - mAt);
             mAt += step;
             n -= step;
         }
@@ -260,10 +283,9 @@ public:
     bool chars(quint32 count, bool wide, char16_t* out)
     {
         while (count > 0 && mOk) {
-            if (mPart < mParts.size() && mAt < mParts[mPart].size()) {
-                const ByteView& part = mParts[mPart];
-                const uchar* p = part.bytes() + mAt;
-                const qsizetype avail = part.size() - mAt;
+            if (mAt < mSize) {
+                const uchar* p = mData + mAt;
+                const qsizetype avail = mSize - mAt;
                 const qsizetype n = std::min<qsizetype>(count, wide ? avail / 2 : avail);
                 if (n == 0) {
                     mOk = false; // half a character
@@ -282,28 +304,36 @@ public:
                 continue;
             }
             // The characters go on in the next part, after a flags byte of its own.
-            if (++mPart >= mParts.size() || mParts[mPart].isEmpty()) {
+            if (mPart + 1 >= mParts.size() || mParts[mPart + 1].isEmpty()) {
                 mOk = false;
                 break;
             }
-            wide = mParts[mPart].u8(0) & 1;
+            enter(mPart + 1);
+            wide = mData[0] & 1;
             mAt = 1;
         }
         return mOk;
     }
 
 private:
+    void enter(size_t part)
+    {
+        mPart = part;
+        mAt = 0;
+        mData = part < mParts.size() ? mParts[part].bytes() : nullptr;
+        mSize = part < mParts.size() ? mParts[part].size() : 0;
+    }
     // Steps over parts that are used up.
     void settle()
     {
-        while (mPart < mParts.size() && mAt >= mParts[mPart].size()) {
-            ++mPart;
-            mAt = 0;
-        }
+        while (mAt >= mSize && mPart < mParts.size())
+            enter(mPart + 1);
     }
 
     const std::vector<ByteView>& mParts;
     size_t mPart = 0;
+    const uchar* mData = nullptr;
+    qsizetype mSize = 0;
     qsizetype mAt = 0;
     bool mOk = true;
 };
