@@ -77,6 +77,7 @@ void assignColumn(AssignmentWindow& window, qint64 column, const QString& name)
     const bool unassigns = name.startsWith(unassignedMarker());
     const QString heading = unassigns ? name.mid(unassignedMarker().size()) : name;
 
+    // The entry outlives this call; window is the window's lasting bridge (AssignmentWindow).
     auto action = std::make_unique<AssignAction>(grid, column, grid->Heading(int(column)), heading,
         [&window] { showNumOfAssignedColumns(window); });
     action->perform();
