@@ -24,6 +24,14 @@ int columnFor(ImportWindow& window, cEditableListbox& grid, const QString& headi
     return column;
 }
 
+// Cards give birth dates with a time; one of midnight only says that none was given, and a
+// date without a time shows without one, as workbook dates do.
+QString dateAsShown(const QString& text)
+{
+    static const QLatin1String midnight(" 00:00");
+    return text.endsWith(midnight) ? text.chopped(midnight.size()) : text;
+}
+
 } // namespace
 
 namespace ImportRoad
@@ -59,7 +67,9 @@ void loadContacts(ImportWindow& window,
                         start = column + 1;
                     }
                 } else {
-                    const QString text = fieldValueToText(value);
+                    QString text = fieldValueToText(value);
+                    if (fields.at(f) == eNums::eFieldName::birthdate)
+                        text = dateAsShown(text);
                     if (!text.isEmpty())
                         grid.setCell(row, columnFor(window, grid, heading, 0), text);
                 }
