@@ -161,6 +161,7 @@
     X(kAppDescription, "converts excel, csv and vCards to Outlook, excel, csv or vCards") \
     X(kEncoding, "encoding") \
     X(kFileNotFound, "The file \"^1\" can't be found.") \
-    X(kFileHoldsNoData, "The file \"^1\" holds no data.")
+    X(kFileHoldsNoData, "The file \"^1\" holds no data.") \
+    X(kAllSupportedFiles, "All supported files")
 
 // clang-format on

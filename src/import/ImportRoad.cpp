@@ -175,13 +175,17 @@ FileKind kindOf(const QString& path)
 
 QStringList getOpenedFiles()
 {
-    const QString filter
-        = QStringList { FileTypes1::filterFor(QStringLiteral("csv"), { QStringLiteral("csv") }),
-              FileTypes1::filterFor(
-                  QStringLiteral("vCard"), { QStringLiteral("vcf"), QStringLiteral("vcard") }),
-              FileTypes1::filterFor(QStringLiteral("Excel"),
-                  { QStringLiteral("xlsx"), QStringLiteral("xlsm"), QStringLiteral("xls") }) }
-              .join(QStringLiteral(";;"));
+    const QStringList csv { QStringLiteral("csv") };
+    const QStringList vCard { QStringLiteral("vcf"), QStringLiteral("vcard") };
+    const QStringList workbook { QStringLiteral("xlsx"), QStringLiteral("xlsm"),
+        QStringLiteral("xls") };
+    // The first choice is the one the dialog starts with: every kind the program opens.
+    const QString filter = QStringList { FileTypes1::filterFor(Language::kAllSupportedFiles(),
+                                             csv + vCard + workbook),
+        FileTypes1::filterFor(QStringLiteral("csv"), csv),
+        FileTypes1::filterFor(QStringLiteral("vCard"), vCard),
+        FileTypes1::filterFor(QStringLiteral("Excel"), workbook) }
+                               .join(QStringLiteral(";;"));
     return UiServices::instance().chooseFilesToOpen(Language::kOpen(), filter, true);
 }
 

@@ -191,6 +191,7 @@ static const QList<QPair<QString, QString>>& expectedCatalogue()
         { QStringLiteral("kEncoding"), QStringLiteral("encoding") },
         { QStringLiteral("kFileNotFound"), QStringLiteral("The file \"^1\" can't be found.") },
         { QStringLiteral("kFileHoldsNoData"), QStringLiteral("The file \"^1\" holds no data.") },
+        { QStringLiteral("kAllSupportedFiles"), QStringLiteral("All supported files") },
     };
     // clang-format on
     return rows;

@@ -109,6 +109,10 @@ private slots:
         QVERIFY(filter.contains("csv (*.csv *.CSV)"));
         QVERIFY(filter.contains("vCard (*.vcf *.vcard *.VCF *.VCARD)"));
         QVERIFY(filter.contains("Excel (*.xlsx *.xlsm *.xls *.XLSX *.XLSM *.XLS)"));
+        // The dialog starts on every kind at once.
+        QCOMPARE(filter.section(";;", 0, 0),
+            QStringLiteral("All supported files (*.csv *.vcf *.vcard *.xlsx *.xlsm *.xls "
+                           "*.CSV *.VCF *.VCARD *.XLSX *.XLSM *.XLS)"));
         QVERIFY(ImportRoad::getOpenedFiles().isEmpty()); // unscripted: cancelled
     }
 
