@@ -32,6 +32,9 @@ public:
     cEditableListbox* getLBData() override { return grid.data(); }
     std::vector<std::unique_ptr<UndoableAction>>& UndoableActions() override { return undo; }
     void notifyUser(const QString&) override { }
+    QWidget* searchWindowOwner() override { return nullptr; }
+    void runEditUndo() override { }
+    void runEditRedo() override { }
 };
 
 void fill(cEditableListbox& grid, int rows)
