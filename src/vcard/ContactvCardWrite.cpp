@@ -60,6 +60,9 @@ public:
 
     void append(QStringView text)
     {
+        // An empty view may have no data at all, and memcpy must not be handed a null source.
+        if (text.isEmpty())
+            return;
         std::memcpy(extend(text.size()), text.utf16(), size_t(text.size()) * sizeof(char16_t));
     }
     void append(QChar c) { *extend(1) = c.unicode(); }
