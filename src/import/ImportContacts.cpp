@@ -7,6 +7,7 @@
 #include "import/cEditableListbox.h"
 #include "platform/base/Exceptions.h"
 
+#include <QPointer>
 #include <vector>
 
 namespace
@@ -84,10 +85,11 @@ void assignContactsToListbox(cEditableListbox& grid)
 {
     // Every row gets its own empty contact, made when the row's tag is first read (an export,
     // a search or a paint asks for it): a large file would otherwise hold a contact per row
-    // long before anyone looks at one. The grid's own rows call back into it, so the maker
-    // lives no longer than the grid.
-    grid.setRowTagsOnFirstRead(
-        [&grid](int row) { grid.setContact(std::make_shared<Contact>(), row); });
+    // long before anyone looks at one. The maker is kept by the grid's own rows.
+    grid.setRowTagsOnFirstRead([target = QPointer<cEditableListbox>(&grid)](int row) {
+        if (target)
+            target->setContact(std::make_shared<Contact>(), row);
+    });
 }
 
 } // namespace ImportRoad

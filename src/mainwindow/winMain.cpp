@@ -66,6 +66,9 @@ winMain::~winMain()
         list->handlers = ListBox::Handlers();
     if (mCTP)
         mCTP->Open = nullptr;
+    // Its change handler reads through the bridge, which goes with this part of the window.
+    if (mPU_Encoding)
+        mPU_Encoding->evChange = nullptr;
     mAnchors.clear();
     if (QWidget* central = centralWidget())
         central->removeEventFilter(this);
