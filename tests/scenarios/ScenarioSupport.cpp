@@ -224,8 +224,10 @@ void Program::activate(QWidget& target)
 
 void Program::key(int key, Qt::KeyboardModifiers modifiers)
 {
+    // A closed popup may still hold the activation for a moment; the keys then go to the
+    // window it belonged to.
     QWidget* active = QApplication::activeWindow();
-    if (!active) {
+    if (!active || !active->isVisible() || active->windowType() == Qt::Popup) {
         activate(window());
         active = &window();
     }
@@ -365,6 +367,7 @@ void Program::chooseEncoding(const QString& name)
     view->setCurrentIndex(popup.model()->index(row, popup.modelColumn()));
     QTest::keyClick(view, Qt::Key_Return);
     require(popup.currentIndex() == row, QStringLiteral("the popup did not take %1").arg(name));
+    require(!view->isVisible(), QStringLiteral("the popup stayed open"));
 }
 
 // --- tabs ---------------------------------------------------------------------------------
