@@ -166,6 +166,7 @@ void initPUEncoding(ImportWindow& window)
             popup.SetLine(-1);
         if (!wasSuppressed)
             popup.ActivateChangeHandler();
+        // Bound once for the popup's life; window is the window's lasting bridge (ImportWindow).
         popup.evChange = [&window] { PU_Encoding_evChange(window); };
     }
     popup.setVisible(true);

@@ -110,6 +110,10 @@ private slots:
         QVERIFY(filter.contains("csv (*.csv *.CSV)"));
         QVERIFY(filter.contains("vCard (*.vcf *.vcard *.VCF *.VCARD)"));
         QVERIFY(filter.contains("Excel (*.xlsx *.xlsm *.xls *.XLSX *.XLSM *.XLS)"));
+        // The dialog starts on every kind at once.
+        QCOMPARE(filter.section(";;", 0, 0),
+            QStringLiteral("All supported files (*.csv *.vcf *.vcard *.xlsx *.xlsm *.xls "
+                           "*.CSV *.VCF *.VCARD *.XLSX *.XLSM *.XLS)"));
         QVERIFY(ImportRoad::getOpenedFiles().isEmpty()); // unscripted: cancelled
     }
 
@@ -537,6 +541,64 @@ private slots:
         QCOMPARE(window.row(0, 1).at(spouse), QStringLiteral("Kim"));
     }
 
+    // Whatever the kind, a new file leaves nothing of the one before to undo, and the field
+    // list counts the columns of its own grid.
+    void newFileStartsAfresh_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addRow("csv") << writeBytes("afresh.csv", "x1,x2\r\n1,2\r\n");
+        QTest::addRow("vcard") << writeBytes(
+            "afresh.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann\r\nEND:VCARD\r\n");
+        QTest::addRow("workbook") << writeBook("afresh.xlsx", { { "S", { { 0, 0, "x1" } } } });
+    }
+
+    void newFileStartsAfresh()
+    {
+        QFETCH(QString, file);
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        auto* earlier = new ImportTestWindow::Assignment;
+        earlier->field = QStringLiteral("from the file before");
+        window.undo.emplace_back(earlier);
+        ListBox& fields = *window.importFieldList(0);
+        int company = 0;
+        while (company < fields.ListCount() && fields.Cell(company, 0) != QStringLiteral("company"))
+            ++company;
+        QVERIFY(company < fields.ListCount());
+        fields.setCell(company, 1, QStringLiteral("7"));
+
+        open(window, *ui, { file });
+        QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" / ")));
+        for (const auto& entry : window.undo)
+            QVERIFY(static_cast<ImportTestWindow::Assignment&>(*entry).field
+                != QStringLiteral("from the file before"));
+        QCOMPARE(fields.Cell(company, 1), QStringLiteral("0"));
+    }
+
+    void fileWithoutDataIsTold_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("key");
+        QTest::addRow("empty-csv") << writeBytes("nothing.csv", "") << "kFileHoldsNoData";
+        QTest::addRow("blank-csv") << writeBytes("blank.csv", " \r\n\r\n") << "kFileHoldsNoData";
+        QTest::addRow("empty-vcard") << writeBytes("nothing.vcf", "") << "kFileHoldsNoData";
+        QTest::addRow("blank-vcard") << writeBytes("blank.vcard", "\r\n\r\n") << "kFileHoldsNoData";
+        QTest::addRow("missing-vcard") << mDir.filePath("missing.vcf") << "kFileNotFound";
+    }
+
+    void fileWithoutDataIsTold()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, key);
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        open(window, *ui, { file });
+        QCOMPARE(ui->messages(),
+            QStringList { Language::LoadString(
+                Language::lookup("Language." + key), { QDir::toNativeSeparators(file) }) });
+        QCOMPARE(window.importGrid(0)->ListCount(), 0);
+    }
+
     void vCardWorkbookvCard()
     {
         ScopedScriptedUi ui;
@@ -550,7 +612,8 @@ private slots:
         open(window, *ui, { v1, book, v2 });
         QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" / ")));
         QCOMPARE(window.title, QStringLiteral("v2.vcf"));
-        QVERIFY(window.tabs->isHidden());
+        // The second card joined the workbook's sheet, which stays within reach of its tab.
+        QVERIFY(!window.tabs->isHidden());
         cEditableListbox* grid = window.importGrid(0);
         QCOMPARE(grid->ListCount(), 3); // the workbook's two rows, then the second card
         QCOMPARE(grid->Cell(0, 0), QStringLiteral("x1"));
