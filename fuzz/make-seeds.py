@@ -120,10 +120,77 @@ def vcard_file_name_seeds():
           bytes([1]) + lone + struct.pack("<I", 4000000000) + bytes([1]) + struct.pack("<I", 99999))
 
 
+# The order of fuzz_vcardwrite.cpp's kCompared, then kNotCompared.
+CARD_FIELDS = [
+    "first", "last", "additional", "title", "suffix", "company", "department", "office",
+    "job", "home page", "business url", "home street", "home city", "home province",
+    "home zip", "home country", "business street", "business city", "business province",
+    "business zip", "business country", "categories",
+]
+NOT_COMPARED = ["geo", "gender", "skype", "xing", "facebook", "linkedin", "twitter"]
+
+
+def card(version, to_notes, fields, notes="", other="", phones=(), mails=(), custom=(),
+         birthday=None, photo=None):
+    """A contact as fuzz_vcardwrite reads it from its input."""
+    data = bytearray([version, 1 if to_notes else 0])
+    for name in CARD_FIELDS:
+        data += text(fields.get(name, ""), 40)
+    for name in NOT_COMPARED:
+        data += text(fields.get(name, ""), 24)
+    data += text(notes, 80) + text(other, 40)
+    data.append(len(phones))
+    for label, number in phones:
+        data += bytes([label]) + text(number, 24)
+    data.append(len(mails))
+    for label, address in mails:
+        data += bytes([label]) + text(address, 32)
+    data.append(len(custom))
+    for name, value in custom:
+        data += text(name, 16) + text(value, 24)
+    if birthday:
+        year, month, day = birthday
+        data += bytes([1]) + struct.pack("<H", year - 1000) + bytes([month - 1, day - 1])
+    else:
+        data.append(0)
+    if photo is not None:
+        data += bytes([1]) + struct.pack("<H", len(photo)) + photo
+    else:
+        data.append(0)
+    return bytes(data)
+
+
+def vcard_write_seeds():
+    anna = {
+        "first": "Anna", "last": "Müller-Meier", "title": "Dr.", "company": "Acme, Inc.",
+        "department": "Sales; EMEA", "job": "Engineer", "home page": "http://anna.example/?a=1,b=2",
+        "home street": "Hauptstr. 1", "home city": "Berlin", "home zip": "10115",
+        "home country": "Germany", "business city": "München", "categories": "Friends",
+        "skype": "anna.m", "linkedin": "linkedin.example/anna",
+        "geo": "48.2,16.3", "gender": "F",
+    }
+    phones = [(0, "+49 30 1"), (2, "+49 170 3"), (5, "+49 30 6")]
+    mails = [(1, "anna@acme.example"), (0, "anna@home.example")]
+    for version in range(3):
+        write("vcardwrite", "anna-%d" % version,
+              card(version, version != 1, anna, notes="Call after 5;\r\nC:\\new\\path",
+                   other="Lager 3\r\nHof", phones=phones, mails=mails,
+                   custom=[("Shoe size", "42")], birthday=(1980, 5, 17)))
+    tricky = {
+        "first": "a;b,c\\d", "last": "x:y", "company": "東京都", "job": "line\nend",
+        "home street": "😀 street", "home city": "\u00a0 spaced ", "xing": "x\ty",
+    }
+    write("vcardwrite", "escapes",
+          card(2, False, tricky, notes="\x01\x1f note", custom=[("Name:with;semi", "v;w,x")],
+               photo=bytes(range(256))))
+    write("vcardwrite", "empty", card(0, True, {}))
+
+
 def main():
     encoding_seeds()
     xlsx_seeds()
     vcard_file_name_seeds()
+    vcard_write_seeds()
     return 0
 
 
