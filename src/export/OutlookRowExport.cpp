@@ -49,10 +49,13 @@ Outcome exportRows(
         }
         if (row > grid->ListCount() - 1)
             break;
-        if (UiServices::instance().escapePressed()) {
+        // Asking for Escape may let events through, and one of them may close the grid.
+        if (UiServices::instance().escapePressed() || !grid) {
             outcome.stopped = true;
             return outcome;
         }
+        if (row > grid->ListCount() - 1)
+            break;
         if (!selectedOnly || grid->Selected(row)) {
             // Held here, so the contact lives on should its row be removed meanwhile.
             const std::shared_ptr<Contact> contact = grid->getContact(row);
