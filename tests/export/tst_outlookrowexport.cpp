@@ -90,6 +90,7 @@ private slots:
     void refusals();
     void dialogAnswer_data();
     void dialogAnswer();
+    void emptyGridOnShowExportsNothing();
     void columnRule_data();
     void columnRule();
     void selectedRecordsOnly_data();
@@ -173,6 +174,31 @@ void tst_OutlookRowExport::dialogAnswer()
     QCOMPARE(outlook.store().contacts.size(), ok ? 2 : 0);
     QCOMPARE(w.statusTexts, ok ? QStringList { exported(2) } : QStringList());
     QCOMPARE(w.notifications, w.statusTexts);
+    QVERIFY((*ui).messages().isEmpty());
+}
+
+// Rows on another page let the dialog come; the empty grid on show then gives no export, no
+// message and no count.
+void tst_OutlookRowExport::emptyGridOnShowExportsNothing()
+{
+    Outlook outlook;
+    ScopedScriptedUi ui;
+    ExportTestWindow w(kHeadings);
+    w.dataLoaded = true;
+    QString offered;
+    (*ui).dialogAnswers.push_back([&offered](QDialog* dialog) {
+        auto* settings = qobject_cast<winOutlookExportSettings*>(dialog);
+        if (!settings)
+            return 0;
+        offered
+            = settings->RB_AllRecords()->text() + u'|' + settings->RB_SelectedRecordsOnly()->text();
+        settings->PB_OK()->click();
+        return settings->result();
+    });
+    OutlookExport::handleExportToOutlookRequest(w);
+    QCOMPARE(offered, u"all records (0)|selected records only (0)"_s);
+    QVERIFY(outlook.store().contacts.isEmpty());
+    QVERIFY(w.statusTexts.isEmpty() && w.notifications.isEmpty());
     QVERIFY((*ui).messages().isEmpty());
 }
 
