@@ -121,6 +121,7 @@ private slots:
     void createdCategoryFilesEveryItem();
     void cancelLeavesTheStoreAloneAndTheNextRequestStartsAfresh();
     void selectedRecordsOnly();
+    void escapeHeldStopsBeforeTheFirstRow();
     void refusals();
     void brokenStoreFileIsKept();
 };
@@ -248,6 +249,27 @@ void tst_OutlookScenario::selectedRecordsOnly()
         QCOMPARE(items.size(), 1);
         QCOMPARE(text(items.at(0), "FirstName"), QStringLiteral("Ben"));
         QCOMPARE(program.statusText(), QStringLiteral("1 rows were exported successfully."));
+    });
+}
+
+// Escape held down when the export starts: nothing reaches Outlook, and the report says so
+// instead of counting rows never handed over.
+void tst_OutlookScenario::escapeHeldStopsBeforeTheFirstRow()
+{
+    run([] {
+        const StoreFile store;
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        answerSettings(program, [&program](winOutlookExportSettings& settings) {
+            settings.PB_OK()->click();
+            program.ui().escape = true;
+        });
+        program.choose(QStringLiteral("MI_ExportToOutlook"));
+        program.ui().escape = false;
+        QVERIFY(!store.exists() || store.contacts().isEmpty());
+        QCOMPARE(program.statusText(), QStringLiteral("0 rows were exported successfully."));
+        QVERIFY(program.windowIsOpen());
     });
 }
 
