@@ -84,6 +84,7 @@ private slots:
     void controlsSitWhereDesigned_data();
     void controlsSitWhereDesigned();
     void beforeOk();
+    void tabOrder();
     void recordCounts_data();
     void recordCounts();
     void allowDuplicatesTurnsUpdateMatchesOff();
@@ -196,6 +197,25 @@ void TestOutlookExportSettings::beforeOk()
     QVERIFY(dialog.LBL_DuplicateExplanation()->wordWrap());
     QVERIFY(!dialog.mAborted);
     QCOMPARE(dialog.getRecordSelector(), 0);
+}
+
+// The popup's own controls first, then OK, Cancel, the export-mode box's check boxes and the
+// record choice; labels, lines, boxes and the icon take no focus.
+void TestOutlookExportSettings::tabOrder()
+{
+    winOutlookExportSettings dialog;
+    cPopupWithAddElement* popup = dialog.PU_OutlookCategories();
+    QStringList chain;
+    QWidget* start = popup->PopupMenu1();
+    QWidget* w = start;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
+            chain.append(w->objectName());
+        w = w->nextInFocusChain();
+    } while (w != start && chain.size() < 20);
+    QCOMPARE(chain,
+        (QStringList { "PopupMenu1", "PB_ok", "PB_cancel", "TF_newValue", "PB_OK", "PB_Cancel",
+            "cb_AllowDuplicates", "cb_UpdateMatches", "RB_AllRecords", "RB_SelectedRecordsOnly" }));
 }
 
 void TestOutlookExportSettings::recordCounts_data()
