@@ -3,28 +3,28 @@
 #include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #endif
 
 FileBytes::~FileBytes()
 {
-    unmap();
+    release();
 }
 
-void FileBytes::unmap()
+void FileBytes::release()
 {
-#ifdef Q_OS_UNIX
-    if (mMapped)
-        ::munmap(mMapped, size_t(mMappedSize));
+#ifdef Q_OS_LINUX
+    if (mBuffer)
+        ::munmap(mBuffer, size_t(mBufferSize));
 #endif
-    mMapped = nullptr;
-    mMappedSize = 0;
+    mBuffer = nullptr;
+    mBufferSize = 0;
 }
 
 bool FileBytes::load(const QString& path)
 {
-    unmap();
+    release();
     mRead.clear();
     mView = {};
     mError.clear();
@@ -33,19 +33,38 @@ bool FileBytes::load(const QString& path)
         mError = file.errorString();
         return false;
     }
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
     const qint64 size = file.size();
     if (QFileInfo(file).isFile() && size > 0 && size < qint64(PTRDIFF_MAX)) {
-        int flags = MAP_PRIVATE;
-#ifdef MAP_POPULATE
-        flags |= MAP_POPULATE;
+        void* buffer = ::mmap(
+            nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (buffer != MAP_FAILED) {
+#ifdef MADV_HUGEPAGE
+            ::madvise(buffer, size_t(size), MADV_HUGEPAGE);
 #endif
-        void* mapped = ::mmap(nullptr, size_t(size), PROT_READ, flags, file.handle(), 0);
-        if (mapped != MAP_FAILED) {
-            mMapped = mapped;
-            mMappedSize = qsizetype(size);
-            mView = QByteArrayView(static_cast<const char*>(mapped), mMappedSize);
-            return true;
+            mBuffer = buffer;
+            mBufferSize = qsizetype(size);
+            char* at = static_cast<char*>(buffer);
+            qint64 got = 0;
+            while (got < size) {
+                const qint64 n = file.read(at + got, size - got);
+                if (n <= 0)
+                    break;
+                got += n;
+            }
+            if (file.error() != QFileDevice::NoError) {
+                mError = file.errorString();
+                release();
+                return false;
+            }
+            // A file that grew while it was read is read again whole below.
+            char probe;
+            if (got < size || file.read(&probe, 1) == 0) {
+                mView = QByteArrayView(at, qsizetype(got));
+                return true;
+            }
+            release();
+            file.seek(0);
         }
     }
 #endif

@@ -4,10 +4,10 @@
 #include <QByteArrayView>
 #include <QString>
 
-// The whole content of a file, for readers that scan it once. A regular file is mapped with
-// its pages already in place: the bytes come straight from the file cache, with no copy and no
-// fresh memory to fault in page by page (which costs more than parsing them). Anything else,
-// or a file that cannot be mapped, is read into memory.
+// The whole content of a file, for readers that scan it once. A regular file is read into one
+// buffer of its size asked for in huge pages where the system gives them: fresh memory faulted
+// in 4 KB page by page costs more than parsing the bytes. The file itself is not mapped, so a
+// file cut short by another program while it is read cannot bring the program down.
 class FileBytes
 {
 public:
@@ -23,10 +23,10 @@ public:
     const QString& errorString() const { return mError; }
 
 private:
-    void unmap();
+    void release();
 
-    void* mMapped = nullptr;
-    qsizetype mMappedSize = 0;
+    void* mBuffer = nullptr;
+    qsizetype mBufferSize = 0;
     QByteArray mRead;
     QByteArrayView mView;
     QString mError;

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void fileBytesHoldTheWholeFile_data();
     void fileBytesHoldTheWholeFile();
     void fileBytesReportAFileThatCannotBeRead();
+    void fileBytesSurviveTheFileCutShort();
     void bulkHeapKeepsAllocationsIntact();
 };
 
@@ -160,6 +161,25 @@ void tst_PlatformBase::fileBytesHoldTheWholeFile()
     // Loading again (another file) replaces what was held.
     QVERIFY(file.load(QCoreApplication::applicationFilePath()));
     QCOMPARE(file.bytes().size(), QFileInfo(QCoreApplication::applicationFilePath()).size());
+}
+
+// Another program may empty the file while its bytes are being parsed: what was loaded stays
+// readable (bytes of a mapped file would fault here).
+void tst_PlatformBase::fileBytesSurviveTheFileCutShort()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.vcf"));
+    const QByteArray content(5 * 4096 + 3, 'x');
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(content), content.size());
+    }
+    FileBytes file;
+    QVERIFY(file.load(path));
+    QVERIFY(QFile::resize(path, 0));
+    QCOMPARE(file.bytes().size(), content.size());
+    QVERIFY(file.bytes() == QByteArrayView(content));
 }
 
 void tst_PlatformBase::fileBytesReportAFileThatCannotBeRead()
