@@ -42,6 +42,8 @@ Outcome exportRows(
     const QPointer<cEditableListbox>& grid, bool selectedOnly, const ExportRow& exportRow)
 {
     Outcome outcome;
+    // An Escape that closed a menu or the settings dialog before the run does not stop it.
+    UiServices::instance().forgetEscape();
     for (int row = 0;; ++row) {
         if (!grid) {
             outcome.stopped = true;
