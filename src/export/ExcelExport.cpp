@@ -2,12 +2,12 @@
 
 #include "app/Language.h"
 #include "export/ExportFiles.h"
+#include "export/ExportProgress.h"
 #include "export/ExportRunGuard.h"
 #include "export/ExportWindow.h"
 #include "import/FileTypes1.h"
 #include "import/cEditableListbox.h"
 #include "platform/base/UiServices.h"
-#include "platform/base/Yield.h"
 #include "platform/xl/Book.h"
 #include "platform/xl/Sheet.h"
 
@@ -37,13 +37,18 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
     // The page on show when the command came decides the grid, not the one on show later.
     const QPointer<cEditableListbox> grid = window.exportGrid();
     const FileTypePtr type = FileTypes1::ExcelXLSX();
-    QString path = ui.chooseSaveFile(
+    const QString path = ui.chooseSaveFile(
         QString(), QStringLiteral("Export"), type ? type->nameFilter() : QString());
     if (path.isEmpty()) {
         qDebug().noquote() << "User aborted savefile-dialog";
         return;
     }
-    path = ExportFiles::withDefaultSuffix(path, QStringLiteral("xlsx"));
+    // The dialog added the suffix and asked before a file is replaced; the name stands as given.
+    const QString target = ExportFiles::writeTarget(path);
+    if (const QString refusal = ExportFiles::refusalReason(target); !refusal.isEmpty()) {
+        ui.showMessage(ExportFiles::couldntWriteFileText(path, refusal));
+        return;
+    }
 
     const std::shared_ptr<xl::Book> book = xl::Book::create(true);
     xl::Sheet* sheet = book->addSheet(QStringLiteral("sheet1"));
@@ -55,10 +60,9 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
         return;
 
     // A cell the writer refuses (too long for a cell) is left empty; the rest still goes out.
-    for (int c = 0; grid && c < grid->ColumnCount(); ++c) {
+    for (int c = 0; c < grid->ColumnCount(); ++c)
         sheet->writeString(0, c, grid->HeaderAt(c));
-        yield();
-    }
+    ExportProgress progress(window, grid->ListCount());
     qint64 written = 0;
     for (int k = 0; grid && k < grid->ListCount(); ++k) {
         if (grid->getContact(k)) {
@@ -66,14 +70,17 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
                 sheet->writeString(k + 1, c, grid->Cell(k, c));
             ++written;
         }
-        yield();
+        if (!progress.step(k + 1)) {
+            progress.reportStopped(k + 1, true);
+            return;
+        }
     }
     // A grid closed meanwhile leaves no half-written workbook.
     if (!grid)
         return;
 
     QString error;
-    if (!save(*book, path, &error)) {
+    if (!save(*book, target, &error)) {
         ui.showMessage(ExportFiles::couldntWriteFileText(path, error));
         return;
     }

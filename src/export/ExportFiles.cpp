@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <cerrno>
 
 namespace ExportFiles
 {
@@ -66,6 +67,23 @@ QString fitFileName(const QString& stem, const QString& tail)
     return result + tail;
 }
 
+bool writeAll(QFileDevice& file, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool flushAll(QFileDevice& file)
+{
+    return file.flush() || file.flush();
+}
+
 QString candidateName(const QString& base, qint64 cardIndex, qint64 n)
 {
     const QString suffix = QStringLiteral(".vcf");
@@ -97,12 +115,14 @@ WriteResult writeNewCardFile(const QString& folder, const QString& base, qint64 
         bool moved = false;
         ~RemoveUnlessMoved()
         {
-            if (!moved)
-                file.remove();
+            if (moved)
+                return;
+            // By name: QFile::remove() gives up when closing fails to flush what is left.
+            file.close();
+            QFile::remove(file.fileName());
         }
     } cleanup { temp };
-    if (temp.write(bytes) != bytes.size() || temp.write(lineEnd) != lineEnd.size()
-        || !temp.flush()) {
+    if (!writeAll(temp, bytes) || !writeAll(temp, lineEnd) || !flushAll(temp)) {
         result.error = temp.errorString();
         result.errorNumber = int(temp.error());
         return result;
@@ -113,7 +133,9 @@ WriteResult writeNewCardFile(const QString& folder, const QString& base, qint64 
     // so a name taken between the test and the move only costs one more try.
     for (qint64 n = 0;; ++n) {
         const QString target = dir.filePath(candidateName(base, cardIndex, n));
-        if (QFileInfo::exists(target))
+        // A link counts as taken even when its target is missing: rename would replace it.
+        const QFileInfo taken(target);
+        if (taken.exists() || taken.isSymLink())
             continue;
         QFile moved(temp.fileName());
         if (moved.rename(target)) {
@@ -122,7 +144,7 @@ WriteResult writeNewCardFile(const QString& folder, const QString& base, qint64 
             result.path = target;
             return result;
         }
-        if (!QFileInfo::exists(target)) {
+        if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink()) {
             result.path = target;
             result.error = moved.errorString();
             result.errorNumber = int(moved.error());
@@ -139,11 +161,29 @@ QString couldntWriteFileText(const QString& path, const QString& error)
     return text + LineEnd::text() + QDir::toNativeSeparators(path) + LineEnd::text() + error;
 }
 
-QString withDefaultSuffix(const QString& path, const QString& suffix)
+QString writeTarget(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
-        return path;
-    return path + QLatin1Char('.') + suffix;
+    QFileInfo info(path);
+    // A chain of links ends within a few steps; a loop is left to the write to report.
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.absoluteFilePath();
+}
+
+QString refusalReason(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    if (!info.isFile())
+        return qt_error_string(info.isDir() ? EISDIR : EINVAL);
+    // Write permission bits, not access(): the administrator may write anything, yet a file
+    // made read-only is not to be replaced by anyone's export.
+    constexpr QFileDevice::Permissions kWrite
+        = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (!info.isWritable() || !(info.permissions() & kWrite))
+        return qt_error_string(EACCES);
+    return {};
 }
 
 } // namespace ExportFiles

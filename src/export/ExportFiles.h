@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 // File handling shared by the exports: safe per-contact names, new files that never replace
@@ -29,10 +30,21 @@ struct WriteResult {
 WriteResult writeNewCardFile(const QString& folder, const QString& base, qint64 cardIndex,
     const QByteArray& bytes, const QByteArray& lineEnd);
 
+// Writes all of bytes; a write the system cuts short (a full disk, a size limit) is tried again
+// so that it fails with the system's reason in file's error text instead of passing short.
+bool writeAll(QFileDevice& file, const QByteArray& bytes);
+// Flushes file; a flush cut short is tried once more for the same reason.
+bool flushAll(QFileDevice& file);
+
 // "The file couldn't be written." + CR LF + native path + CR LF + error.
 QString couldntWriteFileText(const QString& path, const QString& error);
 
-// path with suffix appended when its file name has no suffix at all.
-QString withDefaultSuffix(const QString& path, const QString& suffix);
+// The file a write to path replaces: a symbolic link is followed to its target (also one that
+// does not exist yet), so that the link stays and its target gets the new contents.
+QString writeTarget(const QString& path);
+
+// Why the file at path must not be replaced (the system's reason: a read-only file, something
+// that is not a regular file); empty when it may be.
+QString refusalReason(const QString& path);
 
 } // namespace ExportFiles

@@ -7,6 +7,7 @@
 #include "contact/Contact.h"
 #include "contact/cBoolean.h"
 #include "export/ExportFiles.h"
+#include "export/ExportProgress.h"
 #include "export/ExportRunGuard.h"
 #include "export/ExportWindow.h"
 #include "export/FieldNameSet.h"
@@ -15,7 +16,6 @@
 #include "import/cEditableListbox.h"
 #include "platform/base/LineEnd.h"
 #include "platform/base/UiServices.h"
-#include "platform/base/Yield.h"
 #include "tabs/UIStuff.h"
 
 #include <QCheckBox>
@@ -40,6 +40,8 @@ const QString kSelectedOnlyPref = QStringLiteral("UserWantsToExportSelectedRecor
 struct BuiltCards {
     QList<QByteArray> cards;
     QStringList names;
+    bool stopped = false; // by Escape, after `rows` rows
+    qint64 rows = 0;
 };
 
 // Base names within one run: the plain name, then the one with the company, then the plain
@@ -59,8 +61,8 @@ QString chooseBaseName(Contact& contact, qint64 row, QSet<QString>& taken)
 }
 
 // Builds every card before any dialog. Nothing when the grid went away meanwhile.
-std::optional<BuiltCards> buildCards(
-    ExportWindow& window, const QPointer<cEditableListbox>& grid, bool perContactNames)
+std::optional<BuiltCards> buildCards(ExportWindow& window, const QPointer<cEditableListbox>& grid,
+    bool perContactNames, ExportProgress& progress)
 {
     App& app = App::instance();
     const SystemInformation::evCardFormatVersion version = app.getPreferredExportFormat();
@@ -83,14 +85,23 @@ std::optional<BuiltCards> buildCards(
         contact->initWithListboxData(*grid, i, &fieldList);
         built.cards.append(contact->tovCardString(customToNotes, version, encoding));
         built.names.append(perContactNames ? chooseBaseName(*contact, i, taken) : QString());
-        yield();
+        built.rows = i + 1;
+        if (!progress.step(built.rows)) {
+            built.stopped = true;
+            break;
+        }
     }
     if (!grid)
         return std::nullopt;
     return built;
 }
 
-enum class WriteEnd { Done, Stopped };
+enum class WriteEnd { Done, Failed, Stopped };
+
+struct WriteOutcome {
+    WriteEnd end = WriteEnd::Done;
+    qint64 written = 0; // cards in files that stay
+};
 
 // Where the folder dialog of a per-contact export starts: the user's desktop, or the home
 // folder where there is none.
@@ -100,46 +111,51 @@ QString desktopFolder()
     return QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
 }
 
-WriteEnd writeSingleFile(const QString& path, const QList<QByteArray>& cards,
-    const QByteArray& lineEnd, const QPointer<cEditableListbox>& grid)
+WriteOutcome writeSingleFile(const QString& path, const QList<QByteArray>& cards,
+    const QByteArray& lineEnd, const QPointer<cEditableListbox>& grid, ExportProgress& progress)
 {
     UiServices& ui = UiServices::instance();
-    // Written beside the target and moved over it only when complete, so a stop or a failure
-    // leaves the chosen file as it was.
+    if (const QString refusal = ExportFiles::refusalReason(ExportFiles::writeTarget(path));
+        !refusal.isEmpty()) {
+        ui.showMessage(ExportFiles::couldntWriteFileText(path, refusal));
+        return { WriteEnd::Failed };
+    }
+    // Written beside the target (a link's target: the link stays) and moved over it only when
+    // complete, so a stop or a failure leaves the chosen file as it was.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         ui.showMessage(ExportFiles::couldntWriteFileText(path, file.errorString()));
-        return WriteEnd::Stopped;
+        return { WriteEnd::Failed };
     }
+    qint64 done = 0;
     for (const QByteArray& card : cards) {
-        if (ui.escapePressed() || !grid) {
-            file.cancelWriting();
-            return WriteEnd::Stopped;
-        }
-        if (file.write(card) != card.size() || file.write(lineEnd) != lineEnd.size())
+        if (!ExportFiles::writeAll(file, card) || !ExportFiles::writeAll(file, lineEnd))
             break;
-        yield();
+        if (!progress.step(++done) || !grid) {
+            file.cancelWriting();
+            return { grid ? WriteEnd::Stopped : WriteEnd::Failed, done };
+        }
     }
     if (!grid) {
         file.cancelWriting();
-        return WriteEnd::Stopped;
+        return { WriteEnd::Failed };
     }
-    if (file.error() != QFileDevice::NoError || !file.commit()) {
+    if (file.error() != QFileDevice::NoError || !ExportFiles::flushAll(file) || !file.commit()) {
         const QString error = file.errorString();
         file.cancelWriting();
         ui.showMessage(ExportFiles::couldntWriteFileText(path, error));
-        return WriteEnd::Stopped;
+        return { WriteEnd::Failed };
     }
-    return WriteEnd::Done;
+    return { WriteEnd::Done, done };
 }
 
-WriteEnd writePerContact(const QString& folder, const BuiltCards& built, const QByteArray& lineEnd,
-    const QPointer<cEditableListbox>& grid)
+WriteOutcome writePerContact(const QString& folder, const BuiltCards& built,
+    const QByteArray& lineEnd, const QPointer<cEditableListbox>& grid, ExportProgress& progress)
 {
-    UiServices& ui = UiServices::instance();
+    WriteOutcome outcome;
     for (qsizetype k = 0; k < built.cards.size(); ++k) {
-        if (ui.escapePressed() || !grid)
-            return WriteEnd::Stopped;
+        if (!grid)
+            return { WriteEnd::Failed, outcome.written };
         const ExportFiles::WriteResult result = ExportFiles::writeNewCardFile(
             folder, built.names.at(k), k, built.cards.at(k), lineEnd);
         if (!result.ok) {
@@ -151,11 +167,16 @@ WriteEnd writePerContact(const QString& folder, const BuiltCards& built, const Q
                 + QString::number(result.errorNumber) + LineEnd::text() + result.error;
             if (!UIStuff::gConfirm(message, explanation, false, QStringLiteral("continue"),
                     QStringLiteral("abort")))
-                return WriteEnd::Stopped;
+                return { WriteEnd::Failed, outcome.written };
+            // The Escape that may have closed the question does not stop the rest.
+            UiServices::instance().forgetEscape();
+        } else {
+            ++outcome.written;
         }
-        yield();
+        if (!progress.step(k + 1))
+            return { WriteEnd::Stopped, outcome.written };
     }
-    return WriteEnd::Done;
+    return outcome;
 }
 
 } // namespace
@@ -238,29 +259,38 @@ void exportTovCard(ExportWindow& window)
     }
 
     const bool singleFile = App::instance().getIsSingleFileExportPreferred();
-    const std::optional<BuiltCards> built = buildCards(window, grid, !singleFile);
+    ExportProgress progress(window, grid->ListCount());
+    const std::optional<BuiltCards> built = buildCards(window, grid, !singleFile, progress);
     if (!built)
         return;
+    if (built->stopped) {
+        progress.reportStopped(built->rows, true);
+        return;
+    }
 
     // The line after each card is in the cards' encoding, two bytes a character in UTF-16.
     const QByteArray lineEnd = getPreferredTextEncoding(window).encode(LineEnd::text());
-    WriteEnd end;
+    WriteOutcome outcome;
     if (singleFile) {
         const FileTypePtr type = FileTypes1::VCard();
-        QString path = ui.chooseSaveFile(
+        // The dialog added the suffix and asked before a file is replaced; the name stands.
+        const QString path = ui.chooseSaveFile(
             QString(), QStringLiteral("vCard.vcf"), type ? type->nameFilter() : QString());
         if (path.isEmpty())
             return;
-        path = ExportFiles::withDefaultSuffix(path, QStringLiteral("vcf"));
-        end = writeSingleFile(path, built->cards, lineEnd, grid);
+        progress.restart(built->cards.size());
+        outcome = writeSingleFile(path, built->cards, lineEnd, grid, progress);
     } else {
         const QString folder = ui.chooseFolder(Language::kTargetFolder(),
             Language::kPleaseSelectFolderToImportvCardsTo(), Language::kSelect(), desktopFolder());
         if (folder.isEmpty())
             return;
-        end = writePerContact(folder, *built, lineEnd, grid);
+        progress.restart(built->cards.size());
+        outcome = writePerContact(folder, *built, lineEnd, grid, progress);
     }
-    if (end != WriteEnd::Done)
+    if (outcome.end == WriteEnd::Stopped)
+        progress.reportStopped(outcome.written, singleFile);
+    if (outcome.end != WriteEnd::Done)
         return;
 
     const QString text = Language::LoadString(

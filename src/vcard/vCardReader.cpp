@@ -2,6 +2,8 @@
 
 #include "app/Language.h"
 #include "contact/Contact.h"
+#include "platform/base/BulkHeap.h"
+#include "platform/base/FileBytes.h"
 #include "platform/base/LineEnd.h"
 #include "platform/base/UiServices.h"
 #include "platform/base/Yield.h"
@@ -12,7 +14,6 @@
 #include "vcard/vCardFileCharset.h"
 #include "vcard/vCardLineReader.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <vector>
 
@@ -100,10 +101,12 @@ private:
         mParser.finishCard();
         mBegun.pop_back();
         mOpen.pop_back();
+        mHeap.follow();
         if (mBegun.empty())
             yield();
     }
 
+    BulkHeap mHeap;
     vCardFileCharset mUndeclared;
     vCardCardParser mParser;
     // Per open card, innermost last: the card, and whether its BEGIN:VCARD line was read.
@@ -154,18 +157,13 @@ std::optional<QList<std::shared_ptr<Contact>>> readFiles(const QStringList& file
         if (path.isEmpty() || !QFileInfo::exists(path))
             return std::nullopt;
         QString failure;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        FileBytes file;
+        if (!file.load(path)) {
             failure = file.errorString();
         } else {
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError) {
-                failure = file.errorString();
-            } else {
-                Result read = readBytes(bytes);
-                contacts.append(read.contacts);
-                failure = read.failure;
-            }
+            Result read = readBytes(file.bytes());
+            contacts.append(read.contacts);
+            failure = read.failure;
         }
         if (!failure.isNull()) {
             UiServices::instance().showMessage(

@@ -3,6 +3,7 @@
 #include "app/Language.h"
 #include "export/ExcelExport.h"
 #include "export/ExportFiles.h"
+#include "export/ExportProgress.h"
 #include "export/vCardExport.h"
 #include "export/winvCardSettings.h"
 #include "import/FileTypes1.h"
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -40,7 +43,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 QStringList filesIn(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    // System: links whose target is missing and FIFOs as well.
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 // The card the run should write for a grid row, built the same way by hand.
@@ -98,8 +102,13 @@ private slots:
     void perContactUnwritable_data();
     void perContactUnwritable();
     void singleFileUnwritable();
-    void escapeKeepsExistingTarget();
-    void escapeBeforeSecondPerContactWrite();
+    void escapeStopsOnlyDuringTheRun_data();
+    void escapeStopsOnlyDuringTheRun();
+    void writeFailuresNameFileAndReason_data();
+    void writeFailuresNameFileAndReason();
+    void progressAndStopTexts();
+    void nothingReplacedUnasked_data();
+    void nothingReplacedUnasked();
     void closedGridEndsRunWithoutOutput();
     void commandsRefusedWhileRunning();
     void selectedOnlyWithNoSelection();
@@ -210,7 +219,7 @@ void tst_Export::singleFileBytes()
     ExportTestWindow w(kNameHeadings);
     w.addRow({ u"John"_s, u"Smith"_s, u"ACME"_s });
     w.addRow({ u"Jane"_s, u"Doe"_s, QString() });
-    const QString target = dir.filePath(u"out"_s); // bare name: the suffix is added
+    const QString target = dir.filePath(u"out.vcf"_s);
     ui->saveAnswers.push_back(target);
     vCardExport::exportTovCard(w);
 
@@ -223,7 +232,7 @@ void tst_Export::singleFileBytes()
         + expectedCard(
             w, 1, SystemInformation::evCardFormatVersion::version30, TextEncoding::utf8())
         + "\r\n";
-    const QByteArray written = readAll(target + u".vcf"_s);
+    const QByteArray written = readAll(target);
     QCOMPARE(written, expected);
     QVERIFY(written.startsWith("BEGIN:VCARD"));
     QCOMPARE(filesIn(dir.path()), QStringList { u"out.vcf"_s });
@@ -453,44 +462,224 @@ void tst_Export::singleFileUnwritable()
     QCOMPARE(filesIn(dir.path()), QStringList { u"plain-file"_s });
 }
 
-void tst_Export::escapeKeepsExistingTarget()
+void tst_Export::escapeStopsOnlyDuringTheRun_data()
 {
-    QTemporaryDir dir;
-    SteppedUi* stepped = new SteppedUi;
-    ScopedUiServices scope { std::unique_ptr<UiServices>(stepped) };
-    storeExportChoices(true, u"3.0"_s);
-    ExportTestWindow w(kNameHeadings);
-    for (int i = 0; i < 3; ++i)
-        w.addRow({ u"John"_s, u"Smith"_s, QString() });
-    const QString target = dir.filePath(u"keep.vcf"_s);
-    writeFile(target, "old bytes");
-    stepped->script.saveAnswers.push_back(target);
-    int asked = 0;
-    stepped->escape = [&asked] { return ++asked == 2; }; // after the first card
-    vCardExport::exportTovCard(w);
-    QCOMPARE(asked, 2);
-    QCOMPARE(readAll(target), QByteArray("old bytes"));
-    QCOMPARE(filesIn(dir.path()), QStringList { u"keep.vcf"_s });
-    QVERIFY(w.statusTexts.isEmpty());
-    QVERIFY(stepped->script.messages().isEmpty());
+    QTest::addColumn<QString>("road"); // "single", "per-contact" or "excel"
+    QTest::addColumn<bool>("stalePress"); // Escape pressed (closing a menu) before the export
+    QTest::addColumn<int>("escapeAtAsk"); // 0: not pressed during the run
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("status");
+    const QString old = u"old.bin"_s;
+    const QStringList cards { u"Ann_Lee.vcf"_s, u"Jane_Doe.vcf"_s, u"John_Smith.vcf"_s };
+    // Asks: one per row while the cards are built, then one per card written.
+    QTest::addRow("single-while-building")
+        << u"single"_s << false << 2 << QStringList { old }
+        << u"Export stopped after 2 rows. No file was written."_s;
+    QTest::addRow("single-while-writing") << u"single"_s << false << 5 << QStringList { old }
+                                          << u"Export stopped after 2 rows. No file was written."_s;
+    QTest::addRow("per-contact-while-building")
+        << u"per-contact"_s << false << 1 << QStringList { old }
+        << u"Export stopped after 1 rows. No file was written."_s;
+    QTest::addRow("per-contact-while-writing")
+        << u"per-contact"_s << false << 4 << QStringList { u"John_Smith.vcf"_s, old }
+        << u"Export stopped after 1 rows."_s;
+    QTest::addRow("excel-while-filling") << u"excel"_s << false << 3 << QStringList { old }
+                                         << u"Export stopped after 3 rows. No file was written."_s;
+    QTest::addRow("single-stale-press")
+        << u"single"_s << true << 0 << QStringList { u"all.vcf"_s, old }
+        << u"3 rows were exported successfully."_s;
+    QTest::addRow("per-contact-stale-press")
+        << u"per-contact"_s << true << 0 << (cards + QStringList { old })
+        << u"3 rows were exported successfully."_s;
+    QTest::addRow("excel-stale-press")
+        << u"excel"_s << true << 0 << QStringList { u"all.xlsx"_s, old } << QString();
 }
 
-void tst_Export::escapeBeforeSecondPerContactWrite()
+void tst_Export::escapeStopsOnlyDuringTheRun()
 {
+    QFETCH(QString, road);
+    QFETCH(bool, stalePress);
+    QFETCH(int, escapeAtAsk);
+    QFETCH(QStringList, files);
+    QFETCH(QString, status);
     QTemporaryDir dir;
-    SteppedUi* stepped = new SteppedUi;
-    ScopedUiServices scope { std::unique_ptr<UiServices>(stepped) };
-    storeExportChoices(false, u"3.0"_s);
+    ScopedScriptedUi ui;
+    storeExportChoices(road == u"single"_s, u"3.0"_s);
     ExportTestWindow w(kNameHeadings);
     w.addRow({ u"John"_s, u"Smith"_s, QString() });
     w.addRow({ u"Jane"_s, u"Doe"_s, QString() });
-    stepped->script.folderAnswers.push_back(dir.path());
-    int asked = 0;
-    stepped->escape = [&asked] { return ++asked == 2; };
-    vCardExport::exportTovCard(w);
-    QCOMPARE(filesIn(dir.path()), QStringList { u"John_Smith.vcf"_s });
-    QVERIFY(stepped->script.messages().isEmpty());
-    QVERIFY(w.statusTexts.isEmpty() && w.notifications.isEmpty());
+    w.addRow({ u"Ann"_s, u"Lee"_s, QString() });
+    writeFile(dir.filePath(u"old.bin"_s), "old bytes");
+    ui->saveAnswers.push_back(dir.filePath(road == u"excel"_s ? u"all.xlsx"_s : u"all.vcf"_s));
+    ui->folderAnswers.push_back(dir.path());
+    if (stalePress) // as when a popup list or a dialog was closed with Escape a minute earlier
+        QTest::keyClick(&w.window, Qt::Key_Escape);
+    ui->escapeAtAsk = escapeAtAsk;
+    if (road == u"excel"_s)
+        ExcelExport::exportToExcel(w);
+    else
+        vCardExport::exportTovCard(w);
+    QCOMPARE(filesIn(dir.path()), files);
+    QCOMPARE(readAll(dir.filePath(u"old.bin"_s)), QByteArray("old bytes"));
+    if (road == u"excel"_s && status.isEmpty())
+        QCOMPARE(w.notifications, QStringList { u"3 rows were exported successfully."_s });
+    else
+        QCOMPARE(w.statusTexts, QStringList { status });
+    QVERIFY(ui->messages().isEmpty());
+    // Stopped while building: no question about a file that will not be written.
+    if (road == u"single"_s && escapeAtAsk == 2)
+        QCOMPARE(ui->count(u"save"_s), 0);
+}
+
+void tst_Export::nothingReplacedUnasked_data()
+{
+    QTest::addColumn<QString>("road"); // "single", "per-contact" or "excel"
+    QTest::addColumn<QString>("target"); // what stands at the chosen name
+    for (const char* road : { "single", "excel" })
+        for (const char* target : { "bare-name", "read-only", "link", "dangling-link", "fifo" })
+            QTest::addRow("%s-%s", road, target)
+                << QString::fromLatin1(road) << QString::fromLatin1(target);
+    QTest::addRow("per-contact-dangling-link") << u"per-contact"_s << u"dangling-link"_s;
+    QTest::addRow("per-contact-read-only") << u"per-contact"_s << u"read-only"_s;
+}
+
+void tst_Export::nothingReplacedUnasked()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, target);
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    storeExportChoices(road == u"single"_s, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    w.addRow({ u"John"_s, u"Smith"_s, QString() });
+    const QString suffix = road == u"excel"_s ? u".xlsx"_s : u".vcf"_s;
+    const QString stem = road == u"per-contact"_s ? u"John_Smith"_s : u"report"_s;
+    const QString chosen = dir.filePath(target == u"bare-name"_s ? stem : stem + suffix);
+    const QString elsewhere = dir.filePath(u"real"_s + suffix);
+    if (target == u"bare-name"_s) {
+        writeFile(chosen + suffix, "old bytes"); // the dialog was never asked about this one
+    } else if (target == u"read-only"_s) {
+        writeFile(chosen, "old bytes");
+        QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    } else if (target == u"link"_s) {
+        writeFile(elsewhere, "old bytes");
+        QVERIFY(QFile::link(elsewhere, chosen));
+    } else if (target == u"dangling-link"_s) {
+        QVERIFY(QFile::link(elsewhere, chosen));
+    } else if (target == u"fifo"_s) {
+        QCOMPARE(mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
+    }
+    ui->saveAnswers.push_back(chosen);
+    ui->folderAnswers.push_back(dir.path());
+    if (road == u"excel"_s)
+        ExcelExport::exportToExcel(w);
+    else
+        vCardExport::exportTovCard(w);
+
+    const auto written = [&](const QString& path) {
+        if (road != u"excel"_s)
+            return readAll(path).contains("FN:John Smith");
+        const std::shared_ptr<xl::Book> book = xl::Book::create(true);
+        return book->load(path) && book->sheet(0)->readString(1, 0) == u"John"_s;
+    };
+    const QFileInfo info(chosen);
+    if (target == u"bare-name"_s) {
+        QVERIFY(written(chosen)); // exactly the name the dialog returned
+        QCOMPARE(readAll(chosen + suffix), QByteArray("old bytes"));
+    } else if (target == u"read-only"_s && road != u"per-contact"_s) {
+        QCOMPARE(ui->messages(),
+            QStringList { u"The file couldn't be written.\r\n"_s + QDir::toNativeSeparators(chosen)
+                + u"\r\nPermission denied"_s });
+        QCOMPARE(readAll(chosen), QByteArray("old bytes"));
+        QCOMPARE(filesIn(dir.path()), QStringList { stem + suffix });
+    } else if (target == u"read-only"_s) { // a per-contact export takes the next free name
+        QCOMPARE(readAll(chosen), QByteArray("old bytes"));
+        QVERIFY(written(dir.filePath(stem + u"0"_s + suffix)));
+    } else if (target == u"link"_s || (target == u"dangling-link"_s && road != u"per-contact"_s)) {
+        QVERIFY(info.isSymLink()); // written through: the link stays, its target is new
+        QVERIFY(written(elsewhere));
+        QCOMPARE(filesIn(dir.path()), (QStringList { u"real"_s + suffix, stem + suffix }));
+    } else if (target == u"dangling-link"_s) {
+        QVERIFY(info.isSymLink() && !info.exists());
+        QVERIFY(written(dir.filePath(stem + u"0"_s + suffix)));
+    } else if (target == u"fifo"_s) {
+        QCOMPARE(ui->messages().size(), 1);
+        QVERIFY(ui->messages().at(0).startsWith(
+            u"The file couldn't be written.\r\n"_s + QDir::toNativeSeparators(chosen)));
+        QVERIFY(!info.isFile() && info.exists());
+        QCOMPARE(filesIn(dir.path()), QStringList { stem + suffix });
+    }
+    QVERIFY(!filesIn(dir.path()).join(u' ').contains(u".tolvane"_s));
+}
+
+void tst_Export::writeFailuresNameFileAndReason_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addRow("single") << u"single"_s;
+    QTest::addRow("per-contact") << u"per-contact"_s;
+    QTest::addRow("excel") << u"excel"_s;
+}
+
+// A full disk, as the process sees it: files may not grow past a few kilobytes, and a write
+// beyond that fails with the system's reason instead of a signal.
+void tst_Export::writeFailuresNameFileAndReason()
+{
+    QFETCH(QString, road);
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    storeExportChoices(road == u"single"_s, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    w.addRow({ u"John"_s, u"Smith"_s, QString(20000, u'x') }); // past the limit on its own
+    const QString target = dir.filePath(road == u"excel"_s ? u"full.xlsx"_s : u"full.vcf"_s);
+    ui->saveAnswers.push_back(target);
+    ui->folderAnswers.push_back(dir.path());
+    ui->buttonAnswers.push_back(u"abort"_s);
+
+    struct FileSizeLimit {
+        rlimit previous {};
+        void (*handler)(int) = nullptr;
+        FileSizeLimit(rlim_t bytes)
+        {
+            getrlimit(RLIMIT_FSIZE, &previous);
+            handler = signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit { bytes, previous.rlim_max };
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ~FileSizeLimit()
+        {
+            setrlimit(RLIMIT_FSIZE, &previous);
+            signal(SIGXFSZ, handler);
+        }
+    };
+    {
+        const FileSizeLimit limit(4096);
+        if (road == u"excel"_s)
+            ExcelExport::exportToExcel(w);
+        else
+            vCardExport::exportTovCard(w);
+    }
+    const QString reason = qt_error_string(EFBIG); // "File too large"
+    if (road == u"per-contact"_s) {
+        QCOMPARE(ui->count(u"messageBox"_s), 1);
+        const ScriptedUiServices::Call& box = ui->calls.last();
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(dir.filePath(u"John_Smith.vcf"_s))),
+            qPrintable(box.text));
+        QVERIFY2(box.detail.endsWith(reason), qPrintable(box.detail));
+    } else {
+        QCOMPARE(ui->messages().size(), 1);
+        const QString message = ui->messages().at(0);
+        QVERIFY2(message.contains(QDir::toNativeSeparators(target)), qPrintable(message));
+        QVERIFY2(message.endsWith(reason), qPrintable(message));
+        QVERIFY(!message.contains(u"Unknown error"_s) && !message.contains(u"ZIP"_s));
+    }
+    QVERIFY(w.notifications.isEmpty());
+    QCOMPARE(filesIn(dir.path()), QStringList());
+}
+
+void tst_Export::progressAndStopTexts()
+{
+    QCOMPARE(ExportProgress::progressText(250, 1000), u"Exporting: 250 of 1000 rows"_s);
+    QCOMPARE(ExportProgress::stoppedText(7, false), u"Export stopped after 7 rows."_s);
 }
 
 void tst_Export::closedGridEndsRunWithoutOutput()
@@ -635,7 +824,7 @@ void tst_Export::excelReadBack()
     w.addRow({ u"x"_s, u"Last"_s, u"Row"_s });
     w.grid->setSelected(0, true);
     w.grid->setSelected(3, true);
-    ui->saveAnswers.push_back(dir.filePath(u"book"_s));
+    ui->saveAnswers.push_back(dir.filePath(u"book.xlsx"_s));
     ExcelExport::exportToExcel(w);
     QCOMPARE(ui->calls.at(0).detail.section(u'|', 0, 0), u"Export"_s);
 

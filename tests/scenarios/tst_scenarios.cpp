@@ -453,6 +453,64 @@ void exportWorkbookAndReadBack(const QString& files)
     QCOMPARE(modeOf(target), newFileMode());
 }
 
+void escapeCountsOnlyWhileAnExportRuns(const QString& files)
+{
+    Program program;
+    program.openByMenu({ peopleCsv(files) });
+    program.key(Qt::Key_Escape); // closing something long before the export
+    const QString all = QDir(files).filePath(QStringLiteral("all.vcf"));
+    program.exportvCards(QStringLiteral("3.0"), true, all);
+    QCOMPARE(cardsOf(QString::fromUtf8(readFile(all))).size(), 2);
+    QCOMPARE(program.statusText(),
+        Language::LoadString(Language::kSuccessfullyExported(), { QStringLiteral("2") }));
+
+    // Pressed while the cards are built: no file, and the status text says why.
+    const QString stopped = QDir(files).filePath(QStringLiteral("stopped.vcf"));
+    program.ui().escapeAtAsk = program.ui().escapeAsks + 1;
+    program.exportvCards(QStringLiteral("3.0"), true, stopped);
+    QVERIFY(!QFile::exists(stopped));
+    QCOMPARE(
+        program.statusText(), QStringLiteral("Export stopped after 1 rows. No file was written."));
+
+    const QString book = QDir(files).filePath(QStringLiteral("stopped.xlsx"));
+    program.ui().escapeAtAsk = program.ui().escapeAsks + 2;
+    program.exportWorkbook(book);
+    QVERIFY(!QFile::exists(book));
+    QCOMPARE(
+        program.statusText(), QStringLiteral("Export stopped after 2 rows. No file was written."));
+    QVERIFY(program.ui().messages().isEmpty());
+}
+
+void exportsReplaceNothingUnasked(const QString& files)
+{
+    Program program;
+    program.openByMenu({ peopleCsv(files) });
+    const QDir dir(files);
+    // The dialog answered "report": that name is written, report.vcf stays as it was.
+    writeFile(files, QStringLiteral("report.vcf"), "old bytes");
+    program.exportvCards(QStringLiteral("3.0"), true, dir.filePath(QStringLiteral("report")));
+    QCOMPARE(
+        cardsOf(QString::fromUtf8(readFile(dir.filePath(QStringLiteral("report"))))).size(), 2);
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("report.vcf"))), QByteArray("old bytes"));
+
+    // A read-only workbook is refused with a message naming it and the reason.
+    const QString locked = writeFile(files, QStringLiteral("locked.xlsx"), "old bytes");
+    QFile::setPermissions(locked, QFileDevice::ReadOwner);
+    program.exportWorkbook(locked);
+    QCOMPARE(program.ui().messages().size(), 1);
+    QVERIFY(program.ui().messages().at(0).contains(QDir::toNativeSeparators(locked)));
+    QVERIFY(program.ui().messages().at(0).endsWith(QStringLiteral("Permission denied")));
+    QCOMPARE(readFile(locked), QByteArray("old bytes"));
+
+    // A link is written through: it stays a link, its target gets the workbook.
+    const QString real = dir.filePath(QStringLiteral("real.xlsx"));
+    const QString link = dir.filePath(QStringLiteral("link.xlsx"));
+    QVERIFY(QFile::link(real, link));
+    program.exportWorkbook(link);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readWorkbook(real).size(), 3);
+}
+
 // --- tabs and pages ----------------------------------------------------------------------------
 
 void closeATabThenUndo(const QString& files)
@@ -706,6 +764,8 @@ void tst_Scenarios::scenario_data()
     QTest::addRow("per-contact-folder-dialog") << &perContactFolderDialogAsks;
     QTest::addRow("vcard-21-utf16-line-ends") << &vCard21InUtf16HasEveryLineEndInUtf16;
     QTest::addRow("export-workbook") << &exportWorkbookAndReadBack;
+    QTest::addRow("escape-counts-only-while-exporting") << &escapeCountsOnlyWhileAnExportRuns;
+    QTest::addRow("exports-replace-nothing-unasked") << &exportsReplaceNothingUnasked;
     QTest::addRow("close-a-tab-then-undo") << &closeATabThenUndo;
     QTest::addRow("vcard-joins-the-sheet-on-show") << &vCardJoinsTheSheetOnShow;
     QTest::addRow("tab-bar-repaints-on-activation") << &tabBarRepaintsWhenTheWindowIsActivated;

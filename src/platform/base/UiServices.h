@@ -51,8 +51,12 @@ public:
 
     // Hands a web or mailto address to the desktop; answers whether that succeeded.
     virtual bool openUrl(const QUrl& url) = 0;
-    // Whether the user is holding Escape (long loops offer cancelling this way).
+    // Whether the user pressed Escape since the last ask or forgetEscape() (long loops offer
+    // cancelling this way). Presses are noted while the event loop runs, so loops yield.
     virtual bool escapePressed() = 0;
+    // Drops presses made so far: a long loop calls this as its work starts, so that an Escape
+    // that closed a menu or a dialog earlier does not stop it.
+    virtual void forgetEscape() { }
     virtual Qt::KeyboardModifiers keyboardModifiers() = 0;
 
     static UiServices& instance();

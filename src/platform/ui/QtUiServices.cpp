@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace
 {
@@ -33,27 +34,19 @@ QMessageBox::Icon toQt(UiServices::MessageIcon icon)
     }
     return QMessageBox::NoIcon;
 }
+
+// "vCard (*.vcf *.vcard)" gives "vcf": the first pattern of the first filter.
+QString defaultSuffixOf(const QString& nameFilter)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(\*\.([A-Za-z0-9]+))"));
+    const QRegularExpressionMatch match = pattern.match(nameFilter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
 } // namespace
 
-QtUiServices::QtUiServices()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->installEventFilter(&mWatcher);
-}
+QtUiServices::QtUiServices() = default;
 
-QtUiServices::~QtUiServices()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeEventFilter(&mWatcher);
-}
-
-bool QtUiServices::EscapeWatcher::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-        seen = true;
-    return QObject::eventFilter(watched, event);
-}
+QtUiServices::~QtUiServices() = default;
 
 void QtUiServices::showMessage(const QString& text, const QString& explanation, MessageIcon icon)
 {
@@ -108,8 +101,17 @@ QString QtUiServices::chooseSaveFile(
     const QString& title, const QString& suggestedName, const QString& nameFilter)
 {
     const QString proposed = QDir(DialogFolders::startFolder()).filePath(suggestedName);
-    const QString chosen
-        = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, proposed, nameFilter);
+    QFileDialog dialog(QApplication::activeWindow(), title, proposed, nameFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // A name typed without a suffix gets the filter's, and the question before replacing a file
+    // is asked about that full name. Qt's own dialog does both in that order; a desktop's
+    // dialog may ask about the typed name only.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDefaultSuffix(defaultSuffixOf(nameFilter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString chosen = dialog.selectedFiles().first();
     DialogFolders::rememberChoice(chosen, false);
     return chosen;
 }
@@ -148,9 +150,13 @@ bool QtUiServices::openUrl(const QUrl& url)
 
 bool QtUiServices::escapePressed()
 {
-    // Let a pending Escape key event reach the application before asking.
-    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers, 1);
-    return mWatcher.seen.exchange(false);
+    // Presses arrive while the asking loop yields; asking itself stays cheap enough per row.
+    return mWatcher.take();
+}
+
+void QtUiServices::forgetEscape()
+{
+    mWatcher.forget();
 }
 
 Qt::KeyboardModifiers QtUiServices::keyboardModifiers()

@@ -2,8 +2,7 @@
 
 #include "platform/base/UiServices.h"
 
-#include <QObject>
-#include <atomic>
+#include "platform/ui/EscapeWatcher.h"
 
 // The program's own services: real message boxes, file dialogs and the desktop's URL handler.
 class QtUiServices final : public UiServices
@@ -23,15 +22,9 @@ public:
         const QString& startFolder) override;
     bool openUrl(const QUrl& url) override;
     bool escapePressed() override;
+    void forgetEscape() override;
     Qt::KeyboardModifiers keyboardModifiers() override;
 
 private:
-    // Qt has no "is this key down" query: an application-wide filter notes Escape presses.
-    class EscapeWatcher : public QObject
-    {
-    public:
-        std::atomic<bool> seen { false };
-        bool eventFilter(QObject* watched, QEvent* event) override;
-    };
     EscapeWatcher mWatcher;
 };

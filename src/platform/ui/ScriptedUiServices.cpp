@@ -100,6 +100,12 @@ bool ScriptedUiServices::openUrl(const QUrl& url)
     return urlResult;
 }
 
+bool ScriptedUiServices::escapePressed()
+{
+    const bool scripted = ++escapeAsks == escapeAtAsk;
+    return mWatcher.take() || scripted || escape;
+}
+
 ScopedScriptedUi::ScopedScriptedUi()
     : mServices(new ScriptedUiServices)
     , mScope(std::unique_ptr<UiServices>(mServices))

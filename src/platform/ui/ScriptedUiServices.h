@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/UiServices.h"
+#include "platform/ui/EscapeWatcher.h"
 
 #include <QList>
 #include <QStringList>
@@ -28,7 +29,12 @@ public:
     std::deque<QString> menuAnswers; // popupMenu: text of the action to choose
     // runDialog: called with the dialog while it would be shown; answers exec's result.
     std::deque<std::function<int(QDialog*)>> dialogAnswers;
+    // Escape held for the whole run: every ask answers true.
     bool escape = false;
+    // Escape goes down at this ask (1 = the first) and is answered once; 0 never. Real key
+    // presses delivered to the application count as well, as with the program's services.
+    int escapeAtAsk = 0;
+    int escapeAsks = 0;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     bool urlResult = true;
 
@@ -48,8 +54,12 @@ public:
     QString chooseFolder(const QString& title, const QString& prompt, const QString& acceptCaption,
         const QString& startFolder) override;
     bool openUrl(const QUrl& url) override;
-    bool escapePressed() override { return escape; }
+    bool escapePressed() override;
+    void forgetEscape() override { mWatcher.forget(); }
     Qt::KeyboardModifiers keyboardModifiers() override { return modifiers; }
+
+private:
+    EscapeWatcher mWatcher;
 };
 
 // Installs a scripted instance for the current scope and gives access to it.

@@ -11,25 +11,52 @@
 namespace xl
 {
 
-// Grows a malloc block with realloc (large blocks are remapped, not copied) and asks for
-// transparent huge pages on large blocks: filling a million-cell sheet otherwise spends much of
-// its time in page faults.
-inline void* growBlock(void* block, size_t bytes)
+// Blocks for the cells and texts of a sheet, which grow by doubling to hundreds of megabytes.
+// On Linux each block is a mapping of its own: growing it moves page tables instead of copying
+// the bytes (realloc copies whenever glibc's moving mmap threshold put the block in the heap,
+// and that copy showed as a quarter of building a large book), and fresh pages come as
+// transparent huge pages where the system allows. Elsewhere realloc and free. Callers pass the
+// byte sizes they asked for before.
+#if defined(__linux__) && defined(MREMAP_MAYMOVE)
+inline size_t blockBytes(size_t bytes)
+{
+    constexpr size_t kPage = 4096;
+    return (bytes + kPage - 1) & ~(kPage - 1);
+}
+
+inline void* growBlock(void* block, size_t oldBytes, size_t bytes)
+{
+    void* grown = block ? mremap(block, blockBytes(oldBytes), blockBytes(bytes), MREMAP_MAYMOVE)
+                        : mmap(nullptr, blockBytes(bytes), PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (grown == MAP_FAILED)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    if (bytes >= (size_t(2) << 20))
+        madvise(grown, blockBytes(bytes), MADV_HUGEPAGE);
+#endif
+    return grown;
+}
+
+inline void freeBlock(void* block, size_t bytes)
+{
+    if (block)
+        munmap(block, blockBytes(bytes));
+}
+#else
+inline void* growBlock(void* block, size_t, size_t bytes)
 {
     void* grown = std::realloc(block, bytes);
     if (!grown)
         throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    constexpr size_t kHuge = size_t(2) << 20;
-    if (bytes >= 2 * kHuge) {
-        const auto start = (reinterpret_cast<uintptr_t>(grown) + kHuge - 1) & ~(kHuge - 1);
-        const auto end = (reinterpret_cast<uintptr_t>(grown) + bytes) & ~(kHuge - 1);
-        if (end > start)
-            madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
-#endif
     return grown;
 }
+
+inline void freeBlock(void* block, size_t)
+{
+    std::free(block);
+}
+#endif
 
 // A growable array of plain values over growBlock.
 template <typename T> class BigArray
@@ -40,7 +67,7 @@ public:
     BigArray() = default;
     BigArray(const BigArray&) = delete;
     BigArray& operator=(const BigArray&) = delete;
-    ~BigArray() { std::free(mData); }
+    ~BigArray() { freeBlock(mData, mCapacity * sizeof(T)); }
 
     size_t size() const { return mSize; }
     bool empty() const { return mSize == 0; }
@@ -58,7 +85,7 @@ public:
     void reserve(size_t n)
     {
         if (n > mCapacity) {
-            mData = static_cast<T*>(growBlock(mData, n * sizeof(T)));
+            mData = static_cast<T*>(growBlock(mData, mCapacity * sizeof(T), n * sizeof(T)));
             mCapacity = n;
         }
     }

@@ -100,7 +100,8 @@ char16_t* Book::TextStore::reserveMore(qsizetype extra)
 {
     if (size + extra > capacity) {
         const qsizetype grown = std::max(size + extra, std::max<qsizetype>(capacity * 2, 4096));
-        data = static_cast<char16_t*>(growBlock(data, size_t(grown) * sizeof(char16_t)));
+        data = static_cast<char16_t*>(
+            growBlock(data, size_t(capacity) * sizeof(char16_t), size_t(grown) * sizeof(char16_t)));
         capacity = grown;
     }
     return data + size;
@@ -108,7 +109,7 @@ char16_t* Book::TextStore::reserveMore(qsizetype extra)
 
 void Book::TextStore::clear()
 {
-    std::free(data);
+    freeBlock(data, size_t(capacity) * sizeof(char16_t));
     data = nullptr;
     size = capacity = 0;
 }

@@ -88,7 +88,7 @@ private:
     mutable QHash<int, std::shared_ptr<const NumberFormat>> mNumberFormats;
     // The text of every string cell, one after another; cells keep offset and length.
     struct TextStore {
-        // Plain malloc/realloc: large blocks grow by remapping pages, not by copying them.
+        // A growBlock block: growing it remaps pages instead of copying them.
         char16_t* data = nullptr;
         qsizetype size = 0;
         qsizetype capacity = 0;

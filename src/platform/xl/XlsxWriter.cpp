@@ -189,10 +189,15 @@ bool XlsxWriter::write(const QString& tempPath, QString* error)
             }
         }
     }
+    errno = 0;
     const lxw_error rc = workbook_close(workbook);
     if (rc != LXW_NO_ERROR) {
-        *error = QStringLiteral("Cannot write the workbook: %1")
-                     .arg(QString::fromUtf8(lxw_strerror(rc)));
+        // The library's own texts ("Zip error on file operation") do not say what went wrong;
+        // the system's reason ("No space left on device") does.
+        const int reason = errno;
+        *error = reason != 0 ? qt_error_string(reason)
+                             : QStringLiteral("Cannot write the workbook: %1")
+                                   .arg(QString::fromUtf8(lxw_strerror(rc)));
         return false;
     }
     return true;

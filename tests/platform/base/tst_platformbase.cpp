@@ -1,14 +1,23 @@
-#include "platform/ui/ScriptedUiServices.h"
+#include "platform/base/BulkHeap.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/FileBytes.h"
 #include "platform/base/Guarded.h"
 #include "platform/base/UiServices.h"
 #include "platform/base/Yield.h"
+#include "platform/ui/ScriptedUiServices.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
+#include <memory>
+#include <vector>
 
-class tst_PlatformBase : public QObject {
+class tst_PlatformBase : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void guardedAbsorbsAndLogs_data();
@@ -19,6 +28,11 @@ private Q_SLOTS:
     void scriptedServicesAnswerAndRecord();
     void scopedServicesRestorePrevious();
     void yieldRunsPendingEventsButThrottles();
+    void fileBytesHoldTheWholeFile_data();
+    void fileBytesHoldTheWholeFile();
+    void fileBytesReportAFileThatCannotBeRead();
+    void fileBytesSurviveTheFileCutShort();
+    void bulkHeapKeepsAllocationsIntact();
 };
 
 void tst_PlatformBase::guardedAbsorbsAndLogs_data()
@@ -37,10 +51,14 @@ void tst_PlatformBase::guardedAbsorbsAndLogs()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Unhandled .* in slot")));
     const bool completed = guarded("slot", [kind] {
         switch (kind) {
-        case 0: throw RuntimeException(QStringLiteral("boom"), 7);
-        case 1: throw NilObjectException(QStringLiteral("nil"));
-        case 2: throw std::runtime_error("std");
-        default: throw 42;
+        case 0:
+            throw RuntimeException(QStringLiteral("boom"), 7);
+        case 1:
+            throw NilObjectException(QStringLiteral("nil"));
+        case 2:
+            throw std::runtime_error("std");
+        default:
+            throw 42;
         }
     });
     QVERIFY(!completed);
@@ -78,11 +96,12 @@ void tst_PlatformBase::scriptedServicesAnswerAndRecord()
     ScopedScriptedUi ui;
     ui->saveAnswers.push_back(QStringLiteral("/tmp/x.vcf"));
     UiServices::instance().showMessage(QStringLiteral("Hello"), QStringLiteral("why"));
-    QCOMPARE(UiServices::instance().chooseSaveFile(QStringLiteral("Save"), QStringLiteral("vCard.vcf"), {}),
-             QStringLiteral("/tmp/x.vcf"));
+    QCOMPARE(UiServices::instance().chooseSaveFile(
+                 QStringLiteral("Save"), QStringLiteral("vCard.vcf"), {}),
+        QStringLiteral("/tmp/x.vcf"));
     // Unscripted questions count as cancelled.
     QVERIFY(UiServices::instance().chooseSaveFile(QStringLiteral("Save"), {}, {}).isEmpty());
-    QCOMPARE(ui->messages(), QStringList{QStringLiteral("Hello")});
+    QCOMPARE(ui->messages(), QStringList { QStringLiteral("Hello") });
     QCOMPARE(ui->count(QStringLiteral("save")), 2);
 }
 
@@ -100,15 +119,102 @@ void tst_PlatformBase::yieldRunsPendingEventsButThrottles()
 {
     int delivered = 0;
     yieldNow();
-    QMetaObject::invokeMethod(this, [&] { ++delivered; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&] { ++delivered; }, Qt::QueuedConnection);
     yield(); // straight after a yield: throttled, the event waits
     QCOMPARE(delivered, 0);
     yieldNow();
     QCOMPARE(delivered, 1);
-    QMetaObject::invokeMethod(this, [&] { ++delivered; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&] { ++delivered; }, Qt::QueuedConnection);
     QTest::qSleep(40);
     yield(); // the throttle has run out
     QCOMPARE(delivered, 2);
+}
+
+void tst_PlatformBase::fileBytesHoldTheWholeFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addRow("empty") << QByteArray();
+    QTest::addRow("short") << QByteArray("BEGIN:VCARD\r\nEND:VCARD\r\n");
+    QByteArray large(3 * 4096 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char(i * 7);
+    QTest::addRow("pages-and-a-tail") << large;
+}
+
+void tst_PlatformBase::fileBytesHoldTheWholeFile()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bytes.bin"));
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(content), content.size());
+    }
+    FileBytes file;
+    QVERIFY(file.load(path));
+    QVERIFY(file.errorString().isEmpty());
+    QCOMPARE(file.bytes().size(), content.size());
+    QVERIFY(file.bytes() == QByteArrayView(content));
+    // Loading again (another file) replaces what was held.
+    QVERIFY(file.load(QCoreApplication::applicationFilePath()));
+    QCOMPARE(file.bytes().size(), QFileInfo(QCoreApplication::applicationFilePath()).size());
+}
+
+// Another program may empty the file while its bytes are being parsed: what was loaded stays
+// readable (bytes of a mapped file would fault here).
+void tst_PlatformBase::fileBytesSurviveTheFileCutShort()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.vcf"));
+    const QByteArray content(5 * 4096 + 3, 'x');
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(content), content.size());
+    }
+    FileBytes file;
+    QVERIFY(file.load(path));
+    QVERIFY(QFile::resize(path, 0));
+    QCOMPARE(file.bytes().size(), content.size());
+    QVERIFY(file.bytes() == QByteArrayView(content));
+}
+
+void tst_PlatformBase::fileBytesReportAFileThatCannotBeRead()
+{
+    QTemporaryDir dir;
+    FileBytes file;
+    QVERIFY(!file.load(dir.filePath(QStringLiteral("missing.vcf"))));
+    QVERIFY(!file.errorString().isEmpty());
+    QVERIFY(file.bytes().isEmpty());
+    // A folder opens but holds no bytes to read.
+    FileBytes folder;
+    if (folder.load(dir.path()))
+        QVERIFY(folder.bytes().isEmpty());
+    else
+        QVERIFY(!folder.errorString().isEmpty());
+}
+
+void tst_PlatformBase::bulkHeapKeepsAllocationsIntact()
+{
+    // Many small blocks made while the heap grows in large, huge-page steps, nested scopes
+    // included: every block keeps its own bytes, before and after the scopes end.
+    std::vector<std::unique_ptr<char[]>> blocks;
+    {
+        BulkHeap outer;
+        for (int i = 0; i < 20000; ++i) {
+            BulkHeap inner;
+            blocks.emplace_back(new char[200 + i % 300]);
+            std::memset(blocks.back().get(), i % 251, 200);
+            inner.follow();
+            outer.follow();
+        }
+    }
+    for (int i = 0; i < 20000; ++i)
+        for (int k = 0; k < 200; k += 37)
+            QCOMPARE(static_cast<unsigned char>(blocks[size_t(i)][size_t(k)]), i % 251);
 }
 
 QTEST_GUILESS_MAIN(tst_PlatformBase)

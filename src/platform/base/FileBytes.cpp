@@ -1,0 +1,79 @@
+#include "platform/base/FileBytes.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
+FileBytes::~FileBytes()
+{
+    release();
+}
+
+void FileBytes::release()
+{
+#ifdef Q_OS_LINUX
+    if (mBuffer)
+        ::munmap(mBuffer, size_t(mBufferSize));
+#endif
+    mBuffer = nullptr;
+    mBufferSize = 0;
+}
+
+bool FileBytes::load(const QString& path)
+{
+    release();
+    mRead.clear();
+    mView = {};
+    mError.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        mError = file.errorString();
+        return false;
+    }
+#ifdef Q_OS_LINUX
+    const qint64 size = file.size();
+    if (QFileInfo(file).isFile() && size > 0 && size < qint64(PTRDIFF_MAX)) {
+        void* buffer = ::mmap(
+            nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (buffer != MAP_FAILED) {
+#ifdef MADV_HUGEPAGE
+            ::madvise(buffer, size_t(size), MADV_HUGEPAGE);
+#endif
+            mBuffer = buffer;
+            mBufferSize = qsizetype(size);
+            char* at = static_cast<char*>(buffer);
+            qint64 got = 0;
+            while (got < size) {
+                const qint64 n = file.read(at + got, size - got);
+                if (n <= 0)
+                    break;
+                got += n;
+            }
+            if (file.error() != QFileDevice::NoError) {
+                mError = file.errorString();
+                release();
+                return false;
+            }
+            // A file that grew while it was read is read again whole below.
+            char probe;
+            if (got < size || file.read(&probe, 1) == 0) {
+                mView = QByteArrayView(at, qsizetype(got));
+                return true;
+            }
+            release();
+            file.seek(0);
+        }
+    }
+#endif
+    mRead = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        mError = file.errorString();
+        mRead.clear();
+        return false;
+    }
+    mView = mRead;
+    return true;
+}
