@@ -2,7 +2,8 @@
 
 #include "app/Language.h"
 #include "contact/Contact.h"
-#include "platform/base/LineEnd.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/InputFile.h"
 #include "platform/base/UiServices.h"
 #include "platform/base/Yield.h"
 #include "platform/text/ByteOrderMark.h"
@@ -154,22 +155,16 @@ std::optional<QList<std::shared_ptr<Contact>>> readFiles(const QStringList& file
         if (path.isEmpty() || !QFileInfo::exists(path))
             return std::nullopt;
         QString failure;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            failure = file.errorString();
-        } else {
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError) {
-                failure = file.errorString();
-            } else {
-                Result read = readBytes(bytes);
-                contacts.append(read.contacts);
-                failure = read.failure;
-            }
+        try {
+            Result read = readBytes(InputFile::readAll(path, InputFile::kMaxTextFileBytes));
+            contacts.append(read.contacts);
+            failure = read.failure;
+        } catch (const IOException& e) {
+            failure = e.message();
         }
         if (!failure.isNull()) {
             UiServices::instance().showMessage(
-                Language::kCouldntReadvCardFile() + LineEnd::text() + failure, QString(),
+                InputFile::failureText(Language::kCouldntReadvCardFile(), path, failure), QString(),
                 UiServices::MessageIcon::Warning);
             return contacts;
         }
