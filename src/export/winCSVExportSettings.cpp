@@ -4,6 +4,7 @@
 #include "platform/base/Guarded.h"
 #include "platform/text/TextEncoding.h"
 #include "platform/ui/Graphics.h"
+#include "tabs/DialogControls.h"
 #include "tabs/Icons.h"
 #include "tabs/cPopup.h"
 
@@ -11,7 +12,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -22,51 +22,6 @@ winCSVExportSettings::MainEncodingChoice& mainEncodingChoice()
 {
     static winCSVExportSettings::MainEncodingChoice source;
     return source;
-}
-
-// The icon area of the header: paints through the dialog.
-class TargetCanvas : public QWidget
-{
-public:
-    TargetCanvas(winCSVExportSettings* dialog, QWidget* parent)
-        : QWidget(parent)
-        , mDialog(dialog)
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        guarded("winCSVExportSettings::Canvas1_Paint", [this] {
-            QPainter painter(this);
-            Graphics g(&painter, width(), height());
-            mDialog->Canvas1_Paint(g);
-        });
-    }
-
-private:
-    winCSVExportSettings* mDialog;
-};
-
-// Places a control at window coordinates inside a parent that itself sits in the window.
-void placeInWindow(QWidget* control, QWidget* window, int left, int top, int width, int height)
-{
-    const QPoint origin = control->parentWidget() == window
-        ? QPoint(0, 0)
-        : control->parentWidget()->mapTo(window, QPoint(0, 0));
-    control->setGeometry(left - origin.x(), top - origin.y(), width, height);
-}
-
-QFrame* newSeparator(QWidget* parent, const char* name)
-{
-    auto* line = new QFrame(parent);
-    line->setObjectName(QLatin1String(name));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setFocusPolicy(Qt::NoFocus);
-    return line;
 }
 
 } // namespace
@@ -102,6 +57,9 @@ winCSVExportSettings::~winCSVExportSettings() = default;
 
 void winCSVExportSettings::createControls()
 {
+    using DialogControls::newSeparator;
+    using DialogControls::placeInWindow;
+
     auto* gbEncoding = new QGroupBox(Language::kEncoding(), this);
     gbEncoding->setObjectName(QStringLiteral("GB_Encoding"));
     placeInWindow(gbEncoding, this, 20, 164, 298, 81);
@@ -129,7 +87,8 @@ void winCSVExportSettings::createControls()
     placeInWindow(newSeparator(this, "Separator1"), this, 0, 39, 339, 4);
     placeInWindow(newSeparator(this, "Separator2"), this, 0, 261, 339, 4);
 
-    auto* canvas = new TargetCanvas(this, this);
+    auto* canvas = new DialogControls::PaintCanvas(
+        this, [this](Graphics& g) { Canvas1_Paint(g); }, "winCSVExportSettings::Canvas1_Paint");
     canvas->setObjectName(QStringLiteral("Canvas1"));
     placeInWindow(canvas, this, 19, 5, 32, 32);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/OutlookRowExport.h"
 #include "import/UndoableAction.h"
 #include "platform/text/TextEncoding.h"
 #include "tabs/Anchoring.h"
@@ -141,8 +142,15 @@ public:
     virtual void deleteSelectedRows();
     virtual void handleExportTovCardRequest();
     virtual void exportToExcel();
-    // Outlook export is not part of this build: Outlook counts as not installed.
     virtual void handleExportToOutlookRequest();
+    // The Outlook export of the grid on show with the choices of the settings dialog, and the
+    // row loops behind it (the macOS one writes nothing and nothing calls it).
+    void exportToOutlook(bool allowDuplicates, bool updateMatches, bool selectedRecordsOnly,
+        const QString& categoryName);
+    OutlookRowExport::Outcome exportToOutlook_WIN(bool allowDuplicates, bool updateMatches,
+        const QString& categoryName, bool selectedRecordsOnly);
+    OutlookRowExport::Outcome exportToOutlook_Mac(
+        bool allowDuplicates, bool updateMatches, qint64 categoryId, bool selectedRecordsOnly);
     // A new search-and-replace window for the grid on show, every time.
     virtual void openSearchWindow();
 

@@ -2,8 +2,8 @@
 // to the folder that holds the work.
 #include "mainwindow/winMain.h"
 
-#include "app/Language.h"
 #include "export/ExcelExport.h"
+#include "export/OutlookExport.h"
 #include "export/vCardExport.h"
 #include "import/ColumnAssignment.h"
 #include "import/ColumnConfig.h"
@@ -12,7 +12,6 @@
 #include "import/cEditableListbox.h"
 #include "mainwindow/winMainBridge.h"
 #include "mainwindow/winMainSearchHost.h"
-#include "platform/base/UiServices.h"
 #include "search/winSearchAndReplace.h"
 
 void winMain::openFileCheckAndshow()
@@ -63,8 +62,28 @@ void winMain::exportToExcel()
 
 void winMain::handleExportToOutlookRequest()
 {
-    // This build has no way to reach Outlook, so it is never installed here.
-    UiServices::instance().showMessage(Language::kOutlookIsNotInstalled());
+    OutlookExport::handleExportToOutlookRequest(bridge());
+}
+
+void winMain::exportToOutlook(
+    bool allowDuplicates, bool updateMatches, bool selectedRecordsOnly, const QString& categoryName)
+{
+    OutlookExport::exportToOutlook(
+        bridge(), allowDuplicates, updateMatches, selectedRecordsOnly, categoryName);
+}
+
+OutlookRowExport::Outcome winMain::exportToOutlook_WIN(
+    bool allowDuplicates, bool updateMatches, const QString& categoryName, bool selectedRecordsOnly)
+{
+    return OutlookExport::exportToOutlook_WIN(
+        bridge(), allowDuplicates, updateMatches, categoryName, selectedRecordsOnly);
+}
+
+OutlookRowExport::Outcome winMain::exportToOutlook_Mac(
+    bool allowDuplicates, bool updateMatches, qint64 categoryId, bool selectedRecordsOnly)
+{
+    return OutlookExport::exportToOutlook_Mac(
+        bridge(), allowDuplicates, updateMatches, categoryId, selectedRecordsOnly);
 }
 
 void winMain::openSearchWindow()

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "export/OutlookRowExport.h"
+
+#include <QString>
+
+class ExportWindow;
+
+// The Outlook export of the main window: the request with its checks and settings dialog, the
+// export of the grid on show and its report. The main window keeps one-line members of the
+// same names that call these with itself.
+namespace OutlookExport
+{
+
+// Refuses with a message when Outlook is not installed (before anything else), nothing is
+// loaded or no column of the grid on show is assigned; else shows the settings over the
+// window and, when they are confirmed, exports. Refused quietly while an export runs.
+void handleExportToOutlookRequest(ExportWindow& window);
+
+// Exports the rows of the grid on show and reports the count in the status bar and as a
+// notification. Nothing for a grid without rows; the assignment message when no column is
+// assigned. A failure ends it without a report and reaches the caller.
+void exportToOutlook(ExportWindow& window, bool allowDuplicates, bool updateMatches,
+    bool selectedRecordsOnly, const QString& categoryName);
+
+// The row loop over the grid on show, each contact written into Outlook.
+OutlookRowExport::Outcome exportToOutlook_WIN(ExportWindow& window, bool allowDuplicates,
+    bool updateMatches, const QString& categoryName, bool selectedRecordsOnly);
+// The same loop with the macOS writer, which writes nothing; nothing calls it here.
+OutlookRowExport::Outcome exportToOutlook_Mac(ExportWindow& window, bool allowDuplicates,
+    bool updateMatches, qint64 categoryId, bool selectedRecordsOnly);
+
+} // namespace OutlookExport

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QPointer>
+#include <QtGlobal>
+
+#include <functional>
+
+class Contact;
+class cEditableListbox;
+
+// The loop that carries the rows of one grid into Outlook: each row in scope has its own
+// contact filled from its cells by the column headings, then handed to the export call.
+// It holds the grid by a guard and everything else by value, so the user may go on working
+// (even close the page) while it yields.
+namespace OutlookRowExport
+{
+
+// What one filled contact is handed to: the Windows writer, or the macOS one that writes
+// nothing.
+using ExportRow = std::function<void(Contact& contact)>;
+
+struct Outcome {
+    // Rows in scope whose contact went to the export call.
+    qint64 handed = 0;
+    // Escape, or the grid went away, before the last row.
+    bool stopped = false;
+    // After a finished run: the grid's selected rows (selected only) or all its rows.
+    qint64 inScope = 0;
+
+    // What the success text counts: every row in scope after a finished run (rows without a
+    // contact and skipped duplicates included), only those handed over after a stop.
+    qint64 reported() const { return stopped ? handed : inScope; }
+};
+
+// Row by row, top to bottom, the counts read anew each time: Escape before every row ends
+// the run; rows not selected (selected only) and rows without a contact are passed over.
+// Yields after every column and every row. What the export call raises ends the run and
+// reaches the caller; items written before stay.
+Outcome exportRows(
+    const QPointer<cEditableListbox>& grid, bool selectedOnly, const ExportRow& exportRow);
+
+// Fills the contact from the row: phone and e-mail lists emptied first, then per column a
+// field name sets that field, the column's own letter heading (case ignored) is passed over
+// and any other heading makes a custom field. Everything else the contact holds stays.
+// False when the grid or the row went away while it yielded.
+bool fillContactFromRow(Contact& contact, const QPointer<cEditableListbox>& grid, int row);
+
+} // namespace OutlookRowExport
