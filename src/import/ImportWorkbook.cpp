@@ -20,7 +20,7 @@ namespace
 {
 
 // The grid shows sheet columns A to IU at most.
-constexpr int kLastGridColumn = 254;
+constexpr int kLastGridColumn = ImportRoad::kMaxGridColumns - 1;
 
 std::pair<cEditableListbox*, ListBox*> pageControls(ImportWindow& window, qint64 index)
 {

@@ -109,6 +109,11 @@ public:
     QString Cell(int row, int column) const;
     // The same text without a copy, for loops that only look at it; valid until the row changes.
     QStringView CellView(int row, int column) const;
+    // What a cell can show on its one line: the text up to its first line end (CR or LF), and
+    // no more than a screen could hold however narrow the font. A cell of millions of
+    // characters is measured and painted by this much of it.
+    static QStringView shownLine(QStringView text);
+    static constexpr qsizetype kMaxShownChars = 1024;
     // Changes by code never raise CellTextChange.
     void setCell(int row, int column, const QString& text);
     QVariant CellTag(int row, int column) const;
