@@ -2,6 +2,7 @@
 #include "import/ImportWindow.h"
 
 #include "contact/Contact.h"
+#include "contact/ContactPool.h"
 #include "contact/eNums.h"
 #include "import/ListboxExtensions.h"
 #include "import/cEditableListbox.h"
@@ -76,8 +77,7 @@ void assignContactsToListbox(cEditableListbox& grid)
     // a search or a paint asks for it): a large file would otherwise hold a contact per row
     // long before anyone looks at one. The grid's own rows call back into it, so the maker
     // lives no longer than the grid.
-    grid.setRowTagsOnFirstRead(
-        [&grid](int row) { grid.setContact(std::make_shared<Contact>(), row); });
+    grid.setRowTagsOnFirstRead([&grid](int row) { grid.setContact(ContactPool::make(), row); });
 }
 
 } // namespace ImportRoad
