@@ -70,6 +70,7 @@ std::optional<BuiltCards> buildCards(
     const cBooleanPtr customToNotes
         = std::make_shared<cBoolean>(app.getUserWantsCustomFieldsExportedToNotesField());
     const FieldNameSet fieldList(window.exportFieldList());
+    GridColumnFields columns(&fieldList);
 
     BuiltCards built;
     QSet<QString> taken;
@@ -79,7 +80,7 @@ std::optional<BuiltCards> buildCards(
         const std::shared_ptr<Contact> contact = grid->getContact(int(i));
         if (!contact)
             continue;
-        contact->initWithListboxData(*grid, i, &fieldList);
+        contact->initWithListboxData(*grid, i, columns);
         built.cards.append(contact->tovCardString(customToNotes, version, encoding));
         built.names.append(perContactNames ? chooseBaseName(*contact, i, taken) : QString());
         yield();

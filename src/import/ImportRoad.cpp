@@ -68,10 +68,12 @@ void readCSVIntoGrid0(ImportWindow& window, const QString& path)
     cEditableListbox& grid = requireObject(window.importGrid(0), "LB_Data(0)");
     cPopup& popup = requireObject(window.importEncodingPopup(), "PU_Encoding");
     {
+        // Hidden until the headings are guessed too: their assignments yield, and a paint then
+        // would show the heading row still among the data.
         ImportFill fill(&grid);
         FolderItemExtensions::readCSVIntoListbox(path, grid, popup);
+        ImportRoad::guessHeaders(window);
     }
-    ImportRoad::guessHeaders(window);
     ImportRoad::assignContactsToListbox(grid);
 }
 

@@ -13,6 +13,7 @@
 #include "tabs/CustomTabPanelTabs.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace
@@ -52,7 +53,7 @@ void fillGridFromSheet(cEditableListbox& grid, const xl::Sheet& sheet)
         grid.setColumnTag(c, QString(QStringLiteral("$§") + letters));
     }
 
-    ListBox::BulkFill fill(grid);
+    ListBox::BulkFill fill(grid, std::max(0, lastRow - firstRow));
     ListBoxCells::Builder cells;
     for (int row = firstRow; row < lastRow; ++row) {
         // Grid column c shows sheet column c, so columns left of the used range stay empty.
@@ -82,6 +83,9 @@ void showData(ImportWindow& window)
 
     CustomTabPanelTabs& tabs = requireObject(window.importTabBar(), "CTP");
     tabs.clear();
+    // Each grid stays hidden until its rows are in and the shown one's headings are guessed:
+    // the yields of the assignments would otherwise paint a grid still holding its heading row.
+    std::vector<std::unique_ptr<ImportFill>> filling;
     const QList<xl::Sheet*> sheets = book->sheets();
     for (qsizetype i = 0; i < sheets.size(); ++i) {
         const xl::Sheet* sheet = sheets.at(i);
@@ -91,7 +95,7 @@ void showData(ImportWindow& window)
         const auto [grid, fieldList] = pageControls(window, i);
         cEditableListbox& target = requireObject(grid, "LB_Data");
         Q_UNUSED(fieldList);
-        ImportFill fill(&target);
+        filling.push_back(std::make_unique<ImportFill>(&target));
         fillGridFromSheet(target, *sheet);
         ListboxExtensions::optimizeColumnWidths(&target, 50);
         assignContactsToListbox(target);
@@ -101,6 +105,7 @@ void showData(ImportWindow& window)
         tabs.setValue(0);
     requireObject(window.importPagePanel(), "PagePanel1").setSelectedPanelIndex(0);
     guessHeaders(window);
+    filling.clear();
     window.importEnableExportButtons();
     window.importSetStatusText(Language::kAssignColumns());
 }
