@@ -27,6 +27,9 @@ public:
     cEditableListbox* getLBData() override { return grid.data(); }
     std::vector<std::unique_ptr<UndoableAction>>& UndoableActions() override { return undo; }
     void notifyUser(const QString&) override { }
+    QWidget* searchWindowOwner() override { return nullptr; }
+    void runEditUndo() override { }
+    void runEditRedo() override { }
 };
 
 // The grid, its host and (once opened) the window over it.

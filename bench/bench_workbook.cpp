@@ -6,7 +6,9 @@
 #include "BenchHarness.h"
 
 #include <QTemporaryDir>
+#ifdef TOLVANE_BENCH_FREEXL
 #include <freexl.h>
+#endif
 
 namespace
 {
@@ -42,8 +44,15 @@ qint64 readAll(const QString& path, bool ooxml, QString* error)
     return chars > 0 ? cells : 0;
 }
 
-qint64 freexlReadAll(const QString& path)
+// FreeXL is only a reference here; without its package the case says so and reads nothing.
+qint64 freexlReadAll(const QString& path, QString* error)
 {
+#ifndef TOLVANE_BENCH_FREEXL
+    Q_UNUSED(path);
+    *error = QStringLiteral("FreeXL is not installed (package libfreexl-dev)");
+    return 0;
+#else
+    Q_UNUSED(error);
     const void* handle = nullptr;
     if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK)
         return 0;
@@ -65,6 +74,7 @@ qint64 freexlReadAll(const QString& path)
     }
     freexl_close(handle);
     return cells;
+#endif
 }
 
 QString xlsName(int rows)
@@ -194,6 +204,6 @@ int main(int argc, char** argv)
                     }),
                 readCase("xls-read-freexl", "the same .xls read by bare FreeXL, for reference",
                     xlsName, makeXls,
-                    [](const QString& path, QString*) { return freexlReadAll(path); }),
+                    [](const QString& path, QString* error) { return freexlReadAll(path, error); }),
             } });
 }

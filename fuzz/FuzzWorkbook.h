@@ -21,8 +21,16 @@ inline void fuzzReadEveryCell(const xl::Book& book)
                 (void)sheet->readError(r, c);
                 if (sheet->isDate(r, c))
                     (void)book.unpackDate(sheet->readNumber(r, c));
-                if (const xl::Format* f = sheet->cellFormat(r, c))
+                if (const xl::Format* f = sheet->cellFormat(r, c)) {
                     (void)book.customNumFormat(f->numFormat());
+                    // The number formats come from the file: shown as the grid shows them.
+                    const xl::NumberFormat& format = book.numberFormat(f->numFormat());
+                    const double x = sheet->readNumber(r, c);
+                    (void)format.format(x, QLocale::c());
+                    (void)xl::formatGeneral(x, QLocale::c());
+                    if (format.dateKind() == xl::DateKind::Duration)
+                        (void)xl::formatDuration(x, format.code());
+                }
             }
         (void)sheet->readString(sheet->lastRow() - 1, sheet->lastCol() - 1);
     }

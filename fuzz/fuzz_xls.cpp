@@ -1,20 +1,14 @@
-// libFuzzer target: FreeXL input. FreeXL opens by path only, so the bytes go to a temporary
-// file first; then every cell is read.
+// libFuzzer target: an .xls workbook (compound file, BIFF8 or BIFF5) read from memory, then
+// every cell read.
 #include "FuzzWorkbook.h"
 
-#include <QTemporaryFile>
 #include <cstddef>
 #include <cstdint>
 
 inline int fuzzXls(const uint8_t* data, size_t size)
 {
-    QTemporaryFile file;
-    if (!file.open())
-        return 0;
-    file.write(reinterpret_cast<const char*>(data), qint64(size));
-    file.close();
     auto book = xl::Book::create(false);
-    if (book->load(file.fileName()))
+    if (book->loadData(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))))
         fuzzReadEveryCell(*book);
     return 0;
 }

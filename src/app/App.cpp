@@ -1,9 +1,11 @@
 #include "app/App.h"
 
 #include "app/DocumentWindow.h"
+#include "app/Language.h"
 #include "app/cPrefs.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Guarded.h"
+#include "platform/base/UiServices.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -68,8 +70,15 @@ void App::Open()
 void App::OpenDocument(const QString& path)
 {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists() || info.isDir())
+    if (path.isEmpty())
         return;
+    // A file named on the command line, or a recent entry whose file went: the user asked
+    // for it and must learn why nothing opens.
+    if (!info.exists() || info.isDir()) {
+        UiServices::instance().showMessage(
+            Language::LoadString(Language::kFileNotFound(), { QDir::toNativeSeparators(path) }));
+        return;
+    }
     Init();
     DocumentWindow* window = mWindowAccess ? mWindowAccess() : nullptr;
     if (!window)

@@ -39,7 +39,7 @@ public:
     // The application starts: runs Init.
     void Open();
     // A document handed over by the shell or the command line. A path that is no existing
-    // file changes nothing and shows nothing.
+    // file changes nothing but a message naming it.
     void OpenDocument(const QString& path);
     // Every exception that escapes an event handler counts as handled.
     bool UnhandledException(const std::exception& error);

@@ -159,6 +159,9 @@
     X(kNumOfReplacementsHaveBeenExecuted, "^1 substitutions were made. You can undo the action by hitting ctrl-z.") \
     X(kAppName, "Tolvane") \
     X(kAppDescription, "converts excel, csv and vCards to Outlook, excel, csv or vCards") \
-    X(kEncoding, "encoding")
+    X(kEncoding, "encoding") \
+    X(kFileNotFound, "The file \"^1\" can't be found.") \
+    X(kFileHoldsNoData, "The file \"^1\" holds no data.") \
+    X(kAllSupportedFiles, "All supported files")
 
 // clang-format on

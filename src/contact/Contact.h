@@ -119,6 +119,9 @@ public:
     QImage Photo();
     // Replaces the cached picture; a null image makes the next read decode the bytes again.
     void Photo(const QImage& picture);
+    // The encoded bytes of the photo a picture address downloaded, while it is the picture
+    // shown; empty otherwise. The vCard writer writes them as the card's photo.
+    const QByteArray& downloadedPhoto() const { return mDownloadedPhoto; }
     // The photo scaled to height pixels, aspect ratio kept (width cut toward zero); a null
     // image when there is no photo or either side would be below one pixel.
     QImage PhotoScaled(qint64 height);
@@ -239,6 +242,11 @@ public:
     virtual std::shared_ptr<CNMutableContact> getAsCNPersonMBS(
         const cBooleanPtr& customFieldsToNotes);
 
+    // The whole address text made from its parts: street, "zip city", province (not in a
+    // German locale), country, joined by CR LF.
+    static QString composeAddress(const QString& street, const QString& zip, const QString& city,
+        const QString& province, const QString& country);
+
 private:
     // The parts of a record that filling a record from a contact would set; nothing yet.
     void initEMailAddresses(const std::shared_ptr<CNMutableContact>& record);
@@ -256,10 +264,9 @@ private:
     void setPictureURL(const QString& value);
     void splitFirstNameLastName(const QString& value);
     void splitLastNameCommaFirstName(const QString& value);
-    static QString composeAddress(const QString& street, const QString& zip, const QString& city,
-        const QString& province, const QString& country);
 
     QImage mPhoto;
+    QByteArray mDownloadedPhoto;
     QString mPhotoFolderItem;
     std::unique_ptr<CustomFieldDictionary> mCustomFieldValues;
     QString mBusinessAddress;

@@ -48,6 +48,7 @@ QImage Contact::Photo()
 void Contact::Photo(const QImage& picture)
 {
     mPhoto = picture;
+    mDownloadedPhoto.clear();
 }
 
 QImage Contact::PhotoScaled(qint64 height)
@@ -88,6 +89,8 @@ void Contact::setPictureURL(const QString& value)
     if (!response.ok || response.body.isEmpty())
         return;
     QImage picture;
-    if (picture.loadFromData(response.body))
+    if (picture.loadFromData(response.body)) {
         Photo(picture);
+        mDownloadedPhoto = response.body;
+    }
 }

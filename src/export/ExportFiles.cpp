@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 namespace ExportFiles
 {
@@ -19,6 +19,22 @@ constexpr qsizetype kMaxNameBytes = 255;
 qsizetype utf8Length(char32_t ucs4)
 {
     return ucs4 < 0x80 ? 1 : ucs4 < 0x800 ? 2 : ucs4 < 0x10000 ? 3 : 4;
+}
+
+// A new, empty file under a name nothing in dir has, open for writing.
+bool createTemporary(const QDir& dir, QFile& file)
+{
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const QString name
+            = QStringLiteral(".tolvane-export-%1")
+                  .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        file.setFileName(dir.filePath(name));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        if (!QFileInfo::exists(file.fileName()))
+            return false; // not a clash: the folder refuses new files
+    }
+    return false;
 }
 
 } // namespace
@@ -61,20 +77,30 @@ QString candidateName(const QString& base, qint64 cardIndex, qint64 n)
     return fitFileName(base, tail + suffix);
 }
 
-WriteResult writeNewCardFile(
-    const QString& folder, const QString& base, qint64 cardIndex, const QByteArray& bytes)
+WriteResult writeNewCardFile(const QString& folder, const QString& base, qint64 cardIndex,
+    const QByteArray& bytes, const QByteArray& lineEnd)
 {
     const QDir dir(folder);
     WriteResult result;
     result.path = dir.filePath(candidateName(base, cardIndex, 0));
 
-    QTemporaryFile temp(dir.filePath(QStringLiteral(".tolvane-export-XXXXXX")));
-    if (!temp.open()) {
+    // Not QTemporaryFile: its files are the owner's alone, and the card keeps the mode of the
+    // file it was written to.
+    QFile temp;
+    if (!createTemporary(dir, temp)) {
         result.error = temp.errorString();
         result.errorNumber = int(temp.error());
         return result;
     }
-    const QByteArray lineEnd = LineEnd::bytes();
+    struct RemoveUnlessMoved {
+        QFile& file;
+        bool moved = false;
+        ~RemoveUnlessMoved()
+        {
+            if (!moved)
+                file.remove();
+        }
+    } cleanup { temp };
     if (temp.write(bytes) != bytes.size() || temp.write(lineEnd) != lineEnd.size()
         || !temp.flush()) {
         result.error = temp.errorString();
@@ -91,7 +117,7 @@ WriteResult writeNewCardFile(
             continue;
         QFile moved(temp.fileName());
         if (moved.rename(target)) {
-            temp.setAutoRemove(false);
+            cleanup.moved = true;
             result.ok = true;
             result.path = target;
             return result;

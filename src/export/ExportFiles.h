@@ -23,10 +23,11 @@ struct WriteResult {
     int errorNumber = 0;
 };
 
-// Writes bytes to a temporary name in folder and moves it to the first candidate name that
-// is free; a file already there is never touched.
-WriteResult writeNewCardFile(
-    const QString& folder, const QString& base, qint64 cardIndex, const QByteArray& bytes);
+// Writes bytes and lineEnd to a temporary name in folder and moves it to the first candidate
+// name that is free; a file already there is never touched. The file gets the permissions any
+// new file of the user gets.
+WriteResult writeNewCardFile(const QString& folder, const QString& base, qint64 cardIndex,
+    const QByteArray& bytes, const QByteArray& lineEnd);
 
 // "The file couldn't be written." + CR LF + native path + CR LF + error.
 QString couldntWriteFileText(const QString& path, const QString& error);

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QRadioButton>
 #include <QSaveFile>
@@ -92,8 +93,16 @@ std::optional<BuiltCards> buildCards(
 
 enum class WriteEnd { Done, Stopped };
 
-WriteEnd writeSingleFile(
-    const QString& path, const QList<QByteArray>& cards, const QPointer<cEditableListbox>& grid)
+// Where the folder dialog of a per-contact export starts: the user's desktop, or the home
+// folder where there is none.
+QString desktopFolder()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
+}
+
+WriteEnd writeSingleFile(const QString& path, const QList<QByteArray>& cards,
+    const QByteArray& lineEnd, const QPointer<cEditableListbox>& grid)
 {
     UiServices& ui = UiServices::instance();
     // Written beside the target and moved over it only when complete, so a stop or a failure
@@ -103,7 +112,6 @@ WriteEnd writeSingleFile(
         ui.showMessage(ExportFiles::couldntWriteFileText(path, file.errorString()));
         return WriteEnd::Stopped;
     }
-    const QByteArray lineEnd = LineEnd::bytes();
     for (const QByteArray& card : cards) {
         if (ui.escapePressed() || !grid) {
             file.cancelWriting();
@@ -126,15 +134,15 @@ WriteEnd writeSingleFile(
     return WriteEnd::Done;
 }
 
-WriteEnd writePerContact(
-    const QString& folder, const BuiltCards& built, const QPointer<cEditableListbox>& grid)
+WriteEnd writePerContact(const QString& folder, const BuiltCards& built, const QByteArray& lineEnd,
+    const QPointer<cEditableListbox>& grid)
 {
     UiServices& ui = UiServices::instance();
     for (qsizetype k = 0; k < built.cards.size(); ++k) {
         if (ui.escapePressed() || !grid)
             return WriteEnd::Stopped;
-        const ExportFiles::WriteResult result
-            = ExportFiles::writeNewCardFile(folder, built.names.at(k), k, built.cards.at(k));
+        const ExportFiles::WriteResult result = ExportFiles::writeNewCardFile(
+            folder, built.names.at(k), k, built.cards.at(k), lineEnd);
         if (!result.ok) {
             const QString message
                 = QStringLiteral("coudn't create file ") + QDir::toNativeSeparators(result.path);
@@ -235,6 +243,8 @@ void exportTovCard(ExportWindow& window)
     if (!built)
         return;
 
+    // The line after each card is in the cards' encoding, two bytes a character in UTF-16.
+    const QByteArray lineEnd = getPreferredTextEncoding(window).encode(LineEnd::text());
     WriteEnd end;
     if (singleFile) {
         const FileTypePtr type = FileTypes1::VCard();
@@ -243,12 +253,13 @@ void exportTovCard(ExportWindow& window)
         if (path.isEmpty())
             return;
         path = ExportFiles::withDefaultSuffix(path, QStringLiteral("vcf"));
-        end = writeSingleFile(path, built->cards, grid);
+        end = writeSingleFile(path, built->cards, lineEnd, grid);
     } else {
-        const QString folder = ui.chooseFolder(Language::kTargetFolder());
+        const QString folder = ui.chooseFolder(Language::kTargetFolder(),
+            Language::kPleaseSelectFolderToImportvCardsTo(), Language::kSelect(), desktopFolder());
         if (folder.isEmpty())
             return;
-        end = writePerContact(folder, *built, grid);
+        end = writePerContact(folder, *built, lineEnd, grid);
     }
     if (end != WriteEnd::Done)
         return;

@@ -12,6 +12,9 @@ class ListBox;
 // What column assignment needs of the main window. The window lies above this library, so it
 // implements this interface (one line per member) and hands itself to ColumnAssignment and
 // ColumnConfig. Page i holds grid i and field list i.
+//
+// The object handed over must live as long as the undo list it answers: the entries made
+// through it keep it to refresh the count when they are undone.
 class AssignmentWindow
 {
 public:

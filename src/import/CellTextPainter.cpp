@@ -14,6 +14,19 @@ namespace
 // Cell texts sit on this baseline, counted from the cell's top edge.
 constexpr double kBaseline = 13;
 
+// A row is one line high: a cell shows its first line whole, never half of a second one.
+// Answers whether text went on past its first line; text keeps that line only.
+bool cutToFirstLine(QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' || text[i] == u'\n') {
+            text.truncate(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool paintCellText(cEditableListbox* gridPtr, Graphics* gPtr, qint64 row, qint64 column)
@@ -31,19 +44,24 @@ bool paintCellText(cEditableListbox* gridPtr, Graphics* gPtr, qint64 row, qint64
     const QVariant tag = grid.CellTag(int(row), int(column));
     if (tag.typeId() == QMetaType::QStringList && tag.toStringList().size() == 3
         && App::instance().Prefs().getBooleanValue(cEditableListbox::kMarkHitCellsPref, false)) {
+        // Before the match, the match in bold, after it; side by side up to the first line end.
         const QStringList parts = tag.toStringList();
         const bool bold = g.bold();
-        g.setBold(false);
-        g.drawString(parts[0], 0, kBaseline);
-        const double beforeWidth = g.stringWidth(parts[0]);
-        g.setBold(true);
-        g.drawString(parts[1], beforeWidth, kBaseline);
-        const double hitWidth = g.stringWidth(parts[1]);
-        g.setBold(false);
-        g.drawString(parts[2], beforeWidth + hitWidth, kBaseline);
+        double x = 0;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            QString part = parts[i];
+            const bool lineEnds = cutToFirstLine(part);
+            g.setBold(i == 1);
+            g.drawString(part, x, kBaseline);
+            x += g.stringWidth(part);
+            if (lineEnds)
+                break;
+        }
         g.setBold(bold);
         return true;
     }
-    g.drawString(grid.Cell(int(row), int(column)), 0, kBaseline);
+    QString text = grid.Cell(int(row), int(column));
+    cutToFirstLine(text);
+    g.drawString(text, 0, kBaseline);
     return true;
 }

@@ -77,6 +77,7 @@ void assignColumn(AssignmentWindow& window, qint64 column, const QString& name)
     const bool unassigns = name.startsWith(unassignedMarker());
     const QString heading = unassigns ? name.mid(unassignedMarker().size()) : name;
 
+    // The entry outlives this call; window is the window's lasting bridge (AssignmentWindow).
     auto action = std::make_unique<AssignAction>(grid, column, grid->Heading(int(column)), heading,
         [&window] { showNumOfAssignedColumns(window); });
     action->perform();
@@ -132,15 +133,25 @@ void showNumOfAssignedColumns(AssignmentWindow& window)
     ListBox& fields = requireObject(window.assignFieldList(page), "field list");
 
     const int columns = grid.ColumnCount();
-    QStringList headings;
-    headings.reserve(columns);
-    for (int c = 0; c < columns; ++c)
-        headings << grid.Heading(c);
-
     qint64 assigned = 0;
     for (int c = 0; c < columns; ++c)
         if (hasColumnBeenAssigned(window, page, c))
             ++assigned;
+    showFieldCounts(grid, fields);
+
+    const QString text = Language::LoadString(
+        Language::kNumOfColumnsAssigned(), { QString::number(assigned), QString::number(columns) });
+    window.assignSetStatusText(text);
+    window.assignPreviousHint() = text;
+}
+
+void showFieldCounts(const cEditableListbox& grid, ListBox& fields)
+{
+    const int columns = grid.ColumnCount();
+    QStringList headings;
+    headings.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        headings << grid.Heading(c);
 
     for (int row = 0; row < fields.ListCount(); ++row) {
         const QString name = fields.Cell(row, 0);
@@ -153,11 +164,6 @@ void showNumOfAssignedColumns(AssignmentWindow& window)
         }
         fields.setCell(row, 1, number);
     }
-
-    const QString text = Language::LoadString(
-        Language::kNumOfColumnsAssigned(), { QString::number(assigned), QString::number(columns) });
-    window.assignSetStatusText(text);
-    window.assignPreviousHint() = text;
 }
 
 // --- gestures ----------------------------------------------------------------------------

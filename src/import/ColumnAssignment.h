@@ -46,6 +46,8 @@ bool hasColumnBeenAssigned(AssignmentWindow& window, qint64 page, qint64 column)
 bool IsNoColumnAssigned(AssignmentWindow& window);
 // Field-list numbers and the status text brought up to date for the selected page.
 void showNumOfAssignedColumns(AssignmentWindow& window);
+// The count column of fields: for each field the 1-based grid column headed by it, else "0".
+void showFieldCounts(const cEditableListbox& grid, ListBox& fields);
 
 // --- gestures ----------------------------------------------------------------------------
 // A dropped text assigned to the column under the drop point (window coordinates).

@@ -1,7 +1,7 @@
 #include "import/ExcelSheetExtensions.h"
 
-#include "app/StringExtensions.h"
 #include "platform/xl/Book.h"
+#include "platform/xl/DateSerial.h"
 #include "platform/xl/NumberFormat.h"
 
 #include <QLocale>
@@ -11,11 +11,6 @@ namespace ExcelSheetExtensions
 
 namespace
 {
-
-QString generalNumber(double x)
-{
-    return QString::number(x, 'g', 15);
-}
 
 QString errorText(int code)
 {
@@ -39,47 +34,67 @@ QString errorText(int code)
     }
 }
 
+// The user's short time form, with seconds when the cell's format shows them.
+QString timeText(const QTime& time, bool seconds, const QLocale& locale)
+{
+    QString form = locale.timeFormat(QLocale::ShortFormat);
+    if (seconds && !form.contains(QLatin1Char('s'))) {
+        const qsizetype minutes = form.lastIndexOf(QLatin1Char('m'));
+        if (minutes >= 0) {
+            const qsizetype first
+                = form.lastIndexOf(QLatin1String("mm")) == minutes - 1 ? minutes - 1 : minutes;
+            const QChar separator = first > 0 && !form.at(first - 1).isLetter() ? form.at(first - 1)
+                                                                                : QLatin1Char(':');
+            form.insert(minutes + 1, separator + QStringLiteral("ss"));
+        }
+    }
+    return locale.toString(time, form);
+}
+
+QString dateText(const xl::Book& book, double x, const xl::NumberFormat& format)
+{
+    const QLocale locale;
+    const xl::DateKind kind = format.dateKind();
+    if (kind == xl::DateKind::Duration)
+        return xl::formatDuration(x, format.code());
+    const auto d = book.unpackDate(x);
+    if (!d)
+        return xl::formatGeneral(x, locale);
+    const QString time = timeText(d->time(), format.showsSeconds(), locale);
+    // A time of day alone shows no day; a time beyond the first day keeps it.
+    if (kind == xl::DateKind::Time && x < 1)
+        return time;
+    const QString date = locale.toString(d->date(), QLocale::ShortFormat);
+    if (kind != xl::DateKind::Time && d->time() == QTime(0, 0))
+        return date;
+    return date + QLatin1Char(' ') + time;
+}
+
 QString numberText(const xl::Sheet& sheet, int row, int column)
 {
     const double x = sheet.readNumber(row, column);
     const xl::Format* format = sheet.cellFormat(row, column);
     if (!format)
-        return generalNumber(x);
-    const int id = format->numFormat();
-    QString formatText = sheet.book()->customNumFormat(id);
-    if (StringExtensions::contains(formatText, QStringLiteral("[")))
-        formatText = StringExtensions::replaceBetween(
-            formatText, QStringLiteral("["), QStringLiteral("]"), true, true, QString());
-
-    const QLocale locale;
-    if (sheet.isDate(row, column)) {
-        const auto d = sheet.book()->unpackDate(x);
-        if (!d)
-            return generalNumber(x);
-        const QString date = locale.toString(d->date(), QLocale::ShortFormat);
-        if (d->time() == QTime(0, 0))
-            return date;
-        return date + QLatin1Char(' ') + locale.toString(d->time(), QLocale::ShortFormat);
-    }
-    // A cell pointing at a custom id the workbook never defined has no pattern to show it
-    // by; the whole-number form keeps its value visible.
-    if (id >= 164 && id <= 168 && !formatText.isEmpty()) {
-        QString text = xl::formatNumber(x, formatText, locale);
-        text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-        text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return text;
-    }
-    // Built-in formats and later custom ones: a whole number (phone numbers, postcodes).
-    return xl::formatWholeNumber(x);
+        return xl::formatGeneral(x, QLocale());
+    const xl::NumberFormat& numberFormat = sheet.book()->numberFormat(format->numFormat());
+    if (sheet.isDate(row, column))
+        return dateText(*sheet.book(), x, numberFormat);
+    // A cell pointing at a custom id the workbook never defined has no code: General.
+    if (numberFormat.code().isEmpty())
+        return xl::formatGeneral(x, QLocale());
+    QString text = numberFormat.format(x, QLocale());
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // Padding that only aligns columns ("_)", "* ") is no part of the value.
+    return text.trimmed();
 }
 
 } // namespace
 
 QString readCell(const xl::Sheet& sheet, int row, int column)
 {
-    if (sheet.isFormula(row, column))
-        return sheet.readString(row, column);
+    // A formula cell's type is that of its cached result, which shows like any other value.
     switch (sheet.cellType(row, column)) {
     case xl::CellNumber:
         return numberText(sheet, row, column);

@@ -8,10 +8,12 @@
 namespace ExcelSheetExtensions
 {
 
-// The text a workbook cell shows in the grid: a formula's text result; numbers by their
-// format (dates in the user's short date and time forms, the workbook's first five custom
-// formats by their pattern, every other format as a whole number); "true"/"false";
-// "Error: ..." for the known error codes; "" for anything else.
+// The text a workbook cell shows in the grid, as Excel shows it; a formula shows its cached
+// result. Numbers by their format: General with up to eleven significant digits, every other
+// number format by its code; dates in the user's short date form with the short time when
+// the serial has one, times of day in the short time form (with the date from the second
+// day on), durations as elapsed time. Booleans "true"/"false"; "Error: ..." for the known
+// error codes; "" for anything else.
 QString readCell(const xl::Sheet& sheet, int row, int column);
 inline QString readCell(const xl::Sheet* sheet, int row, int column)
 {

@@ -8,6 +8,7 @@
 #include "import/cEditableListbox.h"
 #include "platform/base/Exceptions.h"
 
+#include <QPointer>
 #include <vector>
 
 namespace
@@ -23,6 +24,23 @@ int columnFor(ImportWindow& window, cEditableListbox& grid, const QString& headi
         window.importAssignColumn(column, heading);
     }
     return column;
+}
+
+// A contact's custom fields (values of a vCard that no standard field holds) in columns of
+// their own, headed by the field's name.
+void showCustomFields(ImportWindow& window, cEditableListbox& grid, const Contact& contact, int row)
+{
+    for (const CustomFieldDictionary::Entry& entry : contact.customFieldValues())
+        if (!entry.value.isEmpty())
+            grid.setCell(row, columnFor(window, grid, entry.key, 0), entry.value);
+}
+
+// Cards give birth dates with a time; one of midnight only says that none was given, and a
+// date without a time shows without one, as workbook dates do.
+QString dateAsShown(const QString& text)
+{
+    static const QLatin1String midnight(" 00:00");
+    return text.endsWith(midnight) ? text.chopped(midnight.size()) : text;
 }
 
 } // namespace
@@ -60,11 +78,14 @@ void loadContacts(ImportWindow& window,
                         start = column + 1;
                     }
                 } else {
-                    const QString text = fieldValueToText(value);
+                    QString text = fieldValueToText(value);
+                    if (fields.at(f) == eNums::eFieldName::birthdate)
+                        text = dateAsShown(text);
                     if (!text.isEmpty())
                         grid.setCell(row, columnFor(window, grid, heading, 0), text);
                 }
             }
+            showCustomFields(window, grid, std::as_const(*contact), row);
             grid.setContact(contact, row);
         }
     }
@@ -75,9 +96,11 @@ void assignContactsToListbox(cEditableListbox& grid)
 {
     // Every row gets its own empty contact, made when the row's tag is first read (an export,
     // a search or a paint asks for it): a large file would otherwise hold a contact per row
-    // long before anyone looks at one. The grid's own rows call back into it, so the maker
-    // lives no longer than the grid.
-    grid.setRowTagsOnFirstRead([&grid](int row) { grid.setContact(ContactPool::make(), row); });
+    // long before anyone looks at one. The maker is kept by the grid's own rows.
+    grid.setRowTagsOnFirstRead([target = QPointer<cEditableListbox>(&grid)](int row) {
+        if (target)
+            target->setContact(ContactPool::make(), row);
+    });
 }
 
 } // namespace ImportRoad

@@ -8,6 +8,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/text/ByteOrderMark.h"
 #include "platform/text/CsvSplitter.h"
+#include "platform/text/TextDetection.h"
 #include "platform/text/TextEncoding.h"
 #include "tabs/cPopup.h"
 
@@ -61,6 +62,25 @@ QString decodeWithoutMark(const QByteArray& bytes, const TextEncoding& encoding)
     return text;
 }
 
+// The encoding a CSV file is guessed to be in. UTF-16 and UTF-32 without a byte-order mark are
+// recognised by their NUL bytes (read as 8-bit text they would put a NUL between every two
+// letters), and named the way the popup lists them: the generic name for the machine's own
+// byte order.
+TextEncoding guessCsvEncoding(const QByteArray& bytes)
+{
+    if (ByteOrderMarks::detect(bytes) == ByteOrderMark::None) {
+        const TextEncoding unmarked = TextDetection::unicodeWithoutMark(bytes);
+        if (!unmarked.isNull()) {
+            const bool littleEndian
+                = unmarked == TextEncoding::utf16LE() || unmarked == TextEncoding::utf32LE();
+            if (littleEndian != TextEncoding::nativeIsBigEndian())
+                return unmarked.codeUnitSize() == 2 ? TextEncoding::utf16() : TextEncoding::utf32();
+            return unmarked;
+        }
+    }
+    return StringExtensions::guessEncoding(bytes);
+}
+
 bool isBlankRecord(const QStringList& fields)
 {
     return fields.size() == 1 && fields.front().trimmed().isEmpty();
@@ -78,7 +98,7 @@ void readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& pop
 
     TextEncoding encoding;
     if (popup.currentIndex() == -1) {
-        encoding = StringExtensions::guessEncoding(bytes);
+        encoding = guessCsvEncoding(bytes);
         popup.SetLine(popupRowOf(popup, encoding.internetName()));
     } else {
         encoding = popup.rowtag(popup.currentIndex()).value<TextEncoding>();
@@ -93,7 +113,8 @@ void readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& pop
     {
         const QString text = decodeWithoutMark(bytes, encoding);
         bytes = QByteArray();
-        CsvSplitter splitter(text);
+        const CsvSplitter::Separator separator = CsvSplitter::detectSeparator(text);
+        CsvSplitter splitter(QStringView(text).sliced(separator.dataStart), separator.delimiter);
         ListBoxCells::Builder row;
         QStringList fields;
         while (splitter.next(fields)) {
@@ -145,6 +166,7 @@ void initPUEncoding(ImportWindow& window)
             popup.SetLine(-1);
         if (!wasSuppressed)
             popup.ActivateChangeHandler();
+        // Bound once for the popup's life; window is the window's lasting bridge (ImportWindow).
         popup.evChange = [&window] { PU_Encoding_evChange(window); };
     }
     popup.setVisible(true);

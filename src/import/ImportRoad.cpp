@@ -3,6 +3,7 @@
 
 #include "app/Language.h"
 #include "contact/Contact.h"
+#include "import/ColumnAssignment.h"
 #include "import/FileTypes1.h"
 #include "import/ImportFill.h"
 #include "import/cEditableListbox.h"
@@ -14,6 +15,7 @@
 #include "tabs/CustomTabPanelTabs.h"
 #include "tabs/cPopup.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace
@@ -77,27 +79,53 @@ void readCSVIntoGrid0(ImportWindow& window, const QString& path)
     ImportRoad::assignContactsToListbox(grid);
 }
 
+QString fileNamed(const QString& key, const QString& path)
+{
+    return Language::LoadString(key, { QDir::toNativeSeparators(path) });
+}
+
+// A new file starts with nothing to undo: the entries of the one before would act on its
+// columns, or on grids that are gone.
+void forgetUndoableActions(ImportWindow& window)
+{
+    ColumnAssignment::clearUndoableActions(window.importUndoList());
+}
+
 void csvRoad(ImportWindow& window, const QString& path)
 {
     selectFirstPage(window);
     window.importCSVFile() = path;
-    window.importUndoList().clear();
+    forgetUndoableActions(window);
     ImportRoad::initPUEncoding(window);
     cEditableListbox& grid = requireObject(window.importGrid(0), "LB_Data(0)");
     grid.setVisible(true);
     setTabBarVisible(window, false);
     clearGridForCSV(grid);
     readCSVIntoGrid0(window, path);
+    ImportRoad::showFieldCounts(window);
     window.importSetStatusText(Language::kCheckEncodingAndAssignColumns());
+    if (grid.ListCount() == 0)
+        showMessage(fileNamed(Language::kFileHoldsNoData(), path));
 }
 
 void vCardRoad(ImportWindow& window, const QString& path)
 {
-    selectFirstPage(window);
-    setTabBarVisible(window, false);
+    // The contacts join the grid on show; while a workbook's sheets are on show their tabs
+    // stay, so the other sheets remain within reach.
+    const CustomTabPanelTabs* tabs = window.importTabBar();
+    const bool sheetsOnShow
+        = tabs && tabs->tabCount() > 0 && tabs->isVisibleTo(tabs->parentWidget());
+    if (!sheetsOnShow)
+        setTabBarVisible(window, false);
     hideEncodingPopup(window);
+    forgetUndoableActions(window);
     const auto contacts = Contact::newInstancesForvCardFile(QStringList { path });
     ImportRoad::loadContacts(window, contacts, false);
+    ImportRoad::showFieldCounts(window);
+    if (!contacts)
+        showMessage(fileNamed(Language::kFileNotFound(), path));
+    else if (contacts->isEmpty())
+        showMessage(fileNamed(Language::kFileHoldsNoData(), path));
 }
 
 void workbookRoad(ImportWindow& window, const QString& path, bool handedOver)
@@ -149,13 +177,17 @@ FileKind kindOf(const QString& path)
 
 QStringList getOpenedFiles()
 {
-    const QString filter
-        = QStringList { FileTypes1::filterFor(QStringLiteral("csv"), { QStringLiteral("csv") }),
-              FileTypes1::filterFor(
-                  QStringLiteral("vCard"), { QStringLiteral("vcf"), QStringLiteral("vcard") }),
-              FileTypes1::filterFor(QStringLiteral("Excel"),
-                  { QStringLiteral("xlsx"), QStringLiteral("xlsm"), QStringLiteral("xls") }) }
-              .join(QStringLiteral(";;"));
+    const QStringList csv { QStringLiteral("csv") };
+    const QStringList vCard { QStringLiteral("vcf"), QStringLiteral("vcard") };
+    const QStringList workbook { QStringLiteral("xlsx"), QStringLiteral("xlsm"),
+        QStringLiteral("xls") };
+    // The first choice is the one the dialog starts with: every kind the program opens.
+    const QString filter = QStringList { FileTypes1::filterFor(Language::kAllSupportedFiles(),
+                                             csv + vCard + workbook),
+        FileTypes1::filterFor(QStringLiteral("csv"), csv),
+        FileTypes1::filterFor(QStringLiteral("vCard"), vCard),
+        FileTypes1::filterFor(QStringLiteral("Excel"), workbook) }
+                               .join(QStringLiteral(";;"));
     return UiServices::instance().chooseFilesToOpen(Language::kOpen(), filter, true);
 }
 
@@ -231,6 +263,14 @@ void openFileCheckAndshow(ImportWindow& window)
         if (!openAcceptedFile(window, file, false))
             return; // a failed read ends the command
     }
+}
+
+void showFieldCounts(ImportWindow& window)
+{
+    cEditableListbox* grid = window.importShownGrid();
+    ListBox* fields = window.importShownFieldList();
+    if (grid && fields)
+        ColumnAssignment::showFieldCounts(*grid, *fields);
 }
 
 void PU_Encoding_evChange(ImportWindow& window)

@@ -73,6 +73,8 @@ void assignContactsToListbox(cEditableListbox& grid);
 // The first row of the grid on show read as headings: each column whose text (or synonym)
 // names a row of the page's field list is assigned to it; the row goes when all were.
 void guessHeaders(ImportWindow& window);
+// The count column of the field list on show brought in line with the grid on show.
+void showFieldCounts(ImportWindow& window);
 
 } // namespace ImportRoad
 

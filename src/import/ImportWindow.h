@@ -20,6 +20,9 @@ class Book;
 // What opening files needs of the main window. The window lies above this library, so it
 // implements this interface (one line per member) and hands itself to the functions of
 // ImportRoad. Page i holds grid i and field list i; tab i of the tab bar selects it.
+//
+// The object handed over must live as long as the window's controls and undo list: the
+// encoding popup's change handler and the undo entries made on the way keep it.
 class ImportWindow
 {
 public:

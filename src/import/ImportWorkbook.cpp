@@ -2,6 +2,7 @@
 #include "import/ImportWindow.h"
 
 #include "app/Language.h"
+#include "import/ColumnAssignment.h"
 #include "import/ExcelSheetExtensions.h"
 #include "import/ImportFill.h"
 #include "import/ListboxExtensions.h"
@@ -69,7 +70,7 @@ void showData(ImportWindow& window)
 {
     window.importResetPages();
     // The undo entries point at the grids just emptied.
-    window.importUndoList().clear();
+    ColumnAssignment::clearUndoableActions(window.importUndoList());
 
     const std::shared_ptr<xl::Book> book = window.importBook();
     if (!book) {
@@ -105,6 +106,8 @@ void showData(ImportWindow& window)
         tabs.setValue(0);
     requireObject(window.importPagePanel(), "PagePanel1").setSelectedPanelIndex(0);
     guessHeaders(window);
+    // Field list 0 stays from the file before; its counts must be this sheet's.
+    showFieldCounts(window);
     filling.clear();
     window.importEnableExportButtons();
     window.importSetStatusText(Language::kAssignColumns());

@@ -1,6 +1,7 @@
 #include "mainwindow/winMain.h"
 
 #include "app/Language.h"
+#include "mainwindow/winMainBridge.h"
 #include "mainwindow/winMainLB_Data.h"
 #include "mainwindow/winMainLB_Headers.h"
 #include "menus/MenuUpdateTrigger.h"
@@ -39,6 +40,7 @@ constexpr Anchoring::Locks kAllEdges
 } // namespace
 
 winMain::winMain()
+    : mBridge(new winMainBridge(*this))
 {
     setObjectName(QStringLiteral("winMain"));
     setWindowTitle(Language::kAppName());
@@ -58,10 +60,15 @@ winMain::~winMain()
     // them; no event of theirs may reach a handler of a window that is half gone.
     // No menu update may reach a window that is half gone.
     delete mMenuUpdate.data();
+    // The entries keep the bridge; they go first.
+    UndoableActions.clear();
     for (ListBox* list : findChildren<ListBox*>())
         list->handlers = ListBox::Handlers();
     if (mCTP)
         mCTP->Open = nullptr;
+    // Its change handler reads through the bridge, which goes with this part of the window.
+    if (mPU_Encoding)
+        mPU_Encoding->evChange = nullptr;
     mAnchors.clear();
     if (QWidget* central = centralWidget())
         central->removeEventFilter(this);

@@ -27,6 +27,7 @@ class MenuUpdateTrigger;
 class QAction;
 class QLabel;
 class Toolbar1;
+class winMainBridge;
 class winMainLB_Data;
 class winMainLB_Headers;
 struct DragItem;
@@ -57,6 +58,10 @@ public:
     static winMain* existing();
 
     ~winMain() override;
+
+    // The window as the subsystems below it see it: made with the window and gone with it, so
+    // undo entries, control handlers and anything else the window keeps may hold it.
+    winMainBridge& bridge() const { return *mBridge; }
 
     // --- State of the work in progress --------------------------------------------------------
     // The workbook that checkFile loaded for showData.
@@ -264,6 +269,7 @@ private:
 
     static QPointer<winMain> sInstance;
 
+    std::unique_ptr<winMainBridge> mBridge;
     QPointer<PagePanel> mPagePanel1;
     QPointer<CustomTabPanelTabs> mCTP;
     QPointer<cPopup> mPU_Encoding;

@@ -10,17 +10,9 @@
 #include "menus/RecentItemsStuff.h"
 #include "platform/ui/PagePanel.h"
 
-#include <map>
-
 winMainBridge& winMainBridge::instance()
 {
-    // One bridge per window object; a window made anew (after the old one closed) gets its own.
-    static std::map<const winMain*, std::unique_ptr<winMainBridge>> bridges;
-    winMain& window = winMain::instance();
-    auto& slot = bridges[&window];
-    if (!slot)
-        slot = std::make_unique<winMainBridge>(window);
-    return *slot;
+    return winMain::instance().bridge();
 }
 
 // --- ImportWindow ---------------------------------------------------------------------------

@@ -10,17 +10,20 @@ class winMain;
 // The window as the file-opening, column-assignment and export code see it. Those subsystems
 // live below the window and declare only the few things they need of it; this one object
 // answers all of them from the real window, so none of them includes the window.
+//
+// Lifetimes: each window has exactly one bridge, made with the window and destroyed with it
+// (winMain::bridge()); nobody else can make one. The subsystems keep what they are handed:
+// undo entries refresh the count through it, the encoding popup re-reads through it. So:
+// - nothing that outlives a command (undo entries, handlers bound to controls, menu entries,
+//   timers, another window) holds a reference or raw pointer to an object made for that
+//   command; it holds this bridge, a QPointer to a widget that can close, or a value;
+// - a lambda capturing [&...] is only for a call that finishes before the function returns.
 class winMainBridge final : public ImportWindow,
                             public AssignmentWindow,
                             public ExportWindow,
                             public DocumentWindow
 {
 public:
-    explicit winMainBridge(winMain& window)
-        : w(window)
-    {
-    }
-
     // The bridge of the one main window (opening it when none is open).
     static winMainBridge& instance();
 
@@ -71,5 +74,11 @@ public:
     void showData() override;
 
 private:
+    friend class winMain;
+    explicit winMainBridge(winMain& window)
+        : w(window)
+    {
+    }
+
     winMain& w;
 };

@@ -17,26 +17,22 @@
 
 void winMain::openFileCheckAndshow()
 {
-    winMainBridge bridge(*this);
-    ImportRoad::openFileCheckAndshow(bridge);
+    ImportRoad::openFileCheckAndshow(bridge());
 }
 
 void winMain::saveConfig()
 {
-    winMainBridge bridge(*this);
-    ColumnConfig::saveConfig(bridge);
+    ColumnConfig::saveConfig(bridge());
 }
 
 void winMain::loadConfig()
 {
-    winMainBridge bridge(*this);
-    ColumnConfig::loadConfig(bridge);
+    ColumnConfig::loadConfig(bridge());
 }
 
 void winMain::addCustomFieldToListbox()
 {
-    winMainBridge bridge(*this);
-    ColumnAssignment::addCustomFieldToListbox(bridge);
+    ColumnAssignment::addCustomFieldToListbox(bridge());
 }
 
 void winMain::undoLastAssignment()
@@ -46,8 +42,7 @@ void winMain::undoLastAssignment()
 
 void winMain::redoLastAction()
 {
-    winMainBridge bridge(*this);
-    ColumnAssignment::redoLastAction(bridge);
+    ColumnAssignment::redoLastAction(bridge());
 }
 
 void winMain::deleteSelectedRows()
@@ -58,14 +53,12 @@ void winMain::deleteSelectedRows()
 
 void winMain::handleExportTovCardRequest()
 {
-    winMainBridge bridge(*this);
-    vCardExport::handleExportTovCardRequest(bridge);
+    vCardExport::handleExportTovCardRequest(bridge());
 }
 
 void winMain::exportToExcel()
 {
-    winMainBridge bridge(*this);
-    ExcelExport::exportToExcel(bridge);
+    ExcelExport::exportToExcel(bridge());
 }
 
 void winMain::handleExportToOutlookRequest()
@@ -91,12 +84,10 @@ bool winMain::IsRedoableActionAvaliable() const
 
 bool winMain::IsNoColumnAssigned()
 {
-    winMainBridge bridge(*this);
-    return ColumnAssignment::IsNoColumnAssigned(bridge);
+    return ColumnAssignment::IsNoColumnAssigned(bridge());
 }
 
 bool winMain::hasColumnBeenAssigned(qint64 page, qint64 column)
 {
-    winMainBridge bridge(*this);
-    return ColumnAssignment::hasColumnBeenAssigned(bridge, page, column);
+    return ColumnAssignment::hasColumnBeenAssigned(bridge(), page, column);
 }

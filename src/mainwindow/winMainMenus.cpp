@@ -12,6 +12,7 @@
 #include "menus/winAbout.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Guarded.h"
+#include "tabs/UIStuff.h"
 #include "tabs/cPopup.h"
 
 #include <QAction>
@@ -171,8 +172,10 @@ bool winMain::_MI_Redo_Action()
 
 bool winMain::_AboutItem_Action()
 {
-    // Every About command opens another window; it deletes itself when closed.
-    (new winAbout)->show();
+    // Every About command opens another window; it deletes itself when closed. It opens over
+    // the window it was asked from.
+    auto* about = new winAbout;
+    UIStuff::centreOver(*about, this);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Language.h"
 #include "menus/MenuCaption.h"
+#include "menus/RecentItemsStuff.h"
 #include "platform/base/Exceptions.h"
 
 #include <QAction>
@@ -104,6 +105,7 @@ void MainMenuBar::Untitled0()
     file->addMenu(recent);
     appendSeparator(recent, QStringLiteral("UntitledItem1"));
     appendItem(recent, QStringLiteral("MI_clearRecentItems"), Language::kClear());
+    RecentItemsStuff::showIn(recent);
 
     QAction* quit = appendItem(file, QStringLiteral("FileQuit"), QStringLiteral("&Quit"));
     quit->setMenuRole(QAction::QuitRole);

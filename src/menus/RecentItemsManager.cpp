@@ -13,57 +13,87 @@ RecentItemsManager::RecentItemsManager(QMenu* parent)
 {
 }
 
-RecentItemsManager::~RecentItemsManager() = default;
-
-QMenu& RecentItemsManager::requireMenu() const
+RecentItemsManager::~RecentItemsManager()
 {
-    return requireObject(mParent.data(), "recent items menu");
-}
-
-void RecentItemsManager::prune() const
-{
-    mRecentItemsQueue.removeIf(
-        [](const QPointer<RecentItemsMenuItem>& entry) { return entry.isNull(); });
+    // The entries belong to the submenu, which may outlive the list.
+    setMenu(nullptr);
 }
 
 qint64 RecentItemsManager::Count() const
 {
-    prune();
-    return mRecentItemsQueue.size();
+    return mFiles.size();
 }
 
 RecentItemsMenuItem* RecentItemsManager::item(qsizetype index) const
 {
-    prune();
-    return mRecentItemsQueue.value(index);
+    return mParent ? mRecentItemsQueue.value(index).data() : nullptr;
+}
+
+void RecentItemsManager::setMenu(QMenu* parent)
+{
+    if (mParent == parent)
+        return;
+    while (!mRecentItemsQueue.isEmpty())
+        removeEntry(mRecentItemsQueue.size() - 1);
+    mParent = parent;
+    rebuildEntries();
+}
+
+void RecentItemsManager::rebuildEntries()
+{
+    while (!mRecentItemsQueue.isEmpty())
+        removeEntry(mRecentItemsQueue.size() - 1);
+    if (!mParent)
+        return;
+    for (qsizetype i = 0; i < mFiles.size(); ++i)
+        insertEntry(i);
+}
+
+void RecentItemsManager::insertEntry(qsizetype index)
+{
+    auto* entry = new RecentItemsMenuItem(mFiles.at(index), mParent);
+    // Entry i sits before whatever entry i, or the submenu's own first item, is now.
+    const QList<QAction*> children = mParent->actions();
+    QAction* before = index < children.size() ? children.at(index) : nullptr;
+    mParent->insertAction(before, entry);
+    mRecentItemsQueue.insert(index, entry);
 }
 
 void RecentItemsManager::removeEntry(qsizetype index)
 {
     RecentItemsMenuItem* entry = mRecentItemsQueue.takeAt(index).data();
-    if (mParent)
+    if (mParent && entry)
         mParent->removeAction(entry);
     delete entry;
 }
 
 void RecentItemsManager::Add(const QString& file)
 {
-    QMenu& menu = requireMenu();
-    prune();
-    auto* entry = new RecentItemsMenuItem(file, &menu);
-    mRecentItemsQueue.insert(0, entry);
-    const QList<QAction*> children = menu.actions();
-    menu.insertAction(children.isEmpty() ? nullptr : children.first(), entry);
+    if (file.isEmpty())
+        throw NilObjectException(QStringLiteral("Nil file for a recent item"));
+    const QString added = RecentItemsMenuItem::referenceText(file);
+    // A submenu that went with its window left no entries to keep in step.
+    if (!mParent)
+        mRecentItemsQueue.clear();
+    mFiles.insert(0, added);
+    if (mParent)
+        insertEntry(0);
 
-    const std::optional<QString> added = entry->File();
-    for (qsizetype i = 1; i < mRecentItemsQueue.size();) {
-        if (Equals(added, mRecentItemsQueue.at(i)->File()))
-            removeEntry(i);
-        else
+    for (qsizetype i = 1; i < mFiles.size();) {
+        if (Equals(added, mFiles.at(i))) {
+            mFiles.removeAt(i);
+            if (i < mRecentItemsQueue.size())
+                removeEntry(i);
+        } else {
             ++i;
+        }
     }
-    while (Count() > Limit())
-        removeEntry(mRecentItemsQueue.size() - 1);
+    while (Count() > Limit()) {
+        mFiles.removeLast();
+        if (mRecentItemsQueue.size() > mFiles.size())
+            removeEntry(mRecentItemsQueue.size() - 1);
+    }
+    changed();
 }
 
 bool RecentItemsManager::Equals(
@@ -83,9 +113,8 @@ void RecentItemsManager::setLimit(qint64 value)
 QByteArray RecentItemsManager::Data() const
 {
     QByteArray bytes;
-    prune();
-    for (qsizetype i = mRecentItemsQueue.size() - 1; i >= 0; --i) {
-        const std::optional<QString> file = mRecentItemsQueue.at(i)->File();
+    for (qsizetype i = mFiles.size() - 1; i >= 0; --i) {
+        const std::optional<QString> file = RecentItemsMenuItem::resolve(mFiles.at(i));
         if (!file)
             continue;
         const QByteArray text = RecentItemsMenuItem::referenceText(*file).toUtf8();
@@ -99,6 +128,12 @@ QByteArray RecentItemsManager::Data() const
 
 void RecentItemsManager::setData(const QByteArray& data)
 {
+    mReading = true;
+    struct Done {
+        bool& reading;
+        ~Done() { reading = false; }
+    } done { mReading };
+
     const qsizetype size = data.size();
     qsizetype p = 0;
     while (size - p >= 2) {
@@ -118,14 +153,21 @@ void RecentItemsManager::setData(const QByteArray& data)
 
 void RecentItemsManager::Clear()
 {
-    prune();
+    mFiles.clear();
     while (!mRecentItemsQueue.isEmpty())
         removeEntry(mRecentItemsQueue.size() - 1);
+    changed();
 }
 
 void RecentItemsManager::EnableMenus()
 {
-    prune();
     for (const QPointer<RecentItemsMenuItem>& entry : std::as_const(mRecentItemsQueue))
-        entry->EnableMenu();
+        if (entry)
+            entry->EnableMenu();
+}
+
+void RecentItemsManager::changed()
+{
+    if (!mReading && Changed)
+        Changed();
 }

@@ -5,14 +5,17 @@
 #include <QMenu>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "menus/RecentItemsMenuItem.h"
 
 #include <optional>
 
-// The recently opened files, newest first, at most Limit() of them, shown at the top of the
-// File > Open recent submenu. Each entry is at once the list's element and the submenu's
-// action; the submenu's own items (separator, "clear") always follow the entries.
+// The recently opened files, newest first, at most Limit() of them. The list is its files'
+// reference texts, kept here; the File > Open recent submenu only shows them, one entry per
+// file at its top, followed by the submenu's own items (separator, "clear"). A submenu that
+// goes (its window closed) takes its entries along and leaves the list as it was; another
+// submenu can show it then.
 //
 // Byte form (Data / setData): one record per entry, oldest first, each a 32-bit
 // little-endian length and that many bytes of the file's absolute path in UTF-8.
@@ -43,12 +46,20 @@ public:
     virtual void Clear();
     virtual qint64 Count() const;
 
-    // Entry i, newest first (tests and the menu's enable pass).
+    // The submenu entry of file i, newest first; null while no submenu shows the list.
     RecentItemsMenuItem* item(qsizetype index) const;
+    // The reference text of file i, newest first.
+    QString file(qsizetype index) const { return mFiles.value(index); }
     QMenu* menu() const { return mParent; }
+    // Shows the list in another submenu (null: in none); entries in the old one go.
+    void setMenu(QMenu* parent);
 
     // Brings each entry's caption and enabled state up to date.
     void EnableMenus();
+
+    // Runs after every Add and Clear (not while setData reads a list in): the list changed.
+    // Nothing it calls may outlive the program's statics; a plain function is best.
+    void (*Changed)() = nullptr;
 
     qint64 mNumberOfRecentItemsLimit = 0;
 
@@ -57,12 +68,15 @@ protected:
     virtual bool Equals(const std::optional<QString>& a, const std::optional<QString>& b) const;
 
     QPointer<QMenu> mParent;
-    // Entries live in the submenu; a destroyed submenu takes them along, so the queue
-    // forgets entries that are gone.
-    mutable QList<QPointer<RecentItemsMenuItem>> mRecentItemsQueue;
+    // Entry i of the submenu shows mFiles[i]; empty while no submenu shows the list.
+    QList<QPointer<RecentItemsMenuItem>> mRecentItemsQueue;
 
 private:
-    QMenu& requireMenu() const;
-    void prune() const;
     void removeEntry(qsizetype index);
+    void insertEntry(qsizetype index);
+    void rebuildEntries();
+    void changed();
+
+    QStringList mFiles;
+    bool mReading = false;
 };

@@ -33,9 +33,25 @@ void couldNotBuild()
     UiServices::instance().showMessage(QStringLiteral("I couldn't build the Recent Items menu."));
 }
 
+// Told once: the list is written at every change, and a folder that cannot be written stays
+// so for the rest of the run.
+bool& saveFailureTold()
+{
+    static bool told = false;
+    return told;
+}
+
 void couldNotSave()
 {
+    if (saveFailureTold())
+        return;
+    saveFailureTold() = true;
     UiServices::instance().showMessage(QStringLiteral("I couldn't save the Recent Items menu."));
+}
+
+void saveAfterChange()
+{
+    guarded("RecentItemsStuff::SaveRecentItemsStuff", [] { SaveRecentItemsStuff(); });
 }
 } // namespace
 
@@ -48,18 +64,9 @@ void InitRecentItemsStuff()
 {
     if (theList())
         return;
-    QMenu* submenu = FileOpenRecent();
-    theList() = std::make_unique<RecentItemsManager>(submenu);
+    theList() = std::make_unique<RecentItemsManager>(FileOpenRecent());
     theList()->setLimit(kRecentItemsLimit);
-    // Entries take their captions and enabled states whenever the submenu opens.
-    if (submenu) {
-        QObject::connect(submenu, &QMenu::aboutToShow, submenu, [] {
-            guarded("FileOpenRecent.aboutToShow", [] {
-                if (RecentItems())
-                    RecentItems()->EnableMenus();
-            });
-        });
-    }
+    theList()->Changed = &saveAfterChange;
 
     const QString path = App::instance().RecentItemsFile();
     const QFileInfo info(path);
@@ -94,8 +101,26 @@ void SaveRecentItemsStuff()
         couldNotSave();
         return;
     }
-    if (!file.commit())
+    if (!file.commit()) {
         couldNotSave();
+        return;
+    }
+    saveFailureTold() = false;
+}
+
+void showIn(QMenu* submenu)
+{
+    if (!submenu)
+        return;
+    // Entries take their captions and enabled states whenever the submenu opens.
+    QObject::connect(submenu, &QMenu::aboutToShow, submenu, [] {
+        guarded("FileOpenRecent.aboutToShow", [] {
+            if (RecentItems())
+                RecentItems()->EnableMenus();
+        });
+    });
+    if (theList())
+        theList()->setMenu(submenu);
 }
 
 void installHooks()
@@ -106,6 +131,7 @@ void installHooks()
 void resetForTesting()
 {
     theList().reset();
+    saveFailureTold() = false;
 }
 
 } // namespace RecentItemsStuff

@@ -105,19 +105,24 @@ void winAbout::createControls()
 void winAbout::Opening()
 {
     AppStrings::ReplaceAppStrings(this);
-    // The one-line boxes are sized for a narrow system font; with a wider one the declared
-    // size would run into the neighbouring label, so such a label steps down until it fits.
+    // The one-line boxes are sized for a small system font; with a larger one the declared
+    // box would clip the text at its right or bottom edge, so such a label steps down until
+    // its text fits.
     for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
         if (!label->wordWrap() && label->font().pointSize() > 0)
-            fitFontToWidth(label);
+            fitFontToBox(label);
 }
 
-void winAbout::fitFontToWidth(QLabel* label)
+void winAbout::fitFontToBox(QLabel* label)
 {
     constexpr int kSmallest = 6;
     QFont font = label->font();
-    while (font.pointSize() > kSmallest
-        && QFontMetrics(font).horizontalAdvance(label->text()) > label->width())
+    auto fits = [label](const QFont& f) {
+        const QFontMetrics metrics(f);
+        return metrics.horizontalAdvance(label->text()) <= label->width()
+            && metrics.height() <= label->height();
+    };
+    while (font.pointSize() > kSmallest && !fits(font))
         font.setPointSize(font.pointSize() - 1);
     label->setFont(font);
 }

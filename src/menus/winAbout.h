@@ -40,6 +40,6 @@ private:
     QLabel* addLabel(const QString& name, const QRect& geometry, const QString& text, int pointSize,
         Qt::Alignment alignment, bool wraps);
     void Opening();
-    // Largest size up to the label's own at which its text fits its width on one line.
-    static void fitFontToWidth(QLabel* label);
+    // Largest size up to the label's own at which its text fits its box on one line.
+    static void fitFontToBox(QLabel* label);
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 class cEditableListbox;
+class QWidget;
 
 // What a search window needs of the main window. The window lies above this library, so it
 // implements this interface (winMainSearchHost() in mainwindow). A search window keeps no
@@ -23,4 +24,9 @@ public:
     virtual std::vector<std::unique_ptr<UndoableAction>>& UndoableActions() = 0;
     // Shows a message as the status text (and as a desktop notification where one can be shown).
     virtual void notifyUser(const QString& message) = 0;
+    // The window a search window floats over and is placed on; it closes with it. Null: none.
+    virtual QWidget* searchWindowOwner() = 0;
+    // The main window's Undo and Redo, as its Edit menu runs them.
+    virtual void runEditUndo() = 0;
+    virtual void runEditRedo() = 0;
 };

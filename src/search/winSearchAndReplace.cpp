@@ -9,10 +9,12 @@
 #include "platform/base/Guarded.h"
 #include "platform/base/Yield.h"
 #include "search/SearchWindowHost.h"
+#include "tabs/UIStuff.h"
 #include "tabs/cPopup.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,7 +50,7 @@ template <typename T> void requireAlive(const QPointer<T>& object, const char* w
 } // namespace
 
 winSearchAndReplace::winSearchAndReplace(SearchWindowHost& host, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent, Qt::Tool)
     , mHost(host)
 {
     Layout();
@@ -67,7 +69,12 @@ winSearchAndReplace::~winSearchAndReplace() = default;
 
 winSearchAndReplace* winSearchAndReplace::open(SearchWindowHost& host)
 {
-    auto* window = new winSearchAndReplace(host);
+    // A tool window of the main window: it stays above it while the user works in the grid,
+    // and opens over it rather than in a corner of the screen, over the status text that
+    // reports its results.
+    QWidget* owner = host.searchWindowOwner();
+    auto* window = new winSearchAndReplace(host, owner);
+    UIStuff::centreOver(*window, owner);
     window->show();
     return window;
 }
@@ -77,7 +84,7 @@ winSearchAndReplace* winSearchAndReplace::open(SearchWindowHost& host)
 void winSearchAndReplace::Layout()
 {
     setWindowTitle(Language::kSearchAndReplaceSingleAmp());
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(64, 64);
@@ -255,6 +262,51 @@ void winSearchAndReplace::bindEvents()
     cancel->setContext(Qt::WindowShortcut);
     connect(cancel, &QShortcut::activated, this,
         [this] { guarded("winSearchAndReplace cancel", [this] { PB_close()->click(); }); });
+
+    // Undo and Redo keys are the main window's wherever the focus is here, the text fields
+    // included: the replace message tells the user to press them right here.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+winSearchAndReplace::UndoKey winSearchAndReplace::undoKeyOf(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers
+        = key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    if (key.key() == Qt::Key_Z && modifiers == Qt::ControlModifier)
+        return UndoKey::Undo;
+    if ((key.key() == Qt::Key_Y && modifiers == Qt::ControlModifier)
+        || (key.key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)))
+        return UndoKey::Redo;
+    return UndoKey::None;
+}
+
+bool winSearchAndReplace::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const UndoKey key = undoKeyOf(*static_cast<QKeyEvent*>(event));
+    if (key == UndoKey::None)
+        return QWidget::eventFilter(watched, event);
+    if (type == QEvent::ShortcutOverride) {
+        // Claimed, so that it arrives here as a key press and runs once: not as the main
+        // window's shortcut as well, and not as the text field's own undo.
+        event->accept();
+        return true;
+    }
+    QPointer<winSearchAndReplace> self(this);
+    guarded("winSearchAndReplace undo key", [&] {
+        if (key == UndoKey::Undo)
+            mHost.runEditUndo();
+        else
+            mHost.runEditRedo();
+        // The cells changed back: the count and the marks follow.
+        if (self)
+            requestCount();
+    });
+    return true;
 }
 
 // --- Control accessors -------------------------------------------------------------------------

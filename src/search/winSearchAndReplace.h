@@ -9,14 +9,15 @@ class cEditableListbox;
 class cPopup;
 class QCheckBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class SearchWindowHost;
 
-// The search-and-replace window: a floating, non-modal window over the main window's grid on
-// show. Every search command makes a new one:
+// The search-and-replace window: a floating, non-modal tool window of the main window, over
+// its grid on show. Every search command makes a new one:
 //
 //     winSearchAndReplace::open(winMainSearchHost());
 //
@@ -97,8 +98,13 @@ public:
 protected:
     // The window's open step: hit marking off, then the first count.
     void Event_Open();
+    // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z anywhere in the window run the main window's commands.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class UndoKey { None, Undo, Redo };
+    static UndoKey undoKeyOf(const QKeyEvent& key);
+
     void Layout();
     void CreateControls();
     void createOptionControls();

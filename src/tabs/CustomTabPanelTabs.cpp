@@ -740,6 +740,16 @@ void CustomTabPanelTabs::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+bool CustomTabPanelTabs::event(QEvent* event)
+{
+    // A bar inside a window never gets ActivationChange, only its window does; it learns of
+    // its window's activation from these. Without them it keeps the faded look it was last
+    // drawn with.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        update();
+    return QWidget::event(event);
+}
+
 void CustomTabPanelTabs::showEvent(QShowEvent* event)
 {
     guarded("CustomTabPanelTabs::showEvent", [&] { open(); });

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWidget>
 
 namespace UIStuff
 {
@@ -61,6 +62,16 @@ bool gConfirm(const QString& message, const QString& explanation, bool showCance
     if (showCancel && pressed == button(box.get(), kCancelName))
         throw cUserCancelledException();
     return false;
+}
+
+void centreOver(QWidget& window, const QWidget* over)
+{
+    if (!over)
+        return;
+    // In screen coordinates whether over is a window or a control inside one.
+    const QPoint centre = over->mapToGlobal(over->rect().center());
+    const QPoint topLeft = centre - window.rect().center();
+    window.move(window.isWindow() ? topLeft : window.parentWidget()->mapFromGlobal(topLeft));
 }
 
 } // namespace UIStuff

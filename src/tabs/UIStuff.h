@@ -29,4 +29,8 @@ std::unique_ptr<QMessageBox> newConfirmBox(const QString& message, const QString
 bool gConfirm(const QString& message, const QString& explanation, bool showCancel,
     const QString& actionCaption, const QString& alternateCaption, QWidget* window = nullptr);
 
+// Moves a window so that its centre lies on the centre of over; a null over leaves it where
+// it is.
+void centreOver(QWidget& window, const QWidget* over);
+
 } // namespace UIStuff

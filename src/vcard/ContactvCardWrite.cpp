@@ -60,7 +60,9 @@ public:
 
     void append(QStringView text)
     {
-        std::memcpy(extend(text.size()), text.utf16(), size_t(text.size()) * sizeof(char16_t));
+        // An empty view may hold no pointer at all, which memcpy must not be given.
+        if (!text.isEmpty())
+            std::memcpy(extend(text.size()), text.utf16(), size_t(text.size()) * sizeof(char16_t));
     }
     void append(QChar c) { *extend(1) = c.unicode(); }
     CardText& operator+=(QStringView text)
@@ -401,6 +403,13 @@ private:
             c.homeCountry);
         writeAddress(mBusinessAddress, u"WORK", c.businessStreet, c.businessCity,
             c.businessProvince, c.businessZip, c.businessCountry);
+        // The other address is one text without parts: it is written as the street of an ADR
+        // line of neither kind, so every reader shows it and ours reads it back as it was.
+        const QString other = mContact.otherAddress();
+        if (!other.isEmpty())
+            addLine(u"ADR", {},
+                { QStringView(), QStringView(), other, QStringView(), QStringView(), QStringView(),
+                    QStringView() });
     }
 
     void writeGender()
@@ -541,11 +550,14 @@ private:
 
     void writePhoto()
     {
-        if (!mContact.photoBinaryString)
+        // A photo downloaded from a picture address is the contact's picture, like one read
+        // from a file.
+        const QByteArray& downloaded = mContact.downloadedPhoto();
+        if (downloaded.isEmpty() && !mContact.photoBinaryString)
             return;
         startLine();
         mCard += u"PHOTO;ENCODING=BASE64;TYPE=JPEG:\r\n ";
-        const QByteArray& photo = *mContact.photoBinaryString;
+        const QByteArray& photo = downloaded.isEmpty() ? *mContact.photoBinaryString : downloaded;
         vCardBase64::writeFolded(mCard.extend(vCardBase64::foldedSize(photo.size())), photo);
     }
 

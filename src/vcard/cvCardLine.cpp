@@ -2,6 +2,7 @@
 
 #include "app/Language.h"
 #include "vcard/vCardDecoding.h"
+#include "vcard/vCardFileCharset.h"
 #include "vcard/vCardLineText.h"
 
 #include <QStringDecoder>
@@ -10,12 +11,6 @@ using namespace vCardDecoding;
 
 namespace
 {
-
-QByteArrayView labelPart(QByteArrayView line)
-{
-    const qsizetype colon = line.indexOf(':');
-    return trimmed(colon < 0 ? line : line.first(colon));
-}
 
 // A value's last ";" is an empty trailing component, unless an odd run of backslashes makes
 // it an escaped character of the value itself.
@@ -33,9 +28,10 @@ QByteArrayView withoutTrailingSeparator(QByteArrayView value)
 
 // The label as a slice of the line's own bytes: the slice's data lives in the line's array,
 // which every copy of the line shares, so no bytes are copied per line.
-QByteArray cvCardLine::labelOf(const QByteArray& line)
+QByteArray cvCardLine::labelOf(const QByteArray& line, qsizetype colon)
 {
-    const QByteArrayView label = labelPart(line);
+    const QByteArrayView whole(line);
+    const QByteArrayView label = trimmed(colon < 0 ? whole : whole.first(colon));
     return QByteArray::fromRawData(label.data(), label.size());
 }
 
@@ -46,7 +42,8 @@ cvCardLine::cvCardLine(QByteArrayView line)
 
 cvCardLine::cvCardLine(const QByteArray& line)
     : mCompleteString(line)
-    , mvCardLabel(labelOf(mCompleteString))
+    , mColon(labelColon(line))
+    , mvCardLabel(labelOf(mCompleteString, mColon))
 {
     parse();
 }
@@ -58,11 +55,10 @@ cvCardLine::cvCardLine(const QString& line)
 
 void cvCardLine::parse()
 {
-    const QByteArrayView line(mCompleteString);
-    const qsizetype colon = line.indexOf(':');
-    if (colon < 0)
+    if (mColon < 0)
         return;
-    const QByteArrayView value = withoutTrailingSeparator(line.sliced(colon + 1));
+    const QByteArrayView value
+        = withoutTrailingSeparator(QByteArrayView(mCompleteString).sliced(mColon + 1));
     mCurValue = QByteArray::fromRawData(value.data(), value.size());
     // Transfer encodings are undone on first use, so a line whose value is never read (or is
     // read raw, like a photo) is not decoded for nothing.
@@ -79,7 +75,7 @@ QByteArrayView cvCardLine::valueBytes() const
     return mCurValue;
 }
 
-QString cvCardLine::Value() const
+QString cvCardLine::Value(vCardFileCharset* undeclared) const
 {
     const TextEncoding encoding = mvCardLabel.GetCurEncoding();
     if (!encoding.isNull())
@@ -90,7 +86,7 @@ QString cvCardLine::Value() const
     // Many 2.1 files are written in the sender's 8-bit code page without saying so on every
     // line; reading those bytes as UTF-8 would turn every accented letter into U+FFFD for good.
     if (utf8.hasError())
-        return TextEncoding::windows1252().decode(bytes);
+        return (undeclared ? undeclared->encoding() : TextEncoding::windows1252()).decode(bytes);
     return text;
 }
 

@@ -14,6 +14,8 @@
 //    label's CHARSET, else as UTF-8;
 //  - built for output from an identifier, values and TYPE words, and rendered with escaped
 //    values by tovCardString().
+class vCardFileCharset;
+
 class cvCardLine
 {
 public:
@@ -39,9 +41,10 @@ public:
     bool IsOtherData() const { return mvCardLabel.ContainsOther(); }
     const cvCardLabel& label() const { return mvCardLabel; }
 
-    // The decoded value as text: its bytes read in the label's CHARSET, else as UTF-8. No escape
-    // is undone here. Empty for a built line.
-    QString Value() const;
+    // The decoded value as text: its bytes read in the label's CHARSET, else as UTF-8, else (8-bit
+    // text that names no CHARSET) in the code page of the file's undeclared text, windows-1252
+    // without one. No escape is undone here. Empty for a built line.
+    QString Value(vCardFileCharset* undeclared = nullptr) const;
     // The decoded value's bytes, before any charset is applied; valid while the line lives.
     QByteArrayView valueBytes() const;
     // The whole line as given to the parsing constructor; valid while the line lives.
@@ -61,10 +64,11 @@ public:
     static bool isLabelMultiAssignable(const QString& label);
 
 private:
-    static QByteArray labelOf(const QByteArray& line);
+    static QByteArray labelOf(const QByteArray& line, qsizetype colon);
     void parse();
 
     QByteArray mCompleteString;
+    qsizetype mColon = -1; // the colon that ends the label
     cvCardLabel mvCardLabel;
     mutable QByteArray mCurValue;
     mutable bool mValueDecoded = true;

@@ -119,7 +119,7 @@ QString unescape(QStringView value)
         const QChar c = value[i];
         if (c == u'\\' && i + 1 < n) {
             const QChar next = value[i + 1];
-            if (next == u'\\' || next == u';' || next == u',') {
+            if (next == u'\\' || next == u';' || next == u',' || next == u':' || next == u'"') {
                 out.append(next);
                 ++i;
                 continue;
@@ -187,7 +187,7 @@ QString unescapeUtf8(QByteArrayView value)
         const char c = value[i];
         if (c == '\\' && i + 1 < n) {
             const char next = value[i + 1];
-            if (next == '\\' || next == ';' || next == ',') {
+            if (next == '\\' || next == ';' || next == ',' || next == ':' || next == '"') {
                 out.append(next);
                 ++i;
                 continue;
@@ -218,6 +218,26 @@ void componentBytes(QByteArrayView value, ComponentViews& parts)
         }
     }
     parts.append(value.sliced(qMin(start, n)));
+}
+
+qsizetype labelColon(QByteArrayView line)
+{
+    const char* data = line.data();
+    const size_t size = size_t(line.size());
+    const char* colon = size ? static_cast<const char*>(std::memchr(data, ':', size)) : nullptr;
+    if (!colon)
+        return -1;
+    // Most labels hold no quote before their colon.
+    if (!std::memchr(data, '"', size_t(colon - data)))
+        return colon - data;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ':' && !quoted)
+            return i;
+    }
+    return colon - data;
 }
 
 bool containsIgnoringCase(QByteArrayView haystack, QByteArrayView needle)

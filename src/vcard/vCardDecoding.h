@@ -23,8 +23,9 @@ QByteArray decodeBase64(QByteArrayView encoded);
 // after it and is dropped.
 QByteArray decodeQuotedPrintable(QByteArrayView encoded);
 
-// Undoes the escapes \\ \; \, \n \N in one pass from the left (\n and \N become CR LF). A
-// backslash before any other character, or at the end, stays as written.
+// Undoes the escapes \\ \; \, \n \N in one pass from the left (\n and \N become CR LF), and
+// \: and \" which Apple and Google write ("http\://"). A backslash before any other
+// character, or at the end, stays as written.
 QString unescape(QStringView value);
 // The same; a value without a backslash comes back shared, not copied.
 QString unescape(const QString& value);
@@ -43,6 +44,11 @@ using ComponentViews = QVarLengthArray<QByteArrayView, 8>;
 // The ";"-separated parts at every unescaped ";", escapes still in; an empty value gives one empty
 // part.
 void componentBytes(QByteArrayView value, ComponentViews& parts);
+
+// The position of the colon that ends a content line's label: the first one outside double
+// quotes, since a quoted parameter value may hold colons (GEO="geo:51.5,0.1"). The first colon
+// of all when quotes leave none outside them; -1 when the line holds no colon.
+qsizetype labelColon(QByteArrayView line);
 
 // ASCII case-insensitive tests on bytes (vCard names and parameters are ASCII).
 // The small searches below run several times on every line of a card, so they are inline

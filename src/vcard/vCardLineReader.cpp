@@ -48,6 +48,44 @@ bool isContinuation(QByteArrayView line)
     return !line.isEmpty() && (line.front() == ' ' || line.front() == '\t');
 }
 
+// A value cut by a backslash and a line break: the backslash escapes the break. Some Android
+// phones write multi-line streets of 2.1 addresses this way.
+bool endsWithEscapedBreak(QByteArrayView line)
+{
+    qsizetype backslashes = 0;
+    for (qsizetype i = line.size() - 1; i >= 0 && line[i] == '\\'; --i)
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
+bool isNameCharacter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
+        || c == '_';
+}
+
+// Whether a line reads as a content line of its own: a property name (a group prefix allowed),
+// then parameters or not, then a colon.
+bool looksLikeContentLine(QByteArrayView line)
+{
+    qsizetype i = 0;
+    for (int part = 0; part < 2; ++part) {
+        const qsizetype start = i;
+        while (i < line.size() && isNameCharacter(line[i]))
+            ++i;
+        if (i == start || i == line.size())
+            return false;
+        if (line[i] != '.')
+            break;
+        ++i;
+    }
+    if (i >= line.size())
+        return false;
+    if (line[i] == ':')
+        return true;
+    return line[i] == ';' && labelColon(line) > i;
+}
+
 } // namespace
 
 bool vCardLineReader::scan(qsizetype& pos, QByteArrayView& line) const
@@ -124,8 +162,47 @@ bool vCardLineReader::next(QByteArrayView& line)
             nextPhysical(peeked);
             continue;
         }
+        if (!quotedPrintable && endsWithEscapedBreak(current()) && peekPhysical(peeked)
+            && !isCardBoundary(peeked) && !looksLikeContentLine(peeked)) {
+            // Kept as the escape of a line end, which the value's reader turns into one.
+            startJoin();
+            mJoined.push_back('n');
+            mJoined.append(peeked.data(), size_t(peeked.size()));
+            nextPhysical(peeked);
+            continue;
+        }
         break;
     }
     line = current();
     return true;
+}
+
+vCardLineReader::Boundary vCardLineReader::boundaryOf(QByteArrayView line)
+{
+    if (line.isEmpty())
+        return Boundary::None;
+    if (lowerAscii(line.front()) == 'e' && startsWithIgnoringCase(line, "END:VCARD"))
+        return Boundary::End;
+    // BEGIN:VCARD and AGENT:BEGIN:VCARD end in "D" (blanks aside); most lines do not.
+    const char last = lowerAscii(line.back());
+    if (last != 'd' && !isAsciiSpace(last))
+        return Boundary::None;
+    const QByteArrayView whole = trimmed(line);
+    if (whole.size() < 11 || lowerAscii(whole.back()) != 'd'
+        || !startsWithIgnoringCase(whole.last(11), "BEGIN:VCARD"))
+        return Boundary::None;
+    if (whole.size() == 11)
+        return Boundary::Begin;
+    // "AGENT:BEGIN:VCARD", perhaps with a group or parameters before the colon.
+    const qsizetype colon = labelColon(whole);
+    const QByteArrayView value = trimmed(whole.sliced(colon + 1));
+    qsizetype end = 0;
+    while (end < whole.size() && whole[end] != ';' && whole[end] != ':')
+        ++end;
+    const QByteArrayView identifier = trimmed(whole.first(end));
+    const qsizetype dot = lastIndexOfByte(identifier, '.');
+    if (equalsIgnoringCase(value, "BEGIN:VCARD")
+        && equalsIgnoringCase(dot < 0 ? identifier : identifier.sliced(dot + 1), "AGENT"))
+        return Boundary::AgentBegin;
+    return Boundary::None;
 }

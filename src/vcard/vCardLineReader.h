@@ -11,7 +11,9 @@
 //    as it stands, repeatedly; an empty line, or a BEGIN:VCARD / END:VCARD line, ends it;
 //  - empty lines are dropped;
 //  - a line that begins with a blank or a tab continues the previous one, minus that
-//    character (folding; it also joins the data lines of a photo).
+//    character (folding; it also joins the data lines of a photo);
+//  - a line that ends in an unescaped backslash takes the next line, unless that one reads as a
+//    content line of its own; the backslash and the line break become the escape "\n".
 class vCardLineReader
 {
 public:
@@ -23,6 +25,12 @@ public:
     // The next content line (never empty); false at the end. The view stays valid until the
     // next call or until the reader is destroyed.
     bool next(QByteArrayView& line);
+
+    // Whether a content line opens or closes a card: BEGIN:VCARD, a line that begins with
+    // END:VCARD, or an AGENT property whose value is BEGIN:VCARD (a 2.1 card nested in the
+    // line). Letter case is ignored.
+    enum class Boundary { None, Begin, End, AgentBegin };
+    static Boundary boundaryOf(QByteArrayView line);
 
 private:
     // The next physical line without its line end; false at the end of the bytes.

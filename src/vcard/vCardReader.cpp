@@ -6,12 +6,15 @@
 #include "platform/base/UiServices.h"
 #include "platform/base/Yield.h"
 #include "platform/text/ByteOrderMark.h"
+#include "platform/text/TextDetection.h"
 #include "vcard/vCardCardParser.h"
 #include "vcard/vCardDecoding.h"
+#include "vcard/vCardFileCharset.h"
 #include "vcard/vCardLineReader.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <vector>
 
 namespace vCardReader
 {
@@ -19,31 +22,100 @@ namespace vCardReader
 namespace
 {
 
+// The cards of one file, in the order they begin: a card nested in another (2.1 AGENT) comes
+// right after the card that holds it.
+class CardWalk
+{
+public:
+    explicit CardWalk(QByteArrayView bytes)
+        : mUndeclared(bytes)
+        , mParser(&mUndeclared)
+    {
+    }
+
+    Result read(QByteArrayView bytes)
+    {
+        vCardLineReader lines(bytes);
+        QByteArrayView line;
+        while (lines.next(line)) {
+            const vCardLineReader::Boundary boundary = vCardLineReader::boundaryOf(line);
+            if (mBegun.empty())
+                open(); // any text starts a card; lines before BEGIN:VCARD are read with it
+            switch (boundary) {
+            case vCardLineReader::Boundary::End:
+                close();
+                break;
+            case vCardLineReader::Boundary::Begin:
+                if (mBegun.back())
+                    open(); // a card begins inside the open one
+                mBegun.back() = true;
+                break;
+            case vCardLineReader::Boundary::AgentBegin:
+                open();
+                mBegun.back() = true;
+                break;
+            case vCardLineReader::Boundary::None:
+                mParser.handleLine(line);
+                break;
+            }
+        }
+        if (!mBegun.empty())
+            finishTruncated();
+        return std::move(mResult);
+    }
+
+private:
+    void open()
+    {
+        mResult.contacts.append(std::make_shared<Contact>());
+        mParser.startCard(*mResult.contacts.back());
+        mBegun.push_back(false);
+        mOpen.push_back(mResult.contacts.back());
+    }
+
+    // A truncated file: what its last card holds is kept. Text after the last card that no
+    // BEGIN:VCARD opened (a stray character at the end) is no card.
+    void finishTruncated()
+    {
+        bool truncated = false;
+        while (!mBegun.empty()) {
+            const bool begun = mBegun.back();
+            const std::shared_ptr<Contact> card = mOpen.back();
+            close();
+            if (begun)
+                truncated = true;
+            else
+                mResult.contacts.removeOne(card);
+        }
+        if (truncated)
+            mResult.failure = QStringLiteral(
+                "The file ends inside a card (its END:VCARD line is missing); the card is kept "
+                "as far as it goes.");
+        else if (mResult.contacts.isEmpty())
+            mResult.failure = QStringLiteral("The file holds no card: it has no BEGIN:VCARD line.");
+    }
+
+    void close()
+    {
+        mParser.finishCard();
+        mBegun.pop_back();
+        mOpen.pop_back();
+        if (mBegun.empty())
+            yield();
+    }
+
+    vCardFileCharset mUndeclared;
+    vCardCardParser mParser;
+    // Per open card, innermost last: the card, and whether its BEGIN:VCARD line was read.
+    std::vector<std::shared_ptr<Contact>> mOpen;
+    std::vector<bool> mBegun;
+    Result mResult;
+};
+
 Result readUtf8(QByteArrayView bytes)
 {
-    Result result;
-    vCardLineReader lines(bytes);
-    std::shared_ptr<Contact> card;
-    vCardCardParser parser;
-    QByteArrayView line;
-    while (lines.next(line)) {
-        if (!card) {
-            // Any text starts a card; lines before BEGIN:VCARD are read (and ignored) with it.
-            card = std::make_shared<Contact>();
-            parser.startCard(*card);
-        }
-        if (vCardDecoding::startsWithIgnoringCase(line, "END:VCARD")) {
-            parser.finishCard();
-            result.contacts.append(std::move(card));
-            card.reset();
-            yield();
-            continue;
-        }
-        parser.handleLine(line);
-    }
-    if (card)
-        result.failure = QStringLiteral("The last card has no END:VCARD line.");
-    return result;
+    CardWalk walk(bytes);
+    return walk.read(bytes);
 }
 
 } // namespace
@@ -52,8 +124,13 @@ Result readBytes(QByteArrayView fileBytes)
 {
     const ByteOrderMark mark = ByteOrderMarks::detect(fileBytes);
     switch (mark) {
-    case ByteOrderMark::None:
-        return readUtf8(fileBytes);
+    case ByteOrderMark::None: {
+        // UTF-16 or UTF-32 without a mark: "BEGIN:VCARD" with NUL bytes between its letters.
+        const TextEncoding unmarked = TextDetection::unicodeWithoutMark(fileBytes);
+        if (unmarked.isNull())
+            return readUtf8(fileBytes);
+        return readUtf8(unmarked.decode(fileBytes).toUtf8());
+    }
     case ByteOrderMark::UTF8:
         return readUtf8(ByteOrderMarks::withoutMark(fileBytes));
     case ByteOrderMark::UTF16BE:

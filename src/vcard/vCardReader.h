@@ -16,15 +16,17 @@ namespace vCardReader
 
 struct Result {
     QList<std::shared_ptr<Contact>> contacts; // in card order
-    // Why reading stopped early; empty when every card was read. The contacts read before the
-    // failure are kept in contacts.
+    // What went wrong; empty when every card was read. The contacts read are kept in contacts
+    // (a truncated last card too).
     QString failure;
 };
 
 // Reads the cards of one file's bytes. A UTF-8 mark is skipped, UTF-16 and UTF-32 (by their
-// mark) are converted; bytes with a mark of another encoding hold no cards. Every non-empty
-// line starts a card, which ends at a line beginning with END:VCARD (any case). Never throws;
-// yields to the event loop between cards.
+// mark, or by the NUL bytes of text without one) are converted; bytes with a mark of another
+// encoding hold no cards. Every non-empty line starts a card, which ends at a line beginning
+// with END:VCARD (any case); a BEGIN:VCARD inside a begun card starts a card of its own. A last
+// card without its END:VCARD line is kept, with a failure that says so. Never throws; yields to
+// the event loop between cards.
 Result readBytes(QByteArrayView fileBytes);
 
 // Reads the listed files in order. Nothing (no list, no message) when a path is empty or

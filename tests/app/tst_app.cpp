@@ -3,6 +3,7 @@
 #include "app/ArrayExtensions.h"
 #include "app/DocumentWindow.h"
 #include "app/IntegerExtensions.h"
+#include "app/Language.h"
 #include "app/SystemInformation.h"
 #include "app/cPrefs.h"
 #include "platform/base/Exceptions.h"
@@ -100,8 +101,8 @@ private slots:
     void initFailureSkipsLaterSteps();
     void openDocumentRoutesByKind_data();
     void openDocumentRoutesByKind();
-    void openDocumentOfMissingFileDoesNothing_data();
-    void openDocumentOfMissingFileDoesNothing();
+    void openDocumentOfMissingFileOnlyTellsTheUser_data();
+    void openDocumentOfMissingFileOnlyTellsTheUser();
     void fileOpenEventReachesOpenDocument();
     void closeSavesRecentItemsOnlyAfterInit();
     void recentItemsFile();
@@ -362,17 +363,19 @@ void TestApp::openDocumentRoutesByKind()
     QVERIFY(app.RecentItemsAreSupported()); // Init ran first
 }
 
-void TestApp::openDocumentOfMissingFileDoesNothing_data()
+void TestApp::openDocumentOfMissingFileOnlyTellsTheUser_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addRow("missing") << QStringLiteral("/nonexistent/folder/list.csv");
-    QTest::addRow("empty") << QString();
-    QTest::addRow("folder") << QDir::tempPath();
+    QTest::addColumn<bool>("told");
+    QTest::addRow("missing") << QStringLiteral("/nonexistent/folder/list.csv") << true;
+    QTest::addRow("empty") << QString() << false;
+    QTest::addRow("folder") << QDir::tempPath() << true;
 }
 
-void TestApp::openDocumentOfMissingFileDoesNothing()
+void TestApp::openDocumentOfMissingFileOnlyTellsTheUser()
 {
     QFETCH(QString, path);
+    QFETCH(bool, told);
     ScopedScriptedUi ui;
     App app;
     int accessed = 0;
@@ -384,7 +387,12 @@ void TestApp::openDocumentOfMissingFileDoesNothing()
     app.OpenDocument(path);
     QCOMPARE(accessed, 0);
     QVERIFY(!app.RecentItemsAreSupported()); // Init did not run
-    QCOMPARE(ui->calls.size(), 0);
+    if (told)
+        QCOMPARE(ui->messages(),
+            QStringList { Language::LoadString(
+                Language::kFileNotFound(), { QDir::toNativeSeparators(path) }) });
+    else
+        QCOMPARE(ui->calls.size(), 0);
 }
 
 void TestApp::fileOpenEventReachesOpenDocument()

@@ -189,6 +189,9 @@ static const QList<QPair<QString, QString>>& expectedCatalogue()
         { QStringLiteral("kAppName"), QStringLiteral("Tolvane") },
         { QStringLiteral("kAppDescription"), QStringLiteral("converts excel, csv and vCards to Outlook, excel, csv or vCards") },
         { QStringLiteral("kEncoding"), QStringLiteral("encoding") },
+        { QStringLiteral("kFileNotFound"), QStringLiteral("The file \"^1\" can't be found.") },
+        { QStringLiteral("kFileHoldsNoData"), QStringLiteral("The file \"^1\" holds no data.") },
+        { QStringLiteral("kAllSupportedFiles"), QStringLiteral("All supported files") },
     };
     // clang-format on
     return rows;

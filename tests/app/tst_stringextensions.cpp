@@ -2,7 +2,10 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QTest>
+
+#include <cmath>
 
 using namespace StringExtensions;
 
@@ -583,9 +586,21 @@ void tst_StringExtensions::heightMeasurement()
     // 13 points at 96 dpi are about 17 pixels: one line is at least that, not a screen's worth.
     QVERIFY2(oneLine >= 15 && oneLine <= 30, qPrintable(QString::number(oneLine)));
     QCOMPARE(wide, oneLine);
-    QVERIFY2(wrapped >= 4 * oneLine, qPrintable(QStringLiteral("%1 %2").arg(wrapped).arg(oneLine)));
-    QVERIFY(getHeightInPixel(QStringLiteral("a\nb"), QStringLiteral("Arial"), 13, true, 180)
-        >= 2 * oneLine - 1);
+    // Each further line adds the line spacing of whatever font "Arial" resolves to here; in
+    // some fonts lines overlap (the spacing is less than one line's height).
+    QImage at96Dpi(1, 1, QImage::Format_RGB32);
+    at96Dpi.setDotsPerMeterX(3780);
+    at96Dpi.setDotsPerMeterY(3780);
+    QFont font(QStringLiteral("Arial"));
+    font.setBold(true);
+    font.setPointSizeF(13);
+    const double spacing = QFontMetricsF(font, &at96Dpi).lineSpacing();
+    const qint64 twoLines
+        = getHeightInPixel(QStringLiteral("a\nb"), QStringLiteral("Arial"), 13, true, 180);
+    QVERIFY2(twoLines > oneLine && std::abs(double(twoLines) - (oneLine + spacing)) <= 1.0,
+        qPrintable(QStringLiteral("%1 %2 %3").arg(twoLines).arg(oneLine).arg(spacing)));
+    QVERIFY2(wrapped >= oneLine + 3 * spacing - 1,
+        qPrintable(QStringLiteral("%1 %2").arg(wrapped).arg(oneLine)));
     QVERIFY(getHeightInPixel(QStringLiteral("Mobile"), QStringLiteral("Arial"), 26, false, 180)
         > oneLine);
 }

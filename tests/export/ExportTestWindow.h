@@ -89,7 +89,11 @@ public:
     {
         return script.chooseSaveFile(t, s, f);
     }
-    QString chooseFolder(const QString& t) override { return script.chooseFolder(t); }
+    QString chooseFolder(
+        const QString& t, const QString& p, const QString& c, const QString& s) override
+    {
+        return script.chooseFolder(t, p, c, s);
+    }
     bool openUrl(const QUrl& url) override { return script.openUrl(url); }
     bool escapePressed() override { return escape(); }
     Qt::KeyboardModifiers keyboardModifiers() override { return script.modifiers; }

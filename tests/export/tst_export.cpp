@@ -14,8 +14,11 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -85,6 +88,9 @@ private slots:
     void requestRefusals();
     void requestCancelledChangesNothing();
     void singleFileBytes();
+    void wideEncodingsEndEveryLineInTheirWidth_data();
+    void wideEncodingsEndEveryLineInTheirWidth();
+    void perContactFilesGetTheUsersMode();
     void encodingFollowsConfirmedVersion();
     void perContactNames_data();
     void perContactNames();
@@ -224,6 +230,76 @@ void tst_Export::singleFileBytes()
     const QString success = u"2 rows were exported successfully."_s;
     QCOMPARE(w.statusTexts, QStringList { success });
     QCOMPARE(w.notifications, QStringList { success });
+}
+
+void tst_Export::wideEncodingsEndEveryLineInTheirWidth_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<bool>("singleFile");
+    for (const char* name : { "UTF-8", "UTF-16LE", "UTF-16BE", "UTF-32LE", "UTF-32BE" }) {
+        QTest::addRow("%s-one-file", name) << QString::fromLatin1(name) << true;
+        QTest::addRow("%s-per-contact", name) << QString::fromLatin1(name) << false;
+    }
+}
+
+// Two cards in 2.1 written in a wide encoding are the golden text in that encoding, byte for
+// byte: the line end after each card too, not two single bytes that run END:VCARD and the
+// next BEGIN:VCARD into one line.
+void tst_Export::wideEncodingsEndEveryLineInTheirWidth()
+{
+    QFETCH(QString, encoding);
+    QFETCH(bool, singleFile);
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    storeExportChoices(singleFile, u"2.1"_s);
+    ExportTestWindow w(kNameHeadings);
+    w.selected21 = TextEncoding::fromInternetName(encoding);
+    QVERIFY(!w.selected21->isNull());
+    w.addRow({ u"John"_s, u"Smith"_s, u"ACME"_s });
+    w.addRow({ u"Jane"_s, u"Doe"_s, QString() });
+    if (singleFile)
+        ui->saveAnswers.push_back(dir.filePath(u"all.vcf"_s));
+    else
+        ui->folderAnswers.push_back(dir.path());
+    vCardExport::exportTovCard(w);
+
+    const QString golden = QString::fromUtf8(
+        readAll(QStringLiteral(TOLVANE_TEST_DATA_DIR "/export/two-cards-21.vcf")));
+    QVERIFY(golden.count(u"\r\n"_s) > 10);
+    QStringEncoder encode(encoding.toLatin1().constData());
+    if (singleFile) {
+        const QByteArray expected = encode(golden);
+        QCOMPARE(readAll(dir.filePath(u"all.vcf"_s)), expected);
+    } else {
+        const qsizetype split = golden.indexOf(u"BEGIN:VCARD"_s, 1);
+        const QByteArray john = encode(golden.left(split));
+        const QByteArray jane = encode(golden.mid(split));
+        QCOMPARE(filesIn(dir.path()), (QStringList { u"Jane_Doe.vcf"_s, u"John_Smith.vcf"_s }));
+        QCOMPARE(readAll(dir.filePath(u"John_Smith.vcf"_s)), john);
+        QCOMPARE(readAll(dir.filePath(u"Jane_Doe.vcf"_s)), jane);
+    }
+}
+
+// Each card file is a new file of the user's like any other, not one only its owner may read.
+void tst_Export::perContactFilesGetTheUsersMode()
+{
+    QTemporaryDir dir;
+    const mode_t mask = ::umask(0022);
+    const ExportFiles::WriteResult written = ExportFiles::writeNewCardFile(
+        dir.path(), u"Anna"_s, 0, QByteArray("BEGIN:VCARD"), QByteArray("\r\n"));
+    ::umask(0077);
+    const ExportFiles::WriteResult tight = ExportFiles::writeNewCardFile(
+        dir.path(), u"Ben"_s, 1, QByteArray("BEGIN:VCARD"), QByteArray("\r\n"));
+    ::umask(mask);
+    QVERIFY(written.ok && tight.ok);
+    QCOMPARE(QFile::permissions(written.path),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup
+            | QFile::ReadOther);
+    QCOMPARE(QFile::permissions(tight.path),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QCOMPARE(readAll(written.path), QByteArray("BEGIN:VCARD\r\n"));
+    // No temporary file is left beside them.
+    QCOMPARE(filesIn(dir.path()), (QStringList { u"Anna.vcf"_s, u"Ben.vcf"_s }));
 }
 
 void tst_Export::encodingFollowsConfirmedVersion()

@@ -59,6 +59,8 @@ private slots:
     void outsideTheGridLeavesTheTextToTheList_data();
     void outsideTheGridLeavesTheTextToTheList();
     void selectedRowsUseTheNormalTextColour();
+    void showsTheFirstLineOnly_data();
+    void showsTheFirstLineOnly();
 };
 
 void TestCellTextPainter::drawsCellText_data()
@@ -103,6 +105,47 @@ void TestCellTextPainter::drawsCellText()
     QCOMPARE(cell->image(), reference(expected, text));
     if (expected.size() == 3) // the bold part really differs from a plain drawing
         QVERIFY(cell->image() != reference({ { "Berlin", false } }, text));
+    App::instance().Prefs().setBooleanValue(cEditableListbox::kMarkHitCellsPref, false);
+}
+
+void TestCellTextPainter::showsTheFirstLineOnly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("tag");
+    QTest::addColumn<QList<Part>>("expected");
+    QTest::addRow("line-feed") << "Main St 1\nBerlin" << QVariant()
+                               << QList<Part> { { "Main St 1", false } };
+    QTest::addRow("cr-lf") << "Main St 1\r\nBerlin" << QVariant()
+                           << QList<Part> { { "Main St 1", false } };
+    QTest::addRow("empty-first-line") << "\nBerlin" << QVariant() << QList<Part> {};
+    QTest::addRow("hit-on-the-first-line")
+        << "Main St 1\nBerlin" << QVariant(QStringList { "Main ", "St", " 1\nBerlin" })
+        << QList<Part> { { "Main ", false }, { "St", true }, { " 1", false } };
+    QTest::addRow("hit-across-the-line-end")
+        << "Main St 1\nBerlin" << QVariant(QStringList { "Main St ", "1\nBer", "lin" })
+        << QList<Part> { { "Main St ", false }, { "1", true } };
+    QTest::addRow("hit-on-the-second-line")
+        << "Main St 1\nBerlin" << QVariant(QStringList { "Main St 1\nBer", "lin", "" })
+        << QList<Part> { { "Main St 1", false } };
+}
+
+// A row is one line high: a cell whose text holds a line break shows its first line whole and
+// nothing of the next.
+void TestCellTextPainter::showsTheFirstLineOnly()
+{
+    QFETCH(QString, text);
+    QFETCH(QVariant, tag);
+    QFETCH(QList<Part>, expected);
+    App::instance().Prefs().setBooleanValue(cEditableListbox::kMarkHitCellsPref, true);
+    cEditableListbox grid;
+    grid.AddRow(QStringList { text });
+    grid.setContact(std::make_shared<Contact>(), 0);
+    grid.setCellTag(0, 0, tag);
+
+    PicturePtr cell = Picture::create(kCellWidth, kCellHeight);
+    QVERIFY(paintCellText(&grid, &cell->graphics(), 0, 0));
+    const QColor colour = grid.palette().color(QPalette::Active, QPalette::Text);
+    QCOMPARE(cell->image(), reference(expected, colour));
     App::instance().Prefs().setBooleanValue(cEditableListbox::kMarkHitCellsPref, false);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -109,6 +110,10 @@ private slots:
         QVERIFY(filter.contains("csv (*.csv *.CSV)"));
         QVERIFY(filter.contains("vCard (*.vcf *.vcard *.VCF *.VCARD)"));
         QVERIFY(filter.contains("Excel (*.xlsx *.xlsm *.xls *.XLSX *.XLSM *.XLS)"));
+        // The dialog starts on every kind at once.
+        QCOMPARE(filter.section(";;", 0, 0),
+            QStringLiteral("All supported files (*.csv *.vcf *.vcard *.xlsx *.xlsm *.xls "
+                           "*.CSV *.VCF *.VCARD *.XLSX *.XLSM *.XLS)"));
         QVERIFY(ImportRoad::getOpenedFiles().isEmpty()); // unscripted: cancelled
     }
 
@@ -344,6 +349,14 @@ private slots:
             << QByteArray("\"a\n\nb\"\n\nc") << 1 << QStringList { "a\n\nb", "c" };
         QTest::addRow("white-space-field-widens")
             << QByteArray("a,  ") << 2 << QStringList { "a|" };
+        // The separator is found from the file.
+        QTest::addRow("semicolons-as-german-excel-writes")
+            << QByteArray("Name;Ort\r\nM\xFCller;K\xF6ln, Altstadt\r\n") << 2
+            << QStringList { "Name|Ort", QString::fromUtf8("Müller|Köln, Altstadt") };
+        QTest::addRow("excel-sep-line-is-no-record")
+            << QByteArray("sep=;\r\na;b,c\r\n") << 2 << QStringList { "a|b,c" };
+        QTest::addRow("tabs") << QByteArray("a\tb\tc\n1\t2\t3\n") << 3
+                              << QStringList { "a|b|c", "1|2|3" };
     }
     void csvRecords()
     {
@@ -379,6 +392,21 @@ private slots:
             le.append(char(ch.unicode() & 0xFF)).append(char(ch.unicode() >> 8));
         QTest::addRow("utf-16le-bom") << QByteArray("\xFF\xFE") + le << "UTF-16" << mueller;
         QTest::addRow("utf-16le-no-bom") << le << "UTF-16" << mueller;
+        // Without a mark UTF-32 shows three NUL bytes in every four; plain ASCII in UTF-16 one
+        // in two.
+        const QString text = QStringLiteral("M\u00fcller,K\u00f6ln\r\n");
+        auto bytesOf = [&text](QStringConverter::Encoding encoding) {
+            return QByteArray(QStringEncoder(encoding, QStringEncoder::Flag::Stateless)(text));
+        };
+        QTest::addRow("utf-32le-no-bom")
+            << bytesOf(QStringConverter::Utf32LE) << "UTF-32" << mueller;
+        QTest::addRow("utf-32be-no-bom")
+            << bytesOf(QStringConverter::Utf32BE) << "UTF-32BE" << mueller;
+        QTest::addRow("utf-16be-no-bom")
+            << bytesOf(QStringConverter::Utf16BE) << "UTF-16BE" << mueller;
+        QTest::addRow("utf-16le-ascii-no-bom")
+            << QByteArray("p\0l\0a\0i\0n\0,\0x\0", 14) << "UTF-16"
+            << "plain";
     }
     void encodingGuess()
     {
@@ -493,6 +521,84 @@ private slots:
             FieldValue(QStringLiteral("Ann")));
     }
 
+    // Values a card holds without a standard field show in columns headed by their names.
+    void vCardCustomFieldsGetColumns()
+    {
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        const QByteArray cards = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann\r\nNICKNAME:Annie\r\n"
+                                 "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nN:Berg;Bo\r\n"
+                                 "X-SPOUSE:Kim\r\nNICKNAME:Bobo\r\nEND:VCARD\r\n";
+        open(window, *ui, { writeBytes("custom.vcf", cards) });
+        QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" / ")));
+        const QStringList headings = window.headings(0);
+        const qsizetype nickname = headings.indexOf(QStringLiteral("NICKNAME"));
+        const qsizetype spouse = headings.indexOf(QStringLiteral("SPOUSE"));
+        QVERIFY2(nickname >= 0 && spouse >= 0, qPrintable(headings.join(" | ")));
+        QCOMPARE(window.row(0, 0).at(nickname), QStringLiteral("Annie"));
+        QCOMPARE(window.row(0, 1).at(nickname), QStringLiteral("Bobo"));
+        QCOMPARE(window.row(0, 0).at(spouse), QString());
+        QCOMPARE(window.row(0, 1).at(spouse), QStringLiteral("Kim"));
+    }
+
+    // Whatever the kind, a new file leaves nothing of the one before to undo, and the field
+    // list counts the columns of its own grid.
+    void newFileStartsAfresh_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addRow("csv") << writeBytes("afresh.csv", "x1,x2\r\n1,2\r\n");
+        QTest::addRow("vcard") << writeBytes(
+            "afresh.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann\r\nEND:VCARD\r\n");
+        QTest::addRow("workbook") << writeBook("afresh.xlsx", { { "S", { { 0, 0, "x1" } } } });
+    }
+
+    void newFileStartsAfresh()
+    {
+        QFETCH(QString, file);
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        auto* earlier = new ImportTestWindow::Assignment;
+        earlier->field = QStringLiteral("from the file before");
+        window.undo.emplace_back(earlier);
+        ListBox& fields = *window.importFieldList(0);
+        int company = 0;
+        while (company < fields.ListCount() && fields.Cell(company, 0) != QStringLiteral("company"))
+            ++company;
+        QVERIFY(company < fields.ListCount());
+        fields.setCell(company, 1, QStringLiteral("7"));
+
+        open(window, *ui, { file });
+        QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" / ")));
+        for (const auto& entry : window.undo)
+            QVERIFY(static_cast<ImportTestWindow::Assignment&>(*entry).field
+                != QStringLiteral("from the file before"));
+        QCOMPARE(fields.Cell(company, 1), QStringLiteral("0"));
+    }
+
+    void fileWithoutDataIsTold_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("key");
+        QTest::addRow("empty-csv") << writeBytes("nothing.csv", "") << "kFileHoldsNoData";
+        QTest::addRow("blank-csv") << writeBytes("blank.csv", " \r\n\r\n") << "kFileHoldsNoData";
+        QTest::addRow("empty-vcard") << writeBytes("nothing.vcf", "") << "kFileHoldsNoData";
+        QTest::addRow("blank-vcard") << writeBytes("blank.vcard", "\r\n\r\n") << "kFileHoldsNoData";
+        QTest::addRow("missing-vcard") << mDir.filePath("missing.vcf") << "kFileNotFound";
+    }
+
+    void fileWithoutDataIsTold()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, key);
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        open(window, *ui, { file });
+        QCOMPARE(ui->messages(),
+            QStringList { Language::LoadString(
+                Language::lookup("Language." + key), { QDir::toNativeSeparators(file) }) });
+        QCOMPARE(window.importGrid(0)->ListCount(), 0);
+    }
+
     void vCardWorkbookvCard()
     {
         ScopedScriptedUi ui;
@@ -506,7 +612,8 @@ private slots:
         open(window, *ui, { v1, book, v2 });
         QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" / ")));
         QCOMPARE(window.title, QStringLiteral("v2.vcf"));
-        QVERIFY(window.tabs->isHidden());
+        // The second card joined the workbook's sheet, which stays within reach of its tab.
+        QVERIFY(!window.tabs->isHidden());
         cEditableListbox* grid = window.importGrid(0);
         QCOMPARE(grid->ListCount(), 3); // the workbook's two rows, then the second card
         QCOMPARE(grid->Cell(0, 0), QStringLiteral("x1"));

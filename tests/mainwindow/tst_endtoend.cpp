@@ -1,3 +1,4 @@
+#include "BiffWriter.h"
 #include "MainWindowTestSupport.h"
 #include "app/Language.h"
 #include "export/ExcelExport.h"
@@ -6,6 +7,7 @@
 #include "import/cEditableListbox.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainBridge.h"
+#include "menus/MainMenuBar.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/ScriptedUiServices.h"
 #include "platform/xl/Book.h"
@@ -27,6 +29,7 @@ private Q_SLOTS:
     void csvOpensAssignedAndExportsAsOneVCardFile();
     void vCardFileOpensAndExportsToWorkbook();
     void brokenFileLeavesTheWindowAsItWas();
+    void xlsOpensFromTheFileMenuAsExcelShowsIt();
     void csvExportRequestChecksDataFirst();
 
 private:
@@ -130,6 +133,62 @@ void tst_EndToEnd::brokenFileLeavesTheWindowAsItWas()
     QVERIFY(!bridge.checkFile(bad));
     QCOMPARE(ui->count(QStringLiteral("message")), 1);
     QVERIFY(!winMain::instance().isDataLoaded());
+}
+
+void tst_EndToEnd::xlsOpensFromTheFileMenuAsExcelShowsIt()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // An Excel 97-2003 workbook of two sheets with computed columns, booleans, an error,
+    // dates and a number format with decimals.
+    BiffWriter w;
+    const int date = w.addCellFormat(14);
+    const int twoDecimals = w.addCellFormat(2);
+    const int contacts = w.addSheet(QStringLiteral("Kontakte"));
+    const int notes = w.addSheet(QStringLiteral("Notizen"));
+    const QStringList headings { "first name", "last name", "mobile phone", "birthday", "full name",
+        "member", "balance" };
+    for (qsizetype c = 0; c < headings.size(); ++c)
+        w.labelSst(contacts, 0, int(c), w.addSharedString(headings.at(c)));
+    w.labelSst(contacts, 1, 0, w.addSharedString(QStringLiteral("Anna")));
+    w.label(contacts, 1, 1, QStringLiteral("Müller"));
+    w.number(contacts, 1, 2, 491761234567);
+    w.number(contacts, 1, 3, 32874, date);
+    w.formulaText(contacts, 1, 4, QStringLiteral("Anna Müller"));
+    w.boolErr(contacts, 1, 5, 1, false);
+    w.formulaNumber(contacts, 1, 6, -20.998, twoDecimals);
+    w.label(contacts, 2, 0, QStringLiteral("Ben"));
+    w.label(contacts, 2, 1, QStringLiteral("Kraus"));
+    w.number(contacts, 2, 2, 1.5);
+    w.formulaSpecial(contacts, 2, 4, 2, 42);
+    w.boolErr(contacts, 2, 5, 0, false);
+    w.label(notes, 0, 0, QStringLiteral("zweite Seite"));
+    QTemporaryDir dir;
+    const QString path = write(dir, QStringLiteral("Kontakte.xls"), w.file());
+    QVERIFY(!path.isEmpty());
+
+    ScopedScriptedUi ui;
+    ui->openAnswers.push_back({ path });
+    winMain& window = winMain::instance();
+    MainMenuBar::current()->findItem(QStringLiteral("MI_Open"))->trigger();
+    QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" | ")));
+    QVERIFY(window.isDataLoaded());
+    QCOMPARE(window.CTP()->tabCount(), 2);
+    QCOMPARE(window.CTP()->caption(0), QStringLiteral("Kontakte"));
+    QCOMPARE(window.CTP()->caption(1), QStringLiteral("Notizen"));
+
+    cEditableListbox* grid = window.getLBData();
+    QVERIFY(grid);
+    // The heading row is recognised or kept; the data rows are the last two either way.
+    QVERIFY(grid->ListCount() >= 2);
+    const int anna = grid->ListCount() - 2, ben = anna + 1;
+    const QStringList expectedAnna { "Anna", "Müller", "491761234567", "1/1/90", "Anna Müller",
+        "true", "-21.00" };
+    for (int c = 0; c < expectedAnna.size(); ++c)
+        QCOMPARE(grid->Cell(anna, c), expectedAnna.at(c));
+    QCOMPARE(grid->Cell(ben, 2), QStringLiteral("1.5"));
+    QCOMPARE(grid->Cell(ben, 3), QString());
+    QCOMPARE(grid->Cell(ben, 4), QStringLiteral("Error: N/A"));
+    QCOMPARE(grid->Cell(ben, 5), QStringLiteral("false"));
 }
 
 void tst_EndToEnd::csvExportRequestChecksDataFirst()

@@ -106,7 +106,10 @@ void TestStartup::missingFileArgumentChangesNothing()
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QStringLiteral("Tolvane"));
     QCOMPARE(visibleTopLevels(), QWidgetList { window });
-    QCOMPARE(ui->calls.size(), 0);
+    // Nothing opens, and the user learns why, file by file.
+    QCOMPARE(ui->messages().size(), 2);
+    QVERIFY(ui->messages().at(0).contains(QStringLiteral("contacts.csv")));
+    QVERIFY(ui->messages().at(1).contains(QStringLiteral("no-such-file.vcf")));
 }
 
 void TestStartup::existingFileArgumentOpensNoSecondWindow()

@@ -224,7 +224,7 @@ private slots:
     {
         cEditableListbox* grid = mWindow->getLBData();
         grid->AddRow(QStringList { QStringLiteral("Anna") });
-        winMainBridge bridge(*mWindow);
+        winMainBridge& bridge = mWindow->bridge();
         QVERIFY(!mWindow->TB1()->TI_SearchAndReplace->isEnabled());
         ColumnAssignment::assignColumn(bridge, 0, QStringLiteral("first name"));
         QVERIFY(mWindow->TB1()->TI_SearchAndReplace->isEnabled());

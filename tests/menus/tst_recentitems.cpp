@@ -430,7 +430,8 @@ private slots:
         QCOMPARE(ui->messages(), QStringList { "I couldn't build the Recent Items menu." });
         QCOMPARE(RecentItemsStuff::RecentItems()->Count(), 0);
 
-        // Saving cannot replace a folder: the message shows and no temporary file is left.
+        // Saving, at the change and again at quit, cannot replace a folder: the message shows
+        // once and no temporary file is left.
         RecentItemsStuff::RecentItems()->Add(makeFile("blocked.xlsx"));
         RecentItemsStuff::SaveRecentItemsStuff();
         QCOMPARE(ui->messages(),
@@ -441,6 +442,90 @@ private slots:
             QStringList { "RecentItems2" });
         QVERIFY(QFileInfo(recentItemsPath()).isDir());
         QVERIFY(QDir(recentItemsPath()).removeRecursively());
+    }
+
+    // The list is its files, not its submenu's entries: a submenu that goes with its window
+    // leaves the list whole, and the next submenu shows it.
+    void listOutlivesItsSubmenu()
+    {
+        auto list = std::make_unique<RecentItemsManager>(freshMenu());
+        list->setLimit(5);
+        const QString a = makeFile("keep/a.xlsx"), b = makeFile("keep/b.xlsx");
+        list->Add(a);
+        list->Add(b);
+        mMenu.reset();
+        QCOMPARE(list->Count(), 2);
+        QVERIFY(!list->item(0));
+        QCOMPARE(list->Data(), record(a.toUtf8()) + record(b.toUtf8()));
+        const QString c = makeFile("keep/c.xlsx");
+        list->Add(c);
+
+        QMenu* next = freshMenu();
+        list->setMenu(next);
+        list->EnableMenus();
+        QCOMPARE(menuTexts(next), (QStringList { "c.xlsx", "b.xlsx", "a.xlsx", "-", "clear" }));
+        QCOMPARE(aliases(*list), (QStringList { "c.xlsx", "b.xlsx", "a.xlsx" }));
+        // The list goes before its submenu: its entries leave with it.
+        list.reset();
+        QCOMPARE(menuTexts(next), (QStringList { "-", "clear" }));
+    }
+
+    void changesAreReportedButNotTheReadingIn()
+    {
+        static int changes = 0;
+        changes = 0;
+        RecentItemsManager list(freshMenu());
+        list.setLimit(5);
+        list.Changed = [] { ++changes; };
+        const QString a = makeFile("count/a.xlsx");
+        list.setData(record(a.toUtf8()) + record(a.toUtf8()));
+        QCOMPARE(changes, 0);
+        list.Add(makeFile("count/b.xlsx"));
+        QCOMPARE(changes, 1);
+        list.Clear();
+        QCOMPARE(changes, 2);
+    }
+
+    // Written whenever it changes: a killed program, or one ended by its window's close box,
+    // leaves the file as the list was.
+    void fileFollowsEveryChange()
+    {
+        ScopedScriptedUi ui;
+        restartWithBar();
+        QFile::remove(recentItemsPath());
+        RecentItemsStuff::InitRecentItemsStuff();
+        const QString one = makeFile("follow/one.xlsx");
+        RecentItemsStuff::RecentItems()->Add(one);
+        QFile file(recentItemsPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), record(one.toUtf8()));
+        file.close();
+
+        // The window and its menu bar close; the list and the file stay.
+        delete MainMenuBar::current();
+        RecentItemsStuff::SaveRecentItemsStuff();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), record(one.toUtf8()));
+        file.close();
+        MainMenuBar::instance();
+        emit FileOpenRecent()->aboutToShow();
+        QCOMPARE(menuTexts(FileOpenRecent()), (QStringList { "one.xlsx", "-", "clear" }));
+
+        RecentItemsStuff::RecentItems()->Clear();
+        QCOMPARE(QFileInfo(recentItemsPath()).size(), 0);
+        QCOMPARE(ui->messages(), QStringList {});
+
+        // Reading the list in writes nothing: a record whose file went stays on disk.
+        const QString gone = mFiles.filePath("follow/gone.xlsx");
+        const QByteArray stored = record(gone.toUtf8()) + record(one.toUtf8());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(stored);
+        file.close();
+        restartWithBar();
+        RecentItemsStuff::InitRecentItemsStuff();
+        QCOMPARE(aliases(*RecentItemsStuff::RecentItems()), QStringList { "one.xlsx" });
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), stored);
     }
 
     void saveWithoutListRaises()

@@ -93,15 +93,20 @@ private slots:
         if (label->wordWrap() || pointSize == 0) {
             QCOMPARE(label->font().pointSize(), declared);
         } else {
-            // A one-line label keeps its declared size unless its text would overflow the box;
-            // then it takes the largest size that fits.
+            // A one-line label keeps its declared size unless its text would overflow the box,
+            // to the right or at the bottom; then it takes the largest size that fits.
             const int shown = label->font().pointSize();
             QVERIFY(shown <= declared);
-            QVERIFY(QFontMetrics(label->font()).horizontalAdvance(text) <= geometry.width());
+            auto fits = [&](const QFont& font) {
+                const QFontMetrics metrics(font);
+                return metrics.horizontalAdvance(text) <= geometry.width()
+                    && metrics.height() <= geometry.height();
+            };
+            QVERIFY(fits(label->font()));
             if (shown < declared) {
                 QFont larger = label->font();
                 larger.setPointSize(shown + 1);
-                QVERIFY(QFontMetrics(larger).horizontalAdvance(text) > geometry.width());
+                QVERIFY(!fits(larger));
             }
         }
         QCOMPARE(label->font().bold(), name == QLatin1String("txtAppName"));

@@ -16,10 +16,16 @@ public:
     QPointer<cEditableListbox> grid;
     std::vector<std::unique_ptr<UndoableAction>> undo;
     QStringList notices;
+    QPointer<QWidget> owner;
+    // "undo" and "redo", in the order the window asked for them.
+    QStringList commands;
 
     cEditableListbox* getLBData() override { return grid.data(); }
     std::vector<std::unique_ptr<UndoableAction>>& UndoableActions() override { return undo; }
     void notifyUser(const QString& message) override { notices << message; }
+    QWidget* searchWindowOwner() override { return owner.data(); }
+    void runEditUndo() override { commands << QStringLiteral("undo"); }
+    void runEditRedo() override { commands << QStringLiteral("redo"); }
 };
 
 // A grid with one list of texts per column (all of equal length) and the given headings

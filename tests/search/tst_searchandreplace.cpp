@@ -119,6 +119,9 @@ private slots:
     void twoWindowsAreIndependent();
     void closingKeepsMarksAndUndo();
     void escapeCloses();
+    void undoKeysAreTheMainWindows_data();
+    void undoKeysAreTheMainWindows();
+    void floatsOverItsOwner();
     void focusOrder();
     void renderedWindow();
 
@@ -878,6 +881,62 @@ void TestSearchAndReplace::escapeCloses()
 
     QTest::keyClick(w->TF_Search(), Qt::Key_Escape);
     flushDeletes();
+    QVERIFY(w.isNull());
+}
+
+void TestSearchAndReplace::undoKeysAreTheMainWindows_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addRow("search-field") << "TF_Search";
+    QTest::addRow("replacement-field") << "TF_ReplaceWith";
+    QTest::addRow("button") << "PB_close";
+}
+
+// The replace message says to press Ctrl+Z: pressed anywhere in the window it undoes in the
+// main window, and is not taken by a text field for its own typing.
+void TestSearchAndReplace::undoKeysAreTheMainWindows()
+{
+    QFETCH(QString, focus);
+    auto grid = makeGrid({ { "ab" } });
+    host->grid = grid.get();
+    QPointer<winSearchAndReplace> w = winSearchAndReplace::open(*host);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTest::keyClicks(w->TF_Search(), QStringLiteral("a"));
+    QTest::keyClicks(w->TF_ReplaceWith(), QStringLiteral("x"));
+    auto* target = w->findChild<QWidget*>(focus);
+    QVERIFY(target);
+    const int counts = w->countsShown();
+
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(host->commands, (QStringList { "undo", "redo", "redo" }));
+    QCOMPARE(w->TF_Search()->text(), QStringLiteral("a"));
+    QCOMPARE(w->TF_ReplaceWith()->text(), QStringLiteral("x"));
+    // Each one counts again over the cells it changed.
+    QTRY_COMPARE(w->countsShown(), counts + 3);
+    // Other keys still reach the fields.
+    QTest::keyClick(w->TF_Search(), Qt::Key_B);
+    QCOMPARE(w->TF_Search()->text(), QStringLiteral("ab"));
+    w->close();
+}
+
+void TestSearchAndReplace::floatsOverItsOwner()
+{
+    auto grid = makeGrid({ { "ab" } });
+    host->grid = grid.get();
+    auto* owner = new QWidget;
+    owner->setGeometry(200, 150, 1100, 640);
+    owner->show();
+    host->owner = owner;
+    QPointer<winSearchAndReplace> w = winSearchAndReplace::open(*host);
+    QCOMPARE(w->windowType(), Qt::Tool);
+    QCOMPARE(w->parentWidget(), owner);
+    // Centred over it, give or take the window frame.
+    QVERIFY((w->geometry().center() - owner->geometry().center()).manhattanLength() <= 4);
+    // It goes with its owner.
+    host->owner = nullptr;
+    delete owner;
     QVERIFY(w.isNull());
 }
 

@@ -423,6 +423,11 @@ void tst_TabPanelMouse::moreTabsMenuDismissed()
     QVERIFY(host.log.isEmpty());
     QVERIFY(!host.bar->moreTabsButton()->isClicked());
     // Drawn as before the click (hovered, not pressed: the pressed glyph sits a pixel lower).
+    // The platform may pass the activation to the closed menu late; once that is over the
+    // window is made active again, as a click on it would: an inactive bar is drawn washed.
+    QTest::qWait(50);
+    QApplication::setActiveWindow(&host.window);
+    QVERIFY(host.bar->isActiveWindow());
     QCOMPARE(host.image(), hovered);
 }
 

@@ -1,3 +1,4 @@
+#include "ContactDescription.h"
 #include "TestSupport.h"
 #include "app/Language.h"
 #include "contact/Contact.h"
@@ -13,43 +14,7 @@ using Version = SystemInformation::evCardFormatVersion;
 namespace
 {
 
-// Everything the reader can set on a contact, one "field: value" entry per non-empty field,
-// so a test states the whole outcome and notices fields set by mistake.
-QStringList describe(const Contact& c)
-{
-    QStringList out;
-    auto add = [&out](const char* name, const QString& value) {
-        if (!value.isEmpty())
-            out << QString::fromLatin1(name) + QStringLiteral(": ") + value;
-    };
-    add("lastName", c.lastName);
-    add("firstName", c.firstName);
-    add("businessName", c.businessName);
-    add("compartment", c.compartment);
-    add("jobtitle", c.jobtitle);
-    add("notes", c.notes);
-    add("uid", c.uid);
-    add("businessURL", c.businessURL);
-    add("homePage", c.homePage);
-    add("birthdate", c.birthdate);
-    add("businessStreet", c.businessStreet);
-    add("businessCity", c.businessCity);
-    add("businessProvince", c.businessProvince);
-    add("businessZip", c.businessZip);
-    add("businessCountry", c.businessCountry);
-    add("homeStreet", c.homeStreet);
-    add("homeCity", c.homeCity);
-    add("homeProvince", c.homeProvince);
-    add("homeZip", c.homeZip);
-    add("homeCountry", c.homeCountry);
-    for (const phoneNumber& p : c.phoneNumbers)
-        out << QStringLiteral("tel: ") + p.label + u'|' + p.number;
-    for (const eMailAddress& e : c.eMailAddresses)
-        out << QStringLiteral("email: ") + e.label + u'|' + e.address;
-    if (c.photoBinaryString)
-        out << QStringLiteral("photo: ") + QString::fromLatin1(c.photoBinaryString->toHex());
-    return out;
-}
+using ContactDescription::describe;
 
 QByteArray card(const QByteArray& body)
 {
@@ -143,24 +108,27 @@ void TestvCardRead::readingExamples_data()
 
     // Names and organisation
     QTest::addRow("n-full") << QByteArray("N:Doe;John;;Dr.;")
-                            << QStringList { "lastName: Doe", "firstName: John" };
+                            << QStringList { "lastName: Doe", "firstName: John", "title: Dr." };
     QTest::addRow("n-last-only") << QByteArray("N:Doe") << QStringList { "lastName: Doe" };
     QTest::addRow("n-language-shift") << QByteArray("N:Languages;Anna;Maria")
                                       << QStringList { "lastName: Anna", "firstName: Maria" };
-    QTest::addRow("org-keeps-department") << QByteArray(
-        "ORG:X;Dept\r\nORG:Acme") << QStringList { "businessName: Acme", "compartment: Dept" };
-    QTest::addRow("org-three-parts") << QByteArray("ORG:Acme;Sales;EMEA")
-                                     << QStringList { "businessName: Acme", "compartment: Sales" };
+    QTest::addRow("org-keeps-department")
+        << QByteArray("ORG:X;Dept\r\nORG:Acme")
+        << QStringList { "businessName: Acme", "compartment: Dept", "custom ORG: X; Dept" };
+    QTest::addRow("org-three-parts")
+        << QByteArray("ORG:Acme;Sales;EMEA")
+        << QStringList { "businessName: Acme", "compartment: Sales", "officeDescription: EMEA" };
     QTest::addRow("org-escaped-semicolon")
         << QByteArray("ORG:Smith\\; Sons") << QStringList { "businessName: Smith; Sons" };
-    QTest::addRow("title-then-role")
-        << QByteArray("TITLE:Engineer\r\nROLE:Lead") << QStringList { "jobtitle: Lead" };
+    QTest::addRow("title-then-role") << QByteArray("TITLE:Engineer\r\nROLE:Lead")
+                                     << QStringList { "jobtitle: Engineer", "custom ROLE: Lead" };
     QTest::addRow("two-notes") << QByteArray("NOTE:first\r\nnote:second")
-                               << QStringList { "notes: second" };
+                               << QStringList { "notes: second", "custom NOTE: first" };
     QTest::addRow("uid") << QByteArray("UID:abc-1") << QStringList { "uid: abc-1" };
-    QTest::addRow("ignored-properties")
+    QTest::addRow("formerly-ignored-properties")
         << QByteArray("FN:Full Name\r\nCATEGORIES:a,b\r\nGEO:1;2\r\nX-CUSTOM:v\r\nitem1.URL:x")
-        << QStringList();
+        << QStringList { "lastName: Name", "firstName: Full", "homePage: x", "categories: a,b",
+               "geoData: 1;2", "custom CUSTOM: v" };
 
     // Escapes
     QTest::addRow("note-newline-comma")
@@ -197,7 +165,8 @@ void TestvCardRead::readingExamples_data()
                "homeCountry: L" };
     QTest::addRow("adr-short") << QByteArray("ADR;TYPE=HOME:;;S")
                                << QStringList { "homeStreet: S" };
-    QTest::addRow("adr-neither") << QByteArray("ADR;TYPE=POSTAL:;;S;T;R;Z;L") << QStringList();
+    QTest::addRow("adr-neither") << QByteArray("ADR;TYPE=POSTAL:;;S;T;R;Z;L")
+                                 << QStringList { "otherAddress: S\r\nZ T\r\nR\r\nL" };
     QTest::addRow("adr-multiline-street")
         << QByteArray("ADR;TYPE=WORK:;;Street4\\nBuilding 6;T;;;")
         << QStringList { "businessStreet: Street4\r\nBuilding 6", "businessCity: T" };
@@ -208,10 +177,11 @@ void TestvCardRead::readingExamples_data()
                QString::fromUtf8("homeCity: Köln") };
     // One byte that is no UTF-8 turns the whole value to the 8-bit reading, also the components
     // that are plain ASCII or would read as UTF-8 on their own.
-    QTest::addRow("adr-undeclared-8-bit") << QByteArray("ADR;TYPE=HOME:x\xFC;;Stra\xC3\x9F"
-                                                        "e;K\xF6ln;;;")
-                                          << QStringList { QString::fromUtf8("homeStreet: StraÃŸe"),
-                                                 QString::fromUtf8("homeCity: Köln") };
+    QTest::addRow("adr-undeclared-8-bit")
+        << QByteArray("ADR;TYPE=HOME:x\xFC;;Stra\xC3\x9F"
+                      "e;K\xF6ln;;;")
+        << QStringList { QString::fromUtf8("homeStreet: xü\r\nStraÃŸe"),
+               QString::fromUtf8("homeCity: Köln") };
     QTest::addRow("adr-charset-latin1") << QByteArray("ADR;HOME;CHARSET=ISO-8859-1:;;Stra\xDF"
                                                       "e 1;K\xF6ln;;;")
                                         << QStringList { QString::fromUtf8("homeStreet: Straße 1"),
@@ -326,7 +296,8 @@ void TestvCardRead::readingExamples_data()
         << QByteArray("PHOTO;JPEG;BASE64:QUJD") << QStringList { "photo: 414243" };
     QTest::addRow("photo-no-encoding-word")
         << QByteArray("PHOTO;TYPE=JPEG:QUJD") << QStringList { "photo: 414243" };
-    QTest::addRow("photo-uri") << QByteArray("PHOTO;VALUE=uri:http://x/a.jpg") << QStringList();
+    QTest::addRow("photo-uri") << QByteArray("PHOTO;VALUE=uri:http://x/a.jpg")
+                               << QStringList { "photoURL: http://x/a.jpg" };
     QTest::addRow("photo-data-uri")
         << QByteArray("PHOTO:data:image/png;base64,QUJD") << QStringList { "photo: 414243" };
     QTest::addRow("photo-empty") << QByteArray("PHOTO;ENCODING=b:") << QStringList { "photo: " };
@@ -512,7 +483,7 @@ void TestvCardRead::cardBoundaries_data()
     QTest::addRow("text-before-card")
         << QByteArray("junk\r\nBEGIN:VCARD\r\nN:A\r\nEND:VCARD") << QStringList { "A" } << false;
     QTest::addRow("no-end-on-last") << QByteArray("BEGIN:VCARD\nN:A\nEND:VCARD\nBEGIN:VCARD\nN:B\n")
-                                    << QStringList { "A" } << true;
+                                    << QStringList { "A", "B" } << true;
     QTest::addRow("qp-soft-break-before-end")
         << QByteArray("BEGIN:VCARD\nNOTE;QUOTED-PRINTABLE:x=\nEND:VCARD\n") << QStringList { "" }
         << false;
@@ -552,8 +523,8 @@ void TestvCardRead::files_data()
     QTest::addRow("missing") << QStringList { missing } << -1 << false;
     QTest::addRow("second-missing") << QStringList { two, missing } << -1 << false;
     QTest::addRow("empty-entry") << QStringList { QString() } << -1 << false;
-    QTest::addRow("last-card-unended") << QStringList { noEnd } << 1 << true;
-    QTest::addRow("unended-stops-later-files") << QStringList { noEnd, two } << 1 << true;
+    QTest::addRow("last-card-unended") << QStringList { noEnd } << 2 << true;
+    QTest::addRow("unended-stops-later-files") << QStringList { noEnd, two } << 2 << true;
     QTest::addRow("folder") << QStringList { TestSupport::dataPath("vcard") } << 0 << true;
 }
 
@@ -729,6 +700,7 @@ void TestvCardRead::quirkFixtures()
     const QStringList expected {
         QString::fromUtf8("lastName: Müller"),
         QString::fromUtf8("firstName: Jörg"),
+        "title: Dr.",
         "businessName: Acme, Inc.",
         "compartment: Sales",
         "notes: Zeile 1\r\nZeile 2 mit = Zeichen\r\n",
@@ -745,6 +717,7 @@ void TestvCardRead::quirkFixtures()
         "email: main|a@example.org",
         "email: " + Language::kHomeEmail() + "|b@example.org",
         "photo: " + QString::fromLatin1(photo.toHex()),
+        "custom MS-OL-DEFAULT-POSTAL-ADDRESS: 2",
     };
     QCOMPARE(describe(c), expected);
 

@@ -64,9 +64,12 @@ void TestvCardReadFuzzSeeds::truncationsKeepTheCardsBeforeTheCut()
         for (qsizetype cut = 0; cut < input.size(); ++cut) {
             const vCardReader::Result part = vCardReader::readBytes(input.first(cut));
             const QStringList got = summary(part);
-            // A cut file holds at most the complete cards before the cut, read the same way.
+            // A cut file holds the complete cards before the cut, read the same way, and the
+            // card it ends in as far as it goes, with a message that says so.
             QVERIFY2(got.size() <= all.size(), qPrintable(QString::number(cut)));
-            QCOMPARE(got, all.mid(0, got.size()));
+            const qsizetype complete
+                = part.failure.isEmpty() || got.isEmpty() ? got.size() : got.size() - 1;
+            QCOMPARE(got.mid(0, complete), all.mid(0, complete));
         }
     }
 }

@@ -1,6 +1,8 @@
 // The card writer: whole cards compared byte for byte, line by line.
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QLocale>
 #include <QtTest>
 
@@ -10,6 +12,7 @@
 #include "app/cPrefs.h"
 #include "contact/Contact.h"
 #include "platform/base/Exceptions.h"
+#include "platform/net/HttpFetcher.h"
 #include "platform/text/TextEncoding.h"
 #include "vcard/vCardBase64.h"
 #include "vcard/vCardFileName.h"
@@ -120,6 +123,33 @@ QStringList linesStartingWith(const QStringList& lines, const QStringList& prefi
         }
     }
     return found;
+}
+
+// Answers every download with the same response.
+class FixedFetcher : public net::HttpFetcher
+{
+public:
+    explicit FixedFetcher(const QByteArray& body)
+    {
+        mAnswer.ok = true;
+        mAnswer.status = 200;
+        mAnswer.body = body;
+    }
+    net::HttpResponse get(const QString&) override { return mAnswer; }
+
+private:
+    net::HttpResponse mAnswer;
+};
+
+QByteArray pngOf(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace
@@ -551,6 +581,64 @@ private slots:
         const QStringList again = splitCard(write(c, V::version30));
         QVERIFY(again.contains(QStringLiteral("ADR;TYPE=HOME:;;H\\;1;New;;;")));
         QVERIFY(again.contains(QStringLiteral("LABEL;TYPE=HOME:H\\;1\\nNew")));
+    }
+
+    // The other address has no parts: its text is the street of an ADR line of neither kind,
+    // written after the home and business lines, in every version.
+    void otherAddress_data()
+    {
+        QTest::addColumn<V>("version");
+        QTest::addColumn<QStringList>("lines");
+        const QString other = QStringLiteral("ADR:;;Hinterhof 3\\nBerlin\\; Mitte;;;;");
+        QTest::addRow("2.1") << V::version21
+                             << QStringList { "ADR;HOME:;;H 1;;;;", other, "URL;HOME:http://h",
+                                    "LABEL;HOME:H 1\\n" };
+        QTest::addRow("3.0") << V::version30
+                             << QStringList { "ADR;TYPE=HOME:;;H 1;;;;", other,
+                                    "URL;TYPE=HOME:http://h", "LABEL;TYPE=HOME:H 1\\n" };
+        QTest::addRow("4.0") << V::version40
+                             << QStringList { "ADR;TYPE=HOME:;;H 1;;;;", other,
+                                    "URL;TYPE=HOME:http://h" };
+    }
+    void otherAddress()
+    {
+        QFETCH(V, version);
+        QFETCH(QStringList, lines);
+        Contact c;
+        c.homeStreet = QStringLiteral("H 1");
+        c.homePage = QStringLiteral("http://h");
+        c.setFieldValue(Field::otherAddress, QStringLiteral("Hinterhof 3\r\nBerlin; Mitte"));
+        compareCards(
+            linesStartingWith(splitCard(write(c, version)), { "ADR", "LABEL", "URL" }), lines);
+        // Nothing when there is none.
+        c.setFieldValue(Field::otherAddress, QString());
+        QVERIFY(!splitCard(write(c, version)).contains(lines.at(1)));
+    }
+
+    // A photo downloaded from a picture address goes out like one read from a file: as the
+    // card's PHOTO, the downloaded bytes Base64 encoded.
+    void downloadedPhotoIsWritten()
+    {
+        const QByteArray png = pngOf(4, 3);
+        Contact::setPhotoFetcher(std::make_shared<FixedFetcher>(png));
+        Contact c;
+        c.setFieldValue(Field::pictureURL, QStringLiteral("https://example.test/p.png"));
+        Contact::setPhotoFetcher(nullptr);
+        QCOMPARE(c.Photo().size(), QSize(4, 3));
+        QVERIFY(!c.photoBinaryString);
+        for (const V version : { V::version21, V::version30, V::version40 }) {
+            const QStringList lines = splitCard(write(c, version));
+            const qsizetype at = lines.indexOf(QStringLiteral("PHOTO;ENCODING=BASE64;TYPE=JPEG:"));
+            QVERIFY(at > 0);
+            QByteArray base64;
+            for (qsizetype i = at + 1; i < lines.size() && lines[i].startsWith(u' '); ++i)
+                base64 += lines[i].mid(1).toLatin1();
+            QCOMPARE(QByteArray::fromBase64(base64), png);
+        }
+        // A picture put in its place by other means is not the download any more.
+        c.Photo(QImage(2, 2, QImage::Format_RGB32));
+        QVERIFY(!splitCard(write(c, V::version30))
+                     .contains(QStringLiteral("PHOTO;ENCODING=BASE64;TYPE=JPEG:")));
     }
 
     void noteMode_data()

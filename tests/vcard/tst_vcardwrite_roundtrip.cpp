@@ -10,7 +10,9 @@
 #include "app/DateReader.h"
 #include "app/Language.h"
 #include "contact/Contact.h"
+#include "contact/FieldValue.h"
 #include "platform/text/TextEncoding.h"
+#include "vcard/vCardReader.h"
 
 using V = SystemInformation::evCardFormatVersion;
 
@@ -93,6 +95,60 @@ QStringList eMailTexts(const Contact& c)
     return texts;
 }
 
+// Fields a round trip cannot bring back as they were set: the picture address downloads (its
+// photo is written, see the writer tests), the two combined name fields are other ways of
+// setting first and last name, and a whole home or business address is written from its parts.
+bool roundTrips(eNums::eFieldName field, V version)
+{
+    using F = eNums::eFieldName;
+    switch (field) {
+    case F::pictureURL:
+    case F::firstNameLastName:
+    case F::lastNameCommaFirstName:
+    case F::homeAddress:
+    case F::businessAddress:
+        return false;
+    case F::gender:
+        return version == V::version40; // 2.1 and 3.0 have no GENDER
+    default:
+        return true;
+    }
+}
+
+// A value for every field, made of the words given (text the encoding can hold).
+QString valueFor(eNums::eFieldName field, int index, const QStringList& words)
+{
+    using F = eNums::eFieldName;
+    const QString word = words.at(index % words.size());
+    switch (field) {
+    case F::birthdate:
+        return QStringLiteral("1980-05-17");
+    case F::gender:
+        return QStringLiteral("F");
+    case F::geoData:
+        return QStringLiteral("48.2,16.3");
+    case F::businessEmail:
+    case F::homeEmail:
+    case F::otherEmail:
+        return QStringLiteral("mail%1@example.org").arg(index);
+    case F::otherAddress:
+        return word + QStringLiteral(" 1\r\n") + words.at((index + 1) % words.size())
+            + QStringLiteral(" 2");
+    case F::notes:
+        return word + QStringLiteral(", ") + word + QStringLiteral(";\r\nC:\\") + word;
+    default:
+        return word + u' ' + QString::number(index);
+    }
+}
+
+bool sameValue(eNums::eFieldName field, const FieldValue& a, const FieldValue& b)
+{
+    if (field == eNums::eFieldName::birthdate)
+        return DateReader::readDate(fieldValueToText(a))
+            == DateReader::readDate(fieldValueToText(b));
+    return a == b;
+}
+
 } // namespace
 
 class tst_vcardwrite_roundtrip : public QObject
@@ -155,6 +211,71 @@ private slots:
         QCOMPARE(back.photoBinaryString.has_value(), photo.has_value());
         if (photo)
             QCOMPARE(*back.photoBinaryString, *photo);
+    }
+
+    // A contact with every field filled, written and read back as a file, is the contact it
+    // was: in every version and in the code pages a 2.1 export is written in.
+    void everyField_data()
+    {
+        QTest::addColumn<V>("version");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QStringList>("words");
+        const QStringList german { QString::fromUtf8("Müller"), QString::fromUtf8("Jörg"),
+            QString::fromUtf8("Köln"), QString::fromUtf8("Straße"), QString::fromUtf8("Grüße"),
+            QString::fromUtf8("Bäckerei") };
+        const QStringList mixed = german
+            + QStringList { QString::fromUtf8("Ωμέγα"), QString::fromUtf8("Иван"),
+                  QString::fromUtf8("山田") };
+        QTest::addRow("2.1-utf-8") << V::version21 << "UTF-8" << mixed;
+        QTest::addRow("3.0") << V::version30 << "UTF-8" << mixed;
+        QTest::addRow("4.0") << V::version40 << "UTF-8" << mixed;
+        QTest::addRow("2.1-windows-1252") << V::version21 << "windows-1252" << german;
+        QTest::addRow("2.1-windows-1250")
+            << V::version21 << "windows-1250"
+            << QStringList { QString::fromUtf8("Dvořák"), QString::fromUtf8("Jiří"),
+                   QString::fromUtf8("Příčná"), QString::fromUtf8("Brno"),
+                   QString::fromUtf8("Česká"), QString::fromUtf8("Žitná") };
+        QTest::addRow("2.1-windows-1251")
+            << V::version21 << "windows-1251"
+            << QStringList { QString::fromUtf8("Смирнова"), QString::fromUtf8("Анна"),
+                   QString::fromUtf8("Невский"), QString::fromUtf8("проспект"),
+                   QString::fromUtf8("Москва"), QString::fromUtf8("улица") };
+        QTest::addRow("2.1-windows-1253")
+            << V::version21 << "windows-1253"
+            << QStringList { QString::fromUtf8("Παπαδόπουλος"), QString::fromUtf8("Γιώργος"),
+                   QString::fromUtf8("Οδός"), QString::fromUtf8("Ερμού"),
+                   QString::fromUtf8("Αθήνα"), QString::fromUtf8("Ελλάδα") };
+    }
+    void everyField()
+    {
+        QFETCH(V, version);
+        QFETCH(QString, encoding);
+        QFETCH(QStringList, words);
+        Contact original;
+        const QList<eNums::eFieldName>& fields = Contact::getImportableFieldNames();
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            if (roundTrips(fields[i], version))
+                original.setFieldValue(fields[i], valueFor(fields[i], int(i), words));
+        original.customFieldValues().setValue(QStringLiteral("Shoe size"), words.first());
+        const QByteArray card = original.tovCardString(
+            std::make_shared<cBoolean>(false), version, TextEncoding::fromInternetName(encoding));
+
+        const vCardReader::Result read = vCardReader::readBytes(card);
+        QVERIFY2(read.failure.isEmpty(), qPrintable(read.failure));
+        QCOMPARE(read.contacts.size(), 1);
+        const Contact& back = *read.contacts.first();
+        for (const eNums::eFieldName field : fields) {
+            if (!roundTrips(field, version))
+                continue;
+            const FieldValue was = original.getFieldValue(field);
+            const FieldValue is = back.getFieldValue(field);
+            QVERIFY2(!fieldValueToText(was).isEmpty(),
+                qPrintable(eNums::getUserFriendlyFieldName(field) + ": not filled"));
+            QVERIFY2(sameValue(field, was, is),
+                qPrintable(eNums::getUserFriendlyFieldName(field) + ": " + fieldValueToText(was)
+                    + " became " + fieldValueToText(is)));
+        }
+        QCOMPARE(back.customFieldValues().value(QStringLiteral("Shoe size")), words.first());
     }
 
     // 2.1 in a code page reads back through the bytes the writer produced.

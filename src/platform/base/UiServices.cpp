@@ -2,10 +2,12 @@
 
 #include <QDebug>
 
-namespace {
+namespace
+{
 
 // Used until the program installs its own: nothing is shown, every question is cancelled.
-class HeadlessUiServices final : public UiServices {
+class HeadlessUiServices final : public UiServices
+{
 public:
     void showMessage(const QString& text, const QString& explanation, MessageIcon) override
     {
@@ -16,7 +18,10 @@ public:
     QString popupMenu(QMenu*, const QPoint&) override { return {}; }
     QStringList chooseFilesToOpen(const QString&, const QString&, bool) override { return {}; }
     QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
     bool openUrl(const QUrl&) override { return false; }
     bool escapePressed() override { return false; }
     Qt::KeyboardModifiers keyboardModifiers() override { return Qt::NoModifier; }

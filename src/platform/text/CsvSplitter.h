@@ -28,6 +28,17 @@ public:
     // Every record of text.
     static QList<QStringList> splitAll(QStringView text, QChar delimiter = QLatin1Char(','));
 
+    // The field separator of a CSV text and where its records begin.
+    struct Separator {
+        QChar delimiter;
+        qsizetype dataStart = 0; // after an Excel "sep=" line, which is no record
+    };
+    // Excel's "sep=X" first line (quoted or not) when there is one. Otherwise whichever of
+    // comma, semicolon and tab splits each of the first records into the same number of
+    // fields, two or more, outside quotes; of several, the one that gives the most fields,
+    // comma before semicolon before tab. Comma when none does.
+    static Separator detectSeparator(QStringView text);
+
 private:
     QString quotedField();
 

@@ -148,8 +148,10 @@ ListBox::~ListBox()
     mEditRow = -1;
     disconnect(selectionModel(), nullptr, this, nullptr);
     disconnect(itemDelegate(), nullptr, this, nullptr);
-    if (mActiveEditor)
-        disconnect(mActiveEditor, nullptr, this, nullptr);
+    // Editors still alive (the one in use, or one the view closed and keeps for deletion) go
+    // with the base class; their destroyed signal must not reach this part of the list.
+    for (QLineEdit* editor : findChildren<QLineEdit*>())
+        disconnect(editor, nullptr, this, nullptr);
 }
 
 // --- Rows and cells --------------------------------------------------------------------------

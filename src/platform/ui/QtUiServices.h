@@ -6,7 +6,8 @@
 #include <atomic>
 
 // The program's own services: real message boxes, file dialogs and the desktop's URL handler.
-class QtUiServices final : public UiServices {
+class QtUiServices final : public UiServices
+{
 public:
     QtUiServices();
     ~QtUiServices() override;
@@ -14,20 +15,22 @@ public:
     QAbstractButton* runMessageBox(QMessageBox* box) override;
     int runDialog(QDialog* dialog) override;
     QString popupMenu(QMenu* menu, const QPoint& globalPos) override;
-    QStringList chooseFilesToOpen(const QString& title, const QString& nameFilter,
-                                  bool multiple) override;
-    QString chooseSaveFile(const QString& title, const QString& suggestedName,
-                           const QString& nameFilter) override;
-    QString chooseFolder(const QString& title) override;
+    QStringList chooseFilesToOpen(
+        const QString& title, const QString& nameFilter, bool multiple) override;
+    QString chooseSaveFile(
+        const QString& title, const QString& suggestedName, const QString& nameFilter) override;
+    QString chooseFolder(const QString& title, const QString& prompt, const QString& acceptCaption,
+        const QString& startFolder) override;
     bool openUrl(const QUrl& url) override;
     bool escapePressed() override;
     Qt::KeyboardModifiers keyboardModifiers() override;
 
 private:
     // Qt has no "is this key down" query: an application-wide filter notes Escape presses.
-    class EscapeWatcher : public QObject {
+    class EscapeWatcher : public QObject
+    {
     public:
-        std::atomic<bool> seen{false};
+        std::atomic<bool> seen { false };
         bool eventFilter(QObject* watched, QEvent* event) override;
     };
     EscapeWatcher mWatcher;

@@ -6,9 +6,9 @@
 #include <QMenu>
 #include <QMessageBox>
 
-namespace {
-template <typename T>
-T takeFront(std::deque<T>& queue)
+namespace
+{
+template <typename T> T takeFront(std::deque<T>& queue)
 {
     if (queue.empty())
         return T();
@@ -37,13 +37,13 @@ int ScriptedUiServices::count(const QString& kind) const
 
 void ScriptedUiServices::showMessage(const QString& text, const QString& explanation, MessageIcon)
 {
-    calls.append({QStringLiteral("message"), text, explanation});
+    calls.append({ QStringLiteral("message"), text, explanation });
 }
 
 QAbstractButton* ScriptedUiServices::runMessageBox(QMessageBox* box)
 {
-    calls.append({QStringLiteral("messageBox"), box ? box->text() : QString(),
-                  box ? box->informativeText() : QString()});
+    calls.append({ QStringLiteral("messageBox"), box ? box->text() : QString(),
+        box ? box->informativeText() : QString() });
     const QString wanted = takeFront(buttonAnswers);
     if (!box || wanted.isEmpty())
         return nullptr;
@@ -55,8 +55,8 @@ QAbstractButton* ScriptedUiServices::runMessageBox(QMessageBox* box)
 
 int ScriptedUiServices::runDialog(QDialog* dialog)
 {
-    calls.append({QStringLiteral("dialog"), dialog ? dialog->windowTitle() : QString(),
-                  dialog ? dialog->objectName() : QString()});
+    calls.append({ QStringLiteral("dialog"), dialog ? dialog->windowTitle() : QString(),
+        dialog ? dialog->objectName() : QString() });
     auto answer = takeFront(dialogAnswers);
     return answer ? answer(dialog) : 0;
 }
@@ -67,38 +67,41 @@ QString ScriptedUiServices::popupMenu(QMenu* menu, const QPoint&)
     if (menu)
         for (QAction* action : menu->actions())
             entries << action->text();
-    calls.append({QStringLiteral("menu"), menu ? menu->title() : QString(),
-                  entries.join(QLatin1Char('|'))});
+    calls.append({ QStringLiteral("menu"), menu ? menu->title() : QString(),
+        entries.join(QLatin1Char('|')) });
     return takeFront(menuAnswers);
 }
 
-QStringList ScriptedUiServices::chooseFilesToOpen(const QString& title, const QString& nameFilter,
-                                                  bool)
+QStringList ScriptedUiServices::chooseFilesToOpen(
+    const QString& title, const QString& nameFilter, bool)
 {
-    calls.append({QStringLiteral("open"), title, nameFilter});
+    calls.append({ QStringLiteral("open"), title, nameFilter });
     return takeFront(openAnswers);
 }
 
-QString ScriptedUiServices::chooseSaveFile(const QString& title, const QString& suggestedName,
-                                           const QString& nameFilter)
+QString ScriptedUiServices::chooseSaveFile(
+    const QString& title, const QString& suggestedName, const QString& nameFilter)
 {
-    calls.append({QStringLiteral("save"), title, suggestedName + QLatin1Char('|') + nameFilter});
+    calls.append({ QStringLiteral("save"), title, suggestedName + QLatin1Char('|') + nameFilter });
     return takeFront(saveAnswers);
 }
 
-QString ScriptedUiServices::chooseFolder(const QString& title)
+QString ScriptedUiServices::chooseFolder(const QString& title, const QString& prompt,
+    const QString& acceptCaption, const QString& startFolder)
 {
-    calls.append({QStringLiteral("folder"), title, QString()});
+    calls.append({ QStringLiteral("folder"), title,
+        QStringList { prompt, acceptCaption, startFolder }.join(QLatin1Char('|')) });
     return takeFront(folderAnswers);
 }
 
 bool ScriptedUiServices::openUrl(const QUrl& url)
 {
-    calls.append({QStringLiteral("url"), url.toString(), QString()});
+    calls.append({ QStringLiteral("url"), url.toString(), QString() });
     return urlResult;
 }
 
 ScopedScriptedUi::ScopedScriptedUi()
-    : mServices(new ScriptedUiServices), mScope(std::unique_ptr<UiServices>(mServices))
+    : mServices(new ScriptedUiServices)
+    , mScope(std::unique_ptr<UiServices>(mServices))
 {
 }

@@ -9,20 +9,23 @@
 
 // Services for tests and benchmarks: every call is recorded, every question answered from a
 // script. An unscripted question is answered as cancelled.
-class ScriptedUiServices final : public UiServices {
+class ScriptedUiServices final : public UiServices
+{
 public:
     struct Call {
-        QString kind;   // "message", "messageBox", "dialog", "menu", "open", "save", "folder", "url"
-        QString text;   // the message, title or URL
-        QString detail; // explanation, suggested name, filter or menu entries joined by "|"
+        QString kind; // "message", "messageBox", "dialog", "menu", "open", "save", "folder", "url"
+        QString text; // the message, title or URL
+        // explanation, suggested name and filter, menu entries, or a folder dialog's prompt,
+        // button caption and start folder; parts joined by "|"
+        QString detail;
     };
 
     // Answers, consumed front first.
-    std::deque<QStringList> openAnswers;   // chooseFilesToOpen
-    std::deque<QString> saveAnswers;       // chooseSaveFile
-    std::deque<QString> folderAnswers;     // chooseFolder
-    std::deque<QString> buttonAnswers;     // runMessageBox: text (or objectName) of the button
-    std::deque<QString> menuAnswers;       // popupMenu: text of the action to choose
+    std::deque<QStringList> openAnswers; // chooseFilesToOpen
+    std::deque<QString> saveAnswers; // chooseSaveFile
+    std::deque<QString> folderAnswers; // chooseFolder
+    std::deque<QString> buttonAnswers; // runMessageBox: text (or objectName) of the button
+    std::deque<QString> menuAnswers; // popupMenu: text of the action to choose
     // runDialog: called with the dialog while it would be shown; answers exec's result.
     std::deque<std::function<int(QDialog*)>> dialogAnswers;
     bool escape = false;
@@ -38,18 +41,20 @@ public:
     QAbstractButton* runMessageBox(QMessageBox* box) override;
     int runDialog(QDialog* dialog) override;
     QString popupMenu(QMenu* menu, const QPoint& globalPos) override;
-    QStringList chooseFilesToOpen(const QString& title, const QString& nameFilter,
-                                  bool multiple) override;
-    QString chooseSaveFile(const QString& title, const QString& suggestedName,
-                           const QString& nameFilter) override;
-    QString chooseFolder(const QString& title) override;
+    QStringList chooseFilesToOpen(
+        const QString& title, const QString& nameFilter, bool multiple) override;
+    QString chooseSaveFile(
+        const QString& title, const QString& suggestedName, const QString& nameFilter) override;
+    QString chooseFolder(const QString& title, const QString& prompt, const QString& acceptCaption,
+        const QString& startFolder) override;
     bool openUrl(const QUrl& url) override;
     bool escapePressed() override { return escape; }
     Qt::KeyboardModifiers keyboardModifiers() override { return modifiers; }
 };
 
 // Installs a scripted instance for the current scope and gives access to it.
-class ScopedScriptedUi {
+class ScopedScriptedUi
+{
 public:
     ScopedScriptedUi();
     ScriptedUiServices& operator*() { return *mServices; }

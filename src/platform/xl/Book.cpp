@@ -26,6 +26,7 @@ void Book::clear()
     mSheets.clear();
     mFormats.clear();
     mCustomFormats.clear();
+    mNumberFormats.clear();
     mText.clear();
     mDate1904 = false;
     mError.clear();
@@ -51,7 +52,7 @@ bool Book::loadData(const QByteArray& bytes)
 {
     clear();
     if (!mOoxml)
-        return fail(QStringLiteral("An .xls workbook can only be read from a file"));
+        return XlsReader(*this).loadData(bytes);
     return XlsxReader(*this).loadData(bytes);
 }
 
@@ -72,6 +73,20 @@ Sheet* Book::sheet(int index) const
 QString Book::customNumFormat(int id) const
 {
     return id >= 164 ? mCustomFormats.value(id) : QString();
+}
+
+QString Book::numFormatCode(int id) const
+{
+    const auto code = mCustomFormats.constFind(id);
+    return code != mCustomFormats.constEnd() ? *code : builtinFormatCode(id);
+}
+
+const NumberFormat& Book::numberFormat(int id) const
+{
+    auto it = mNumberFormats.find(id);
+    if (it == mNumberFormats.end())
+        it = mNumberFormats.insert(id, std::make_shared<const NumberFormat>(numFormatCode(id)));
+    return **it;
 }
 
 std::optional<QDateTime> Book::unpackDate(double serial) const
@@ -122,8 +137,11 @@ const Format* Book::formatAt(quint32 index) const
     return index < mFormats.size() ? mFormats[index].get() : nullptr;
 }
 
-quint32 Book::addFormat(int numFormat, bool isDate)
+quint32 Book::addFormat(int numFormat)
 {
+    const auto code = mCustomFormats.constFind(numFormat);
+    const bool isDate = code != mCustomFormats.constEnd() ? isDateFormatCode(*code)
+                                                          : isBuiltinDateFormat(numFormat);
     mFormats.push_back(std::make_unique<Format>(numFormat, isDate));
     return quint32(mFormats.size() - 1);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/xl/Format.h"
+#include "platform/xl/NumberFormat.h"
 #include "platform/xl/Sheet.h"
 
 #include <QByteArray>
@@ -21,6 +22,9 @@ namespace xl
 class Book
 {
 public:
+    // Beyond this a book is refused rather than filling the memory.
+    static constexpr qint64 kMaxCells = 25'000'000;
+
     // ooxml: true for .xlsx/.xlsm, false for .xls.
     static std::shared_ptr<Book> create(bool ooxml);
     ~Book();
@@ -29,7 +33,7 @@ public:
 
     bool isOoxml() const { return mOoxml; }
     bool load(const QString& path);
-    // An .xlsx/.xlsm workbook held in memory.
+    // A workbook held in memory.
     bool loadData(const QByteArray& bytes);
     QString errorMessage() const { return mError; }
 
@@ -41,6 +45,11 @@ public:
     bool isDate1904() const { return mDate1904; }
     // The format code of a workbook-defined number format (ids from 164 up); "" otherwise.
     QString customNumFormat(int id) const;
+    // The format code a number format id stands for: the workbook's own code for the id if it
+    // defines one, else the built-in code; "" for an id that is neither.
+    QString numFormatCode(int id) const;
+    // The number format of an id (its code as numFormatCode gives it), read once per book.
+    const NumberFormat& numberFormat(int id) const;
     std::optional<QDateTime> unpackDate(double serial) const;
 
     // Writing.
@@ -67,7 +76,8 @@ private:
     // Decodes UTF-8 straight into the store; sets the length in UTF-16 units.
     quint32 storeUtf8(QByteArrayView utf8, quint32* length);
     const Format* formatAt(quint32 index) const;
-    quint32 addFormat(int numFormat, bool isDate);
+    // A cell format of a number format id, a date format when the id's code shows a date.
+    quint32 addFormat(int numFormat);
 
     bool mOoxml;
     bool mDate1904 = false;
@@ -75,6 +85,7 @@ private:
     std::vector<std::unique_ptr<Sheet>> mSheets;
     std::vector<std::unique_ptr<Format>> mFormats;
     QHash<int, QString> mCustomFormats;
+    mutable QHash<int, std::shared_ptr<const NumberFormat>> mNumberFormats;
     // The text of every string cell, one after another; cells keep offset and length.
     struct TextStore {
         // Plain malloc/realloc: large blocks grow by remapping pages, not by copying them.

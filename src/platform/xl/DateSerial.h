@@ -23,4 +23,18 @@ bool isBuiltinDateFormat(int id);
 // bracket sections (all but the elapsed-time ones) are gone, a y, m, d, h or s remains.
 bool isDateFormatCode(const QString& code);
 
+// What a date or time format code shows of a serial, by its first section.
+enum class DateKind {
+    None, // no date or time
+    Date, // a day, perhaps with a time of day
+    DateTime,
+    Time, // a time of day only
+    Duration, // elapsed hours, minutes or seconds: [h], [mm], [ss]
+};
+DateKind dateKindOf(const QString& code);
+// True when the code's first section shows seconds.
+bool showsSeconds(const QString& code);
+// A serial as the elapsed time a duration code shows: "[h]:mm:ss" gives 255:10:10 for 10.632.
+QString formatDuration(double serial, const QString& code);
+
 } // namespace xl

@@ -1,7 +1,7 @@
 #include "platform/xl/NumberFormat.h"
 
-#include <QList>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace xl
@@ -11,10 +11,22 @@ namespace
 {
 
 struct Token {
-    enum Kind { Digit, Point, Comma, Percent, Exponent, Literal } kind;
+    enum Kind {
+        Digit,
+        Point,
+        Comma,
+        Percent,
+        Exponent,
+        Slash,
+        Denominator,
+        General,
+        Text,
+        Literal
+    };
+    Kind kind;
     QChar ch; // the placeholder of a Digit, the sign of an Exponent
     QString text; // a Literal's text
-    int width = 0; // an Exponent's digit count
+    int width = 0; // an Exponent's digit count, a fixed Denominator's value
 };
 
 QStringList splitSections(const QString& pattern)
@@ -43,10 +55,21 @@ QStringList splitSections(const QString& pattern)
     return sections;
 }
 
+// "[$€-407]" shows "€"; "[$-409]" (a locale only) and every other bracket show nothing.
+QString bracketText(QStringView inner)
+{
+    if (!inner.startsWith(u'$'))
+        return {};
+    const qsizetype dash = inner.indexOf(u'-');
+    return inner.mid(1, dash < 0 ? -1 : dash - 1).toString();
+}
+
 QList<Token> tokenize(const QString& s)
 {
     QList<Token> tokens;
     auto literal = [&tokens](const QString& text) {
+        if (text.isEmpty())
+            return;
         if (!tokens.isEmpty() && tokens.last().kind == Token::Literal)
             tokens.last().text += text;
         else
@@ -70,6 +93,23 @@ QList<Token> tokenize(const QString& s)
         case '%':
             tokens.append({ Token::Percent, ch, {} });
             break;
+        case '@':
+            tokens.append({ Token::Text, ch, {} });
+            break;
+        case '/': {
+            tokens.append({ Token::Slash, ch, {} });
+            // A fixed denominator: "?/8", "# ?/100".
+            qsizetype end = i + 1;
+            while (end < n && s.at(end).isDigit() && end - i <= 6)
+                ++end;
+            if (end > i + 1 && s.at(i + 1) != QLatin1Char('0')) {
+                Token t { Token::Denominator, QChar(), {} };
+                t.width = s.mid(i + 1, end - i - 1).toInt();
+                tokens.append(t);
+                i = end - 1;
+            }
+            break;
+        }
         case '"': {
             const qsizetype end = s.indexOf(QLatin1Char('"'), i + 1);
             literal(s.mid(i + 1, (end < 0 ? n : end) - i - 1));
@@ -91,6 +131,7 @@ QList<Token> tokenize(const QString& s)
             break;
         case '[': {
             const qsizetype end = s.indexOf(QLatin1Char(']'), i + 1);
+            literal(bracketText(QStringView(s).mid(i + 1, (end < 0 ? n : end) - i - 1)));
             i = end < 0 ? n : end;
             break;
         }
@@ -107,6 +148,15 @@ QList<Token> tokenize(const QString& s)
                 }
                 --i;
                 tokens.append(t);
+            } else {
+                literal(QString(ch));
+            }
+            break;
+        case 'G':
+        case 'g':
+            if (QStringView(s).mid(i).startsWith(u"General", Qt::CaseInsensitive)) {
+                tokens.append({ Token::General, ch, {} });
+                i += 6;
             } else {
                 literal(QString(ch));
             }
@@ -159,33 +209,148 @@ QString group(const QString& digits, const QString& separator)
     return out;
 }
 
-QString general(double v, const QLocale& locale)
+// Digits for integer placeholders: missing places give "0", " " or nothing by placeholder;
+// the first place takes every digit beyond the count.
+QStringList placeDigits(const QString& digits, const QList<QChar>& places)
 {
-    QString s = QString::number(v, 'g', 10);
-    s.replace(QLatin1Char('.'), locale.decimalPoint());
-    return s;
+    QStringList parts;
+    const qsizetype missing = places.size() - digits.size();
+    qsizetype next = 0;
+    for (qsizetype place = 0; place < places.size(); ++place) {
+        const QChar p = places.at(place);
+        if (place < missing)
+            parts << (p == QLatin1Char('0') ? QStringLiteral("0")
+                    : p == QLatin1Char('?') ? QStringLiteral(" ")
+                                            : QString());
+        else if (place == 0)
+            parts << digits.left(next = digits.size() - places.size() + 1);
+        else
+            parts << QString(digits.at(next++));
+    }
+    return parts;
 }
 
-QString formatSection(double value, const QString& section, const QLocale& locale)
+// Excel's General with every digit it would show; the sign is the caller's.
+QString generalDigits(double a)
 {
-    if (section.trimmed().compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
-        return general(value, locale);
-    const QList<Token> tokens = tokenize(section);
+    if (a == 0)
+        return QStringLiteral("0");
+    // Whole numbers, the common case, need no rounding.
+    if (a == std::floor(a) && a < 1e15)
+        return QString::number(static_cast<qulonglong>(a));
+    a = clean(a);
+    if (a == std::floor(a) && a < 1e15)
+        return QString::number(static_cast<qulonglong>(a));
+    const int exponent = QString::number(a, 'e', 14).section(QLatin1Char('e'), 1).toInt();
+    if (exponent >= -5 + 1 && exponent <= 10) {
+        // Eleven characters: the whole part, the point and as many decimals as fit.
+        const int decimals = exponent < 0 ? 9 : std::max(0, 9 - exponent);
+        QString fixed = QString::number(a, 'f', decimals);
+        if (fixed.contains(QLatin1Char('.'))) {
+            while (fixed.endsWith(QLatin1Char('0')))
+                fixed.chop(1);
+            if (fixed.endsWith(QLatin1Char('.')))
+                fixed.chop(1);
+        }
+        return fixed;
+    }
+    // Six significant digits and an exponent of at least two digits: 3.45E-06, 1.23457E+15.
+    const QString e = QString::number(a, 'e', 5);
+    QString mantissa = e.section(QLatin1Char('e'), 0, 0);
+    while (mantissa.endsWith(QLatin1Char('0')))
+        mantissa.chop(1);
+    if (mantissa.endsWith(QLatin1Char('.')))
+        mantissa.chop(1);
+    const int power = e.section(QLatin1Char('e'), 1).toInt();
+    return mantissa + QLatin1Char('E') + (power < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        + QString::number(std::abs(power)).rightJustified(2, QLatin1Char('0'));
+}
 
-    // Where the integer part, the fraction and the exponent begin and end.
-    qsizetype pointAt = -1, expAt = -1;
-    int intPlaces = 0, fracPlaces = 0, percents = 0;
+// The fraction closest to v (0 <= v) whose denominator is at most most: the last
+// continued-fraction convergent within the bound, or the best semiconvergent after it.
+void closestFraction(double v, qint64 most, qint64* numerator, qint64* denominator)
+{
+    const double whole = std::floor(v);
+    double rest = v - whole;
+    qint64 p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+    for (int step = 0; step < 64; ++step) {
+        const double a = step == 0 ? whole : std::floor(rest);
+        if (q1 > 0 && a > double(most - q0) / double(q1)) {
+            // The best fraction between the last two convergents, if closer than the last.
+            const qint64 k = q1 > 0 ? (most - q0) / q1 : 0;
+            const qint64 ps = p0 + k * p1, qs = q0 + k * q1;
+            if (qs > 0 && q1 > 0
+                && std::fabs(v - double(ps) / double(qs))
+                    < std::fabs(v - double(p1) / double(q1))) {
+                p1 = ps;
+                q1 = qs;
+            }
+            break;
+        }
+        const qint64 p2 = qint64(a) * p1 + p0, q2 = qint64(a) * q1 + q0;
+        p0 = p1;
+        q0 = q1;
+        p1 = p2;
+        q1 = q2;
+        if (step > 0)
+            rest -= a;
+        if (rest < 1e-12)
+            break;
+        rest = 1 / rest;
+    }
+    *numerator = q1 > 0 ? p1 : std::llround(v);
+    *denominator = q1 > 0 ? q1 : 1;
+}
+
+QString localised(QString digits, const QLocale& locale)
+{
+    if (locale.decimalPoint() != QLatin1String("."))
+        digits.replace(QLatin1Char('.'), locale.decimalPoint());
+    return digits;
+}
+
+} // namespace
+
+struct NumberFormat::Section {
+    QList<Token> tokens;
+    qsizetype pointAt = -1, expAt = -1, slashAt = -1;
+    int intPlaces = 0, fracPlaces = 0, percents = 0, scaleCommas = 0;
     bool grouping = false;
+    bool engineering = false; // "#" among several integer places before an exponent
+    bool hasDigits = false;
+    bool text = false;
+    // A fraction: the numerator's digit tokens end just before slashAt; digits before
+    // numeratorAt belong to the whole part.
+    qsizetype numeratorAt = -1;
+    int denominatorPlaces = 0, fixedDenominator = 0;
+
+    explicit Section(const QString& code);
+    QString format(double value, const QLocale& locale) const;
+    QString formatFraction(double value, const QLocale& locale) const;
+};
+
+NumberFormat::Section::Section(const QString& code)
+    : tokens(tokenize(code))
+{
     qsizetype lastIntDigit = -1;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
+        if (t.kind == Token::Text)
+            text = true;
+        if (t.kind == Token::Slash && slashAt < 0 && i > 0 && tokens[i - 1].kind == Token::Digit
+            && i + 1 < tokens.size()
+            && (tokens[i + 1].kind == Token::Digit || tokens[i + 1].kind == Token::Denominator))
+            slashAt = i;
         if (t.kind == Token::Exponent && expAt < 0)
             expAt = i;
         else if (t.kind == Token::Point && pointAt < 0 && expAt < 0)
             pointAt = i;
         else if (t.kind == Token::Percent)
             ++percents;
-        else if (t.kind == Token::Digit && expAt < 0) {
+        else if (t.kind == Token::Digit) {
+            hasDigits = true;
+            if (expAt >= 0)
+                continue;
             if (pointAt < 0) {
                 ++intPlaces;
                 lastIntDigit = i;
@@ -194,8 +359,21 @@ QString formatSection(double value, const QString& section, const QLocale& local
             }
         }
     }
+    if (slashAt >= 0) {
+        numeratorAt = slashAt;
+        while (numeratorAt > 0 && tokens[numeratorAt - 1].kind == Token::Digit)
+            --numeratorAt;
+        if (tokens[slashAt + 1].kind == Token::Denominator)
+            fixedDenominator = std::max(1, tokens[slashAt + 1].width);
+        for (qsizetype i = slashAt + 1; i < tokens.size() && tokens[i].kind == Token::Digit; ++i)
+            ++denominatorPlaces;
+        pointAt = expAt = -1;
+        return;
+    }
+    if (expAt >= 0 && intPlaces > 1)
+        for (qsizetype i = 0; i < expAt && (pointAt < 0 || i < pointAt); ++i)
+            engineering |= tokens[i].kind == Token::Digit && tokens[i].ch == QLatin1Char('#');
     // A comma between integer placeholders groups; commas right after the last one scale.
-    int scaleCommas = 0;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         if (tokens[i].kind != Token::Comma || (pointAt >= 0 && i > pointAt)
             || (expAt >= 0 && i > expAt))
@@ -205,53 +383,123 @@ QString formatSection(double value, const QString& section, const QLocale& local
         else if (lastIntDigit >= 0)
             ++scaleCommas;
     }
+}
 
-    double v = std::fabs(value) * std::pow(100.0, percents) / std::pow(1000.0, scaleCommas);
+QString NumberFormat::Section::formatFraction(double value, const QLocale& locale) const
+{
+    double v = std::fabs(clean(value));
+    const bool mixed = numeratorAt > 0
+        && std::any_of(tokens.begin(), tokens.begin() + numeratorAt,
+            [](const Token& t) { return t.kind == Token::Digit; });
+    // So large a number has no fraction left to show.
+    if (v >= 1e14)
+        return generalDigits(v);
+    double whole = mixed ? std::floor(v) : 0;
+    const double part = v - whole;
+    qint64 numerator = 0, denominator = 1;
+    if (fixedDenominator > 0) {
+        denominator = fixedDenominator;
+        if (part * double(denominator) >= 9.0e18)
+            return generalDigits(v);
+        numerator = std::llround(part * double(denominator));
+    } else {
+        const qint64 most = qint64(std::pow(10, std::min(denominatorPlaces, 4))) - 1;
+        closestFraction(part, std::max<qint64>(most, 1), &numerator, &denominator);
+    }
+    if (mixed && numerator == denominator) {
+        whole += 1;
+        numerator = 0;
+    }
+    QString out;
+    QList<QChar> wholePlaces;
+    for (qsizetype i = 0; i < numeratorAt; ++i)
+        if (tokens[i].kind == Token::Digit)
+            wholePlaces << tokens[i].ch;
+    const QString wholeText = whole > 0 || numerator == 0
+        ? placeDigits(QString::number(qint64(whole)), wholePlaces).join(QString())
+        : placeDigits(QString(), wholePlaces).join(QString());
+    bool wholePlaced = false;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.kind == Token::Digit && i < numeratorAt) {
+            if (!wholePlaced)
+                out += wholeText;
+            wholePlaced = true;
+        } else if (i == numeratorAt) {
+            if (numerator == 0 && mixed)
+                break; // a whole number shows without "0/1"
+            out += QString::number(numerator).rightJustified(slashAt - numeratorAt, u' ');
+            i = slashAt;
+            out += QLatin1Char('/');
+            if (fixedDenominator > 0) {
+                out += QString::number(denominator);
+                ++i;
+            } else {
+                out += QString::number(denominator).leftJustified(denominatorPlaces, u' ');
+                i += denominatorPlaces;
+            }
+        } else if (t.kind == Token::Literal) {
+            out += t.text;
+        } else if (t.kind == Token::Percent) {
+            out += QLatin1Char('%');
+        } else if (t.kind == Token::Point) {
+            out += locale.decimalPoint();
+        }
+    }
+    if (!mixed && numerator == 0)
+        return QStringLiteral("0");
+    return out;
+}
+
+QString NumberFormat::Section::format(double value, const QLocale& locale) const
+{
+    if (slashAt >= 0)
+        return formatFraction(value, locale);
+    if (!hasDigits) {
+        // Literals only, or General or @ among them.
+        QString out;
+        for (const Token& t : tokens)
+            if (t.kind == Token::Literal)
+                out += t.text;
+            else if (t.kind == Token::General || t.kind == Token::Text)
+                out += localised(generalDigits(std::fabs(value)), locale);
+            else if (t.kind == Token::Percent)
+                out += QLatin1Char('%');
+        return out;
+    }
+
+    const double scaled
+        = std::fabs(value) * std::pow(100.0, percents) / std::pow(1000.0, scaleCommas);
+    double v = scaled;
     int exponent = 0;
+    // "##0.0E+0" steps the exponent by the integer places (engineering notation); "00.0E+0"
+    // fills them all.
+    const int lead = std::max(intPlaces, 1);
+    const int exponentStep = engineering ? lead : 1;
     if (expAt >= 0 && v != 0 && std::isfinite(v)) {
-        const int lead = std::max(intPlaces, 1);
-        exponent = static_cast<int>(std::floor(std::log10(clean(v)))) - (lead - 1);
+        const int magnitude = static_cast<int>(std::floor(std::log10(clean(v))));
+        exponent = engineering ? int(std::floor(double(magnitude) / lead)) * lead
+                               : magnitude - (lead - 1);
         v = v / std::pow(10.0, exponent);
     }
     QString intDigits, fracDigits;
     roundedDigits(v, fracPlaces, intDigits, fracDigits);
-    if (expAt >= 0 && intDigits.size() > std::max(intPlaces, 1)) {
+    if (expAt >= 0 && intDigits.size() > lead) {
         // Rounding carried into another digit (9.99E+00 -> 10.0): move the point.
-        ++exponent;
-        roundedDigits(std::fabs(value) * std::pow(100.0, percents) / std::pow(10.0, exponent),
-            fracPlaces, intDigits, fracDigits);
+        exponent += exponentStep;
+        roundedDigits(scaled / std::pow(10.0, exponent), fracPlaces, intDigits, fracDigits);
     }
 
-    // Integer placeholders: the first takes every digit beyond the placeholder count.
-    QStringList intParts;
-    {
-        const qsizetype digits = intDigits.size();
-        const qsizetype missing = intPlaces - digits;
-        qsizetype place = 0, next = 0;
-        for (qsizetype i = 0;
-             i < tokens.size() && (pointAt < 0 || i < pointAt) && (expAt < 0 || i < expAt); ++i) {
-            if (tokens[i].kind != Token::Digit)
-                continue;
-            if (place < missing) {
-                if (tokens[i].ch == QLatin1Char('0'))
-                    intParts << QStringLiteral("0");
-                else if (tokens[i].ch == QLatin1Char('?'))
-                    intParts << QStringLiteral(" ");
-                else
-                    intParts << QString();
-            } else if (place == 0) {
-                next = digits - intPlaces + 1;
-                intParts << intDigits.left(next);
-            } else {
-                intParts << QString(intDigits.at(next++));
-            }
-            ++place;
-        }
-        if (grouping) {
-            QString digitsOnly = intParts.join(QString());
-            digitsOnly.remove(QLatin1Char(' '));
-            intParts = QStringList { group(digitsOnly, locale.groupSeparator()) };
-        }
+    QList<QChar> intPlacesOf;
+    for (qsizetype i = 0;
+         i < tokens.size() && (pointAt < 0 || i < pointAt) && (expAt < 0 || i < expAt); ++i)
+        if (tokens[i].kind == Token::Digit)
+            intPlacesOf << tokens[i].ch;
+    QStringList intParts = placeDigits(intDigits, intPlacesOf);
+    if (grouping) {
+        QString digitsOnly = intParts.join(QString());
+        digitsOnly.remove(QLatin1Char(' '));
+        intParts = QStringList { group(digitsOnly, locale.groupSeparator()) };
     }
     // Without integer placeholders the whole part still shows before the point (".00").
     const QString bareInt = intPlaces == 0 ? intDigits : QString();
@@ -301,8 +549,6 @@ QString formatSection(double value, const QString& section, const QLocale& local
             } else
                 out += QLatin1Char('.');
             break;
-        case Token::Comma:
-            break;
         case Token::Percent:
             out += QLatin1Char('%');
             break;
@@ -318,22 +564,76 @@ QString formatSection(double value, const QString& section, const QLocale& local
             out += digits;
             break;
         }
+        case Token::Slash:
+            out += QLatin1Char('/');
+            break;
+        case Token::Denominator:
+            out += QString::number(t.width);
+            break;
         case Token::Literal:
             out += t.text;
+            break;
+        default:
             break;
         }
     }
     return out;
 }
 
-} // namespace
+QString builtinFormatCode(int id)
+{
+    static const char* const codes[]
+        = { "General", "0", "0.00", "#,##0", "#,##0.00", "\"$\"#,##0_);(\"$\"#,##0)",
+              "\"$\"#,##0_);[Red](\"$\"#,##0)", "\"$\"#,##0.00_);(\"$\"#,##0.00)",
+              "\"$\"#,##0.00_);[Red](\"$\"#,##0.00)", "0%", "0.00%", "0.00E+00", "# ?/?",
+              "# ?"
+              "?/??",
+              "m/d/yyyy", "d-mmm-yy", "d-mmm", "mmm-yy", "h:mm AM/PM", "h:mm:ss AM/PM", "h:mm",
+              "h:mm:ss", "m/d/yyyy h:mm", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+              "#,##0_);(#,##0)", "#,##0_);[Red](#,##0)", "#,##0.00_);(#,##0.00)",
+              "#,##0.00_);[Red](#,##0.00)", "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)",
+              "_(\"$\"* #,##0_);_(\"$\"* \\(#,##0\\);_(\"$\"* \"-\"_);_(@_)",
+              "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)",
+              "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)", "mm:ss",
+              "[h]:mm:ss", "mm:ss.0", "##0.0E+0", "@" };
+    static_assert(sizeof codes / sizeof *codes == 50);
+    if (id < 0 || id >= 50 || !codes[id])
+        return {};
+    return QString::fromLatin1(codes[id]);
+}
 
-QString formatNumber(double value, const QString& pattern, const QLocale& locale)
+QString formatGeneral(double value, const QLocale& locale)
 {
     if (!std::isfinite(value))
         return QString::number(value);
-    const QStringList sections = splitSections(pattern);
-    QString section = sections.value(0);
+    const QString digits = localised(generalDigits(std::fabs(value)), locale);
+    return value < 0 && digits != QLatin1String("0") ? QLatin1Char('-') + digits : digits;
+}
+
+NumberFormat::NumberFormat(const QString& code)
+    : mCode(code)
+    , mDateKind(dateKindOf(code))
+    , mShowsSeconds(xl::showsSeconds(code))
+{
+    for (const QString& section : splitSections(code))
+        mSections.push_back(std::make_unique<Section>(section));
+}
+
+NumberFormat::~NumberFormat() = default;
+
+QString NumberFormat::format(double value, const QLocale& locale) const
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    // A section for text (one with "@") is never one for numbers, unless it is the only one.
+    QList<const Section*> sections;
+    for (const auto& s : mSections)
+        if (!s->text || s->hasDigits || mSections.size() == 1)
+            sections << s.get();
+    if (sections.isEmpty())
+        return formatGeneral(value, locale);
+    const Section* section = sections.first();
     bool minus = value < 0;
     if (value < 0 && sections.size() >= 2) {
         section = sections.at(1);
@@ -341,7 +641,7 @@ QString formatNumber(double value, const QString& pattern, const QLocale& locale
     } else if (value == 0 && sections.size() >= 3) {
         section = sections.at(2);
     }
-    QString out = formatSection(value, section, locale);
+    QString out = section->format(value, locale);
     if (minus) {
         // No minus in front of a result that rounds to zero ("-0").
         bool nonZero = false;
@@ -354,16 +654,9 @@ QString formatNumber(double value, const QString& pattern, const QLocale& locale
     return out;
 }
 
-QString formatWholeNumber(double value)
+QString formatNumber(double value, const QString& pattern, const QLocale& locale)
 {
-    if (!std::isfinite(value))
-        return QString::number(value);
-    const double r = std::round(clean(value)); // std::round: half away from zero
-    if (r == 0)
-        return QStringLiteral("0");
-    if (std::fabs(r) < 9.0e18)
-        return QString::number(static_cast<qlonglong>(r));
-    return QString::number(r, 'f', 0);
+    return NumberFormat(pattern).format(value, locale);
 }
 
 } // namespace xl

@@ -1,19 +1,54 @@
 #pragma once
 
+#include "platform/xl/DateSerial.h"
+
 #include <QLocale>
 #include <QString>
+#include <memory>
+#include <vector>
 
 namespace xl
 {
 
-// Formats a number with a spreadsheet number-format pattern: sections "pos;neg;zero", the
-// placeholders 0 # ?, decimal point, "," grouping (and a trailing "," dividing by 1000), %,
-// E+00, quoted literals, backslash escapes, "_x" as a space, "*x" dropped, bracket sections
-// dropped, "General". Decimal point and group separator come from the locale.
-QString formatNumber(double value, const QString& pattern, const QLocale& locale);
+// The code of a built-in number format id (0 to 49, as Excel numbers them for English);
+// "" for an id without a fixed code (the East Asian date formats, and every id from 50 up).
+QString builtinFormatCode(int id);
 
-// The number rounded half away from zero to a whole number, plain digits without grouping
-// or exponent; 0 gives "0".
-QString formatWholeNumber(double value);
+// A number as Excel's General format shows it: at most eleven characters of digits and
+// point, so ten or eleven significant digits; exponent form (six significant digits) below
+// 0.0001 and from 10^11 on. Whole numbers below 10^15 keep every digit: they are often
+// phone or customer numbers, which an exponent would lose.
+QString formatGeneral(double value, const QLocale& locale);
+
+// A spreadsheet number format, read once and then applied to many values: sections
+// "pos;neg;zero", the placeholders 0 # ?, decimal point, "," grouping (and a trailing ","
+// dividing by 1000), %, E+00, fractions (# ?/?, ?/8), General, quoted literals, backslash
+// escapes, "_x" as a space, "*x" dropped, [$€-407] as its currency text, other bracket
+// sections dropped. Decimal point and group separator come from the locale. A date or time
+// code is told by dateKind(); its sections are not for numbers.
+class NumberFormat
+{
+public:
+    explicit NumberFormat(const QString& code);
+    ~NumberFormat();
+    NumberFormat(const NumberFormat&) = delete;
+    NumberFormat& operator=(const NumberFormat&) = delete;
+
+    const QString& code() const { return mCode; }
+    DateKind dateKind() const { return mDateKind; }
+    bool showsSeconds() const { return mShowsSeconds; }
+    QString format(double value, const QLocale& locale) const;
+
+    struct Section;
+
+private:
+    QString mCode;
+    DateKind mDateKind;
+    bool mShowsSeconds;
+    std::vector<std::unique_ptr<Section>> mSections;
+};
+
+// The value formatted with a pattern; a convenience for a pattern used once.
+QString formatNumber(double value, const QString& pattern, const QLocale& locale);
 
 } // namespace xl

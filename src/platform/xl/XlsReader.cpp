@@ -1,19 +1,14 @@
 #include "platform/xl/XlsReader.h"
 
 #include "platform/xl/Book.h"
+#include "platform/xl/CompoundFile.h"
 #include "platform/xl/DateSerial.h"
+#include "platform/xl/NumberFormat.h"
 
-#include <QElapsedTimer>
+#include <QDebug>
 #include <QFile>
-#include <cerrno>
-#include <csignal>
+#include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <freexl.h>
-#include <poll.h>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace xl
 {
@@ -21,427 +16,939 @@ namespace xl
 namespace
 {
 
-// The records the child writes: a tag byte, then fixed fields in native byte order.
-enum Record : char {
-    RecError = 'E', // i32 FreeXL code, u8 stage, u32 sheet, u32 row, u16 column
-    RecEncrypted = 'P', //
-    RecDateMode = 'M', // u8 1904
-    RecSheet = 'S', // u32 name length, name (UTF-8), u32 rows, u16 columns
-    RecNumber = 'N', // u32 row, u16 column, f64
-    RecText = 'T', // u32 row, u16 column, u32 length, UTF-8
-    RecDate = 'D', // u32 row, u16 column, u8 kind (0 date, 1 date-time, 2 time), u32 length, text
-    RecEnd = 'Z',
+// Record types, as the format numbers them.
+enum : quint16 {
+    RecFormula = 0x0006,
+    RecEof = 0x000A,
+    RecDateMode = 0x0022,
+    RecFilePass = 0x002F,
+    RecContinue = 0x003C,
+    RecCodePage = 0x0042,
+    RecBoundSheet = 0x0085,
+    RecMulRk = 0x00BD,
+    RecMulBlank = 0x00BE,
+    RecRString = 0x00D6,
+    RecXf = 0x00E0,
+    RecSst = 0x00FC,
+    RecLabelSst = 0x00FD,
+    RecDimensions = 0x0200,
+    RecBlank = 0x0201,
+    RecNumber = 0x0203,
+    RecLabel = 0x0204,
+    RecBoolErr = 0x0205,
+    RecString = 0x0207,
+    RecRk = 0x027E,
+    RecFormat = 0x041E,
+    RecBof = 0x0809,
 };
-enum Stage : quint8 { StageOpen, StageInfo, StageName, StageSheet, StageCell };
 
-constexpr int kSilenceLimitMs = 60000;
-constexpr qsizetype kMaxStream = qsizetype(1) << 30;
+enum : quint16 { BofGlobals = 0x0005, BofWorksheet = 0x0010 };
 
-QString freexlErrorText(int code)
+constexpr qsizetype kMaxFileBytes = qsizetype(1) << 30;
+// Charts inside sheets nest one level; anything deeper is no workbook Excel wrote.
+constexpr int kMaxNesting = 8;
+
+QString zipMessage()
 {
-    switch (code) {
-    case FREEXL_FILE_NOT_FOUND:
-        return QStringLiteral("the file does not exist or cannot be read");
-    case FREEXL_INSUFFICIENT_MEMORY:
-        return QStringLiteral("not enough memory");
-    case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE:
-        return QStringLiteral("not an .xls workbook (no OLE compound file header)");
-    case FREEXL_CFBF_READ_ERROR:
-    case FREEXL_CFBF_SEEK_ERROR:
-    case FREEXL_CFBF_INVALID_SECTOR_SIZE:
-    case FREEXL_CFBF_EMPTY_FAT_CHAIN:
-    case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
-    case FREEXL_INVALID_MINI_STREAM:
-    case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY:
-        return QStringLiteral("the compound file is damaged");
-    case FREEXL_BIFF_INVALID_BOF:
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-        return QStringLiteral("no workbook stream (not an Excel 97-2003 workbook)");
-    case FREEXL_BIFF_INVALID_SST:
-    case FREEXL_BIFF_ILLEGAL_SST_INDEX:
-        return QStringLiteral("the shared string table is damaged");
-    case FREEXL_INVALID_CHARACTER:
-    case FREEXL_UNSUPPORTED_CHARSET:
-        return QStringLiteral("text in an unsupported character set");
-    case FREEXL_ILLEGAL_RK_VALUE:
-        return QStringLiteral("a damaged number cell");
-    case FREEXL_CRAFTED_FILE:
-        return QStringLiteral("the file is severely damaged");
+    return QStringLiteral("Not an .xls workbook: the file is a zip package (an .xlsx workbook?)");
+}
+
+// The BOF record types of Excel 2.x to 4.0, whose files are a bare record stream.
+bool isOldExcelBof(quint16 type)
+{
+    return type == 0x0009 || type == 0x0209 || type == 0x0409;
+}
+
+QString oldExcelMessage()
+{
+    return QStringLiteral(
+        "it is an Excel 2.x-4.0 workbook, which cannot be read; save it in a newer format");
+}
+
+double rkNumber(quint32 rk)
+{
+    double value;
+    if (rk & 2) {
+        value = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        memcpy(&value, &bits, sizeof value);
+    }
+    return (rk & 1) ? value / 100 : value;
+}
+
+// The code pages BIFF5 workbooks declare, by the names the converters know them by.
+const char* codePageName(quint16 codePage)
+{
+    switch (codePage) {
+    case 437:
+        return "IBM437";
+    case 737:
+        return "ibm-737";
+    case 775:
+        return "IBM775";
+    case 850:
+        return "IBM850";
+    case 852:
+        return "IBM852";
+    case 855:
+        return "IBM855";
+    case 857:
+        return "IBM857";
+    case 860:
+        return "IBM860";
+    case 861:
+        return "IBM861";
+    case 862:
+        return "IBM862";
+    case 863:
+        return "IBM863";
+    case 864:
+        return "IBM864";
+    case 865:
+        return "IBM865";
+    case 866:
+        return "IBM866";
+    case 869:
+        return "IBM869";
+    case 874:
+        return "windows-874";
+    case 932:
+        return "Shift_JIS";
+    case 936:
+        return "GBK";
+    case 949:
+        return "windows-949";
+    case 950:
+        return "Big5";
+    case 1250:
+    case 1251:
+    case 1253:
+    case 1254:
+    case 1255:
+    case 1256:
+    case 1257:
+    case 1258: {
+        static const char* const names[]
+            = { "windows-1250", "windows-1251", nullptr, "windows-1253", "windows-1254",
+                  "windows-1255", "windows-1256", "windows-1257", "windows-1258" };
+        return names[codePage - 1250];
+    }
+    case 10000:
+    case 32768:
+        return "macintosh";
     default:
-        return QStringLiteral("FreeXL error %1").arg(code);
+        // 1252, 367 (ASCII, which Windows-1252 contains), 32769 and anything unknown.
+        return "windows-1252";
     }
 }
-
-// The child's side: FreeXL only, no Qt, output buffered onto the pipe.
-class ChildWriter
-{
-public:
-    explicit ChildWriter(int fd)
-        : mFd(fd)
-    {
-    }
-    template <typename T> void put(T value)
-    {
-        mBuf.append(reinterpret_cast<const char*>(&value), sizeof value);
-    }
-    void putText(const char* text)
-    {
-        const quint32 length = text ? quint32(strlen(text)) : 0;
-        put(length);
-        mBuf.append(text ? text : "", length);
-    }
-    bool flush(bool force = false)
-    {
-        if (!force && mBuf.size() < 65536)
-            return true;
-        size_t done = 0;
-        while (done < mBuf.size()) {
-            const ssize_t n = ::write(mFd, mBuf.data() + done, mBuf.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += size_t(n);
-        }
-        mBuf.clear();
-        return true;
-    }
-
-private:
-    int mFd;
-    std::string mBuf;
-};
-
-int runChild(const char* path, int fd)
-{
-    ChildWriter out(fd);
-    auto error = [&](int code, quint8 stage, quint32 sheet = 0, quint32 row = 0, quint16 col = 0) {
-        out.put(char(RecError));
-        out.put(qint32(code));
-        out.put(stage);
-        out.put(sheet);
-        out.put(row);
-        out.put(col);
-        out.flush(true);
-        return 0;
-    };
-    const void* h = nullptr;
-    int rc = freexl_open(path, &h);
-    if (rc != FREEXL_OK)
-        return error(rc, StageOpen);
-    unsigned int info = 0;
-    if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK
-        && info == FREEXL_BIFF_OBFUSCATED) {
-        out.put(char(RecEncrypted));
-        out.flush(true);
-        return 0;
-    }
-    if (freexl_get_info(h, FREEXL_BIFF_DATEMODE, &info) == FREEXL_OK) {
-        out.put(char(RecDateMode));
-        out.put(quint8(info == FREEXL_BIFF_DATEMODE_1904));
-    }
-    unsigned int sheets = 0;
-    if ((rc = freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &sheets)) != FREEXL_OK)
-        return error(rc, StageInfo);
-    for (unsigned int s = 0; s < sheets && s < 65536; ++s) {
-        const char* name = nullptr;
-        if ((rc = freexl_get_worksheet_name(h, (unsigned short)s, &name)) != FREEXL_OK)
-            return error(rc, StageName, s);
-        unsigned int rows = 0;
-        unsigned short cols = 0;
-        rc = freexl_select_active_worksheet(h, (unsigned short)s);
-        if (rc == FREEXL_OK)
-            rc = freexl_worksheet_dimensions(h, &rows, &cols);
-        if (rc != FREEXL_OK)
-            return error(rc, StageSheet, s);
-        out.put(char(RecSheet));
-        out.putText(name);
-        out.put(quint32(rows));
-        out.put(quint16(cols));
-        if (rows > 65536 || cols > 256)
-            break; // the parent refuses such a sheet
-        for (unsigned int r = 0; r < rows; ++r) {
-            for (unsigned short c = 0; c < cols; ++c) {
-                FreeXL_CellValue v;
-                if ((rc = freexl_get_cell_value(h, r, c, &v)) != FREEXL_OK)
-                    return error(rc, StageCell, s, r, c);
-                switch (v.type) {
-                case FREEXL_CELL_INT:
-                case FREEXL_CELL_DOUBLE:
-                    out.put(char(RecNumber));
-                    out.put(quint32(r));
-                    out.put(quint16(c));
-                    out.put(v.type == FREEXL_CELL_INT ? double(v.value.int_value)
-                                                      : v.value.double_value);
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                    out.put(char(RecText));
-                    out.put(quint32(r));
-                    out.put(quint16(c));
-                    out.putText(v.value.text_value);
-                    break;
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    out.put(char(RecDate));
-                    out.put(quint32(r));
-                    out.put(quint16(c));
-                    out.put(quint8(v.type == FREEXL_CELL_DATE ? 0
-                            : v.type == FREEXL_CELL_DATETIME  ? 1
-                                                              : 2));
-                    out.putText(v.value.text_value);
-                    break;
-                default:
-                    break; // FREEXL_CELL_NULL: no cell
-                }
-            }
-            if (!out.flush())
-                return 1;
-        }
-    }
-    freexl_close(h);
-    out.put(char(RecEnd));
-    return out.flush(true) ? 0 : 1;
-}
-
-// Reads the child's whole output; false when it falls silent for too long.
-bool readAllFrom(int fd, QByteArray* stream, QString* problem)
-{
-    QElapsedTimer silence;
-    silence.start();
-    char buf[65536];
-    for (;;) {
-        pollfd p { fd, POLLIN, 0 };
-        const int ready = poll(&p, 1, 1000);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready == 0) {
-            if (silence.elapsed() > kSilenceLimitMs) {
-                *problem = QStringLiteral("reading took too long and was stopped");
-                return false;
-            }
-            continue;
-        }
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return true;
-        stream->append(buf, n);
-        silence.restart();
-        if (stream->size() > kMaxStream) {
-            *problem = QStringLiteral("the workbook is too large");
-            return false;
-        }
-    }
-}
-
-// Walks the child's records.
-class StreamReader
-{
-public:
-    explicit StreamReader(const QByteArray& data)
-        : mData(data)
-    {
-    }
-    bool atEnd() const { return mPos >= mData.size(); }
-    template <typename T> bool get(T* value)
-    {
-        if (mPos + qsizetype(sizeof(T)) > mData.size())
-            return false;
-        memcpy(value, mData.constData() + mPos, sizeof(T));
-        mPos += sizeof(T);
-        return true;
-    }
-    bool getText(QByteArrayView* text)
-    {
-        quint32 length = 0;
-        if (!get(&length) || mPos + qsizetype(length) > mData.size())
-            return false;
-        *text = QByteArrayView(mData.constData() + mPos, length);
-        mPos += length;
-        return true;
-    }
-
-private:
-    const QByteArray& mData;
-    qsizetype mPos = 0;
-};
 
 } // namespace
 
-bool XlsReader::fail(const QString& message)
+// The records of a stream one after the other; CONTINUE records travel with the record they
+// continue.
+class BiffRecords
 {
-    return mBook.fail(message);
+public:
+    explicit BiffRecords(ByteView stream)
+        : mStream(stream)
+    {
+    }
+
+    // The next record; false at the end of the stream or at a record that runs past it.
+    bool next()
+    {
+        if (!take(&mType, &mBody))
+            return false;
+        mOffset = mPos - 4 - mBody.size();
+        mContinued = false;
+        if (!nextIsContinue())
+            return true;
+        mParts.assign(1, mBody);
+        mContinued = true;
+        while (nextIsContinue()) {
+            quint16 type;
+            ByteView body;
+            if (!take(&type, &body))
+                return false;
+            mParts.push_back(body);
+        }
+        return true;
+    }
+    quint16 type() const { return mType; }
+    ByteView body() const { return mBody; }
+    // The body and the bodies of the CONTINUE records after it.
+    const std::vector<ByteView>& parts() const
+    {
+        if (!mContinued)
+            mParts.assign(1, mBody);
+        return mParts;
+    }
+    quint32 offset() const { return quint32(mOffset); }
+    // A record header promised more bytes than the stream holds.
+    bool broken() const { return mBroken; }
+
+private:
+    bool nextIsContinue() const
+    {
+        return mStream.has(mPos, 4) && mStream.bytes()[mPos] == (RecContinue & 0xFF)
+            && mStream.bytes()[mPos + 1] == (RecContinue >> 8);
+    }
+    bool take(quint16* type, ByteView* body)
+    {
+        if (!mStream.has(mPos, 4))
+            return false; // a few bytes of padding at the end are no record
+        const uchar* header = mStream.bytes() + mPos;
+        const quint16 size = quint16(header[2] | (header[3] << 8));
+        if (!mStream.has(mPos + 4, size)) {
+            mBroken = true;
+            return false;
+        }
+        *type = quint16(header[0] | (header[1] << 8));
+        *body = ByteView(mStream.data() + mPos + 4, size);
+        mPos += 4 + size;
+        return true;
+    }
+
+    ByteView mStream;
+    qsizetype mPos = 0;
+    qsizetype mOffset = 0;
+    quint16 mType = 0;
+    ByteView mBody;
+    bool mContinued = false;
+    mutable std::vector<ByteView> mParts;
+    bool mBroken = false;
+};
+
+// A record body and its continuations read as one run of bytes. Where the characters of a
+// string run on into the next part, that part begins with a fresh flags byte giving the
+// width of the characters that follow.
+class BiffSegments
+{
+public:
+    BiffSegments(const std::vector<ByteView>& parts, qsizetype start)
+        : mParts(parts)
+    {
+        enter(0);
+        skip(start);
+    }
+
+    bool ok() const { return mOk; }
+    bool atEnd()
+    {
+        settle();
+        return mPart >= mParts.size();
+    }
+
+    quint8 u8()
+    {
+        if (mAt < mSize)
+            return mData[mAt++];
+        settle();
+        if (mAt >= mSize) {
+            mOk = false;
+            return 0;
+        }
+        return mData[mAt++];
+    }
+    quint16 u16()
+    {
+        if (mSize - mAt >= 2) {
+            mAt += 2;
+            return quint16(mData[mAt - 2] | (mData[mAt - 1] << 8));
+        }
+        const quint8 low = u8();
+        return quint16(low | (u8() << 8));
+    }
+    quint32 u32()
+    {
+        const quint16 low = u16();
+        return quint32(low) | (quint32(u16()) << 16);
+    }
+    void skip(qint64 n)
+    {
+        while (n > 0 && mOk) {
+            settle();
+            if (mAt >= mSize) {
+                mOk = false;
+                return;
+            }
+            const qint64 step = std::min<qint64>(n, mSize - mAt);
+            mAt += step;
+            n -= step;
+        }
+    }
+
+    // count characters, one byte each (the low byte of UTF-16) or two, into out.
+    bool chars(quint32 count, bool wide, char16_t* out)
+    {
+        while (count > 0 && mOk) {
+            if (mAt < mSize) {
+                const uchar* p = mData + mAt;
+                const qsizetype avail = mSize - mAt;
+                const qsizetype n = std::min<qsizetype>(count, wide ? avail / 2 : avail);
+                if (n == 0) {
+                    mOk = false; // half a character
+                    break;
+                }
+                if (wide) {
+                    for (qsizetype i = 0; i < n; ++i)
+                        out[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
+                } else {
+                    for (qsizetype i = 0; i < n; ++i)
+                        out[i] = p[i];
+                }
+                out += n;
+                count -= quint32(n);
+                mAt += wide ? 2 * n : n;
+                continue;
+            }
+            // The characters go on in the next part, after a flags byte of its own.
+            if (mPart + 1 >= mParts.size() || mParts[mPart + 1].isEmpty()) {
+                mOk = false;
+                break;
+            }
+            enter(mPart + 1);
+            wide = mData[0] & 1;
+            mAt = 1;
+        }
+        return mOk;
+    }
+
+private:
+    void enter(size_t part)
+    {
+        mPart = part;
+        mAt = 0;
+        mData = part < mParts.size() ? mParts[part].bytes() : nullptr;
+        mSize = part < mParts.size() ? mParts[part].size() : 0;
+    }
+    // Steps over parts that are used up.
+    void settle()
+    {
+        while (mAt >= mSize && mPart < mParts.size())
+            enter(mPart + 1);
+    }
+
+    const std::vector<ByteView>& mParts;
+    size_t mPart = 0;
+    const uchar* mData = nullptr;
+    qsizetype mSize = 0;
+    qsizetype mAt = 0;
+    bool mOk = true;
+};
+
+struct XlsReader::Parts {
+    const BiffRecords& in;
+    ByteView body() const { return in.body(); }
+    const std::vector<ByteView>& all() const { return in.parts(); }
+};
+
+// Most frequent first: the table is searched once per record.
+const XlsReader::Rule XlsReader::kCellRules[] = {
+    { RecLabelSst, 10, &XlsReader::onLabelSst },
+    { RecRk, 10, &XlsReader::onRk },
+    { RecNumber, 14, &XlsReader::onNumber },
+    { RecMulRk, 6, &XlsReader::onMulRk },
+    { RecBlank, 6, &XlsReader::onBlank },
+    { RecMulBlank, 6, &XlsReader::onMulBlank },
+    { RecFormula, 20, &XlsReader::onFormula },
+    { RecString, 2, &XlsReader::onString },
+    { RecLabel, 8, &XlsReader::onLabel },
+    { RecRString, 8, &XlsReader::onLabel },
+    { RecBoolErr, 8, &XlsReader::onBoolErr },
+    { RecDimensions, 8, &XlsReader::onDimensions },
+    { 0, 0, nullptr },
+};
+
+const XlsReader::Rule XlsReader::kGlobalRules[] = {
+    { RecXf, 4, &XlsReader::onCellFormat },
+    { RecFormat, 3, &XlsReader::onFormat },
+    { RecBoundSheet, 7, &XlsReader::onBoundSheet },
+    { RecSst, 8, &XlsReader::onSharedStrings },
+    { RecCodePage, 2, &XlsReader::onCodePage },
+    { RecDateMode, 2, &XlsReader::onDateMode },
+    { RecFilePass, 0, &XlsReader::onFilePass },
+    { 0, 0, nullptr },
+};
+
+bool XlsReader::dispatch(const Rule* rules, const Parts& record)
+{
+    const quint16 type = record.in.type();
+    for (; rules->handle; ++rules)
+        if (rules->type == type) {
+            if (record.body().size() >= rules->minSize)
+                return (this->*rules->handle)(record);
+            ++mPassedOver;
+            return true;
+        }
+    return true;
+}
+
+XlsReader::XlsReader(Book& book)
+    : mBook(book)
+    , mCodePage(codePageName(1252))
+{
+}
+
+XlsReader::~XlsReader() = default;
+
+bool XlsReader::fail(const QString& why)
+{
+    return mBook.fail(QStringLiteral("Cannot read the .xls workbook: %1").arg(why));
 }
 
 bool XlsReader::loadFile(const QString& path)
 {
-    QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Cannot open %1: %2").arg(path, probe.errorString()));
-    if (probe.read(2) == "PK")
-        return fail(
-            QStringLiteral("Not an .xls workbook: the file is a zip package (an .xlsx workbook?)"));
-    probe.close();
-
-    const QByteArray nativePath = QFile::encodeName(path);
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return fail(QStringLiteral("Cannot read the .xls workbook: %1")
-                        .arg(QString::fromLocal8Bit(strerror(errno))));
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return fail(QStringLiteral("Cannot read the .xls workbook: %1")
-                        .arg(QString::fromLocal8Bit(strerror(errno))));
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        _exit(runChild(nativePath.constData(), fds[1]));
-    }
-    close(fds[1]);
-    QByteArray stream;
-    QString problem;
-    const bool complete = readAllFrom(fds[0], &stream, &problem);
-    close(fds[0]);
-    if (!complete)
-        kill(pid, SIGKILL);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    if (!complete)
-        return fail(QStringLiteral("Cannot read the .xls workbook: %1").arg(problem));
-    if (!stream.endsWith(char(RecEnd)) && !stream.startsWith(char(RecError))
-        && !stream.startsWith(char(RecEncrypted))
-        && (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-            || stream.isEmpty()))
-        return fail(QStringLiteral(
-            "Cannot read the .xls workbook: the file is damaged (the reader stopped on it)"));
-    return build(stream, path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return mBook.fail(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    if (file.size() > kMaxFileBytes)
+        return fail(QStringLiteral("the file is too large (more than 1 GB)"));
+    return loadData(file.readAll());
 }
 
-bool XlsReader::build(const QByteArray& stream, const QString& path)
+bool XlsReader::loadData(const QByteArray& bytes)
 {
-    StreamReader in(stream);
-    const QString damaged = QStringLiteral(
-        "Cannot read the .xls workbook: the file is damaged (the reader stopped on it)");
-    Sheet* sheet = nullptr;
-    mBook.addFormat(0, false);
-    while (!in.atEnd()) {
-        char tag = 0;
-        in.get(&tag);
-        quint32 row = 0;
-        quint16 col = 0;
-        switch (tag) {
-        case RecEnd:
-            for (const auto& s : mBook.mSheets)
-                s->mDirty = true;
-            return true;
-        case RecEncrypted:
-            return fail(QStringLiteral("The .xls workbook is encrypted (password protected)"));
-        case RecError: {
-            qint32 code = 0;
-            quint8 stage = 0;
-            quint32 sheetIndex = 0;
-            if (!in.get(&code) || !in.get(&stage) || !in.get(&sheetIndex) || !in.get(&row)
-                || !in.get(&col))
-                return fail(damaged);
-            const QString why = freexlErrorText(code);
-            if (stage == StageCell)
-                return fail(
-                    QStringLiteral("Cannot read sheet %1, cell %2: %3")
-                        .arg(sheetIndex + 1)
-                        .arg(Sheet::columnLetters(col) + QString::number(qint64(row) + 1), why));
-            if (stage == StageName || stage == StageSheet)
-                return fail(
-                    QStringLiteral("Cannot read sheet %1: %2").arg(sheetIndex + 1).arg(why));
-            Q_UNUSED(path);
-            return fail(QStringLiteral("Cannot read the .xls workbook: %1").arg(why));
-        }
-        case RecDateMode: {
-            quint8 mode = 0;
-            if (!in.get(&mode))
-                return fail(damaged);
-            mBook.mDate1904 = mode != 0;
-            break;
-        }
-        case RecSheet: {
-            QByteArrayView name;
-            quint32 rows = 0;
-            quint16 cols = 0;
-            if (!in.getText(&name) || !in.get(&rows) || !in.get(&cols))
-                return fail(damaged);
-            const QString sheetName = QString::fromUtf8(name.data(), name.size());
-            if (rows > 65536 || cols > 256)
-                return fail(QStringLiteral(
-                    "Cannot read sheet \"%1\": %2 rows and %3 columns exceed the .xls limits")
-                                .arg(sheetName)
-                                .arg(rows)
-                                .arg(cols));
-            mBook.mSheets.push_back(std::unique_ptr<Sheet>(new Sheet(&mBook, sheetName)));
-            sheet = mBook.mSheets.back().get();
-            break;
-        }
-        case RecNumber:
-        case RecText:
-        case RecDate: {
-            if (!sheet || !in.get(&row) || !in.get(&col) || row >= 65536 || col >= 256)
-                return fail(damaged);
-            Sheet::Cell cell {};
-            cell.key = Sheet::key(int(row), col);
-            if (tag == RecNumber) {
-                double number = 0;
-                if (!in.get(&number))
-                    return fail(damaged);
-                cell.type = CellNumber;
-                cell.number = number;
-            } else if (tag == RecText) {
-                QByteArrayView text;
-                if (!in.getText(&text))
-                    return fail(damaged);
-                cell.type = CellString;
-                cell.text.offset = mBook.storeUtf8(text, &cell.text.length);
-            } else {
-                quint8 kind = 0;
-                QByteArrayView raw;
-                if (!in.get(&kind) || !in.getText(&raw))
-                    return fail(damaged);
-                // FreeXL hands dates over as ISO text; back to a serial in the book's system.
-                const QString text = QString::fromUtf8(raw.data(), raw.size());
-                QDate date(1899, 12, 30);
-                QTime time(0, 0);
-                if (kind == 0) {
-                    date = QDate::fromString(text, Qt::ISODate);
-                } else if (kind == 1) {
-                    const QDateTime dt
-                        = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                    date = dt.date();
-                    time = dt.time();
-                } else {
-                    time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
-                }
-                if (date.isValid() && time.isValid()) {
-                    cell.type = CellNumber;
-                    // A time alone is the fraction of a day, serial 0 in either date system.
-                    cell.number = kind == 2 ? time.msecsSinceStartOfDay() / 86400000.0
-                                            : packDate(date, time, mBook.mDate1904);
-                    cell.flags = Sheet::FlagDate;
-                } else {
-                    cell.type = CellString;
-                    cell.text = { mBook.storeText(text), quint32(text.size()) };
-                }
-            }
-            sheet->mCells.push_back(cell);
-            break;
-        }
-        default:
-            return fail(damaged);
-        }
+    if (bytes.isEmpty())
+        return fail(QStringLiteral("the file is empty"));
+    if (bytes.size() > kMaxFileBytes)
+        return fail(QStringLiteral("the file is too large (more than 1 GB)"));
+    if (bytes.startsWith("PK"))
+        return mBook.fail(zipMessage());
+    if (!bytes.startsWith(CompoundFile::kSignature)) {
+        if (isOldExcelBof(ByteView(bytes).u16(0)))
+            return fail(oldExcelMessage());
+        if (bytes.trimmed().startsWith('<'))
+            return fail(QStringLiteral(
+                "it is an HTML or XML file named .xls, not an Excel 97-2003 workbook"));
+        return fail(
+            QStringLiteral("it is not an Excel 97-2003 workbook (no compound file header)"));
     }
-    return fail(damaged); // the child ended without finishing
+    CompoundFile container;
+    QString error;
+    if (!container.open(bytes, &error))
+        return fail(error);
+    const QStringList streams = container.rootStreams();
+    auto has = [&streams](const char* name) {
+        return streams.contains(QLatin1String(name), Qt::CaseInsensitive);
+    };
+    QString name;
+    if (has("Workbook"))
+        name = QStringLiteral("Workbook");
+    else if (has("Book"))
+        name = QStringLiteral("Book");
+    else if (has("EncryptedPackage"))
+        return mBook.fail(QStringLiteral(
+            "The workbook is encrypted (password protected): an encrypted .xlsx inside a "
+            "compound file"));
+    else
+        return fail(QStringLiteral("the compound file holds no workbook stream"));
+    QByteArray storage;
+    ByteView stream;
+    if (!container.readRootStream(name, &storage, &stream, &error))
+        return fail(error);
+    if (!readStream(stream, name == QLatin1String("Workbook")))
+        return mEncrypted ? mBook.fail(mError) : fail(mError);
+    if (mPassedOver > 0)
+        qDebug().noquote() << QStringLiteral(
+            "%1 damaged record(s) of the .xls workbook passed over")
+                                  .arg(mPassedOver);
+    return true;
+}
+
+bool XlsReader::readStream(ByteView stream, bool biff8Stream)
+{
+    mStreamSize = stream.size();
+    BiffRecords in { stream };
+    if (!in.next() || in.type() != RecBof) {
+        mError = isOldExcelBof(in.type())
+            ? oldExcelMessage()
+            : QStringLiteral("the workbook stream does not begin with a BOF record");
+        return false;
+    }
+    const quint16 version = in.body().u16(0);
+    mBiff8 = version == 0x0600 ? true : version == 0x0500 ? false : biff8Stream;
+    if (in.body().u16(2) != BofGlobals) {
+        mError = QStringLiteral("the workbook stream does not begin with the workbook globals");
+        return false;
+    }
+    if (!readGlobals(in))
+        return false;
+    makeFormats();
+
+    // Each sheet's records begin where its BOUNDSHEET says; a writer that got the position
+    // wrong still wrote the sheets in order.
+    size_t left = mSheets.size();
+    while (left > 0 && in.next()) {
+        if (in.type() != RecBof)
+            continue;
+        const size_t index = sheetAt(in.offset());
+        Sheet* sheet = index < mSheets.size() ? mSheets[index].sheet : nullptr;
+        if (index < mSheets.size())
+            --left;
+        if (!readSubstream(in, sheet, in.body().u16(2) == BofWorksheet))
+            return false;
+    }
+    for (const SheetEntry& entry : mSheets)
+        if (!entry.read && entry.sheet) {
+            mError = QStringLiteral("sheet \"%1\" is missing from the workbook stream")
+                         .arg(entry.sheet->name());
+            return false;
+        }
+    for (const auto& s : mBook.mSheets)
+        s->mDirty = true;
+    return true;
+}
+
+bool XlsReader::readGlobals(BiffRecords& in)
+{
+    const Parts parts { in };
+    while (in.next()) {
+        if (in.type() == RecEof)
+            return true;
+        if (!dispatch(kGlobalRules, parts))
+            return false;
+    }
+    mError = in.broken() ? QStringLiteral("a record of the workbook globals runs past the end")
+                         : QStringLiteral("the workbook globals have no end (EOF record)");
+    return false;
+}
+
+bool XlsReader::readSubstream(BiffRecords& in, Sheet* sheet, bool worksheet)
+{
+    mSheet = worksheet ? sheet : nullptr;
+    mPending = false;
+    const Parts parts { in };
+    int depth = 1;
+    while (in.next()) {
+        const quint16 type = in.type();
+        if (type == RecBof) {
+            if (++depth > kMaxNesting)
+                break;
+            continue;
+        }
+        if (type == RecEof) {
+            if (--depth == 0)
+                return flushPending();
+            continue;
+        }
+        if (depth != 1 || !mSheet)
+            continue;
+        if (!dispatch(kCellRules, parts))
+            return false;
+    }
+    const QString name = sheet ? sheet->name() : QString();
+    mError = depth > kMaxNesting
+        ? QStringLiteral("sheet \"%1\": its records are nested too deeply").arg(name)
+        : in.broken() ? QStringLiteral("sheet \"%1\": a record runs past the end").arg(name)
+                      : QStringLiteral("sheet \"%1\": the records end without an EOF").arg(name);
+    return false;
+}
+
+size_t XlsReader::sheetAt(quint32 position)
+{
+    const auto it = mSheetAt.constFind(position);
+    size_t index = it != mSheetAt.constEnd() ? it.value() : mSheets.size();
+    if (index >= mSheets.size() || mSheets[index].read) {
+        while (mNextSheet < mSheets.size() && mSheets[mNextSheet].read)
+            ++mNextSheet;
+        index = mNextSheet;
+    }
+    if (index < mSheets.size())
+        mSheets[index].read = true;
+    return index;
+}
+
+void XlsReader::makeFormats()
+{
+    for (int id : mCellFormats)
+        mBook.addFormat(id);
+    if (mBook.mFormats.empty())
+        mBook.addFormat(0); // every cell that exists has a format
+    mFormatCount = quint32(mBook.mFormats.size());
+}
+
+// ---- text
+
+QString XlsReader::unicodeText(BiffSegments& in, quint32 chars, bool* ok)
+{
+    const bool wide = in.u8() & 1;
+    QString text(qsizetype(chars), Qt::Uninitialized);
+    *ok = in.ok() && in.chars(chars, wide, reinterpret_cast<char16_t*>(text.data()));
+    return *ok ? text : QString();
+}
+
+Sheet::TextRef XlsReader::storeChars(BiffSegments& in, quint32 chars, bool wide, bool* ok)
+{
+    Book::TextStore& store = mBook.mText;
+    const Sheet::TextRef ref { quint32(store.size), chars };
+    char16_t* out = store.reserveMore(chars);
+    *ok = in.ok() && in.chars(chars, wide, out);
+    if (!*ok)
+        return {};
+    store.size += chars;
+    return ref;
+}
+
+Sheet::TextRef XlsReader::storeUnicode(BiffSegments& in, quint32 chars, bool* ok)
+{
+    const bool wide = in.u8() & 1;
+    return storeChars(in, chars, wide, ok);
+}
+
+QString XlsReader::codePageText(ByteView bytes)
+{
+    mCodePage.resetState();
+    return mCodePage.decode(QByteArrayView(bytes.data(), bytes.size()));
+}
+
+Sheet::TextRef XlsReader::storeCodePage(ByteView bytes)
+{
+    const QString text = codePageText(bytes);
+    return { mBook.storeText(text), quint32(text.size()) };
+}
+
+bool XlsReader::readCellText(const Parts& r, qsizetype at, Sheet::TextRef* text)
+{
+    if (!mBiff8) {
+        const quint16 chars = r.body().u16(at);
+        const ByteView bytes = r.body().mid(at + 2, chars);
+        if (bytes.size() != chars)
+            return false;
+        *text = storeCodePage(bytes);
+        return true;
+    }
+    BiffSegments in(r.all(), at);
+    const quint16 chars = in.u16();
+    bool ok = in.ok();
+    if (ok)
+        *text = storeUnicode(in, chars, &ok);
+    return ok;
+}
+
+// ---- workbook globals
+
+bool XlsReader::onCodePage(const Parts& r)
+{
+    mCodePage = QStringDecoder(codePageName(r.body().u16(0)));
+    if (!mCodePage.isValid())
+        mCodePage = QStringDecoder(codePageName(1252));
+    return true;
+}
+
+bool XlsReader::onDateMode(const Parts& r)
+{
+    mBook.mDate1904 = r.body().u16(0) != 0;
+    return true;
+}
+
+bool XlsReader::onFilePass(const Parts&)
+{
+    mError = QStringLiteral("The .xls workbook is encrypted (password protected)");
+    mEncrypted = true;
+    return false;
+}
+
+bool XlsReader::onBoundSheet(const Parts& r)
+{
+    const ByteView body = r.body();
+    const quint32 position = body.u32(0);
+    if (!mSheetAt.contains(position))
+        mSheetAt.insert(position, mSheets.size());
+    // Visual Basic modules of Excel 5 are no sheets a user sees; their records are passed over.
+    if (body.u8(5) == 6) {
+        mSheets.push_back({ position, nullptr });
+        return true;
+    }
+    const quint8 chars = body.u8(6);
+    QString name;
+    if (mBiff8) {
+        BiffSegments in(r.all(), 7);
+        bool ok = false;
+        name = unicodeText(in, chars, &ok);
+    } else {
+        name = codePageText(body.mid(7, std::min<qsizetype>(chars, body.size() - 7)));
+    }
+    mBook.mSheets.push_back(std::unique_ptr<Sheet>(new Sheet(&mBook, name)));
+    mSheets.push_back({ position, mBook.mSheets.back().get() });
+    return true;
+}
+
+bool XlsReader::onSharedStrings(const Parts& r)
+{
+    // A string's header may be continued without a flags byte; only its characters get one.
+    BiffSegments in(r.all(), 8);
+    qint64 bytes = 0;
+    for (const ByteView& part : r.all())
+        bytes += part.size();
+    mShared.reserve(size_t(std::min<qint64>(r.body().u32(4), bytes / 3)));
+    // No string has more characters than bytes: room for all of them at once.
+    mBook.mText.reserveMore(bytes);
+    while (!in.atEnd()) {
+        const quint16 chars = in.u16();
+        const quint8 flags = in.u8();
+        const quint16 runs = (flags & 8) ? in.u16() : 0;
+        const quint32 extra = (flags & 4) ? in.u32() : 0;
+        if (!in.ok())
+            break;
+        bool ok = false;
+        const Sheet::TextRef ref = storeChars(in, chars, flags & 1, &ok);
+        if (!ok) {
+            ++mPassedOver;
+            break; // a damaged table: the strings read so far stand
+        }
+        mShared.push_back(ref);
+        in.skip(qint64(runs) * 4);
+        in.skip(extra);
+        if (!in.ok())
+            break;
+    }
+    return true;
+}
+
+bool XlsReader::onFormat(const Parts& r)
+{
+    const ByteView body = r.body();
+    const int id = body.u16(0);
+    QString code;
+    if (mBiff8) {
+        BiffSegments in(r.all(), 2);
+        const quint16 chars = in.u16();
+        bool ok = in.ok();
+        if (ok)
+            code = unicodeText(in, chars, &ok);
+        if (!ok)
+            return true;
+    } else {
+        const quint8 chars = body.u8(2);
+        code = codePageText(body.mid(3, std::min<qsizetype>(chars, body.size() - 3)));
+    }
+    mBook.mCustomFormats.insert(id, code);
+    return true;
+}
+
+bool XlsReader::onCellFormat(const Parts& r)
+{
+    mCellFormats.push_back(r.body().u16(2));
+    return true;
+}
+
+// ---- cells
+
+Sheet::Cell XlsReader::cellAt(int row, int col, quint16 style) const
+{
+    Sheet::Cell cell {};
+    cell.key = Sheet::key(row, col);
+    cell.style = style < mFormatCount ? style : 0;
+    return cell;
+}
+
+Sheet::Cell XlsReader::cellAt(ByteView body) const
+{
+    return cellAt(body.u16(0), body.u16(2), body.u16(4));
+}
+
+template <typename Fill>
+bool XlsReader::pushRun(ByteView body, qsizetype count, qsizetype step, Fill fill)
+{
+    // Row, first column, then per cell its format and step - 2 bytes of value.
+    const int row = body.u16(0);
+    const int first = body.u16(2);
+    for (qsizetype i = 0; i < count && first + i < Sheet::kMaxCols; ++i) {
+        Sheet::Cell cell = cellAt(row, int(first + i), body.u16(4 + step * i));
+        fill(cell, i);
+        if (!pushCell(cell))
+            return false;
+    }
+    return true;
+}
+
+bool XlsReader::flushPending()
+{
+    if (!mPending)
+        return true;
+    mPending = false;
+    // The STRING record with the formula's text never came: an empty text.
+    return pushCell(mPendingCell);
+}
+
+bool XlsReader::pushCell(const Sheet::Cell& cell)
+{
+    if (mPending && !flushPending())
+        return false;
+    if (Sheet::colOf(cell) >= Sheet::kMaxCols)
+        return true;
+    if (++mCellCount > Book::kMaxCells) {
+        mError = QStringLiteral("more than %1 cells").arg(Book::kMaxCells);
+        return false;
+    }
+    mSheet->mCells.push_back(cell);
+    return true;
+}
+
+bool XlsReader::onLabelSst(const Parts& r)
+{
+    const quint32 index = r.body().u32(6);
+    if (index >= mShared.size()) {
+        ++mPassedOver;
+        return true; // no such string: the cell stays empty
+    }
+    Sheet::Cell cell = cellAt(r.body());
+    cell.type = CellString;
+    cell.text = mShared[index];
+    return pushCell(cell);
+}
+
+bool XlsReader::onLabel(const Parts& r)
+{
+    Sheet::Cell cell = cellAt(r.body());
+    cell.type = CellString;
+    if (!readCellText(r, 6, &cell.text)) {
+        ++mPassedOver;
+        return true;
+    }
+    return pushCell(cell);
+}
+
+bool XlsReader::onNumber(const Parts& r)
+{
+    Sheet::Cell cell = cellAt(r.body());
+    cell.type = CellNumber;
+    cell.number = r.body().f64(6);
+    return pushCell(cell);
+}
+
+bool XlsReader::onRk(const Parts& r)
+{
+    Sheet::Cell cell = cellAt(r.body());
+    cell.type = CellNumber;
+    cell.number = rkNumber(r.body().u32(6));
+    return pushCell(cell);
+}
+
+bool XlsReader::onMulRk(const Parts& r)
+{
+    // Six bytes a cell between the first column and the last column at the end.
+    const ByteView body = r.body();
+    return pushRun(body, (body.size() - 6) / 6, 6, [&body](Sheet::Cell& cell, qsizetype i) {
+        cell.type = CellNumber;
+        cell.number = rkNumber(body.u32(6 + 6 * i));
+    });
+}
+
+bool XlsReader::onBlank(const Parts& r)
+{
+    Sheet::Cell cell = cellAt(r.body());
+    cell.type = CellBlank;
+    return pushCell(cell);
+}
+
+bool XlsReader::onMulBlank(const Parts& r)
+{
+    const ByteView body = r.body();
+    return pushRun(body, (body.size() - 6) / 2, 2,
+        [](Sheet::Cell& cell, qsizetype) { cell.type = CellBlank; });
+}
+
+bool XlsReader::onFormula(const Parts& r)
+{
+    const ByteView body = r.body();
+    Sheet::Cell cell = cellAt(body);
+    cell.flags = Sheet::FlagFormula;
+    // The cached result: a number, or a marker 0xFFFF in the top bytes with its kind first.
+    if (body.u16(12) != 0xFFFF) {
+        cell.type = CellNumber;
+        cell.number = body.f64(6);
+        return pushCell(cell);
+    }
+    switch (body.u8(6)) {
+    case 0: // text, in the STRING record that follows
+        if (!flushPending())
+            return false;
+        cell.type = CellString;
+        cell.text = {};
+        mPendingCell = cell;
+        mPending = true;
+        return true;
+    case 1:
+        cell.type = CellBoolean;
+        cell.number = body.u8(8) != 0 ? 1 : 0;
+        return pushCell(cell);
+    case 2: {
+        const QString text = Sheet::errorText(body.u8(8));
+        cell.type = CellError;
+        cell.error = body.u8(8);
+        cell.text = { mBook.storeText(text), quint32(text.size()) };
+        return pushCell(cell);
+    }
+    case 3:
+        cell.type = CellString;
+        cell.text = {};
+        return pushCell(cell);
+    default:
+        return true;
+    }
+}
+
+bool XlsReader::onString(const Parts& r)
+{
+    if (!mPending)
+        return true;
+    Sheet::Cell cell = mPendingCell;
+    mPending = false;
+    bool ok;
+    if (mBiff8) {
+        BiffSegments in(r.all(), 0);
+        const quint16 chars = in.u16();
+        ok = in.ok();
+        if (ok)
+            cell.text = storeUnicode(in, chars, &ok);
+    } else {
+        const quint16 chars = r.body().u16(0);
+        const ByteView bytes = r.body().mid(2, chars);
+        ok = bytes.size() == chars;
+        if (ok)
+            cell.text = storeCodePage(bytes);
+    }
+    if (!ok) {
+        ++mPassedOver;
+        cell.text = {};
+    }
+    return pushCell(cell);
+}
+
+bool XlsReader::onBoolErr(const Parts& r)
+{
+    const ByteView body = r.body();
+    Sheet::Cell cell = cellAt(body);
+    const quint8 value = body.u8(6);
+    if (body.u8(7)) {
+        const QString text = Sheet::errorText(value);
+        cell.type = CellError;
+        cell.error = value;
+        cell.text = { mBook.storeText(text), quint32(text.size()) };
+    } else {
+        cell.type = CellBoolean;
+        cell.number = value != 0 ? 1 : 0;
+    }
+    return pushCell(cell);
+}
+
+bool XlsReader::onDimensions(const Parts& r)
+{
+    const ByteView body = r.body();
+    // BIFF8 counts rows in 32 bits, BIFF5 in 16.
+    const qint64 rows
+        = mBiff8 ? qint64(body.u32(4)) - body.u32(0) : qint64(body.u16(2)) - body.u16(0);
+    const qint64 cols
+        = mBiff8 ? qint64(body.u16(10)) - body.u16(8) : qint64(body.u16(6)) - body.u16(4);
+    // A guess of the cell count, no more: capped by what the stream can hold (ten bytes a cell
+    // at the least) so that a false one costs little.
+    if (rows > 0 && cols > 0)
+        mSheet->mCells.reserve(
+            size_t(std::min<qint64>({ rows * cols, mStreamSize / 10, 4'000'000 })));
+    return true;
 }
 
 } // namespace xl

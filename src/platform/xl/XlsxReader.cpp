@@ -1,5 +1,7 @@
 #include "platform/xl/XlsxReader.h"
 
+#include "platform/text/ByteOrderMark.h"
+#include "platform/text/TextEncoding.h"
 #include "platform/xl/Book.h"
 #include "platform/xl/DateSerial.h"
 #include "platform/xl/Escapes.h"
@@ -134,6 +136,71 @@ bool parseCellRef(QByteArrayView ref, int* row, int* col)
     *row = int(r - 1);
     *col = c - 1;
     return true;
+}
+
+// The encoding a part's first bytes declare: a byte-order mark, the zero bytes of UTF-16 or
+// UTF-32 around "<", or the XML declaration. A null encoding for UTF-8 (and ASCII, its
+// subset), which the scanner reads as it is.
+bool xmlEncoding(QByteArrayView head, TextEncoding* encoding, QString* error)
+{
+    *encoding = TextEncoding();
+    const ByteOrderMark mark = ByteOrderMarks::detect(head);
+    if (mark == ByteOrderMark::UTF8)
+        return true;
+    if (mark != ByteOrderMark::None && mark != ByteOrderMark::Other) {
+        *encoding = ByteOrderMarks::encodingOf(mark);
+        return true;
+    }
+    if (head.size() >= 4 && head[0] == 0 && head[1] == 0 && head[2] == 0 && head[3] == '<')
+        *encoding = TextEncoding::utf32BE();
+    else if (head.size() >= 4 && head[0] == '<' && head[1] == 0 && head[2] == 0 && head[3] == 0)
+        *encoding = TextEncoding::utf32LE();
+    else if (head.size() >= 2 && head[0] == 0 && head[1] == '<')
+        *encoding = TextEncoding::utf16BE();
+    else if (head.size() >= 2 && head[0] == '<' && head[1] == 0)
+        *encoding = TextEncoding::utf16LE();
+    if (!encoding->isNull())
+        return true;
+    if (!head.startsWith("<?xml"))
+        return true;
+    const qsizetype end = head.indexOf("?>");
+    const QByteArrayView declaration
+        = head.first(end < 0 ? std::min<qsizetype>(head.size(), 200) : end);
+    const qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return true;
+    qsizetype q = at + 8;
+    while (q < declaration.size() && declaration[q] != '"' && declaration[q] != '\'')
+        ++q;
+    if (q >= declaration.size())
+        return true;
+    const qsizetype close = declaration.indexOf(declaration[q], q + 1);
+    const QString name
+        = text(declaration.sliced(q + 1, (close < 0 ? declaration.size() : close) - q - 1))
+              .trimmed();
+    // The usual case, settled without the catalogue.
+    if (name.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0)
+        return true;
+    const TextEncoding declared = TextEncoding::fromInternetName(name);
+    if (declared.isNull()) {
+        *error = QStringLiteral("the encoding \"%1\" is not supported").arg(name);
+        return false;
+    }
+    if (declared != TextEncoding::utf8() && declared != TextEncoding::ascii())
+        *encoding = declared;
+    return true;
+}
+
+// Text as UTF-8 for the scanner, its XML declaration (which names the old encoding) made plain.
+QByteArray asUtf8(const QString& text)
+{
+    QByteArray utf8 = text.toUtf8();
+    if (utf8.startsWith("<?xml")) {
+        const qsizetype end = utf8.indexOf("?>");
+        if (end > 0)
+            utf8.replace(0, end + 2, "<?xml version=\"1.0\"?>");
+    }
+    return utf8;
 }
 
 QString quoted(QByteArrayView v)
@@ -452,8 +519,8 @@ private:
                 break;
             }
         }
-        if (++mCellCount > XlsxReader::kMaxCells) {
-            error = QStringLiteral("more than %1 cells").arg(XlsxReader::kMaxCells);
+        if (++mCellCount > Book::kMaxCells) {
+            error = QStringLiteral("more than %1 cells").arg(Book::kMaxCells);
             return false;
         }
         mSheet.mCells.push_back(mCell);
@@ -560,15 +627,38 @@ bool XlsxReader::parsePart(const QString& part, XmlHandler& handler)
 {
     XmlScanner scanner(handler);
     QString zipError;
+    // UTF-8 streams straight into the scanner; a part in another encoding is gathered whole
+    // and converted first. The first chunk tells which.
+    bool decided = false;
+    TextEncoding encoding;
+    QByteArray gathered;
     const bool streamed = mZip.read(
-        part, [&](const char* data, qsizetype size) { return scanner.feed(data, size); },
+        part,
+        [&](const char* data, qsizetype size) {
+            if (!decided) {
+                decided = true;
+                if (!xmlEncoding(QByteArrayView(data, size), &encoding, &zipError))
+                    return false;
+            }
+            if (encoding.isNull())
+                return scanner.feed(data, size);
+            gathered.append(data, size);
+            return true;
+        },
         &zipError);
+    if (streamed && !encoding.isNull()) {
+        const QByteArray utf8 = asUtf8(encoding.decode(gathered));
+        gathered.clear();
+        scanner.feed(utf8.constData(), utf8.size());
+    }
     if (streamed && scanner.finish())
         return true;
     if (!scanner.errorString().isEmpty())
         return fail(QStringLiteral("%1: %2, line %3")
                         .arg(part, scanner.errorString())
                         .arg(scanner.lineNumber()));
+    if (!zipError.isEmpty() && !zipError.startsWith(part))
+        zipError = QStringLiteral("%1: %2").arg(part, zipError);
     return fail(zipError.isEmpty() ? QStringLiteral("%1: cannot be read").arg(part) : zipError);
 }
 
@@ -611,12 +701,8 @@ bool XlsxReader::readStyles(const QString& part)
     handler.customFormats = &mBook.mCustomFormats;
     if (!parsePart(part, handler))
         return false;
-    for (int id : handler.xfFormats) {
-        const auto custom = mBook.mCustomFormats.constFind(id);
-        const bool date = custom != mBook.mCustomFormats.constEnd() ? isDateFormatCode(*custom)
-                                                                    : isBuiltinDateFormat(id);
-        mBook.addFormat(id, date);
-    }
+    for (int id : handler.xfFormats)
+        mBook.addFormat(id);
     return true;
 }
 
@@ -666,7 +752,7 @@ bool XlsxReader::loadPackage()
     if (!stylesPart.isEmpty() && mZip.contains(stylesPart) && !readStyles(stylesPart))
         return false;
     if (mBook.mFormats.empty())
-        mBook.addFormat(0, false); // every cell that exists has a format
+        mBook.addFormat(0); // every cell that exists has a format
 
     for (const SheetEntry& entry : entries) {
         mBook.mSheets.push_back(std::unique_ptr<Sheet>(new Sheet(&mBook, entry.name)));

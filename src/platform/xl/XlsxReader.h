@@ -19,9 +19,6 @@ class Book;
 class XlsxReader
 {
 public:
-    // Beyond this a book is refused rather than filling the memory.
-    static constexpr qint64 kMaxCells = 25'000'000;
-
     explicit XlsxReader(Book& book)
         : mBook(book)
     {

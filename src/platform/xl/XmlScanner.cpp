@@ -89,7 +89,9 @@ bool XmlScanner::feed(const char* data, qsizetype size)
         mBuf.remove(0, mPos);
         mPos = 0;
     }
+    const qsizetype from = mBuf.size();
     mBuf.append(data, size);
+    normalizeLineEnds(from);
     return parse(false);
 }
 
@@ -143,6 +145,42 @@ bool XmlScanner::decode(QByteArrayView in, QByteArray& out)
         i = semi + 1;
     }
     return true;
+}
+
+void XmlScanner::normalizeLineEnds(qsizetype from)
+{
+    // XML reads CR LF and a lone CR as LF, as if the input had them so; a CR written as a
+    // reference (&#13;, or "_x000D_" in a workbook) is kept. A chunk that ends in CR may see
+    // the LF of the pair at the start of the next.
+    char* const begin = mBuf.data() + from;
+    char* const end = mBuf.data() + mBuf.size();
+    char* in = begin;
+    if (in == end)
+        return;
+    if (mCrBefore && *in == '\n')
+        ++in;
+    mCrBefore = false;
+    char* cr = static_cast<char*>(memchr(in, '\r', size_t(end - in)));
+    if (!cr && in == begin)
+        return;
+    char* out = begin;
+    while (in < end) {
+        if (!cr) {
+            memmove(out, in, size_t(end - in));
+            out += end - in;
+            break;
+        }
+        memmove(out, in, size_t(cr - in));
+        out += cr - in;
+        *out++ = '\n';
+        in = cr + 1;
+        if (in == end)
+            mCrBefore = true;
+        else if (*in == '\n')
+            ++in;
+        cr = in < end ? static_cast<char*>(memchr(in, '\r', size_t(end - in))) : nullptr;
+    }
+    mBuf.truncate(out - mBuf.data());
 }
 
 bool XmlScanner::text(qsizetype from, qsizetype to)

@@ -23,7 +23,8 @@ public:
     QString error;
 };
 
-// A single-pass, streaming XML scanner for the parts of a workbook package: UTF-8 only,
+// A single-pass, streaming XML scanner for the parts of a workbook package: UTF-8 only (the
+// reader converts parts in other encodings first), line ends read as LF,
 // well-formedness checked (nesting, one root, entities, attributes), no document type
 // declarations (no entity expansion of any kind), comments, processing instructions and
 // CDATA handled. Fed in chunks as the part is inflated; memory stays at one chunk plus the
@@ -64,6 +65,8 @@ private:
     Step startTag();
     Step endTag();
     bool text(qsizetype from, qsizetype to);
+    // Line ends of the input from there on as LF.
+    void normalizeLineEnds(qsizetype from);
     bool decode(QByteArrayView in, QByteArray& out);
 
     XmlHandler& mHandler;
@@ -78,6 +81,7 @@ private:
     std::vector<Attribute> mAttributes;
     std::vector<QByteArray> mDecoded;
     QByteArray mScratch;
+    bool mCrBefore = false; // the input so far ended in a CR
     QString mError;
 };
 

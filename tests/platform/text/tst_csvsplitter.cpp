@@ -18,6 +18,10 @@ private slots:
     void otherDelimiters_data();
     void otherDelimiters();
     void recordByRecord();
+    void separator_data();
+    void separator();
+    void separatorOfCorpusFiles_data();
+    void separatorOfCorpusFiles();
     void corpusFilesSplitWithoutLoss();
 };
 
@@ -85,6 +89,78 @@ void TestCsvSplitter::recordByRecord()
     QVERIFY(splitter.atEnd());
     QVERIFY(!splitter.next(fields));
     QVERIFY(fields.isEmpty());
+}
+
+void TestCsvSplitter::separator_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QChar>("delimiter");
+    QTest::addColumn<int>("dataStart");
+
+    QTest::addRow("comma") << "Name,Mail\r\nDoe,d@x\r\n" << QChar(',') << 0;
+    QTest::addRow("semicolon-german-excel")
+        << QString::fromUtf8("Name;Vorname;Straße\r\nMüller;Hans;Hauptstraße 1, Hinterhaus\r\n")
+        << QChar(';') << 0;
+    QTest::addRow("tab") << "Name\tMail\tPhone\nDoe\td@x\t1\n" << QChar('\t') << 0;
+    // Decimal commas split the data rows evenly too, but not the heading.
+    QTest::addRow("semicolon-with-decimal-commas") << "Name;Amount\nA;1,5\nB;2,5\n"
+                                                   << QChar(';') << 0;
+    // Quoted delimiters do not count.
+    QTest::addRow("comma-with-quoted-semicolons")
+        << "Name,Note\n\"Doe; John\",\"a;b;c\"\n\"Roe; Jane\",x\n"
+        << QChar(',') << 0;
+    QTest::addRow("semicolon-with-quoted-line-break")
+        << "Name;Address\n\"Doe\";\"Main St 1\nBerlin, DE\"\nRoe;Side Rd\n"
+        << QChar(';') << 0;
+    // Of two that split evenly, the one with more fields.
+    QTest::addRow("most-fields") << "a;b;c,d\ne;f;g,h\n" << QChar(';') << 0;
+    QTest::addRow("tie-goes-to-comma") << "a,b;c\nd,e;f\n" << QChar(',') << 0;
+    // Nothing splits evenly: a comma file as ever.
+    QTest::addRow("ragged") << "a,b\nc\nd;e;f,g\n" << QChar(',') << 0;
+    QTest::addRow("one-column") << "Name\nDoe\n" << QChar(',') << 0;
+    QTest::addRow("blank-lines-skipped") << "a;b\n\n  \nc;d\n" << QChar(';') << 0;
+    QTest::addRow("empty") << QString() << QChar(',') << 0;
+    // Excel's first line names the separator and is no record.
+    QTest::addRow("excel-sep-line") << "sep=;\r\na;b\r\n" << QChar(';') << 7;
+    QTest::addRow("excel-sep-line-quoted") << "\"sep=|\"\na|b\n" << QChar('|') << 8;
+    QTest::addRow("excel-sep-line-upper-case-lf") << "SEP=,\na;b;c\n" << QChar(',') << 6;
+    QTest::addRow("excel-sep-line-after-mark") << QString(QChar(0xFEFF)) + "sep=\t\na\tb\n"
+                                               << QChar('\t') << 7;
+    QTest::addRow("sep-line-without-character") << "sep=\na;b\n" << QChar(',') << 0;
+}
+
+void TestCsvSplitter::separator()
+{
+    QFETCH(QString, text);
+    QFETCH(QChar, delimiter);
+    QFETCH(int, dataStart);
+    const CsvSplitter::Separator found = CsvSplitter::detectSeparator(text);
+    QCOMPARE(found.delimiter, delimiter);
+    QCOMPARE(found.dataStart, qsizetype(dataStart));
+}
+
+void TestCsvSplitter::separatorOfCorpusFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QChar>("delimiter");
+    QTest::addRow("gmail") << "rc__gmail.csv" << QChar(',');
+    QTest::addRow("outlook") << "rc__outlook.csv" << QChar(',');
+    QTest::addRow("thunderbird") << "tb__basic_csv_addressbook.csv" << QChar(',');
+    QTest::addRow("no-header") << "tb__csv_no_header.csv" << QChar(',');
+    QTest::addRow("semicolon") << "tb__csv_semicolon.csv" << QChar(';');
+    QTest::addRow("export") << "tb__export.csv" << QChar(',');
+}
+
+void TestCsvSplitter::separatorOfCorpusFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QChar, delimiter);
+    QFile f(TestSupport::corpusPath(QStringLiteral("csv/") + file));
+    if (!f.exists())
+        QSKIP("no CSV corpus on this machine");
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(CsvSplitter::detectSeparator(TextEncoding::utf8().decode(f.readAll())).delimiter,
+        delimiter);
 }
 
 void TestCsvSplitter::corpusFilesSplitWithoutLoss()

@@ -26,6 +26,8 @@ private slots:
     void everyFileLoadsOrSaysWhy_data();
     void everyFileLoadsOrSaysWhy();
     void knownFiles();
+    void matchesIndependentReading_data();
+    void matchesIndependentReading();
 };
 
 void TestCorpus::everyFileLoadsOrSaysWhy_data()
@@ -103,6 +105,122 @@ void TestCorpus::knownFiles()
                     sawCarriageReturn |= s->readString(r, c).contains(QLatin1Char('\r'));
         QVERIFY(sawCarriageReturn);
     }
+}
+
+namespace
+{
+
+QString unescaped(const QString& value)
+{
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value.at(i) != QLatin1Char('\\') || i + 1 == value.size()) {
+            out += value.at(i);
+            continue;
+        }
+        const QChar next = value.at(++i);
+        out += next == QLatin1Char('t') ? QChar('\t')
+            : next == QLatin1Char('n')  ? QChar('\n')
+            : next == QLatin1Char('r')  ? QChar('\r')
+                                        : next;
+    }
+    return out;
+}
+
+// "B12" -> row 11, column 1.
+std::pair<int, int> cellOf(const QString& ref)
+{
+    int col = 0;
+    qsizetype i = 0;
+    for (; i < ref.size() && ref.at(i).isLetter(); ++i)
+        col = col * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1);
+    return { ref.mid(i).toInt() - 1, col - 1 };
+}
+
+// The expectations of one corpus file: sheet, cell, kind, value.
+QList<QStringList> expectationsFor(const QString& file)
+{
+    QFile tsv(TestSupport::dataPath(QStringLiteral("xl/corpus-cells.tsv")));
+    QList<QStringList> lines;
+    if (!tsv.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray& line : tsv.readAll().split('\n')) {
+        const QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'));
+        if (fields.size() == 5 && fields.at(0) == file)
+            lines << QStringList { unescaped(fields.at(1)), fields.at(2), fields.at(3),
+                unescaped(fields.at(4)) };
+    }
+    return lines;
+}
+
+} // namespace
+
+void TestCorpus::matchesIndependentReading_data()
+{
+    QTest::addColumn<QString>("file");
+    const QFileInfoList files = QDir(TestSupport::corpusPath("xlsx"))
+                                    .entryInfoList({ "*.xlsx" }, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        QSKIP("no corpus workbooks here");
+    for (const QFileInfo& fi : files)
+        QTest::addRow("%s", qPrintable(fi.fileName())) << fi.fileName();
+}
+
+void TestCorpus::matchesIndependentReading()
+{
+    QFETCH(QString, file);
+    auto book = load(file);
+    QVERIFY(book);
+    QVERIFY2(book->errorMessage().isEmpty(), qPrintable(book->errorMessage()));
+    const QList<QStringList> expected = expectationsFor(file);
+    QVERIFY2(!expected.isEmpty(), "the expectations table has no line for the file");
+    QHash<QString, const Sheet*> sheets;
+    for (const Sheet* s : book->sheets())
+        sheets.insert(s->name(), s);
+    QSet<QString> seen;
+    for (const QStringList& e : expected) {
+        const QString where = e.at(0) + QLatin1Char('!') + e.at(1);
+        const Sheet* sheet = sheets.value(e.at(0));
+        QVERIFY2(sheet, qPrintable(where));
+        const auto [row, col] = cellOf(e.at(1));
+        seen.insert(where);
+        const QString kind = e.at(2), value = e.at(3);
+        if (kind == QLatin1String("s")) {
+            QCOMPARE(sheet->cellType(row, col), int(CellString));
+            QCOMPARE(sheet->readString(row, col), value);
+        } else if (kind == QLatin1String("n")) {
+            QCOMPARE(sheet->cellType(row, col), int(CellNumber));
+            QCOMPARE(sheet->readNumber(row, col), value.toDouble());
+        } else if (kind == QLatin1String("b")) {
+            QCOMPARE(sheet->cellType(row, col), int(CellBoolean));
+            QCOMPARE(sheet->readBoolean(row, col), value == QLatin1String("1"));
+        } else if (kind == QLatin1String("e")) {
+            QCOMPARE(sheet->cellType(row, col), int(CellError));
+            QCOMPARE(Sheet::errorText(sheet->readError(row, col)), value);
+        } else if (kind == QLatin1String("d") || kind == QLatin1String("t")) {
+            QVERIFY2(sheet->isDate(row, col), qPrintable(where));
+            const auto d = book->unpackDate(sheet->readNumber(row, col));
+            QVERIFY2(d, qPrintable(where));
+            if (kind == QLatin1String("d"))
+                QCOMPARE(d->toString(Qt::ISODate).left(19), value);
+            else
+                QCOMPARE(d->time().toString(Qt::ISODate), value);
+        } else {
+            QCOMPARE(sheet->readNumber(row, col) * 86400, value.toDouble());
+        }
+    }
+    // Nothing more than the independent reading found: no value it did not see.
+    for (const Sheet* sheet : book->sheets())
+        for (int r = sheet->firstRow(); r < sheet->lastRow(); ++r)
+            for (int c = sheet->firstCol(); c < sheet->lastCol(); ++c) {
+                const int type = sheet->cellType(r, c);
+                if (type == CellEmpty || type == CellBlank
+                    || (type == CellString && sheet->readString(r, c).isEmpty()))
+                    continue;
+                const QString where
+                    = sheet->name() + QLatin1Char('!') + sheet->rowColToAddr(r, c, true, true);
+                QVERIFY2(seen.contains(where), qPrintable(where + " is not in the table"));
+            }
 }
 
 QTEST_GUILESS_MAIN(TestCorpus)

@@ -16,6 +16,10 @@ private slots:
     void dateFormatCode_data();
     void dateFormatCode();
     void builtinIds();
+    void dateKind_data();
+    void dateKind();
+    void duration_data();
+    void duration();
 };
 
 void TestDateSerial::unpack_data()
@@ -111,6 +115,72 @@ void TestDateSerial::builtinIds()
         for (int id = from; id <= to; ++id)
             expected << id;
     QCOMPARE(dates, expected);
+}
+
+void TestDateSerial::dateKind_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("seconds");
+    const int none = int(DateKind::None), date = int(DateKind::Date),
+              dateTime = int(DateKind::DateTime), time = int(DateKind::Time),
+              duration = int(DateKind::Duration);
+    QTest::addRow("day-month-year") << "dd.mm.yyyy" << date << false;
+    QTest::addRow("month-name") << "d-mmm-yy" << date << false;
+    QTest::addRow("date-and-time") << "m/d/yyyy h:mm" << dateTime << false;
+    QTest::addRow("time-minutes-after-hour") << "hh:mm" << time << false;
+    QTest::addRow("time-minutes-before-seconds") << "mm:ss" << time << true;
+    QTest::addRow("time-am-pm-is-no-month") << "h:mm:ss AM/PM" << time << true;
+    QTest::addRow("time-a-p") << "h:mm A/P" << time << false;
+    QTest::addRow("elapsed-hours") << "[h]:mm:ss" << duration << true;
+    QTest::addRow("elapsed-minutes") << "[mm]:ss" << duration << true;
+    QTest::addRow("elapsed-seconds") << "[ss].00" << duration << true;
+    QTest::addRow("first-section-decides") << "hh:mm;@" << time << false;
+    QTest::addRow("colour-and-locale") << "[$-409][Blue]h:mm" << time << false;
+    QTest::addRow("quoted-letters") << "0 \"days\"" << none << false;
+    QTest::addRow("general") << "General" << none << false;
+    QTest::addRow("number") << "#,##0.00" << none << false;
+}
+
+void TestDateSerial::dateKind()
+{
+    QFETCH(QString, code);
+    QFETCH(int, kind);
+    QFETCH(bool, seconds);
+    QCOMPARE(int(dateKindOf(code)), kind);
+    QCOMPARE(showsSeconds(code), seconds);
+}
+
+void TestDateSerial::duration_data()
+{
+    QTest::addColumn<double>("serial");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+    const double tenDays = 10 + (15 * 3600 + 10 * 60 + 10) / 86400.0;
+    QTest::addRow("hours-beyond-a-day") << tenDays << "[h]:mm:ss"
+                                        << "255:10:10";
+    QTest::addRow("two-digit-hours") << 0.25 << "[hh]:mm"
+                                     << "06:00";
+    QTest::addRow("minutes") << tenDays << "[mm]:ss"
+                             << "15310:10";
+    QTest::addRow("seconds") << 1.0 / 86400 * 90.5 << "[ss].0"
+                             << "90.5";
+    QTest::addRow("rounds-to-the-second") << (59.6 / 86400) << "[h]:mm:ss"
+                                          << "0:01:00";
+    QTest::addRow("negative") << -0.5 << "[h]:mm"
+                              << "-12:00";
+    QTest::addRow("literal-text") << 1.5 << "[h] \"hours\""
+                                  << "36 hours";
+    QTest::addRow("too-large-is-a-number") << 1e12 << "[h]:mm"
+                                           << "1000000000000";
+}
+
+void TestDateSerial::duration()
+{
+    QFETCH(double, serial);
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    QCOMPARE(formatDuration(serial, code), expected);
 }
 
 QTEST_GUILESS_MAIN(TestDateSerial)

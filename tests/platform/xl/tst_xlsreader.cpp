@@ -1,3 +1,4 @@
+#include "BiffWriter.h"
 #include "TestSupport.h"
 #include "platform/xl/Book.h"
 
@@ -7,49 +8,136 @@
 
 using namespace xl;
 
+namespace
+{
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::shared_ptr<Book> loaded(const QByteArray& bytes)
+{
+    auto book = Book::create(false);
+    book->loadData(bytes);
+    return book;
+}
+
+// RK values: whole numbers shifted up two bits with bit 1 set; others the top 30 bits of
+// the double; bit 0 divides by 100.
+quint32 rkInteger(qint32 v)
+{
+    return (quint32(v) << 2) | 2;
+}
+quint32 rkDouble(double v, bool hundredths)
+{
+    quint64 bits;
+    memcpy(&bits, &v, sizeof bits);
+    return quint32(bits >> 32) | (hundredths ? 1 : 0);
+}
+
+void patch32(QByteArray& bytes, qsizetype at, quint32 value)
+{
+    bytes.replace(at, 4, BiffWriter::u32(value));
+}
+
+// The file offset of a regular sector.
+qsizetype sectorAt(quint32 index)
+{
+    return (qsizetype(index) + 1) * 512;
+}
+
+quint32 header32(const QByteArray& file, qsizetype at)
+{
+    quint32 v;
+    memcpy(&v, file.constData() + at, 4);
+    return qFromLittleEndian(v);
+}
+
+// A workbook whose stream is larger than the mini stream cutoff.
+BiffWriter bigWorkbook(int rows, int cols = 1)
+{
+    BiffWriter w;
+    const int s = w.addSheet(QStringLiteral("Big"));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            w.number(s, r, c, r);
+    return w;
+}
+
+} // namespace
+
 class TestXlsReader : public QObject
 {
     Q_OBJECT
 
 private:
-    std::shared_ptr<Book> mBook;
+    std::shared_ptr<Book> mBook; // cells of every kind, made here
+    std::shared_ptr<Book> mXlwt; // a workbook written by another program
 
 private slots:
     void initTestCase();
-    void sheets();
     void cells_data();
     void cells();
-    void dates();
+    void formats();
+    void sheetsAndUsedRange();
+    void writtenByAnotherProgram();
     void date1904();
+    void biff5CodePage();
+    void sharedStringsRunOnInContinueRecords();
+    void sharedStringWidthChangesAtTheBreak();
+    void container_data();
+    void container();
+    void sheetPositionsWrongButInOrder();
+    void damagedRecordsArePassedOver();
     void damaged_data();
     void damaged();
+    void loadFromFile();
 };
 
 void TestXlsReader::initTestCase()
 {
-    mBook = Book::create(false);
-    QVERIFY2(
-        mBook->load(TestSupport::dataPath("xl/two-sheets.xls")), qPrintable(mBook->errorMessage()));
-}
+    BiffWriter w;
+    w.addFormat(164, QStringLiteral("0.00"));
+    const int twoDecimals = w.addCellFormat(164);
+    const int date = w.addCellFormat(14);
+    const int s = w.addSheet(QStringLiteral("Cells"));
+    const int hello = w.addSharedString(QStringLiteral("Hello"));
+    const int wide = w.addSharedString(QStringLiteral("Düsseldorf – Ørsted 東京"));
+    w.labelSst(s, 0, 0, hello);
+    w.labelSst(s, 0, 1, wide);
+    w.label(s, 0, 2, QStringLiteral("Müller"));
+    w.label(s, 0, 3, QStringLiteral("Ωmega"));
+    w.number(s, 1, 0, 12.75);
+    w.rk(s, 1, 1, rkInteger(-42));
+    w.rk(s, 1, 2, rkDouble(1.5, false));
+    w.rk(s, 1, 3, rkInteger(1234) | 1); // 12.34
+    w.mulRk(s, 2, 0, { rkInteger(1), rkInteger(2), rkDouble(0.25, false) }, twoDecimals);
+    w.formulaNumber(s, 3, 0, 468, twoDecimals);
+    w.formulaText(s, 3, 1, QStringLiteral("Anna Berg"));
+    w.formulaSpecial(s, 3, 2, 1, 1);
+    w.formulaSpecial(s, 3, 3, 2, 7);
+    w.formulaSpecial(s, 3, 4, 3, 0);
+    w.boolErr(s, 4, 0, 1, false);
+    w.boolErr(s, 4, 1, 0, false);
+    w.boolErr(s, 4, 2, 42, true);
+    w.blank(s, 4, 3, date);
+    w.mulBlank(s, 5, 0, 3);
+    w.number(s, 6, 0, 45292.75, date);
+    // A formula's STRING record may follow a shared formula record.
+    w.formulaSpecial(s, 7, 0, 0, 0);
+    w.addRecord(s, 0x04BC, QByteArray(8, '\0'));
+    w.addRecord(s, 0x0207, BiffWriter::unicodeString(QStringLiteral("after SHRFMLA")));
+    // One whose STRING never comes reads as an empty text.
+    w.formulaSpecial(s, 7, 1, 0, 0);
+    w.number(s, 7, 2, 5);
+    mBook = loaded(w.file());
+    QVERIFY2(mBook->errorMessage().isEmpty(), qPrintable(mBook->errorMessage()));
 
-void TestXlsReader::sheets()
-{
-    QCOMPARE(mBook->sheetCount(), 3);
-    QStringList names;
-    for (Sheet* s : mBook->sheets())
-        names << s->name();
-    QCOMPARE(names, (QStringList { "Kontakte", "Zweite", "Leer" }));
-    const Sheet* first = mBook->sheet(0);
-    // Data starting at C3 is found by scanning.
-    QCOMPARE(
-        (QList<int> { first->firstRow(), first->lastRow(), first->firstCol(), first->lastCol() }),
-        (QList<int> { 2, 7, 2, 4 }));
-    const Sheet* empty = mBook->sheet(2);
-    QCOMPARE(
-        (QList<int> { empty->firstRow(), empty->lastRow(), empty->firstCol(), empty->lastCol() }),
-        (QList<int> { 0, 0, 0, 0 }));
-    QCOMPARE(mBook->sheet(1)->readString(0, 0), QStringLiteral("zweite Seite"));
-    QVERIFY(!mBook->isDate1904());
+    mXlwt = Book::create(false);
+    QVERIFY2(
+        mXlwt->load(TestSupport::dataPath("xl/two-sheets.xls")), qPrintable(mXlwt->errorMessage()));
 }
 
 void TestXlsReader::cells_data()
@@ -57,17 +145,37 @@ void TestXlsReader::cells_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("col");
     QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("formula");
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("number");
 
-    QTest::addRow("heading") << 2 << 2 << 2 << "Name" << 0.0;
-    QTest::addRow("umlaut") << 3 << 2 << 2 << "Müller" << 0.0;
-    QTest::addRow("non-ascii-mix") << 3 << 3 << 2 << "Düsseldorf – Ørsted 東京" << 0.0;
-    QTest::addRow("integer") << 4 << 2 << 1 << "" << 42.0;
-    QTest::addRow("double") << 4 << 3 << 1 << "" << 12.75;
-    // FreeXL skips formula records: such a cell reads as empty.
-    QTest::addRow("formula-not-seen") << 6 << 2 << 0 << "" << 0.0;
-    QTest::addRow("empty-cell") << 0 << 0 << 0 << "" << 0.0;
+    QTest::addRow("shared-string") << 0 << 0 << 2 << false << "Hello" << 0.0;
+    QTest::addRow("shared-string-wide")
+        << 0 << 1 << 2 << false << "Düsseldorf – Ørsted 東京" << 0.0;
+    QTest::addRow("label-one-byte") << 0 << 2 << 2 << false << "Müller" << 0.0;
+    QTest::addRow("label-two-byte") << 0 << 3 << 2 << false << "Ωmega" << 0.0;
+    QTest::addRow("number") << 1 << 0 << 1 << false << "" << 12.75;
+    QTest::addRow("rk-negative-integer") << 1 << 1 << 1 << false << "" << -42.0;
+    QTest::addRow("rk-double") << 1 << 2 << 1 << false << "" << 1.5;
+    QTest::addRow("rk-hundredths") << 1 << 3 << 1 << false << "" << 12.34;
+    QTest::addRow("mulrk-first") << 2 << 0 << 1 << false << "" << 1.0;
+    QTest::addRow("mulrk-second") << 2 << 1 << 1 << false << "" << 2.0;
+    QTest::addRow("mulrk-third") << 2 << 2 << 1 << false << "" << 0.25;
+    QTest::addRow("formula-number") << 3 << 0 << 1 << true << "468" << 468.0;
+    QTest::addRow("formula-text") << 3 << 1 << 2 << true << "Anna Berg" << 0.0;
+    QTest::addRow("formula-boolean") << 3 << 2 << 3 << true << "TRUE" << 1.0;
+    QTest::addRow("formula-error") << 3 << 3 << 5 << true << "#DIV/0!" << 0.0;
+    QTest::addRow("formula-empty-text") << 3 << 4 << 2 << true << "" << 0.0;
+    QTest::addRow("boolean-true") << 4 << 0 << 3 << false << "" << 1.0;
+    QTest::addRow("boolean-false") << 4 << 1 << 3 << false << "" << 0.0;
+    QTest::addRow("error") << 4 << 2 << 5 << false << "" << 0.0;
+    QTest::addRow("blank-with-format") << 4 << 3 << 4 << false << "" << 0.0;
+    QTest::addRow("mulblank") << 5 << 2 << 4 << false << "" << 0.0;
+    QTest::addRow("formula-text-after-shared-formula")
+        << 7 << 0 << 2 << true << "after SHRFMLA" << 0.0;
+    QTest::addRow("formula-text-missing") << 7 << 1 << 2 << true << "" << 0.0;
+    QTest::addRow("cell-after-missing-text") << 7 << 2 << 1 << false << "" << 5.0;
+    QTest::addRow("no-cell") << 9 << 9 << 0 << false << "" << 0.0;
 }
 
 void TestXlsReader::cells()
@@ -75,36 +183,90 @@ void TestXlsReader::cells()
     QFETCH(int, row);
     QFETCH(int, col);
     QFETCH(int, type);
+    QFETCH(bool, formula);
     QFETCH(QString, text);
     QFETCH(double, number);
     const Sheet* sheet = mBook->sheet(0);
     QCOMPARE(sheet->cellType(row, col), type);
+    QCOMPARE(sheet->isFormula(row, col), formula);
     QCOMPARE(sheet->readString(row, col), text);
     QCOMPARE(sheet->readNumber(row, col), number);
-    // FreeXL cannot tell formulas: never a formula.
-    QVERIFY(!sheet->isFormula(row, col));
-    if (type != 0) {
-        QVERIFY(sheet->cellFormat(row, col));
-        QCOMPARE(sheet->cellFormat(row, col)->numFormat(), 0);
+    if (type == CellError)
+        QCOMPARE(sheet->readError(row, col), row == 3 ? int(ErrorDiv0) : int(ErrorNA));
+}
+
+void TestXlsReader::formats()
+{
+    const Sheet* sheet = mBook->sheet(0);
+    QCOMPARE(sheet->cellFormat(2, 0)->numFormat(), 164);
+    QCOMPARE(mBook->customNumFormat(164), QStringLiteral("0.00"));
+    QVERIFY(!sheet->isDate(2, 0));
+    QCOMPARE(sheet->cellFormat(6, 0)->numFormat(), 14);
+    QVERIFY(sheet->isDate(6, 0));
+    QCOMPARE(sheet->cellFormat(0, 0)->numFormat(), 0);
+    QCOMPARE(mBook->numFormatCode(14), QStringLiteral("m/d/yyyy"));
+    QCOMPARE(mBook->numFormatCode(164), QStringLiteral("0.00"));
+    const auto d = mBook->unpackDate(sheet->readNumber(6, 0));
+    QVERIFY(d);
+    QCOMPARE(*d, QDateTime(QDate(2024, 1, 1), QTime(18, 0), Qt::UTC));
+}
+
+void TestXlsReader::sheetsAndUsedRange()
+{
+    BiffWriter w;
+    const int a = w.addSheet(QStringLiteral("Kontakte"));
+    w.addSheet(QStringLiteral("Diagramm"), true);
+    const int c = w.addSheet(QStringLiteral("Leer"));
+    Q_UNUSED(c);
+    w.number(a, 2, 2, 1);
+    w.number(a, 65535, 3, 2); // the last row BIFF8 has
+    w.number(a, 10, 255, 3); // and its last column
+    auto book = loaded(w.file());
+    QVERIFY2(book->errorMessage().isEmpty(), qPrintable(book->errorMessage()));
+    QStringList names;
+    for (Sheet* s : book->sheets())
+        names << s->name();
+    // A chart sheet keeps its place among the sheets, without cells.
+    QCOMPARE(names, (QStringList { "Kontakte", "Diagramm", "Leer" }));
+    const Sheet* first = book->sheet(0);
+    QCOMPARE(
+        (QList<int> { first->firstRow(), first->lastRow(), first->firstCol(), first->lastCol() }),
+        (QList<int> { 2, 65536, 2, 256 }));
+    QCOMPARE(first->readNumber(65535, 3), 2.0);
+    for (int i : { 1, 2 }) {
+        const Sheet* s = book->sheet(i);
+        QCOMPARE((QList<int> { s->firstRow(), s->lastRow(), s->firstCol(), s->lastCol() }),
+            (QList<int> { 0, 0, 0, 0 }));
     }
 }
 
-void TestXlsReader::dates()
+void TestXlsReader::writtenByAnotherProgram()
 {
-    const Sheet* sheet = mBook->sheet(0);
-    QVERIFY(sheet->isDate(5, 2));
-    QVERIFY(sheet->isDate(5, 3));
+    // Written by python3-xlwt (see make-xls-fixtures.py): its own record order and sizes.
+    QStringList names;
+    for (Sheet* s : mXlwt->sheets())
+        names << s->name();
+    QCOMPARE(names, (QStringList { "Kontakte", "Zweite", "Leer" }));
+    const Sheet* sheet = mXlwt->sheet(0);
+    QCOMPARE(
+        (QList<int> { sheet->firstRow(), sheet->lastRow(), sheet->firstCol(), sheet->lastCol() }),
+        (QList<int> { 2, 7, 2, 4 }));
+    QCOMPARE(sheet->readString(2, 2), QStringLiteral("Name"));
+    QCOMPARE(sheet->readString(3, 2), QStringLiteral("Müller"));
+    QCOMPARE(sheet->readString(3, 3), QStringLiteral("Düsseldorf – Ørsted 東京"));
+    QCOMPARE(sheet->readNumber(4, 2), 42.0);
+    QCOMPARE(sheet->readNumber(4, 3), 12.75);
     QVERIFY(!sheet->isDate(4, 3));
-    QCOMPARE(sheet->readNumber(5, 2), 45292.0);
-    QCOMPARE(mBook->unpackDate(sheet->readNumber(5, 2))->date(), QDate(2024, 1, 1));
-    const auto dt = mBook->unpackDate(sheet->readNumber(5, 3));
-    QVERIFY(dt);
-    QCOMPARE(dt->date(), QDate(2024, 1, 1));
-    QCOMPARE(dt->time(), QTime(18, 0));
-    // A time alone is a fraction of a day.
+    QVERIFY(sheet->isDate(5, 2));
+    QCOMPARE(mXlwt->unpackDate(sheet->readNumber(5, 2))->date(), QDate(2024, 1, 1));
+    QCOMPARE(mXlwt->unpackDate(sheet->readNumber(5, 3))->time(), QTime(18, 0));
     QVERIFY(sheet->isDate(6, 3));
     QCOMPARE(sheet->readNumber(6, 3), 0.75);
-    QCOMPARE(mBook->unpackDate(sheet->readNumber(6, 3))->time(), QTime(18, 0));
+    // xlwt leaves a formula's result for Excel to compute: there is none to show.
+    QVERIFY(sheet->isFormula(6, 2));
+    QCOMPARE(sheet->readString(6, 2), QString());
+    QCOMPARE(mXlwt->sheet(1)->readString(0, 0), QStringLiteral("zweite Seite"));
+    QVERIFY(!mXlwt->isDate1904());
 }
 
 void TestXlsReader::date1904()
@@ -113,10 +275,146 @@ void TestXlsReader::date1904()
     QVERIFY2(
         book->load(TestSupport::dataPath("xl/date1904.xls")), qPrintable(book->errorMessage()));
     QVERIFY(book->isDate1904());
+    QCOMPARE(book->unpackDate(book->sheet(0)->readNumber(0, 0))->date(), QDate(2024, 1, 1));
+
+    BiffWriter w;
+    w.setDate1904(true);
+    w.number(w.addSheet(QStringLiteral("S")), 0, 0, 0);
+    auto made = loaded(w.file());
+    QVERIFY(made->isDate1904());
+    QCOMPARE(made->unpackDate(0)->date(), QDate(1904, 1, 1));
+}
+
+void TestXlsReader::biff5CodePage()
+{
+    // Excel 5.0/95: a "Book" stream, 8-bit text in the workbook's code page, no shared strings.
+    BiffWriter w(false);
+    w.setCodePage(1251);
+    w.addFormat(164, QStringLiteral("0.0 \"руб\""));
+    const int rubles = w.addCellFormat(164);
+    const int s = w.addSheet(QStringLiteral("Контакты"));
+    w.label(s, 0, 0, QStringLiteral("Иванов"));
+    w.number(s, 0, 1, 12.5, rubles);
+    w.formulaText(s, 0, 2, QStringLiteral("Пётр"));
+    auto book = loaded(w.file());
+    QVERIFY2(book->errorMessage().isEmpty(), qPrintable(book->errorMessage()));
+    QCOMPARE(book->sheet(0)->name(), QStringLiteral("Контакты"));
+    QCOMPARE(book->sheet(0)->readString(0, 0), QStringLiteral("Иванов"));
+    QCOMPARE(book->sheet(0)->readString(0, 2), QStringLiteral("Пётр"));
+    QCOMPARE(book->customNumFormat(164), QStringLiteral("0.0 \"руб\""));
+    QCOMPARE(book->sheet(0)->cellFormat(0, 1)->numFormat(), 164);
+}
+
+void TestXlsReader::sharedStringsRunOnInContinueRecords()
+{
+    BiffWriter w;
+    w.setRecordLimit(50);
+    const int s = w.addSheet(QStringLiteral("S"));
+    QStringList texts;
+    for (int i = 0; i < 40; ++i)
+        texts << (i % 3 == 0 ? QStringLiteral("wide %1 東京 Ωmega and more text").arg(i)
+                             : QStringLiteral("narrow string number %1 with Müller").arg(i));
+    texts << QString(300, QLatin1Char('x')); // one string over several records
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        w.labelSst(s, int(i), 0, w.addSharedString(texts.at(i)));
+    auto book = loaded(w.file());
+    QVERIFY2(book->errorMessage().isEmpty(), qPrintable(book->errorMessage()));
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        QCOMPARE(book->sheet(0)->readString(int(i), 0), texts.at(i));
+}
+
+void TestXlsReader::sharedStringWidthChangesAtTheBreak()
+{
+    // Excel may store the characters after a break one byte each although they began in two:
+    // the flags byte at the start of the CONTINUE record says which.
+    BiffWriter w;
+    const int s = w.addSheet(QStringLiteral("S"));
+    QByteArray first = BiffWriter::u32(2) + BiffWriter::u32(2);
+    first += BiffWriter::u16(6) + char(1); // six characters, two bytes each
+    first += QByteArray("\x71\x67\xAC\x4E", 4); // 東京
+    QByteArray next = QByteArray(1, '\0') + "abcd"; // then one byte each
+    next += BiffWriter::u16(2) + char(0) + "ok";
+    w.addGlobalRecord(0x00FC, first);
+    w.addGlobalRecord(0x003C, next);
+    w.labelSst(s, 0, 0, 0);
+    w.labelSst(s, 1, 0, 1);
+    auto book = loaded(w.file());
+    QVERIFY2(book->errorMessage().isEmpty(), qPrintable(book->errorMessage()));
+    QCOMPARE(book->sheet(0)->readString(0, 0), QStringLiteral("東京abcd"));
+    QCOMPARE(book->sheet(0)->readString(1, 0), QStringLiteral("ok"));
+}
+
+void TestXlsReader::container_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("rows");
+
+    BiffWriter small;
+    small.number(small.addSheet(QStringLiteral("S")), 0, 0, 0);
+    QVERIFY(small.stream().size() < 4096);
+    QTest::addRow("stream-in-the-mini-stream") << small.file() << 1;
+    QTest::addRow("4096-byte-sectors") << bigWorkbook(1000).file(12) << 1000;
+    QTest::addRow("regular-sectors") << bigWorkbook(1000).file() << 1000;
+    // More than 109 allocation table sectors: the list of them goes on in extension sectors.
+    const BiffWriter huge = bigWorkbook(45'000, 10);
+    QVERIFY(huge.stream().size() > 109 * 128 * 512);
+    QTest::addRow("table-list-in-extension-sectors") << huge.file() << 45'000;
+    // Excel 97 wrote both streams; the BIFF8 one is read.
+    BiffWriter old(false);
+    old.label(old.addSheet(QStringLiteral("Old")), 0, 0, QStringLiteral("old"));
+    const BiffWriter current = bigWorkbook(3);
+    QTest::addRow("book-and-workbook")
+        << compoundFile({ { "Book", old.stream() }, { "Workbook", current.stream() } }) << 3;
+}
+
+void TestXlsReader::container()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, rows);
+    auto book = loaded(bytes);
+    QVERIFY2(book->errorMessage().isEmpty(), qPrintable(book->errorMessage()));
+    QCOMPARE(book->sheetCount(), 1);
     const Sheet* sheet = book->sheet(0);
-    QVERIFY(sheet->isDate(0, 0));
-    QCOMPARE(sheet->readNumber(0, 0), 43830.0);
-    QCOMPARE(book->unpackDate(sheet->readNumber(0, 0))->date(), QDate(2024, 1, 1));
+    QCOMPARE(sheet->lastRow(), rows);
+    QCOMPARE(sheet->readNumber(rows - 1, 0), double(rows - 1));
+}
+
+void TestXlsReader::sheetPositionsWrongButInOrder()
+{
+    BiffWriter w;
+    const int a = w.addSheet(QStringLiteral("A"));
+    const int b = w.addSheet(QStringLiteral("B"));
+    w.label(a, 0, 0, QStringLiteral("in A"));
+    w.label(b, 0, 0, QStringLiteral("in B"));
+    QByteArray stream = w.stream();
+    // Point both BOUNDSHEET records nowhere.
+    for (qsizetype at = stream.indexOf(QByteArray("\x85\x00", 2)); at >= 0;
+         at = stream.indexOf(QByteArray("\x85\x00", 2), at + 1))
+        patch32(stream, at + 4, 0x7FFFFFF0);
+    auto book = loaded(compoundFile({ { "Workbook", stream } }));
+    QVERIFY2(book->errorMessage().isEmpty(), qPrintable(book->errorMessage()));
+    QCOMPARE(book->sheet(0)->readString(0, 0), QStringLiteral("in A"));
+    QCOMPARE(book->sheet(1)->readString(0, 0), QStringLiteral("in B"));
+}
+
+void TestXlsReader::damagedRecordsArePassedOver()
+{
+    BiffWriter w;
+    const int s = w.addSheet(QStringLiteral("S"));
+    w.addSharedString(QStringLiteral("only"));
+    w.labelSst(s, 0, 0, 5); // no such string
+    w.addRecord(s, 0x0203, QByteArray(4, '\0')); // a NUMBER too short
+    w.addRecord(s, 0x00BD, BiffWriter::u16(1) + BiffWriter::u16(0) + BiffWriter::u16(0)); // MULRK
+    w.addRecord(s, 0x0207, BiffWriter::unicodeString(QStringLiteral("no formula before")));
+    // A LABEL that claims more characters than it holds.
+    w.addRecord(s, 0x0204, QByteArray(6, '\0') + BiffWriter::u16(500) + char(0) + "short");
+    w.number(s, 2, 0, 7);
+    auto book = loaded(w.file());
+    QVERIFY2(book->errorMessage().isEmpty(), qPrintable(book->errorMessage()));
+    const Sheet* sheet = book->sheet(0);
+    QCOMPARE(sheet->cellType(0, 0), int(CellEmpty));
+    QCOMPARE(sheet->readNumber(2, 0), 7.0);
+    QCOMPARE(sheet->firstRow(), 2);
 }
 
 void TestXlsReader::damaged_data()
@@ -128,32 +426,121 @@ void TestXlsReader::damaged_data()
     QRandomGenerator rng(42);
     for (char& c : random)
         c = char(rng.bounded(256));
-    QTest::addRow("random-bytes") << random << "Cannot read the .xls workbook";
-    QTest::addRow("empty-file") << QByteArray() << "Cannot read the .xls workbook";
+    QTest::addRow("random-bytes") << random << "no compound file header";
+    QTest::addRow("empty-file") << QByteArray() << "the file is empty";
     QTest::addRow("zip-named-xls") << QByteArray("PK\x03\x04 and more") << "zip package";
+    QTest::addRow("html-named-xls")
+        << QByteArray("  <html><table><tr><td>1</td></tr></table>") << "HTML";
+    QTest::addRow("excel-4") << QByteArray("\x09\x04\x06\x00\x00\x00\x10\x00\x00\x00", 10)
+                             << "Excel 2.x-4.0";
 
-    QFile fixture(TestSupport::dataPath("xl/two-sheets.xls"));
-    fixture.open(QIODevice::ReadOnly);
-    const QByteArray good = fixture.readAll();
-    QTest::addRow("truncated") << good.left(good.size() / 2) << "Cannot read";
-    QByteArray header = good.left(512);
-    QTest::addRow("header-only") << header << "Cannot read";
+    const QByteArray good = bigWorkbook(1000).file();
+    QTest::addRow("truncated") << good.left(good.size() / 2) << "outside the file";
+    QTest::addRow("header-only") << good.left(512) << "Cannot read the .xls workbook";
+    QByteArray shortHeader = good.left(300);
+    QTest::addRow("short-header") << shortHeader << "inside its compound file header";
+
+    QByteArray order = good;
+    order[0x1C] = 0;
+    QTest::addRow("byte-order") << order << "byte order";
+    QByteArray sectorSize = good;
+    sectorSize[0x1E] = 20;
+    QTest::addRow("sector-size") << sectorSize << "sector size";
+
+    // The allocation table: the workbook stream starts at sector 0 and runs on.
+    const quint32 fatSector = header32(good, 0x4C);
+    QByteArray loop = good;
+    patch32(loop, sectorAt(fatSector) + 4 * 3, 1); // sector 3 leads back to sector 1
+    QTest::addRow("stream-chain-in-a-circle") << loop << "runs in a circle";
+    QByteArray outside = good;
+    patch32(outside, sectorAt(fatSector) + 4 * 2, 0x00FFFFFF);
+    QTest::addRow("stream-chain-leaves-the-file") << outside << "leads outside the file";
+    QByteArray selfLoop = good;
+    patch32(selfLoop, sectorAt(fatSector) + 4 * 0, 0);
+    QTest::addRow("stream-chain-on-itself") << selfLoop << "runs in a circle";
+    const quint32 directory = header32(good, 0x30);
+    QByteArray directoryLoop = good;
+    patch32(directoryLoop, sectorAt(fatSector) + 4 * directory, directory);
+    QTest::addRow("directory-chain-in-a-circle") << directoryLoop << "runs in a circle";
+    QByteArray fatCount = good;
+    patch32(fatCount, 0x2C, 0x7FFFFFFF);
+    QTest::addRow("table-sector-count") << fatCount << "allocation table sectors";
+    QByteArray extension = bigWorkbook(5000).file();
+    patch32(extension, 0x2C, 150); // more table sectors than the header lists
+    patch32(extension, 0x44, 0xFFFFFFFE); // and no extension sectors for the rest
+    QTest::addRow("table-list-cut-short") << extension << "cut short";
+    QByteArray tableOutside = good;
+    patch32(tableOutside, 0x4C, 0x00FFFFFF);
+    QTest::addRow("table-sector-outside") << tableOutside << "outside the file";
+
+    QTest::addRow("no-workbook-stream")
+        << compoundFile({ { "SummaryInformation", QByteArray(100, 'x') } }) << "no workbook stream";
+    QTest::addRow("encrypted-xlsx") << compoundFile({ { "EncryptedPackage", QByteArray(5000, 'x') },
+        { "EncryptionInfo", QByteArray(100, 'x') } })
+                                    << "encrypted";
+
+    BiffWriter encrypted;
+    encrypted.addGlobalRecord(0x002F, QByteArray(54, '\0'));
+    encrypted.addSheet(QStringLiteral("S"));
+    QTest::addRow("password-protected") << encrypted.file() << "encrypted (password protected)";
+
+    QTest::addRow("stream-without-bof")
+        << compoundFile({ { "Workbook", BiffWriter::record(0x0203, QByteArray(14, '\0')) } })
+        << "does not begin with a BOF";
+    const QByteArray sheetBof
+        = BiffWriter::record(0x0809, BiffWriter::u16(0x0600) + BiffWriter::u16(0x0010));
+    QTest::addRow("stream-begins-with-a-sheet")
+        << compoundFile({ { "Workbook", sheetBof } }) << "does not begin with the workbook globals";
+
+    BiffWriter plain;
+    plain.number(plain.addSheet(QStringLiteral("Sheet")), 0, 0, 1);
+    const QByteArray stream = plain.stream();
+    QTest::addRow("globals-cut-short")
+        << compoundFile({ { "Workbook", stream.left(40) } }) << "workbook globals";
+    QTest::addRow("sheet-without-eof")
+        << compoundFile({ { "Workbook", stream.left(stream.size() - 4) } })
+        << "sheet \"Sheet\": the records end without an EOF";
+    QByteArray overlong = stream;
+    overlong.replace(overlong.size() - 4 - 18 + 2, 2, BiffWriter::u16(0x4000));
+    QTest::addRow("record-past-the-end")
+        << compoundFile({ { "Workbook", overlong } }) << "runs past the end";
+    QByteArray nested = stream.left(stream.size() - 4);
+    for (int i = 0; i < 20; ++i)
+        nested += sheetBof;
+    QTest::addRow("nested-too-deeply")
+        << compoundFile({ { "Workbook", nested } }) << "nested too deeply";
+    QTest::addRow("sheet-missing")
+        << compoundFile({ { "Workbook", stream.left(stream.size() - 40) } })
+        << "missing from the workbook stream";
 }
 
 void TestXlsReader::damaged()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, messagePart);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("bad.xls");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
     auto book = Book::create(false);
-    QVERIFY(!book->load(path));
+    QVERIFY(!book->loadData(bytes));
     QVERIFY2(book->errorMessage().contains(messagePart), qPrintable(book->errorMessage()));
     QCOMPARE(book->sheetCount(), 0);
+}
+
+void TestXlsReader::loadFromFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("über.xls"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bigWorkbook(2).file());
+    file.close();
+    auto book = Book::create(false);
+    QVERIFY2(book->load(path), qPrintable(book->errorMessage()));
+    QCOMPARE(book->sheet(0)->readNumber(1, 0), 1.0);
+    // Loading again replaces what the book held.
+    QVERIFY(!book->load(dir.filePath(QStringLiteral("missing.xls"))));
+    QVERIFY(book->errorMessage().startsWith(QStringLiteral("Cannot open")));
+    QCOMPARE(book->sheetCount(), 0);
+    QVERIFY(book->loadData(fileBytes(path)));
+    QCOMPARE(book->sheetCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestXlsReader)

@@ -2,6 +2,7 @@
 #include "platform/xl/Book.h"
 #include "platform/xl/ZipArchive.h"
 
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <zip.h>
@@ -36,6 +37,10 @@ private slots:
     void damaged_data();
     void damaged();
     void zipBombStopsAtCap();
+    void partEncodings_data();
+    void partEncodings();
+    void carriageReturns_data();
+    void carriageReturns();
     void loadFromFile();
 };
 
@@ -315,6 +320,14 @@ void TestXlsxReader::damaged_data()
     QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     ole += QByteArray(504, '\0');
     QTest::addRow("ole-file-named-xlsx") << ole << "encrypted";
+
+    auto klingon = entries;
+    for (auto& [name, bytes] : klingon)
+        if (name == QLatin1String("xl/workbook.xml"))
+            bytes.replace(
+                "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"x-klingon\"?>");
+    QTest::addRow("unknown-encoding") << XlsxFixture::zip(
+        klingon) << "xl/workbook.xml: the encoding \"x-klingon\" is not supported";
 }
 
 void TestXlsxReader::damaged()
@@ -373,7 +386,7 @@ struct BombSource {
             return 2 * sizeof(int);
         case ZIP_SOURCE_SUPPORTS:
             return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
-                ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, -1);
+                ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
         default:
             return 0;
         }
@@ -437,6 +450,74 @@ void TestXlsxReader::loadFromFile()
 
     QVERIFY(!book->load(dir.filePath("missing.xlsx")));
     QVERIFY(book->errorMessage().contains("missing.xlsx"));
+}
+
+void TestXlsxReader::partEncodings_data()
+{
+    QTest::addColumn<QString>("encoding"); // the name declared and used
+    QTest::addColumn<QByteArray>("mark"); // a byte-order mark put first
+    QTest::addColumn<bool>("declared");
+    QTest::addRow("utf-8-with-mark") << "UTF-8" << QByteArray("\xEF\xBB\xBF") << true;
+    QTest::addRow("utf-16le-with-mark") << "UTF-16LE" << QByteArray("\xFF\xFE") << true;
+    QTest::addRow("utf-16be-with-mark") << "UTF-16BE" << QByteArray("\xFE\xFF") << true;
+    QTest::addRow("utf-16le-without-mark") << "UTF-16LE" << QByteArray() << true;
+    QTest::addRow("utf-16be-without-mark") << "UTF-16BE" << QByteArray() << true;
+    QTest::addRow("utf-16le-undeclared") << "UTF-16LE" << QByteArray("\xFF\xFE") << false;
+    QTest::addRow("utf-32le-with-mark") << "UTF-32LE" << QByteArray("\xFF\xFE\0\0", 4) << true;
+    QTest::addRow("iso-8859-1") << "ISO-8859-1" << QByteArray() << true;
+    QTest::addRow("windows-1252") << "windows-1252" << QByteArray() << true;
+}
+
+void TestXlsxReader::partEncodings()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QByteArray, mark);
+    QFETCH(bool, declared);
+    XlsxFixture::Parts parts;
+    parts.sheetData = { "<row r=\"1\"><c t=\"s\"><v>0</v></c>"
+                        "<c t=\"inlineStr\"><is><t>Gr\xC3\xBC\xC3\x9F"
+                        "e \xE2\x82\xAC</t></is></c></row>" };
+    parts.sharedStrings = "<si><t>M\xC3\xBCller</t></si>";
+    XlsxFixture::Entries entries = XlsxFixture::workbookEntries(parts);
+    QStringEncoder encoder(encoding.toLatin1().constData());
+    QVERIFY(encoder.isValid());
+    // Every XML part of the package in the encoding, as some writers store them.
+    for (auto& [name, bytes] : entries) {
+        QString text = QString::fromUtf8(bytes);
+        if (declared)
+            text.replace(QLatin1String("<?xml version=\"1.0\"?>"),
+                QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(encoding));
+        bytes = mark + encoder.encode(text);
+    }
+    auto book = loaded(XlsxFixture::zip(entries));
+    QVERIFY2(book->errorMessage().isEmpty(), qPrintable(book->errorMessage()));
+    QCOMPARE(book->sheet(0)->readString(0, 0), QStringLiteral("Müller"));
+    QCOMPARE(book->sheet(0)->readString(0, 1),
+        encoding == QLatin1String("ISO-8859-1") ? QStringLiteral("Grüße ?")
+                                                : QStringLiteral("Grüße €"));
+}
+
+void TestXlsxReader::carriageReturns_data()
+{
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("escape-before-line-feed") << QByteArray("a_x000D_\nb") << "a\r\nb";
+    QTest::addRow("escape-before-cr-lf") << QByteArray("a_x000D_\r\nb") << "a\r\nb";
+    QTest::addRow("bare-cr-lf") << QByteArray("a\r\nb") << "a\nb";
+    QTest::addRow("references") << QByteArray("a&#13;&#10;b") << "a\r\nb";
+}
+
+void TestXlsxReader::carriageReturns()
+{
+    QFETCH(QByteArray, item);
+    QFETCH(QString, expected);
+    auto book = loaded(XlsxFixture::sheet("<row><c t=\"s\"><v>0</v></c>"
+                                          "<c t=\"inlineStr\"><is><t>"
+            + item + "</t></is></c></row>",
+        "<si><t>" + item + "</t></si>"));
+    QVERIFY2(book->errorMessage().isEmpty(), qPrintable(book->errorMessage()));
+    QCOMPARE(book->sheet(0)->readString(0, 0), expected);
+    QCOMPARE(book->sheet(0)->readString(0, 1), expected);
 }
 
 QTEST_GUILESS_MAIN(TestXlsxReader)

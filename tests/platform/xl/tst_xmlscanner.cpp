@@ -105,6 +105,12 @@ void TestXmlScanner::scan_data()
         << QByteArray("<a r=\"1\" r=\"2\"/>") << "error: duplicate attribute";
     QTest::addRow("lt-in-attribute")
         << QByteArray("<a r=\"<\"/>") << "error: '<' in an attribute value";
+    // Line ends read as LF, as XML has them read; a CR written as a reference stays.
+    QTest::addRow("crlf-in-text") << QByteArray("<a>x\r\ny</a>") << "<a>'x\ny'</a>";
+    QTest::addRow("lone-cr-in-text") << QByteArray("<a>x\ry\r</a>") << "<a>'x\ny\n'</a>";
+    QTest::addRow("cr-reference-kept")
+        << QByteArray("<a>x&#13;&#10;y\r\n</a>") << "<a>'x\r\ny\n'</a>";
+    QTest::addRow("crlf-in-cdata") << QByteArray("<a><![CDATA[x\r\ny]]></a>") << "<a>'x\ny'</a>";
     QTest::addRow("utf16") << QByteArray("\xFF\xFE<\0a\0/\0>\0", 10)
                            << "error: the encoding UTF-16 is not supported";
     QTest::addRow("latin1-declared")

@@ -1,0 +1,39 @@
+#include "platform/ui/DialogFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace DialogFolders
+{
+
+namespace
+{
+QString& lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString startFolder()
+{
+    const QString& last = lastFolder();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    return QDir::homePath();
+}
+
+void rememberChoice(const QString& path, bool isFolder)
+{
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    lastFolder() = isFolder ? info.absoluteFilePath() : info.absolutePath();
+}
+
+void reset()
+{
+    lastFolder().clear();
+}
+
+} // namespace DialogFolders

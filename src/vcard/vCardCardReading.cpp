@@ -1,0 +1,469 @@
+#include "vcard/vCardCardReading.h"
+
+#include "app/DateReader.h"
+#include "contact/Contact.h"
+#include "vcard/vCardBirthdateText.h"
+#include "vcard/vCardFileCharset.h"
+#include "vcard/vCardSharedTexts.h"
+
+#include <QLocale>
+
+using namespace vCardDecoding;
+
+namespace vCardCardReading
+{
+
+namespace
+{
+
+const TextEncoding& utf8Encoding()
+{
+    static const TextEncoding utf8 = TextEncoding::utf8();
+    return utf8;
+}
+
+// True when the value's bytes may be unescaped and cut before they are decoded, which spares
+// the decoded whole text: UTF-8 (declared or by default) that reads as UTF-8 throughout.
+// Everything else (other charsets, undeclared 8-bit text) decodes the whole value first.
+bool readsAsPlainUtf8(const cvCardLine& line, QByteArrayView bytes)
+{
+    const TextEncoding encoding = line.label().GetCurEncoding();
+    return (encoding.isNull() || encoding == utf8Encoding()) && isPlainUtf8(bytes);
+}
+
+} // namespace
+
+QString valueText(Target& t, const cvCardLine& line, ValueEnds ends)
+{
+    const QByteArrayView bytes = line.valueBytes();
+    if (readsAsPlainUtf8(line, bytes))
+        return unescapeUtf8(ends == ValueEnds::Trimmed ? trimmed(bytes) : bytes);
+    QString text = unescape(line.Value(t.undeclared));
+    return ends == ValueEnds::Trimmed ? std::move(text).trimmed() : text;
+}
+
+QString recurringValueText(Target& t, const cvCardLine& line)
+{
+    const QByteArrayView bytes = line.valueBytes();
+    if (readsAsPlainUtf8(line, bytes))
+        return t.sharedTexts.text(bytes);
+    return unescape(line.Value(t.undeclared));
+}
+
+Components::Components(Target& t, const cvCardLine& line)
+{
+    const QByteArrayView bytes = line.valueBytes();
+    mBytewise = readsAsPlainUtf8(line, bytes);
+    if (mBytewise)
+        componentBytes(bytes, mBytes);
+    else
+        mTexts = components(line.Value(t.undeclared));
+}
+
+QString Components::operator[](qsizetype index) const
+{
+    if (index >= size())
+        return QString();
+    return mBytewise ? unescapeUtf8(mBytes[index]) : mTexts[index];
+}
+
+QString Components::recurring(qsizetype index, vCardSharedTexts& texts) const
+{
+    if (index >= size())
+        return QString();
+    return mBytewise ? texts.text(mBytes[index]) : mTexts[index];
+}
+
+bool Components::allEmpty() const
+{
+    for (qsizetype i = 0; i < size(); ++i)
+        if (!isEmpty(i))
+            return false;
+    return true;
+}
+
+void addCustomField(Contact& contact, const QString& name, const QString& value)
+{
+    if (value.isEmpty())
+        return;
+    CustomFieldDictionary& fields = contact.customFieldValues();
+    QString key = name;
+    for (int n = 2; fields.hasKey(key); ++n)
+        key = name + u' ' + QString::number(n);
+    fields.setValue(key, value);
+}
+
+void replaceField(Contact& contact, QString& field, QString value, const QString& name)
+{
+    if (!field.isEmpty() && field != value)
+        addCustomField(contact, name, field);
+    field = std::move(value);
+}
+
+QByteArrayView ungroupedName(const cvCardLine& line)
+{
+    const QByteArrayView identifier = trimmed(line.label().identifierBytes());
+    const qsizetype dot = lastIndexOfByte(identifier, '.');
+    return dot < 0 ? identifier : identifier.sliced(dot + 1);
+}
+
+// ---- Names and organisation ---------------------------------------------------------------
+
+void readName(Target& t, const cvCardLine& line, QByteArrayView)
+{
+    Contact& c = t.contact;
+    const Components parts(t, line);
+    // Some producers put a language tag first in N; the names then follow it.
+    const qsizetype shift
+        = parts[0].startsWith(QLatin1String("Language"), Qt::CaseInsensitive) ? 1 : 0;
+    QString* const fields[]
+        = { &c.lastName, &c.firstName, &c.additionalNames, &c.title, &c.suffix };
+    bool named = false;
+    for (qsizetype i = 0; i < 5; ++i) {
+        // Titles and suffixes recur from card to card; names seldom do.
+        *fields[i] = i < 2 ? parts[i + shift] : parts.recurring(i + shift, t.sharedTexts);
+        named = named || !fields[i]->isEmpty();
+    }
+    t.card.nameGiven = named;
+}
+
+void readFullName(Target& t, const cvCardLine&, QByteArrayView trimmedLine)
+{
+    t.card.fullNameLine.assign(trimmedLine.data(), size_t(trimmedLine.size()));
+}
+
+void finishName(vCardCardState& card, vCardFileCharset* undeclared)
+{
+    if (card.nameGiven || card.fullNameLine.empty())
+        return;
+    const cvCardLine line(
+        QByteArrayView(card.fullNameLine.data(), qsizetype(card.fullNameLine.size())));
+    const QString fullName = unescape(line.Value(undeclared)).trimmed();
+    Contact& c = *card.contact;
+    // A company's card names the company in FN; ORG holds it already.
+    if (fullName.isEmpty() || fullName.compare(c.businessName, Qt::CaseInsensitive) == 0)
+        return;
+    c.setFieldValue(eNums::eFieldName::firstNameLastName, fullName);
+}
+
+namespace
+{
+
+QString organisationText(const Contact& c)
+{
+    QStringList units;
+    for (const QString* unit : { &c.businessName, &c.compartment, &c.officeDescription })
+        if (!unit->isEmpty())
+            units << *unit;
+    return units.join(QLatin1String("; "));
+}
+
+} // namespace
+
+void readOrganisation(Target& t, const cvCardLine& line, QByteArrayView)
+{
+    Contact& c = t.contact;
+    const Components parts(t, line);
+    const QString before = organisationText(c);
+    c.businessName = parts.recurring(0, t.sharedTexts);
+    if (parts.size() > 1)
+        c.compartment = parts.recurring(1, t.sharedTexts);
+    if (parts.size() > 2) {
+        QStringList units;
+        for (qsizetype i = 2; i < parts.size(); ++i)
+            units << parts[i];
+        c.officeDescription = units.size() == 1 ? parts.recurring(2, t.sharedTexts)
+                                                : units.join(QLatin1String("; "));
+    }
+    // A second ORG replaces the first, which is kept.
+    if (!before.isEmpty() && before != organisationText(c))
+        addCustomField(c, QStringLiteral("ORG"), before);
+}
+
+// TITLE is the job title; ROLE takes its place only on a card without one, and is otherwise
+// kept beside it.
+void readTitle(Target& t, const cvCardLine& line, QByteArrayView)
+{
+    Contact& c = t.contact;
+    QString title = recurringValueText(t, line);
+    if (t.card.jobTitleFromRole) {
+        addCustomField(c, QStringLiteral("ROLE"), c.jobtitle);
+        c.jobtitle = std::move(title);
+    } else {
+        replaceField(c, c.jobtitle, std::move(title), QStringLiteral("TITLE"));
+    }
+    t.card.jobTitleFromRole = false;
+}
+
+void readRole(Target& t, const cvCardLine& line, QByteArrayView)
+{
+    Contact& c = t.contact;
+    if (!c.jobtitle.isEmpty() && !t.card.jobTitleFromRole) {
+        if (QString role = valueText(t, line); role != c.jobtitle)
+            addCustomField(c, QStringLiteral("ROLE"), role);
+        return;
+    }
+    c.jobtitle = recurringValueText(t, line);
+    t.card.jobTitleFromRole = true;
+}
+
+// ---- Single values ------------------------------------------------------------------------
+
+void readNote(Target& t, const cvCardLine& line, QByteArrayView)
+{
+    replaceField(t.contact, t.contact.notes, valueText(t, line), QStringLiteral("NOTE"));
+}
+
+void readUid(Target& t, const cvCardLine& line, QByteArrayView)
+{
+    replaceField(t.contact, t.contact.uid, valueText(t, line), QStringLiteral("UID"));
+}
+
+void readCategories(Target& t, const cvCardLine& line, QByteArrayView)
+{
+    replaceField(
+        t.contact, t.contact.categories, recurringValueText(t, line), QStringLiteral("CATEGORIES"));
+}
+
+void readGeo(Target& t, const cvCardLine& line, QByteArrayView)
+{
+    replaceField(t.contact, t.contact.geoData, valueText(t, line), QStringLiteral("GEO"));
+}
+
+void readGender(Target& t, const cvCardLine& line, QByteArrayView)
+{
+    replaceField(t.contact, t.contact.gender, valueText(t, line), QStringLiteral("GENDER"));
+}
+
+namespace
+{
+
+bool readDigits(QStringView text, qsizetype& at, int count, int& out)
+{
+    if (at + count > text.size())
+        return false;
+    out = 0;
+    for (int k = 0; k < count; ++k) {
+        const QChar c = text[at + k];
+        if (c < u'0' || c > u'9')
+            return false;
+        out = out * 10 + (c.unicode() - u'0');
+    }
+    at += count;
+    return true;
+}
+
+// "T" (or a blank) and HH:mm[:ss] or HHmm[ss], fractions, then "Z" or an offset.
+bool readIsoTime(QStringView text, qsizetype at, QTime& time)
+{
+    const qsizetype n = text.size();
+    int hour = 0, minute = 0, second = 0;
+    const QChar separator = text[at++];
+    if (separator != u'T' && separator != u't' && separator != u' ')
+        return false;
+    if (!readDigits(text, at, 2, hour))
+        return false;
+    const bool colons = at < n && text[at] == u':';
+    if (colons)
+        ++at;
+    if (!readDigits(text, at, 2, minute))
+        return false;
+    if (at < n && (colons ? text[at] == u':' : text[at].isDigit())) {
+        if (colons)
+            ++at;
+        if (!readDigits(text, at, 2, second))
+            return false;
+    }
+    if (at < n && (text[at] == u'.' || text[at] == u',')) {
+        ++at;
+        while (at < n && text[at].isDigit())
+            ++at;
+    }
+    if (at < n && (text[at] == u'Z' || text[at] == u'z')) {
+        ++at;
+    } else if (at < n && (text[at] == u'+' || text[at] == u'-')) {
+        int offset;
+        ++at;
+        if (!readDigits(text, at, 2, offset))
+            return false;
+        if (at < n && text[at] == u':')
+            ++at;
+        if (at < n && !readDigits(text, at, 2, offset))
+            return false;
+    }
+    time = QTime(hour, minute, second);
+    return at == n;
+}
+
+// The ISO forms cards use: yyyy-MM-dd or yyyyMMdd, optionally followed by a time. The date and
+// time are taken as written: a birthday does not move with the time zone.
+bool readIsoDate(QStringView text, QDate& date, QTime& time)
+{
+    const qsizetype n = text.size();
+    qsizetype at = 0;
+    int year, month, day;
+    if (!readDigits(text, at, 4, year))
+        return false;
+    const bool extended = at < n && text[at] == u'-';
+    if (extended)
+        ++at;
+    if (!readDigits(text, at, 2, month))
+        return false;
+    if (extended && (at >= n || text[at++] != u'-'))
+        return false;
+    if (!readDigits(text, at, 2, day))
+        return false;
+    time = QTime(0, 0);
+    if (at < n && !readIsoTime(text, at, time))
+        return false;
+    date = QDate(year, month, day);
+    return date.isValid() && time.isValid();
+}
+
+struct CardDate {
+    QDate date;
+    QTime time;
+};
+
+// A card's date: ISO whatever the user's locale, else the forms the date reader knows in the
+// C locale; taken as written, so a birthday does not move with the time zone. Nothing for text
+// that is no date (partial dates such as --0203, free text).
+std::optional<CardDate> cardDate(const QString& value)
+{
+    if (value.isEmpty() || !value.front().isDigit())
+        return std::nullopt;
+    CardDate read;
+    if (readIsoDate(value, read.date, read.time))
+        return read;
+    const std::optional<QDateTime> when
+        = DateReader::read(value, DateReader::TimePart::Read, QLocale::c());
+    if (when && when->date().isValid())
+        return CardDate { when->date(), when->time() };
+    return std::nullopt;
+}
+
+} // namespace
+
+void readBirthday(Target& t, const cvCardLine& line, QByteArrayView)
+{
+    Contact& c = t.contact;
+    const QString value = line.Value(t.undeclared).trimmed();
+    // A value that is no date leaves the field as it was and is kept as a custom field.
+    if (const std::optional<CardDate> read = cardDate(value))
+        replaceField(
+            c, c.birthdate, t.birthdates.text(read->date, read->time), QStringLiteral("BDAY"));
+    else
+        addCustomField(c, QStringLiteral("BDAY"), unescape(value));
+}
+
+void readPhoto(Target& t, const cvCardLine& line, QByteArrayView)
+{
+    Contact& c = t.contact;
+    // The raw text after the colon: folded data lines are already joined, and Base64 is
+    // decoded exactly once whatever the label says about its encoding.
+    const QByteArrayView whole(line.completeString());
+    const qsizetype colon = labelColon(whole);
+    const QByteArrayView value = trimmed(colon < 0 ? QByteArrayView() : whole.sliced(colon + 1));
+    if (startsWithIgnoringCase(value, "data:")) {
+        const qsizetype comma = indexOfByte(value, ',');
+        if (comma < 0)
+            return;
+        const QByteArrayView header = value.first(comma);
+        const QByteArrayView data = value.sliced(comma + 1);
+        c.photoBinaryString = containsIgnoringCase(header, ";base64")
+            ? decodeBase64(data)
+            : QByteArray::fromPercentEncoding(data.toByteArray());
+        return;
+    }
+    // A link names the photo rather than holding it; a web link is the contact's picture
+    // address, from which an export downloads the photo.
+    if (value.contains(':')) {
+        if (!startsWithIgnoringCase(value, "http:") && !startsWithIgnoringCase(value, "https:"))
+            return;
+        const QString link = QString::fromUtf8(value);
+        if (c.photoURL.isEmpty())
+            c.photoURL = link;
+        else if (c.photoURL != link)
+            addCustomField(c, QStringLiteral("PHOTO"), link);
+        return;
+    }
+    c.photoBinaryString = decodeBase64(value);
+}
+
+// ---- Messaging and profiles ---------------------------------------------------------------
+
+namespace
+{
+
+void setSkype(Target& t, QString name)
+{
+    if (name.startsWith(QLatin1String("skype:"), Qt::CaseInsensitive))
+        name.remove(0, 6);
+    QString& skype = t.contact.skypeAddress;
+    if (skype.isEmpty())
+        skype = name;
+    else if (skype != name)
+        addCustomField(t.contact, QStringLiteral("Skype"), name);
+}
+
+} // namespace
+
+void readMessaging(Target& t, const cvCardLine& line, QByteArrayView)
+{
+    const QString value = valueText(t, line).trimmed();
+    const bool skype = value.startsWith(QLatin1String("skype:"), Qt::CaseInsensitive)
+        || containsIgnoringCase(line.label().completeString(), "=skype");
+    if (skype)
+        setSkype(t, value);
+    else
+        addCustomField(t.contact, QString::fromLatin1(ungroupedName(line)), value);
+}
+
+void readSkype(Target& t, const cvCardLine& line, QByteArrayView)
+{
+    const QString value = valueText(t, line).trimmed();
+    if (!value.isEmpty())
+        setSkype(t, value);
+}
+
+void readSocialProfile(Target& t, const cvCardLine& line, QByteArrayView)
+{
+    Contact& c = t.contact;
+    const QString value = valueText(t, line).trimmed();
+    const std::pair<const char*, QString*> profiles[] = {
+        { "XING", &c.XINGURL },
+        { "facebook", &c.facebookURL },
+        { "LinkedIn", &c.LinkedInURL },
+        { "Twitter", &c.twitterURL },
+    };
+    for (const auto& [type, field] : profiles) {
+        if (line.label().hasTypeWord(type) && field->isEmpty()) {
+            *field = value;
+            return;
+        }
+    }
+    addCustomField(c, QStringLiteral("SOCIALPROFILE"), value);
+}
+
+void readGroupLabel(Target& t, const cvCardLine& line, QByteArrayView)
+{
+    const QByteArrayView identifier = trimmed(line.label().identifierBytes());
+    const qsizetype dot = lastIndexOfByte(identifier, '.');
+    if (dot <= 0)
+        return; // a label of no group labels nothing
+    t.card.groupLabels.append(
+        { identifier.first(dot).toByteArray(), kindsOfGroupLabel(valueText(t, line)) });
+}
+
+void readOther(Target& t, const cvCardLine& line, QByteArrayView)
+{
+    // Binary values (keys, logos, sounds) are no text a cell could show.
+    if (line.label().isBase64Encoded())
+        return;
+    QByteArrayView name = ungroupedName(line);
+    if (name.size() > 2 && startsWithIgnoringCase(name, "X-"))
+        name = name.sliced(2);
+    addCustomField(t.contact, QString::fromUtf8(name), valueText(t, line));
+}
+
+} // namespace vCardCardReading

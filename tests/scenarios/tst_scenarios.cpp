@@ -1,0 +1,733 @@
+// The program as a user drives it: every row starts the real program (application object,
+// main window, menu bar) afresh, works it through its menus, tool items, keys, encoding popup
+// and tab bar, and looks at what the window shows and what landed on disk.
+#include "ScenarioSupport.h"
+
+#include "app/Language.h"
+#include "import/cEditableListbox.h"
+#include "mainwindow/winMain.h"
+#include "menus/winAbout.h"
+#include "platform/ui/ListBox.h"
+#include "search/winSearchAndReplace.h"
+#include "tabs/cPopup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTest>
+#include <QtEndian>
+
+#include <sys/stat.h>
+
+using namespace Scenario;
+
+namespace
+{
+
+// --- fixtures ---------------------------------------------------------------------------------
+
+QString peopleCsv(const QString& folder, const QString& name = QStringLiteral("people.csv"))
+{
+    return writeFile(folder, name,
+        "first name,last name,company\r\nAnna,Berg,Acme\r\nBen,Cole,\"Foo, Inc.\"\r\n");
+}
+
+// Headings nobody recognises: nothing is assigned when it opens.
+QString plainCsv(const QString& folder)
+{
+    return writeFile(folder, QStringLiteral("plain.csv"), "x1,x2,x3\r\n1,2,3\r\n");
+}
+
+// "Müller" in windows-1252.
+QString latin1Csv(const QString& folder)
+{
+    return writeFile(folder, QStringLiteral("latin.csv"),
+        "first name,last name\r\nAnna,M\xfcller\r\nBen,B\xe4r\r\n");
+}
+
+QString peopleWorkbook(const QString& folder, const QString& name = QStringLiteral("book.xlsx"))
+{
+    return writeWorkbook(folder, name,
+        { { QStringLiteral("People"),
+              { { QStringLiteral("first name"), QStringLiteral("last name"),
+                    QStringLiteral("business email") },
+                  { QStringLiteral("Anna"), QStringLiteral("Berg"),
+                      QStringLiteral("anna@example.org") },
+                  { QStringLiteral("Ben"), QStringLiteral("Cole"),
+                      QStringLiteral("ben@example.org") } } },
+            { QStringLiteral("Other"),
+                { { QStringLiteral("x"), QStringLiteral("y") },
+                    { QStringLiteral("1"), QStringLiteral("2") } } },
+            { QStringLiteral("Third"), { { QStringLiteral("z") }, { QStringLiteral("3") } } } });
+}
+
+QString peoplevCard(const QString& folder, const QString& name = QStringLiteral("people.vcf"))
+{
+    return writeFile(folder, name,
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Berg;Anna;;;\r\nFN:Anna Berg\r\n"
+        "EMAIL;TYPE=WORK:anna@example.org\r\nBDAY:1980-05-17\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Cole;Ben;;;\r\nFN:Ben Cole\r\nEND:VCARD\r\n");
+}
+
+QByteArray recentRecord(const QString& path)
+{
+    const QByteArray text = QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toUtf8();
+    char length[4];
+    qToLittleEndian<qint32>(qint32(text.size()), length);
+    return QByteArray(length, 4) + text;
+}
+
+// "RecentItems2" as an earlier run left it, oldest entry first.
+void seedRecentItems(const DataFolder& data, const QStringList& files)
+{
+    QDir().mkpath(data->filePath(QStringLiteral("Tolvane")));
+    QByteArray bytes;
+    for (const QString& file : files)
+        bytes += recentRecord(file);
+    writeFile(data->filePath(QStringLiteral("Tolvane")), QStringLiteral("RecentItems2"), bytes);
+}
+
+QStringList recentFilesOnDisk(const Program& program)
+{
+    QStringList names;
+    const QByteArray bytes = QFile::exists(program.recentItemsFile())
+        ? readFile(program.recentItemsFile())
+        : QByteArray();
+    for (qsizetype p = 0; p + 4 <= bytes.size();) {
+        const qint32 length = qFromLittleEndian<qint32>(bytes.constData() + p);
+        names.prepend(QFileInfo(QString::fromUtf8(bytes.mid(p + 4, length))).fileName());
+        p += 4 + length;
+    }
+    return names;
+}
+
+const QString kFirst = QStringLiteral("first name");
+const QString kLast = QStringLiteral("last name");
+const QString kCompany = QStringLiteral("company");
+
+winSearchAndReplace* searchWindow()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* search = qobject_cast<winSearchAndReplace*>(widget);
+            search && search->isVisible())
+            return search;
+    return nullptr;
+}
+
+winAbout* aboutWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* about = qobject_cast<winAbout*>(widget); about && about->isVisible())
+            return about;
+    return nullptr;
+}
+
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {
+    };
+    require(::stat(QFile::encodeName(path).constData(), &info) == 0,
+        QStringLiteral("no file %1").arg(path));
+    return info.st_mode & 0777;
+}
+
+// Undo by key until the menu offers no more.
+void undoEverything(Program& program)
+{
+    for (int guard = 0; guard < 100 && program.isEnabled(QStringLiteral("EditUndo")); ++guard)
+        program.undoByKey();
+    QVERIFY(!program.isEnabled(QStringLiteral("EditUndo")));
+}
+
+// The CSV's three columns assigned, then taken back one by one and given again.
+void undoAndRedoTheRecognisedHeadings(Program& program)
+{
+    QCOMPARE(program.headings(), (QStringList { kFirst, kLast, kCompany }));
+    QCOMPARE(program.fieldCount(kCompany), QStringLiteral("3"));
+
+    program.undoByKey();
+    QCOMPARE(program.headings(), (QStringList { kFirst, kLast, QStringLiteral("C") }));
+    QCOMPARE(program.fieldCount(kCompany), QStringLiteral("0"));
+    QCOMPARE(program.statusText(),
+        Language::LoadString(Language::kNumOfColumnsAssigned(), { "2", "3" }));
+
+    program.choose(QStringLiteral("EditUndo"));
+    QCOMPARE(
+        program.headings(), (QStringList { kFirst, QStringLiteral("B"), QStringLiteral("C") }));
+
+    program.redoByKey();
+    program.choose(QStringLiteral("MI_Redo"));
+    QCOMPARE(program.headings(), (QStringList { kFirst, kLast, kCompany }));
+    QCOMPARE(program.fieldCount(kCompany), QStringLiteral("3"));
+    QVERIFY(!program.isEnabled(QStringLiteral("MI_Redo")));
+}
+
+// --- opening files and undoing what opening assigned ----------------------------------------
+
+void csvByMenuThenUndoRedo(const QString& files)
+{
+    Program program;
+    program.openByMenu({ peopleCsv(files) });
+    QCOMPARE(program.rowCount(), 2);
+    QCOMPARE(program.window().windowTitle(), QStringLiteral("people.csv"));
+    undoAndRedoTheRecognisedHeadings(program);
+}
+
+void csvByToolThenUndoRedo(const QString& files)
+{
+    Program program;
+    program.openByTool({ peopleCsv(files) });
+    undoAndRedoTheRecognisedHeadings(program);
+}
+
+void csvOnCommandLineThenUndoRedo(const QString& files)
+{
+    Program program({ peopleCsv(files) });
+    undoAndRedoTheRecognisedHeadings(program);
+}
+
+void workbookByMenuThenUndoRedo(const QString& files)
+{
+    Program program;
+    program.openByMenu({ peopleWorkbook(files) });
+    QCOMPARE(program.tabCaptions(),
+        (QStringList {
+            QStringLiteral("People"), QStringLiteral("Other"), QStringLiteral("Third") }));
+    QVERIFY(program.tabBarVisible());
+    QCOMPARE(program.pageOnShow(), 0);
+    QCOMPARE(program.rowCount(), 2);
+    const QStringList assigned { kFirst, kLast, QStringLiteral("business email") };
+    QCOMPARE(program.headings(), assigned);
+    program.undoByKey();
+    QCOMPARE(program.headings().last(), QStringLiteral("C"));
+    program.redoByKey();
+    QCOMPARE(program.headings(), assigned);
+    // Sheets after the first keep their letters.
+    program.clickTab(1);
+    QCOMPARE(program.pageOnShow(), 1);
+    QCOMPARE(program.headings(), (QStringList { QStringLiteral("A"), QStringLiteral("B") }));
+}
+
+void workbookOnCommandLineThenUndoRedo(const QString& files)
+{
+    Program program({ peopleWorkbook(files) });
+    QCOMPARE(program.tabCaptions().size(), 3);
+    QCOMPARE(program.window().windowTitle(), QStringLiteral("Tolvane"));
+    program.undoByKey();
+    QCOMPARE(program.headings().last(), QStringLiteral("C"));
+    program.redoByKey();
+    QCOMPARE(program.headings().last(), QStringLiteral("business email"));
+}
+
+void vCardByMenuThenUndoRedo(const QString& files)
+{
+    Program program;
+    program.openByMenu({ peoplevCard(files) });
+    QCOMPARE(program.rowCount(), 2);
+    QVERIFY(!program.encodingPopupVisible());
+    const QStringList before = program.headings();
+    QVERIFY(before.contains(kFirst) && before.contains(kLast));
+    program.undoByKey();
+    QVERIFY(program.headings() != before);
+    program.redoByKey();
+    QCOMPARE(program.headings(), before);
+}
+
+void vCardOnCommandLineThenUndo(const QString& files)
+{
+    Program program({ peoplevCard(files) });
+    QCOMPARE(program.rowCount(), 2);
+    const QStringList before = program.headings();
+    program.choose(QStringLiteral("EditUndo"));
+    QVERIFY(program.headings() != before);
+}
+
+// A workbook opened in one run is on File > Open recent in the next, and opens from there.
+void workbookFromRecentMenuThenUndo(const QString& files)
+{
+    const QString book = peopleWorkbook(files);
+    DataFolder data = newDataFolder();
+    {
+        Program first({}, data);
+        first.openByMenu({ book });
+        first.quit();
+    }
+    Program second({}, data);
+    QCOMPARE(second.recentCaptions(), QStringList { QStringLiteral("book.xlsx") });
+    second.openRecent(0);
+    QCOMPARE(second.tabCaptions().size(), 3);
+    QCOMPARE(second.rowCount(), 2);
+    second.undoByKey();
+    QCOMPARE(second.headings().last(), QStringLiteral("C"));
+}
+
+// Entries of other kinds in the list (written by another version) open by their kind.
+void csvAndvCardFromRecentMenu(const QString& files)
+{
+    DataFolder data = newDataFolder();
+    seedRecentItems(data, { peopleCsv(files), peoplevCard(files) });
+    Program program({}, data);
+    QCOMPARE(program.recentCaptions(),
+        (QStringList { QStringLiteral("people.vcf"), QStringLiteral("people.csv") }));
+    program.openRecent(1);
+    QCOMPARE(program.rowCount(), 2);
+    QVERIFY(program.encodingPopupVisible());
+    program.undoByKey();
+    QCOMPARE(program.headings().last(), QStringLiteral("C"));
+    program.openRecent(0);
+    QCOMPARE(program.rowCount(), 4);
+    QVERIFY(!program.encodingPopupVisible());
+}
+
+// --- the encoding popup ---------------------------------------------------------------------
+
+void csvEncodingChosenAfterOpen(const QString& files)
+{
+    Program program;
+    program.openByMenu({ latin1Csv(files) });
+    QVERIFY(program.encodingPopupVisible());
+    program.chooseEncoding(QStringLiteral("windows-1252"));
+    QCOMPARE(program.row(0).at(1), QStringLiteral("Müller"));
+    program.chooseEncoding(QStringLiteral("UTF-8"));
+    QVERIFY(program.row(0).at(1) != QStringLiteral("Müller"));
+    program.chooseEncoding(QStringLiteral("ISO-8859-1"));
+    QCOMPARE(program.row(1).at(1), QStringLiteral("Bär"));
+    // Every read recognised the headings again; all of it can be undone.
+    undoEverything(program);
+    QCOMPARE(program.headings(), (QStringList { "A", "B" }));
+}
+
+void csvEncodingChosenAfterCommandLine(const QString& files)
+{
+    Program program({ latin1Csv(files) });
+    program.chooseEncoding(QStringLiteral("ISO-8859-1"));
+    QCOMPARE(program.row(0).at(1), QStringLiteral("Müller"));
+}
+
+// --- column configurations -------------------------------------------------------------------
+
+void configLoadedThenUndone(const QString& files)
+{
+    const QString config = QDir(files).filePath(QStringLiteral("people.xml"));
+    {
+        Program program;
+        program.openByMenu({ peopleCsv(files) });
+        program.ui().saveAnswers.push_back(config);
+        program.chooseToolMenuEntry(Language::kSaveConfig());
+        QVERIFY(QFile::exists(config));
+    }
+    Program program;
+    program.openByMenu({ plainCsv(files) });
+    QCOMPARE(program.headings(), (QStringList { "A", "B", "C" }));
+    program.ui().openAnswers.push_back({ config });
+    program.clickTool(QStringLiteral("TI_ImportConfig"));
+    QCOMPARE(program.headings(), (QStringList { kFirst, kLast, kCompany }));
+    program.undoByKey();
+    QCOMPARE(program.headings(), (QStringList { kFirst, kLast, QStringLiteral("C") }));
+    program.ui().openAnswers.push_back({ config });
+    program.chooseToolMenuEntry(Language::kLoadConfig());
+    QCOMPARE(program.headings(), (QStringList { kFirst, kLast, kCompany }));
+    program.choose(QStringLiteral("EditUndo"));
+    QCOMPARE(program.headings(), (QStringList { kFirst, kLast, QStringLiteral("C") }));
+    undoEverything(program);
+    QCOMPARE(program.headings(), (QStringList { "A", "B", "C" }));
+}
+
+// --- search and replace ----------------------------------------------------------------------
+
+void searchReplaceAllThenUndoFromTheSearchWindow(const QString& files)
+{
+    Program program;
+    program.openByMenu({ peopleCsv(files) });
+    program.choose(QStringLiteral("EditSearchAndReplace"));
+    winSearchAndReplace* search = searchWindow();
+    QVERIFY(search);
+    // A tool window of the main window, over it.
+    QCOMPARE(search->windowType(), Qt::Tool);
+    QCOMPARE(search->parentWidget(), &program.window());
+    QVERIFY(program.window().geometry().contains(search->geometry().center()));
+
+    program.activate(*search);
+    search->TF_Search()->setFocus();
+    QTest::keyClicks(search->TF_Search(), QStringLiteral("Anna"));
+    QTest::keyClicks(search->TF_ReplaceWith(), QStringLiteral("Anne"));
+    QTest::mouseClick(search->PB_ReplaceAll(), Qt::LeftButton);
+    QCOMPARE(program.row(0).at(0), QStringLiteral("Anne"));
+
+    // Where the window's message tells the user to press it.
+    search->TF_ReplaceWith()->setFocus();
+    program.undoByKey();
+    QCOMPARE(program.row(0).at(0), QStringLiteral("Anna"));
+    QCOMPARE(search->TF_ReplaceWith()->text(), QStringLiteral("Anne"));
+    program.key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(program.row(0).at(0), QStringLiteral("Anne"));
+
+    // A click into the grid leaves it where it is.
+    QTest::mouseClick(program.grid().viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    QVERIFY(search->isVisible());
+    QCOMPARE(searchWindow(), search);
+}
+
+// --- exports -----------------------------------------------------------------------------------
+
+void exportEveryvCardVersionAndReadBack(const QString& files)
+{
+    Program program;
+    program.openByMenu({ peopleCsv(files) });
+    for (const QString version : { "2.1", "3.0", "4.0" }) {
+        const QString single = QDir(files).filePath(QStringLiteral("all-%1.vcf").arg(version));
+        program.exportvCards(version, true, single);
+        const QStringList cards = cardsOf(QString::fromUtf8(readFile(single)));
+        QCOMPARE(cards.size(), 2);
+        QVERIFY(cards.at(0).contains(QStringLiteral("VERSION:") + version));
+        QVERIFY(cards.at(1).contains(QStringLiteral("Cole")));
+        QCOMPARE(modeOf(single), newFileMode());
+
+        const QString folder = QDir(files).filePath(QStringLiteral("each-%1").arg(version));
+        QVERIFY(QDir().mkpath(folder));
+        program.exportvCards(version, false, folder);
+        const QStringList written = QDir(folder).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(written, (QStringList { "Anna_Berg.vcf", "Ben_Cole.vcf" }));
+        for (const QString& name : written) {
+            const QString path = QDir(folder).filePath(name);
+            QCOMPARE(cardsOf(QString::fromUtf8(readFile(path))).size(), 1);
+            QCOMPARE(modeOf(path), newFileMode());
+        }
+    }
+    QCOMPARE(program.statusText(),
+        Language::LoadString(Language::kSuccessfullyExported(), { QStringLiteral("2") }));
+}
+
+void perContactFolderDialogAsks(const QString& files)
+{
+    Program program;
+    program.openByMenu({ peopleCsv(files) });
+    program.exportvCards(QStringLiteral("3.0"), false, QString());
+    QCOMPARE(program.ui().count(QStringLiteral("folder")), 1);
+    const ScriptedUiServices::Call& asked = program.ui().calls.last();
+    QCOMPARE(asked.text, Language::kTargetFolder());
+    const QStringList detail = asked.detail.split(QLatin1Char('|'));
+    QCOMPARE(detail.value(0), Language::kPleaseSelectFolderToImportvCardsTo());
+    QCOMPARE(detail.value(1), Language::kSelect());
+    QVERIFY(!detail.value(2).isEmpty() && QFileInfo(detail.value(2)).isDir());
+}
+
+void vCard21InUtf16HasEveryLineEndInUtf16(const QString& files)
+{
+    Program program;
+    program.openByMenu({ peopleCsv(files) });
+    for (const char* encoding : { "UTF-16LE", "UTF-16BE", "UTF-32LE" }) {
+        const QString target = QDir(files).filePath(QLatin1String(encoding) + ".vcf");
+        program.exportvCards(QStringLiteral("2.1"), true, target, QLatin1String(encoding));
+        QStringDecoder decode(encoding);
+        const QString text = decode(readFile(target));
+        QVERIFY(!decode.hasError());
+        QVERIFY2(text.contains(QStringLiteral("END:VCARD\r\nBEGIN:VCARD\r\n")), encoding);
+        QVERIFY(text.endsWith(QStringLiteral("END:VCARD\r\n")));
+        QCOMPARE(cardsOf(text).size(), 2);
+    }
+}
+
+void exportWorkbookAndReadBack(const QString& files)
+{
+    Program program;
+    program.openByMenu({ peopleCsv(files) });
+    const QString target = QDir(files).filePath(QStringLiteral("out.xlsx"));
+    program.exportWorkbook(target);
+    const QList<QStringList> rows = readWorkbook(target);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0), (QStringList { kFirst, kLast, kCompany }));
+    QCOMPARE(rows.at(2), (QStringList { "Ben", "Cole", "Foo, Inc." }));
+    QCOMPARE(modeOf(target), newFileMode());
+}
+
+// --- tabs and pages ----------------------------------------------------------------------------
+
+void closeATabThenUndo(const QString& files)
+{
+    Program program;
+    program.openByMenu({ peopleWorkbook(files) });
+    program.closeTab(1);
+    QCOMPARE(program.tabCaptions(), (QStringList { "People", "Third" }));
+    QCOMPARE(program.window().PagePanel1()->PageCount(), 2);
+    program.clickTab(1);
+    QCOMPARE(program.headings(), QStringList { QStringLiteral("A") });
+    program.clickTab(0);
+    program.undoByKey();
+    QCOMPARE(program.headings().last(), QStringLiteral("C"));
+}
+
+void vCardJoinsTheSheetOnShow(const QString& files)
+{
+    Program program;
+    program.openByMenu({ peopleWorkbook(files) });
+    program.clickTab(2);
+    program.openByMenu({ peoplevCard(files) });
+    QCOMPARE(program.pageOnShow(), 2);
+    QCOMPARE(program.rowCount(), 4); // the sheet's two rows and the two contacts
+    QCOMPARE(program.tabCaptions().size(), 3);
+    QVERIFY(program.tabBarVisible());
+    program.clickTab(0);
+    QCOMPARE(program.rowCount(), 2);
+}
+
+void tabBarRepaintsWhenTheWindowIsActivated(const QString& files)
+{
+    Program program({ peopleWorkbook(files) });
+    CustomTabPanelTabs& bar = program.tabBar();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    bar.installEventFilter(&counter);
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTest::qWait(20);
+    const int whileInactive = counter.paints;
+    program.window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&program.window()));
+    QTRY_VERIFY(counter.paints > whileInactive);
+
+    // The sheet on show is told apart from the others.
+    const QImage drawn = bar.grab().toImage();
+    auto faceOf = [&](int index) {
+        const CustomTabPtr tab = bar.tab(index);
+        return drawn.pixelColor(int(tab->x() + tab->width() / 2), int(tab->y() + 3));
+    };
+    QVERIFY(faceOf(0) != faceOf(1));
+    QCOMPARE(faceOf(1), faceOf(2));
+    bar.removeEventFilter(&counter);
+}
+
+// --- a second file
+// --------------------------------------------------------------------------------
+
+void secondFileStartsWithNothingToUndo(const QString& files)
+{
+    Program program;
+    program.openByMenu({ peopleCsv(files) });
+    QVERIFY(program.isEnabled(QStringLiteral("EditUndo")));
+    program.openByMenu({ plainCsv(files) });
+    QCOMPARE(program.headings(), (QStringList { "A", "B", "C" }));
+    QVERIFY(!program.isEnabled(QStringLiteral("EditUndo")));
+    program.undoByKey();
+    QCOMPARE(program.headings(), (QStringList { "A", "B", "C" }));
+    for (const QString& field : { kFirst, kLast, kCompany })
+        QCOMPARE(program.fieldCount(field), QStringLiteral("0"));
+
+    program.openByMenu({ peopleWorkbook(files) });
+    program.openByMenu({ peoplevCard(files) });
+    program.undoByKey();
+    program.undoByKey();
+    program.undoByKey();
+    program.undoByKey();
+    // The workbook's recognised headings were not the vCard's to undo.
+    QCOMPARE(program.headings().mid(0, 2), (QStringList { kFirst, kLast }));
+}
+
+// --- recent files ----------------------------------------------------------------------------
+
+void recentFilesSurviveClosingTheWindow(const QString& files)
+{
+    DataFolder data = newDataFolder();
+    const QString book = peopleWorkbook(files);
+    {
+        Program program({}, data);
+        program.openByMenu({ book });
+        // Written at once: a program killed now would leave it.
+        QCOMPARE(recentFilesOnDisk(program), QStringList { QStringLiteral("book.xlsx") });
+        program.closeWindow();
+        QVERIFY(!program.windowIsOpen());
+        QCOMPARE(recentFilesOnDisk(program), QStringList { QStringLiteral("book.xlsx") });
+    }
+    Program again({}, data);
+    QCOMPARE(again.recentCaptions(), QStringList { QStringLiteral("book.xlsx") });
+}
+
+void recentFilesSurviveQuit(const QString& files)
+{
+    DataFolder data = newDataFolder();
+    {
+        Program program({}, data);
+        program.openByMenu({ peopleWorkbook(files, QStringLiteral("one.xlsx")) });
+        program.openByTool({ peopleWorkbook(files, QStringLiteral("two.xlsx")) });
+        program.quit();
+        QCOMPARE(recentFilesOnDisk(program), (QStringList { "two.xlsx", "one.xlsx" }));
+    }
+    Program again({}, data);
+    QCOMPARE(again.recentCaptions(), (QStringList { "two.xlsx", "one.xlsx" }));
+    again.choose(QStringLiteral("MI_clearRecentItems"));
+    QCOMPARE(recentFilesOnDisk(again), QStringList());
+}
+
+// --- outcomes that must not look like success -------------------------------------------------
+
+void missingFileOnCommandLineIsReported(const QString& files)
+{
+    const QString missing = QDir(files).filePath(QStringLiteral("gone.csv"));
+    Program program({ missing });
+    QCOMPARE(program.ui().messages().size(), 1);
+    QVERIFY(program.ui().messages().first().contains(QStringLiteral("gone.csv")));
+    QCOMPARE(program.rowCount(), 0);
+}
+
+void deletedRecentFileIsReported(const QString& files)
+{
+    const QString book = peopleWorkbook(files, QStringLiteral("deleted.xlsx"));
+    DataFolder data = newDataFolder();
+    seedRecentItems(data, { book });
+    Program program({}, data);
+    QVERIFY(QFile::remove(book));
+    program.openRecent(0);
+    QCOMPARE(program.ui().messages().size(), 1);
+    QVERIFY(program.ui().messages().first().contains(QStringLiteral("deleted.xlsx")));
+}
+
+void emptyFilesAreReported(const QString& files)
+{
+    Program program;
+    const QString csv = writeFile(files, QStringLiteral("empty.csv"), QByteArray());
+    const QString vcf = writeFile(files, QStringLiteral("empty.vcf"), QByteArray("\r\n"));
+    program.openByMenu({ csv });
+    QCOMPARE(program.ui().messages().size(), 1);
+    QVERIFY(program.ui().messages().last().contains(QStringLiteral("empty.csv")));
+    program.openByMenu({ vcf });
+    QCOMPARE(program.ui().messages().size(), 2);
+    QVERIFY(program.ui().messages().last().contains(QStringLiteral("empty.vcf")));
+}
+
+// --- smaller things a user sees -------------------------------------------------------------
+
+void aboutWindowOpensOverTheMainWindow(const QString&)
+{
+    Program program;
+    program.choose(QStringLiteral("AboutItem"));
+    winAbout* about = aboutWindow();
+    QVERIFY(about);
+    const QPoint offset = about->geometry().center() - program.window().geometry().center();
+    QVERIFY2(offset.manhattanLength() <= 4,
+        qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    QLabel* version = about->txtAppVersion();
+    QVERIFY(version->fontMetrics().height() <= version->height());
+}
+
+void vCardBirthdayShowsTheDateOnly(const QString& files)
+{
+    Program program;
+    program.openByMenu({ peoplevCard(files) });
+    const int column = program.headings().indexOf(QStringLiteral("birth date"));
+    QVERIFY(column >= 0);
+    const QString shown = program.row(0).at(column);
+    QVERIFY2(shown.contains(QStringLiteral("1980")) && !shown.contains(QLatin1Char(':')),
+        qPrintable(shown));
+}
+
+void openDialogOffersEverySupportedFileFirst(const QString& files)
+{
+    Program program;
+    program.openByMenu({ peopleWorkbook(files) });
+    const QString filter = program.ui().calls.first().detail;
+    const QString first = filter.section(QStringLiteral(";;"), 0, 0);
+    for (const char* pattern : { "*.csv", "*.vcf", "*.vcard", "*.xlsx", "*.xlsm", "*.xls" })
+        QVERIFY2(first.contains(QLatin1String(pattern), Qt::CaseInsensitive), qPrintable(first));
+}
+
+// Real files written by other programs, opened one after the other.
+void corpusFilesOneAfterTheOther(const QString&)
+{
+    const QDir corpus(QStringLiteral(TOLVANE_CORPUS_DIR));
+    if (!corpus.exists())
+        QSKIP("the shared corpus is not on this machine");
+    Program program;
+    program.openByMenu({ corpus.filePath(QStringLiteral("csv/rc__gmail.csv")) });
+    QVERIFY(program.rowCount() > 0);
+    program.undoByKey();
+    program.openByMenu({ corpus.filePath(QStringLiteral("xlsx/roo__hidden_sheets.xlsx")) });
+    QVERIFY(program.tabCaptions().size() > 1);
+    program.undoByKey();
+    program.openByMenu({ corpus.filePath(QStringLiteral("vcf/ez__John_Doe_IPHONE.vcf")) });
+    program.undoByKey();
+    program.redoByKey();
+    QCOMPARE(program.ui().messages(), QStringList());
+}
+
+} // namespace
+
+using Steps = void (*)(const QString& folder);
+Q_DECLARE_METATYPE(Steps)
+
+class tst_Scenarios : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scenario_data();
+    void scenario();
+};
+
+void tst_Scenarios::scenario_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addRow("csv-by-menu-undo-redo") << &csvByMenuThenUndoRedo;
+    QTest::addRow("csv-by-tool-undo-redo") << &csvByToolThenUndoRedo;
+    QTest::addRow("csv-on-command-line-undo-redo") << &csvOnCommandLineThenUndoRedo;
+    QTest::addRow("workbook-by-menu-undo-redo") << &workbookByMenuThenUndoRedo;
+    QTest::addRow("workbook-on-command-line-undo-redo") << &workbookOnCommandLineThenUndoRedo;
+    QTest::addRow("vcard-by-menu-undo-redo") << &vCardByMenuThenUndoRedo;
+    QTest::addRow("vcard-on-command-line-undo") << &vCardOnCommandLineThenUndo;
+    QTest::addRow("workbook-from-recent-menu-undo") << &workbookFromRecentMenuThenUndo;
+    QTest::addRow("csv-and-vcard-from-recent-menu") << &csvAndvCardFromRecentMenu;
+    QTest::addRow("csv-encoding-chosen-after-open") << &csvEncodingChosenAfterOpen;
+    QTest::addRow("csv-encoding-chosen-after-command-line") << &csvEncodingChosenAfterCommandLine;
+    QTest::addRow("config-loaded-then-undone") << &configLoadedThenUndone;
+    QTest::addRow("search-replace-all-undo") << &searchReplaceAllThenUndoFromTheSearchWindow;
+    QTest::addRow("export-every-vcard-version") << &exportEveryvCardVersionAndReadBack;
+    QTest::addRow("per-contact-folder-dialog") << &perContactFolderDialogAsks;
+    QTest::addRow("vcard-21-utf16-line-ends") << &vCard21InUtf16HasEveryLineEndInUtf16;
+    QTest::addRow("export-workbook") << &exportWorkbookAndReadBack;
+    QTest::addRow("close-a-tab-then-undo") << &closeATabThenUndo;
+    QTest::addRow("vcard-joins-the-sheet-on-show") << &vCardJoinsTheSheetOnShow;
+    QTest::addRow("tab-bar-repaints-on-activation") << &tabBarRepaintsWhenTheWindowIsActivated;
+    QTest::addRow("second-file-nothing-to-undo") << &secondFileStartsWithNothingToUndo;
+    QTest::addRow("recent-files-survive-close") << &recentFilesSurviveClosingTheWindow;
+    QTest::addRow("recent-files-survive-quit") << &recentFilesSurviveQuit;
+    QTest::addRow("missing-command-line-file") << &missingFileOnCommandLineIsReported;
+    QTest::addRow("deleted-recent-file") << &deletedRecentFileIsReported;
+    QTest::addRow("empty-files") << &emptyFilesAreReported;
+    QTest::addRow("about-over-main-window") << &aboutWindowOpensOverTheMainWindow;
+    QTest::addRow("vcard-birthday-date-only") << &vCardBirthdayShowsTheDateOnly;
+    QTest::addRow("open-dialog-all-supported-first") << &openDialogOffersEverySupportedFileFirst;
+    QTest::addRow("corpus-files-one-after-the-other") << &corpusFilesOneAfterTheOther;
+}
+
+void tst_Scenarios::scenario()
+{
+    QFETCH(Steps, steps);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] { steps(files.path()); });
+}
+
+QTEST_MAIN(tst_Scenarios)
+#include "tst_scenarios.moc"
