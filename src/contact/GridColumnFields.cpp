@@ -42,9 +42,9 @@ void GridColumnFields::update(const GridRowView& grid)
 {
     const std::optional<quint64> revision = grid.headingsRevision();
     const qint64 count = grid.columnCount();
-    if (mMapped && revision && revision == mRevision && count == mColumnCount)
+    if (mMapped == &grid && revision && revision == mRevision && count == mColumnCount)
         return;
-    mMapped = true;
+    mMapped = &grid;
     mRevision = revision;
     mColumnCount = count;
     mColumns.clear();

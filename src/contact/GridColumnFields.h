@@ -34,7 +34,7 @@ public:
     // outlive this object.
     explicit GridColumnFields(const FieldListLookup* fieldList);
 
-    // Maps grid's headings again unless they are the ones mapped last.
+    // Maps grid's headings again unless they are the ones of the same grid mapped last.
     void update(const GridRowView& grid);
 
     // The columns that give something, left to right.
@@ -47,7 +47,7 @@ private:
     const FieldListLookup* mFieldList;
     std::vector<Column> mColumns;
     bool mHasListColumns = false;
-    bool mMapped = false;
+    const GridRowView* mMapped = nullptr; // the grid mapped last; only compared
     std::optional<quint64> mRevision;
     qint64 mColumnCount = 0;
 };

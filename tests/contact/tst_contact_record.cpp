@@ -404,6 +404,16 @@ void TestContactRecord::initFromManyRowsOfOneGrid()
     QCOMPARE(renamed.homeCity, QString("z"));
     QCOMPARE(renamed.customFieldValues().value("Hobby"), QString("golf"));
 
+    // Another grid is mapped for itself, whatever its revision.
+    RevisedGridDouble other;
+    other.revision = grid.revision;
+    other.headings = { "mobile", "first name" };
+    other.rows = { { "0172", "Dora" } };
+    Contact fromOther;
+    fromOther.initWithListboxData(other, 0, columns);
+    QCOMPARE(fromOther.firstName, QString("Dora"));
+    QCOMPARE(fromOther.getMobilePhoneNumbers(), QStringList { "0172" });
+
     // A grid that cannot tell is mapped for every row.
     grid.revision.reset();
     grid.headings[0] = "company";
