@@ -72,10 +72,12 @@ void readCSVIntoGrid0(ImportWindow& window, const QString& path)
     cPopup& popup = requireObject(window.importEncodingPopup(), "PU_Encoding");
     int leftOut = 0;
     {
+        // Hidden until the headings are guessed too: their assignments yield, and a paint then
+        // would show the heading row still among the data.
         ImportFill fill(&grid);
         leftOut = FolderItemExtensions::readCSVIntoListbox(path, grid, popup);
+        ImportRoad::guessHeaders(window);
     }
-    ImportRoad::guessHeaders(window);
     ImportRoad::assignContactsToListbox(grid);
     if (leftOut > 0) {
         const int kept = ImportRoad::kMaxGridColumns;

@@ -79,10 +79,11 @@ int sign(int v)
 
 // --- BulkFill ------------------------------------------------------------------------------
 
-ListBox::BulkFill::BulkFill(ListBox& list)
+ListBox::BulkFill::BulkFill(ListBox& list, int expectedRows)
     : mList(&list)
 {
     ++list.mBulkDepth;
+    list.mModel->reserveRows(expectedRows);
 }
 
 ListBox::BulkFill::~BulkFill()
@@ -334,6 +335,11 @@ void ListBox::setColumnTag(int column, const QVariant& tag)
 QString ListBox::Heading(int column) const
 {
     return mModel->heading(column);
+}
+
+quint64 ListBox::HeadingsRevision() const
+{
+    return mModel->headingsRevision();
 }
 
 void ListBox::setHeading(int column, const QString& text)

@@ -67,11 +67,12 @@ public:
     };
     Handlers handlers;
 
-    // While alive, rows added to the list reach the view in one step at the end.
+    // While alive, rows added to the list reach the view in one step at the end. A fill that
+    // knows how many rows it adds says so: the storage then grows once instead of doubling.
     class BulkFill
     {
     public:
-        explicit BulkFill(ListBox& list);
+        explicit BulkFill(ListBox& list, int expectedRows = 0);
         ~BulkFill();
         BulkFill(const BulkFill&) = delete;
         BulkFill& operator=(const BulkFill&) = delete;
@@ -142,6 +143,8 @@ public:
     void setHeadings(const QString& tabJoined);
     bool HasHeading() const;
     void setHasHeading(bool shown);
+    // Changes with every change of a heading or of the column count.
+    quint64 HeadingsRevision() const;
     // Height of the heading row in pixels; 0 when no heading row is shown.
     int HeaderHeight() const;
 
