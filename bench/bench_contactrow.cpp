@@ -5,6 +5,7 @@
 #include "BenchHarness.h"
 #include "app/DateReader.h"
 #include "contact/Contact.h"
+#include "contact/ContactPool.h"
 
 namespace
 {
@@ -19,6 +20,12 @@ public:
     qint64 columnCount() const override { return headings.size(); }
     QString heading(qint64 column) const override { return headings.at(column); }
     QString cellText(qint64 row, qint64 column) const override { return rows.at(row).at(column); }
+    // Lends its texts as the real grid does.
+    QStringView cellView(qint64 row, qint64 column, QString&) const override
+    {
+        return rows.at(row).at(column);
+    }
+    std::optional<quint64> headingsRevision() const override { return 0; }
     std::shared_ptr<Contact> rowContact(qint64) const override { return nullptr; }
 };
 
@@ -60,11 +67,14 @@ bench::Prepared contactsFromRows(int rowCount, const QString&)
     bench::Prepared p;
     p.items = rowCount;
     p.round = [grid, contacts, rowCount] {
+        // As an export does: the columns mapped once, each row's contact made as the grid
+        // makes it on first read.
         const CustomFields custom;
+        GridColumnFields columns(&custom);
         contacts->reserve(size_t(rowCount));
         for (int r = 0; r < rowCount; ++r) {
-            contacts->push_back(std::make_shared<Contact>());
-            contacts->back()->initWithListboxData(*grid, r, &custom);
+            contacts->push_back(ContactPool::make());
+            contacts->back()->initWithListboxData(*grid, r, columns);
         }
     };
     p.after = [contacts] {

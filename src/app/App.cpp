@@ -73,8 +73,9 @@ void App::OpenDocument(const QString& path)
     if (path.isEmpty())
         return;
     // A file named on the command line, or a recent entry whose file went: the user asked
-    // for it and must learn why nothing opens.
-    if (!info.exists() || info.isDir()) {
+    // for it and must learn why nothing opens. Anything else that is there but no file to
+    // read (a folder, a pipe) is explained by checkFile.
+    if (!info.exists() && !info.isSymLink() && !path.contains(QChar::ReplacementCharacter)) {
         UiServices::instance().showMessage(
             Language::LoadString(Language::kFileNotFound(), { QDir::toNativeSeparators(path) }));
         return;

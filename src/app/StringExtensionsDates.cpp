@@ -29,25 +29,33 @@ QString prependCenturyIfNecessary(const QString& date)
 
 QString prependCenturyIfNecessary(const QString& date, const QDate& today)
 {
+    // The first separator that cuts the text into exactly three pieces; the pieces are read in
+    // place, as every birth date of a large export passes through here.
     QChar separator;
-    QStringList pieces;
     for (const QChar candidate : { u'.', u'/', u'-' }) {
-        separator = candidate;
-        pieces = date.split(separator);
-        if (pieces.size() == 3)
+        if (date.count(candidate) == 2) {
+            separator = candidate;
             break;
+        }
     }
-    if (pieces.size() != 3 || pieces.at(2).size() != 2)
+    if (separator.isNull())
+        return date;
+    const qsizetype firstEnd = date.indexOf(separator);
+    const qsizetype lastStart = date.lastIndexOf(separator) + 1;
+    const QStringView last = QStringView(date).sliced(lastStart);
+    if (last.size() != 2)
         return date;
     // A year written first ("1980-05-27") ends in a day, not a year: never complete it.
-    if (pieces.at(0).size() > 2)
+    if (firstEnd > 2)
         return date;
-    const int year = leadingNumber(pieces.at(2));
+    const int year = leadingNumber(last);
     const int currentTwoDigitYear = today.year() - 2000;
     if (currentTwoDigitYear >= year)
         return date;
-    pieces[2] = QStringLiteral("19") + pieces.at(2);
-    return pieces.join(separator);
+    QString completed;
+    completed.reserve(date.size() + 2);
+    completed.append(QStringView(date).first(lastStart)).append(u"19").append(last);
+    return completed;
 }
 
 } // namespace StringExtensions

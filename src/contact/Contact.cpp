@@ -179,6 +179,9 @@ QString Contact::extractTitle(const QString& name)
         QStringLiteral("Dr. Rer."),
         QStringLiteral("Dr."),
     };
+    // Every title holds a full stop: most names hold none and need no search at all.
+    if (!name.contains(u'.'))
+        return name.trimmed();
     QString rest = name;
     for (const QString& candidate : kTitles) {
         const qsizetype at = rest.indexOf(candidate, 0, Qt::CaseInsensitive);
@@ -216,27 +219,48 @@ qint64 Contact::findInListbox(const GridRowView* grid) const
 void Contact::initWithListboxData(
     const GridRowView& grid, qint64 row, const FieldListLookup* fieldList)
 {
+    GridColumnFields columns(fieldList);
+    initWithListboxData(grid, row, columns);
+}
+
+void Contact::initWithListboxData(const GridRowView& grid, qint64 row, GridColumnFields& columns)
+{
     eMailAddresses.clear();
     phoneNumbers.clear();
-    // Rows usually carry a few numbers and addresses; growing one at a time costs more.
-    phoneNumbers.reserve(4);
-    eMailAddresses.reserve(2);
-    const eNums::FieldNameLookup fieldFor;
-    const qint64 columns = grid.columnCount();
-    for (qint64 column = 0; column < columns; ++column) {
-        const QString cell = grid.cellText(row, column);
+    columns.update(grid);
+    QString scratch;
+    if (columns.hasListColumns())
+        reserveListRoom(grid, row, columns);
+    for (GridColumnFields::Column& column : columns.columns()) {
+        const QStringView cell = grid.cellView(row, column.index, scratch);
         if (cell.isEmpty())
             continue;
-        const QString heading = grid.heading(column);
-        const eNums::eFieldName field = fieldFor(heading);
-        if (field != eNums::eFieldName::unassigned) {
-            setFieldValue(field, cell);
-            continue;
-        }
-        // A heading that is no field counts only when the user made it a custom field.
-        if (fieldList && fieldList->containsFieldName(heading))
-            customFieldValues().setValue(heading, cell);
+        const QString& value = column.share(cell);
+        if (column.field == eNums::eFieldName::unassigned)
+            customFieldValues().setValue(column.customKey, value);
+        else
+            setFieldValue(column.field, value);
     }
+}
+
+// Room for exactly the numbers and addresses the row holds: the lists are sized once instead
+// of growing step by step, and a row without any takes none.
+void Contact::reserveListRoom(const GridRowView& grid, qint64 row, const GridColumnFields& columns)
+{
+    qsizetype phones = 0;
+    qsizetype eMails = 0;
+    QString scratch;
+    for (const GridColumnFields::Column& column : columns.columns()) {
+        if (column.list == GridColumnFields::List::none
+            || grid.cellView(row, column.index, scratch).isEmpty())
+            continue;
+        if (column.list == GridColumnFields::List::phones)
+            ++phones;
+        else
+            ++eMails;
+    }
+    phoneNumbers.reserve(phones);
+    eMailAddresses.reserve(eMails);
 }
 
 QString Contact::getCustomFieldsData() const

@@ -12,6 +12,7 @@
 #include "app/SystemInformation.h"
 #include "contact/CustomFieldDictionary.h"
 #include "contact/FieldValue.h"
+#include "contact/GridColumnFields.h"
 #include "contact/GridRowView.h"
 #include "contact/cBoolean.h"
 #include "contact/eMailAddress.h"
@@ -168,6 +169,9 @@ public:
     // each non-empty cell goes to its field; a heading that is no field becomes a custom field
     // when fieldList holds it (no list: such columns are skipped).
     void initWithListboxData(const GridRowView& grid, qint64 row, const FieldListLookup* fieldList);
+    // The same for many rows of one grid: columns keeps what the headings stand for from row to
+    // row (and works it out again when they change).
+    void initWithListboxData(const GridRowView& grid, qint64 row, GridColumnFields& columns);
     // The custom fields as "key: value" lines joined by CR LF.
     QString getCustomFieldsData() const;
 
@@ -253,6 +257,7 @@ private:
     void initURLAddresses(const std::shared_ptr<CNMutableContact>& record);
     void takeCNContactPicture(const CNContact& record);
 
+    void reserveListRoom(const GridRowView& grid, qint64 row, const GridColumnFields& columns);
     void setGender(const QString& value);
     void setBirthdate(const QString& value);
     void setCreated(const QString& value);

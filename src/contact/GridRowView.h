@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 
 class Contact;
 
@@ -19,6 +21,17 @@ public:
     // The heading a column shows: a field heading, a custom heading or its letter heading.
     virtual QString heading(qint64 column) const = 0;
     virtual QString cellText(qint64 row, qint64 column) const = 0;
+    // The cell's text without a copy where the grid keeps it in one piece, valid until the
+    // grid changes; otherwise the text is put into scratch and a view of it answered.
+    virtual QStringView cellView(qint64 row, qint64 column, QString& scratch) const
+    {
+        scratch = cellText(row, column);
+        return scratch;
+    }
+    // A number that changes whenever a heading or the column count may have changed, so what
+    // was worked out from the headings can be kept while it stays the same; nothing when the
+    // grid cannot tell, and then nothing is kept.
+    virtual std::optional<quint64> headingsRevision() const { return std::nullopt; }
     // The contact held by the row, or nullptr for a row without one (or row -1).
     virtual std::shared_ptr<Contact> rowContact(qint64 row) const = 0;
 };

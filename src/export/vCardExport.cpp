@@ -73,6 +73,7 @@ std::optional<BuiltCards> buildCards(ExportWindow& window, const QPointer<cEdita
     const cBooleanPtr customToNotes
         = std::make_shared<cBoolean>(app.getUserWantsCustomFieldsExportedToNotesField());
     const FieldNameSet fieldList(window.exportFieldList());
+    GridColumnFields columns(&fieldList);
 
     BuiltCards built;
     QSet<QString> taken;
@@ -82,7 +83,7 @@ std::optional<BuiltCards> buildCards(ExportWindow& window, const QPointer<cEdita
         const std::shared_ptr<Contact> contact = grid->getContact(int(i));
         if (!contact)
             continue;
-        contact->initWithListboxData(*grid, i, &fieldList);
+        contact->initWithListboxData(*grid, i, columns);
         built.cards.append(contact->tovCardString(customToNotes, version, encoding));
         built.names.append(perContactNames ? chooseBaseName(*contact, i, taken) : QString());
         built.rows = i + 1;

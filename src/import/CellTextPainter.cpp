@@ -60,8 +60,8 @@ bool paintCellText(cEditableListbox* gridPtr, Graphics* gPtr, qint64 row, qint64
         g.setBold(bold);
         return true;
     }
-    QString text = grid.Cell(int(row), int(column));
-    cutToFirstLine(text);
-    g.drawString(text, 0, kBaseline);
+    // Ends in "…" where the column is narrower than the text.
+    const QString text = ListBox::shownLine(grid.CellView(int(row), int(column))).toString();
+    g.drawString(text, 0, kBaseline, g.width(), true);
     return true;
 }

@@ -2,6 +2,7 @@
 #include "import/ImportWindow.h"
 
 #include "contact/Contact.h"
+#include "contact/ContactPool.h"
 #include "contact/eNums.h"
 #include "import/ListboxExtensions.h"
 #include "import/cEditableListbox.h"
@@ -98,7 +99,7 @@ void assignContactsToListbox(cEditableListbox& grid)
     // long before anyone looks at one. The maker is kept by the grid's own rows.
     grid.setRowTagsOnFirstRead([target = QPointer<cEditableListbox>(&grid)](int row) {
         if (target)
-            target->setContact(std::make_shared<Contact>(), row);
+            target->setContact(ContactPool::make(), row);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "import/ListboxExtensions.h"
 #include "import/cEditableListbox.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/InputFile.h"
 #include "platform/text/ByteOrderMark.h"
 #include "platform/text/CsvSplitter.h"
 #include "platform/text/TextDetection.h"
@@ -15,21 +16,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace
 {
-
-QByteArray readWholeFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw IOException(file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw IOException(file.errorString());
-    return bytes;
-}
 
 // The row of the popup whose text is name, ignoring case. Not cPopup::FindText: that one
 // yields to the event loop, and nothing may run between the guess and the read.
@@ -91,10 +82,10 @@ bool isBlankRecord(const QStringList& fields)
 namespace FolderItemExtensions
 {
 
-void readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popup)
+int readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popup)
 {
     grid.DeleteAllRows();
-    QByteArray bytes = readWholeFile(path);
+    QByteArray bytes = InputFile::readAll(path, InputFile::kMaxTextFileBytes);
 
     TextEncoding encoding;
     if (popup.currentIndex() == -1) {
@@ -110,6 +101,7 @@ void readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& pop
     // texts all at once; the file and its decoded text go before the grid takes the rows.
     std::vector<ListBoxCells> rows;
     int columns = 0;
+    qsizetype widest = 0;
     {
         const QString text = decodeWithoutMark(bytes, encoding);
         bytes = QByteArray();
@@ -125,6 +117,8 @@ void readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& pop
             qsizetype used = fields.size();
             while (used > 0 && fields.at(used - 1).isEmpty())
                 --used;
+            widest = std::max(widest, used);
+            used = std::min(used, qsizetype(ImportRoad::kMaxGridColumns));
             for (qsizetype i = 0; i < used; ++i)
                 row.append(QStringView(fields.at(i)).trimmed());
             columns = std::max(columns, int(used));
@@ -143,6 +137,9 @@ void readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& pop
     }
     rows = {};
     ListboxExtensions::optimizeColumnWidths(&grid, 50);
+    return widest > ImportRoad::kMaxGridColumns
+        ? int(std::min<qsizetype>(widest - ImportRoad::kMaxGridColumns, INT_MAX))
+        : 0;
 }
 
 } // namespace FolderItemExtensions

@@ -8,6 +8,7 @@
 #include "import/ImportFill.h"
 #include "import/cEditableListbox.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/InputFile.h"
 #include "platform/base/LineEnd.h"
 #include "platform/base/UiServices.h"
 #include "platform/ui/PagePanel.h"
@@ -31,10 +32,10 @@ void showMessage(const QString& text)
     UiServices::instance().showMessage(text);
 }
 
-// A read that failed part-way still ends the command, but the user learns why.
-void showReadFailure(const QString& reason)
+// A read that failed part-way still ends the command, but the user learns which file and why.
+void showReadFailure(const QString& path, const QString& reason)
 {
-    showMessage(Language::kCouldntLoadFile() + LineEnd::text() + reason);
+    showMessage(InputFile::failureText(Language::kCouldntLoadFile(), path, reason));
 }
 
 // The CSV and vCard roads work on grid 0, whatever page a workbook left on show.
@@ -69,12 +70,21 @@ void readCSVIntoGrid0(ImportWindow& window, const QString& path)
 {
     cEditableListbox& grid = requireObject(window.importGrid(0), "LB_Data(0)");
     cPopup& popup = requireObject(window.importEncodingPopup(), "PU_Encoding");
+    int leftOut = 0;
     {
+        // Hidden until the headings are guessed too: their assignments yield, and a paint then
+        // would show the heading row still among the data.
         ImportFill fill(&grid);
-        FolderItemExtensions::readCSVIntoListbox(path, grid, popup);
+        leftOut = FolderItemExtensions::readCSVIntoListbox(path, grid, popup);
+        ImportRoad::guessHeaders(window);
     }
-    ImportRoad::guessHeaders(window);
     ImportRoad::assignContactsToListbox(grid);
+    if (leftOut > 0) {
+        const int kept = ImportRoad::kMaxGridColumns;
+        showMessage(Language::LoadString(Language::kColumnsLeftOut(),
+            { QDir::toNativeSeparators(path), QString::number(qint64(kept) + leftOut),
+                QString::number(kept), QString::number(leftOut) }));
+    }
 }
 
 QString fileNamed(const QString& key, const QString& path)
@@ -136,15 +146,15 @@ void workbookRoad(ImportWindow& window, const QString& path, bool handedOver)
 }
 
 // Runs one road; a failure on the way is shown and answers false.
-template <typename Road> bool runRoad(Road&& road)
+template <typename Road> bool runRoad(const QString& path, Road&& road)
 {
     try {
         road();
         return true;
     } catch (const RuntimeException& e) {
-        showReadFailure(e.message());
+        showReadFailure(path, e.message());
     } catch (const std::exception& e) {
-        showReadFailure(QString::fromLocal8Bit(e.what()));
+        showReadFailure(path, QString::fromLocal8Bit(e.what()));
     }
     return false;
 }
@@ -192,7 +202,19 @@ QStringList getOpenedFiles()
 bool checkFile(ImportWindow& window, const QString& path)
 {
     const QString ext = extensionOf(path);
-    switch (kindOf(path)) {
+    const FileKind kind = kindOf(path);
+    // Workbooks have caps of their own on what they unpack.
+    const qint64 maxBytes
+        = kind == FileKind::CSV || kind == FileKind::vCard ? InputFile::kMaxTextFileBytes : -1;
+    // A file that is not there is told by the road that reads it, as before.
+    const QFileInfo info(path);
+    if (info.exists() || path.contains(QChar::ReplacementCharacter)) {
+        if (const QString problem = InputFile::problemWith(path, maxBytes); !problem.isEmpty()) {
+            showReadFailure(path, problem);
+            return false;
+        }
+    }
+    switch (kind) {
     case FileKind::CSV:
     case FileKind::vCard:
         return true;
@@ -208,7 +230,8 @@ bool checkFile(ImportWindow& window, const QString& path)
     if (book->load(path))
         return true;
     QString message
-        = Language::kCouldntLoadFile() + LineEnd::text() + book->errorMessage() + LineEnd::text();
+        = InputFile::failureText(Language::kCouldntLoadFile(), path, book->errorMessage())
+        + LineEnd::text();
     if (QFileInfo(path).fileName().size() > 10)
         message += QLatin1Char(' ') + Language::LoadString(Language::kTryToRename(), { ext });
     showMessage(message);
@@ -222,14 +245,14 @@ bool openAcceptedFile(ImportWindow& window, const QString& path, bool handedOver
     switch (kind) {
     case FileKind::CSV:
         window.importSetTitle(title);
-        return runRoad([&] { csvRoad(window, path); });
+        return runRoad(path, [&] { csvRoad(window, path); });
     case FileKind::vCard:
         window.importSetTitle(title);
-        return runRoad([&] { vCardRoad(window, path); });
+        return runRoad(path, [&] { vCardRoad(window, path); });
     case FileKind::Workbook:
         if (!handedOver)
             window.importSetTitle(title);
-        return runRoad([&] { workbookRoad(window, path, handedOver); });
+        return runRoad(path, [&] { workbookRoad(window, path, handedOver); });
     case FileKind::Unknown:
         break;
     }
@@ -239,7 +262,7 @@ bool openAcceptedFile(ImportWindow& window, const QString& path, bool handedOver
 
 bool showHandedOverWorkbook(ImportWindow& window)
 {
-    return runRoad([&] { workbookRoad(window, QString(), true); });
+    return runRoad(QString(), [&] { workbookRoad(window, QString(), true); });
 }
 
 void openFileCheckAndshow(ImportWindow& window)
@@ -276,7 +299,7 @@ void PU_Encoding_evChange(ImportWindow& window)
     const QString path = window.importCSVFile();
     if (path.isEmpty())
         return; // the popup only shows once a CSV file was opened
-    runRoad([&] {
+    runRoad(path, [&] {
         selectFirstPage(window);
         readCSVIntoGrid0(window, path);
     });

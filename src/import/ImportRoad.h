@@ -47,6 +47,10 @@ bool openAcceptedFile(ImportWindow& window, const QString& path, bool handedOver
 // recent-files list left alone. Answers false after showing a failure.
 bool showHandedOverWorkbook(ImportWindow& window);
 
+// The most columns a grid takes from a file, as a worksheet of old Excel held: more would
+// freeze the window and no contact has that many fields.
+constexpr int kMaxGridColumns = 255;
+
 // --- workbooks ---------------------------------------------------------------------------
 // Every sheet of the window's book on its own page, tab i for sheet i; headings of the first
 // sheet recognised.
@@ -84,5 +88,6 @@ namespace FolderItemExtensions
 // The CSV file into grid: every record that is not blank one row, values trimmed. While popup
 // has no selection the encoding is guessed from the bytes and its row selected (quietly);
 // otherwise the selected row's encoding is used. IOException when the file can't be read.
-void readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popup);
+// Columns past ImportRoad::kMaxGridColumns are left out; answers how many were.
+int readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popup);
 } // namespace FolderItemExtensions

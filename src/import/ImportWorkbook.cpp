@@ -14,13 +14,14 @@
 #include "tabs/CustomTabPanelTabs.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace
 {
 
 // The grid shows sheet columns A to IU at most.
-constexpr int kLastGridColumn = 254;
+constexpr int kLastGridColumn = ImportRoad::kMaxGridColumns - 1;
 
 std::pair<cEditableListbox*, ListBox*> pageControls(ImportWindow& window, qint64 index)
 {
@@ -53,7 +54,7 @@ void fillGridFromSheet(cEditableListbox& grid, const xl::Sheet& sheet)
         grid.setColumnTag(c, QString(QStringLiteral("$§") + letters));
     }
 
-    ListBox::BulkFill fill(grid);
+    ListBox::BulkFill fill(grid, std::max(0, lastRow - firstRow));
     ListBoxCells::Builder cells;
     for (int row = firstRow; row < lastRow; ++row) {
         // Grid column c shows sheet column c, so columns left of the used range stay empty.
@@ -83,6 +84,9 @@ void showData(ImportWindow& window)
 
     CustomTabPanelTabs& tabs = requireObject(window.importTabBar(), "CTP");
     tabs.clear();
+    // Each grid stays hidden until its rows are in and the shown one's headings are guessed:
+    // the yields of the assignments would otherwise paint a grid still holding its heading row.
+    std::vector<std::unique_ptr<ImportFill>> filling;
     const QList<xl::Sheet*> sheets = book->sheets();
     for (qsizetype i = 0; i < sheets.size(); ++i) {
         const xl::Sheet* sheet = sheets.at(i);
@@ -92,7 +96,7 @@ void showData(ImportWindow& window)
         const auto [grid, fieldList] = pageControls(window, i);
         cEditableListbox& target = requireObject(grid, "LB_Data");
         Q_UNUSED(fieldList);
-        ImportFill fill(&target);
+        filling.push_back(std::make_unique<ImportFill>(&target));
         fillGridFromSheet(target, *sheet);
         ListboxExtensions::optimizeColumnWidths(&target, 50);
         assignContactsToListbox(target);
@@ -104,6 +108,7 @@ void showData(ImportWindow& window)
     guessHeaders(window);
     // Field list 0 stays from the file before; its counts must be this sheet's.
     showFieldCounts(window);
+    filling.clear();
     window.importEnableExportButtons();
     window.importSetStatusText(Language::kAssignColumns());
 }

@@ -29,15 +29,6 @@ QPoint pointerPosition()
     return pointerSource() ? pointerSource()() : QCursor::pos();
 }
 
-// The text up to its first line end; a lone CR or LF ends the line as well, as in the grid.
-QString firstLine(const QString& text)
-{
-    const QString first = StringExtensions::getFirstRow(text);
-    const auto end = std::find_if(first.cbegin(), first.cend(),
-        [](QChar ch) { return ch == QLatin1Char('\r') || ch == QLatin1Char('\n'); });
-    return end == first.cend() ? first : first.left(end - first.cbegin());
-}
-
 qint64 textWidth(const ListBox& list, const QString& text)
 {
     return StringExtensions::getWidthInPixel(
@@ -63,7 +54,8 @@ void optimizeColumnWidths(ListBox* listPtr, qint64 lastRow)
             list.setColumnResizable(c, false);
         } else {
             for (qint64 r = 0; r <= lastMeasured; ++r) {
-                qint64 cellWidth = textWidth(list, firstLine(list.Cell(int(r), c)));
+                qint64 cellWidth
+                    = textWidth(list, ListBox::shownLine(list.CellView(int(r), c)).toString());
                 if (c == 0) {
                     const QImage picture = list.RowPicture(int(r));
                     if (!picture.isNull())

@@ -7,6 +7,13 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <deque>
+
+namespace
+{
+// No menu shows more entries than this, whatever limit it was given.
+constexpr qint64 kMaxShownLimit = 1000;
+} // namespace
 
 RecentItemsManager::RecentItemsManager(QMenu* parent)
     : mParent(parent)
@@ -134,6 +141,11 @@ void RecentItemsManager::setData(const QByteArray& data)
         ~Done() { reading = false; }
     } done { mReading };
 
+    // Only the newest records can reach the menu; looking each one up on disk is what costs,
+    // so a list of millions of records reads as fast as one of a few. A few more than the menu
+    // shows stand in for entries whose files went.
+    const qsizetype lookedAt = qsizetype(std::min<qint64>(Limit(), kMaxShownLimit)) * 4;
+    std::deque<std::pair<qsizetype, qsizetype>> newest; // offset and length of each record
     const qsizetype size = data.size();
     qsizetype p = 0;
     while (size - p >= 2) {
@@ -143,12 +155,25 @@ void RecentItemsManager::setData(const QByteArray& data)
         const qsizetype available = std::max<qsizetype>(size - p - 4, 0);
         // A negative length takes no bytes; a length past the end takes what is there.
         const qsizetype taken = std::clamp<qsizetype>(length, 0, available);
-        const QString text = QString::fromUtf8(data.constData() + std::min(p + 4, size), taken);
+        newest.emplace_back(std::min(p + 4, size), taken);
+        if (qsizetype(newest.size()) > lookedAt)
+            newest.pop_front();
         p += 4 + taken;
-        const std::optional<QString> file = RecentItemsMenuItem::resolve(text);
-        if (file && QFileInfo(*file).isFile())
-            Add(*file);
     }
+
+    QStringList files; // newest first
+    for (auto record = newest.crbegin(); record != newest.crend() && files.size() < Limit();
+         ++record) {
+        const QString text = QString::fromUtf8(data.constData() + record->first, record->second);
+        const std::optional<QString> file = RecentItemsMenuItem::resolve(text);
+        if (!file || !QFileInfo(*file).isFile())
+            continue;
+        if (std::none_of(files.cbegin(), files.cend(),
+                [&](const QString& listed) { return Equals(listed, *file); }))
+            files.append(*file);
+    }
+    for (auto file = files.crbegin(); file != files.crend(); ++file)
+        Add(*file);
 }
 
 void RecentItemsManager::Clear()

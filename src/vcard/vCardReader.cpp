@@ -3,8 +3,9 @@
 #include "app/Language.h"
 #include "contact/Contact.h"
 #include "platform/base/BulkHeap.h"
+#include "platform/base/Exceptions.h"
 #include "platform/base/FileBytes.h"
-#include "platform/base/LineEnd.h"
+#include "platform/base/InputFile.h"
 #include "platform/base/UiServices.h"
 #include "platform/base/Yield.h"
 #include "platform/text/ByteOrderMark.h"
@@ -157,17 +158,23 @@ std::optional<QList<std::shared_ptr<Contact>>> readFiles(const QStringList& file
         if (path.isEmpty() || !QFileInfo::exists(path))
             return std::nullopt;
         QString failure;
-        FileBytes file;
-        if (!file.load(path)) {
-            failure = file.errorString();
-        } else {
-            Result read = readBytes(file.bytes());
-            contacts.append(read.contacts);
-            failure = read.failure;
+        try {
+            QFile opened;
+            InputFile::open(opened, path, InputFile::kMaxTextFileBytes);
+            FileBytes file;
+            if (!file.load(opened)) {
+                failure = file.errorString();
+            } else {
+                Result read = readBytes(file.bytes());
+                contacts.append(read.contacts);
+                failure = read.failure;
+            }
+        } catch (const IOException& e) {
+            failure = e.message();
         }
         if (!failure.isNull()) {
             UiServices::instance().showMessage(
-                Language::kCouldntReadvCardFile() + LineEnd::text() + failure, QString(),
+                InputFile::failureText(Language::kCouldntReadvCardFile(), path, failure), QString(),
                 UiServices::MessageIcon::Warning);
             return contacts;
         }

@@ -347,6 +347,8 @@ void TestApp::openDocumentRoutesByKind_data()
     QTest::addRow("xlsx") << "book.xlsx" << true
                           << QStringList { "checkFile book.xlsx", "showData" };
     QTest::addRow("refused") << "notes.txt" << false << QStringList { "checkFile notes.txt" };
+    // There, but no file to read: the window's check says why.
+    QTest::addRow("folder") << "folder.csv" << false << QStringList { "checkFile folder.csv" };
 }
 
 void TestApp::openDocumentRoutesByKind()
@@ -356,7 +358,10 @@ void TestApp::openDocumentRoutesByKind()
     QFETCH(QStringList, calls);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    touch(path);
+    if (name.startsWith(QLatin1String("folder")))
+        QVERIFY(QDir().mkpath(path));
+    else
+        touch(path);
     App app;
     RecordingWindow window;
     window.accept = accept;
@@ -372,7 +377,6 @@ void TestApp::openDocumentOfMissingFileOnlyTellsTheUser_data()
     QTest::addColumn<bool>("told");
     QTest::addRow("missing") << QStringLiteral("/nonexistent/folder/list.csv") << true;
     QTest::addRow("empty") << QString() << false;
-    QTest::addRow("folder") << QDir::tempPath() << true;
 }
 
 void TestApp::openDocumentOfMissingFileOnlyTellsTheUser()

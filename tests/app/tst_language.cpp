@@ -185,6 +185,7 @@ static const QList<QPair<QString, QString>>& expectedCatalogue()
         { QStringLiteral("kCouldntLoadFile"), QStringLiteral("The file couldn't be read.") },
         { QStringLiteral("kTryToRename"), QStringLiteral("Try renaming the file to something shorter like \"123.^1\". If that doesn't help make sure that the file is on your local machine, sometimes there are problems with the access privileges if it is not.") },
         { QStringLiteral("kCouldntReadvCardFile"), QStringLiteral("Can't read the vCard file.") },
+        { QStringLiteral("kColumnsLeftOut"), QStringLiteral("The file \"^1\" has ^2 columns; only the first ^3 are shown, ^4 were left out.") },
         { QStringLiteral("kNumOfReplacementsHaveBeenExecuted"), QStringLiteral("^1 substitutions were made. You can undo the action by hitting ctrl-z.") },
         { QStringLiteral("kAppName"), QStringLiteral("Tolvane") },
         { QStringLiteral("kAppDescription"), QStringLiteral("converts excel, csv and vCards to Outlook, excel, csv or vCards") },

@@ -511,6 +511,9 @@ void tst_StringExtensions::centuryCompletion_data()
     QTest::addRow("last-piece-not-above") << "85.02.01" << 2026 << "85.02.01";
     QTest::addRow("with-time") << "01.02.85 10:30" << 2026 << "01.02.85 10:30";
     QTest::addRow("mixed-separators") << "1.2-85" << 2026 << "1.2-85";
+    QTest::addRow("four-pieces") << "1.2.3.85" << 2026 << "1.2.3.85";
+    QTest::addRow("dot-then-slashes") << "1.5/2/85" << 2026 << "1.5/2/85";
+    QTest::addRow("slashes-then-dash") << "-1/2/85" << 2026 << "-1/2/1985";
     QTest::addRow("letters-count-zero") << "ab.cd.ef" << 2026 << "ab.cd.ef";
     QTest::addRow("empty") << "" << 2026 << "";
     QTest::addRow("digit-then-letter") << "01.02.9x" << 2005 << "01.02.199x";

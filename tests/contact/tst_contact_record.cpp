@@ -40,6 +40,7 @@ private slots:
     void genderValueLooksValid();
 
     void initWithListboxData();
+    void initFromManyRowsOfOneGrid();
     void initKeepsCustomValueOfEmptiedCell();
     void initWithoutFieldList();
     void customFieldsData();
@@ -357,6 +358,72 @@ void TestContactRecord::initWithListboxData()
     QVERIFY(fieldList.asked.contains("A"));
     QVERIFY(!c.customFieldValues().hasKey("Unknown"));
     QVERIFY(!c.customFieldValues().hasKey("A"));
+}
+
+// A grid that tells when its headings change, as the window's grid does.
+class RevisedGridDouble : public GridDouble
+{
+public:
+    std::optional<quint64> revision;
+    std::optional<quint64> headingsRevision() const override { return revision; }
+};
+
+void TestContactRecord::initFromManyRowsOfOneGrid()
+{
+    RevisedGridDouble grid;
+    grid.revision = 1;
+    grid.headings = { "first name", "Hobby", "mobile", "Unknown" };
+    grid.rows = { { "Anna", "chess", "0170", "x" }, { "Ben", "chess", "", "y" },
+        { "Cara", "golf", "0171", "z" } };
+    FieldListDouble fieldList;
+    fieldList.names = { "hobby" };
+    GridColumnFields columns(&fieldList);
+
+    QList<std::shared_ptr<Contact>> made;
+    for (qint64 row = 0; row < 2; ++row) {
+        made.append(std::make_shared<Contact>());
+        made.last()->initWithListboxData(grid, row, columns);
+    }
+    // The headings were looked up for the first row only.
+    QCOMPARE(fieldList.asked, (QStringList { "Hobby", "Unknown" }));
+    QCOMPARE(made.at(0)->firstName, QString("Anna"));
+    QCOMPARE(made.at(1)->firstName, QString("Ben"));
+    QCOMPARE(made.at(0)->customFieldValues().value("Hobby"), QString("chess"));
+    QCOMPARE(made.at(1)->customFieldValues().value("Hobby"), QString("chess"));
+    QCOMPARE(made.at(0)->getMobilePhoneNumbers(), QStringList { "0170" });
+    QVERIFY(made.at(1)->getMobilePhoneNumbers().isEmpty());
+
+    // Headings changed between rows are read anew: an assigned column, a new column.
+    grid.headings[0] = "last name";
+    grid.headings[3] = "home address city";
+    ++*grid.revision;
+    Contact renamed;
+    renamed.initWithListboxData(grid, 2, columns);
+    QCOMPARE(renamed.lastName, QString("Cara"));
+    QVERIFY(renamed.firstName.isEmpty());
+    QCOMPARE(renamed.homeCity, QString("z"));
+    QCOMPARE(renamed.customFieldValues().value("Hobby"), QString("golf"));
+
+    // Another grid is mapped for itself, whatever its revision.
+    RevisedGridDouble other;
+    other.revision = grid.revision;
+    other.headings = { "mobile", "first name" };
+    other.rows = { { "0172", "Dora" } };
+    Contact fromOther;
+    fromOther.initWithListboxData(other, 0, columns);
+    QCOMPARE(fromOther.firstName, QString("Dora"));
+    QCOMPARE(fromOther.getMobilePhoneNumbers(), QStringList { "0172" });
+
+    // A grid that cannot tell is mapped for every row.
+    grid.revision.reset();
+    grid.headings[0] = "company";
+    Contact unrevised;
+    unrevised.initWithListboxData(grid, 0, columns);
+    QCOMPARE(unrevised.businessName, QString("Anna"));
+    grid.headings[0] = "first name";
+    unrevised.initWithListboxData(grid, 1, columns);
+    QCOMPARE(unrevised.firstName, QString("Ben"));
+    QCOMPARE(unrevised.businessName, QString("Anna"));
 }
 
 void TestContactRecord::initKeepsCustomValueOfEmptiedCell()

@@ -8,6 +8,8 @@
 #include "contact/Contact.h"
 #include "import/FileTypes1.h"
 #include "import/ImportRoad.h"
+#include "import/cEditableListbox.h"
+#include "platform/base/InputFile.h"
 #include "platform/base/LineEnd.h"
 #include "platform/ui/ScriptedUiServices.h"
 
@@ -16,6 +18,10 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestImportRoad : public QObject
 {
@@ -287,7 +293,8 @@ private slots:
         QVERIFY(window.book);
         const QString error = window.book->errorMessage();
         QVERIFY(!error.isEmpty());
-        QString expected = Language::kCouldntLoadFile() + LineEnd::text() + error + LineEnd::text();
+        QString expected = Language::kCouldntLoadFile() + LineEnd::text() + '"'
+            + QDir::toNativeSeparators(path) + '"' + LineEnd::text() + error + LineEnd::text();
         if (advice)
             expected += " " + Language::LoadString(Language::kTryToRename(), { "xls" });
         QCOMPARE(ui->messages(), QStringList { expected });
@@ -306,7 +313,8 @@ private slots:
         const QString csv = writeBytes("later.csv", "x\n");
         open(window, *ui, { book, csv });
         QCOMPARE(ui->messages(),
-            QStringList { Language::kCouldntLoadFile() + LineEnd::text() + "no room for page 1" });
+            QStringList { Language::kCouldntLoadFile() + LineEnd::text() + '"'
+                + QDir::toNativeSeparators(book) + '"' + LineEnd::text() + "no room for page 1" });
         QVERIFY(!window.importGrid(0)->isHidden()); // not left hidden from its fill
         QCOMPARE(window.importGrid(0)->ListCount(), 2);
         QVERIFY(window.recent.isEmpty());
@@ -325,6 +333,131 @@ private slots:
         // The failure ends the command: the next file is not opened.
         QCOMPARE(window.title, QStringLiteral("gone.csv"));
         QCOMPARE(window.importGrid(0)->ListCount(), 0);
+    }
+
+    // Names that stand for no regular file, or for one no contact list can be: each is refused
+    // before anything reads it (a FIFO would block, /dev/zero never ends) with the file's name
+    // and the reason.
+    void notAContactFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        auto fifo = [this](const QString& name) {
+            const QString path = mDir.filePath(name);
+            if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+                qFatal("cannot make a FIFO");
+            return path;
+        };
+        auto huge = [this](const QString& name) {
+            QFile file(mDir.filePath(name));
+            // Sparse: takes no room on disk.
+            if (!file.open(QIODevice::WriteOnly) || !file.resize(InputFile::kMaxTextFileBytes + 1))
+                qFatal("cannot make a large file");
+            return file.fileName();
+        };
+        const QString folder = mDir.filePath("folder.csv");
+        QDir().mkpath(folder);
+        const QString zero = mDir.filePath("zero.vcf");
+        QFile::link("/dev/zero", zero);
+        const QByteArray latin1Name = QFile::encodeName(mDir.path()) + "/caf\xe9.csv";
+        const int fd = ::open(latin1Name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            qFatal("cannot write fixture");
+        ::close(fd);
+        QTest::addRow("fifo-csv") << fifo("pipe.csv") << "pipe (FIFO)";
+        QTest::addRow("fifo-vcf") << fifo("pipe.vcf") << "pipe (FIFO)";
+        QTest::addRow("fifo-xlsx") << fifo("pipe.xlsx") << "pipe (FIFO)";
+        QTest::addRow("dev-zero-behind-vcf") << zero << "device";
+        QTest::addRow("folder-named-csv") << folder << "folder";
+        QTest::addRow("folder-without-extension") << mDir.path() << "folder";
+        QTest::addRow("non-utf8-name") << QFile::decodeName(latin1Name) << "not valid UTF-8";
+        QTest::addRow("csv-over-2-gb") << huge("huge.csv") << "too large";
+        QTest::addRow("vcard-over-2-gb") << huge("huge.vcf") << "too large";
+    }
+    void notAContactFileIsRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        window.root.show();
+        open(window, *ui, { path });
+        QCOMPARE(ui->messages().size(), 1);
+        const QString message = ui->messages().first();
+        QVERIFY2(message.startsWith(Language::kCouldntLoadFile()), qPrintable(message));
+        QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        QCOMPARE(window.importGrid(0)->ListCount(), 0);
+        QVERIFY(window.title.isEmpty());
+    }
+
+    // Wider files keep their first 255 columns whole and say how many were left out.
+    void csvColumnCap_data()
+    {
+        QTest::addColumn<int>("widest");
+        QTest::addColumn<int>("wideRow");
+        QTest::addColumn<int>("leftOut");
+        QTest::addRow("within-the-cap") << 255 << 0 << 0;
+        QTest::addRow("one-over") << 256 << 0 << 1;
+        QTest::addRow("wide-heading") << 300 << 0 << 45;
+        QTest::addRow("one-wide-row-later") << 1000 << 2 << 745;
+    }
+    void csvColumnCap()
+    {
+        QFETCH(int, widest);
+        QFETCH(int, wideRow);
+        QFETCH(int, leftOut);
+        QByteArray bytes;
+        for (int row = 0; row < 3; ++row) {
+            const int width = row == wideRow ? widest : 3;
+            for (int c = 0; c < width; ++c)
+                bytes += (c ? "," : "") + QByteArray("r") + QByteArray::number(row) + "c"
+                    + QByteArray::number(c);
+            bytes += "\r\n";
+        }
+        const QString path = writeBytes(QStringLiteral("wide%1.csv").arg(widest), bytes);
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        window.root.show();
+        open(window, *ui, { path });
+        cEditableListbox& grid = *window.importGrid(0);
+        QCOMPARE(grid.ColumnCount(), std::min(widest, 255));
+        QCOMPARE(grid.ListCount(), 3);
+        const int last = std::min(widest, 255) - 1;
+        QCOMPARE(grid.Cell(wideRow, last), QStringLiteral("r%1c%2").arg(wideRow).arg(last));
+        QCOMPARE(grid.Cell((wideRow + 1) % 3, 2), QStringLiteral("r%1c2").arg((wideRow + 1) % 3));
+        if (leftOut == 0) {
+            QCOMPARE(ui->messages(), QStringList());
+            return;
+        }
+        QCOMPARE(ui->messages(),
+            QStringList { Language::LoadString(Language::kColumnsLeftOut(),
+                { QDir::toNativeSeparators(path), QString::number(widest), "255",
+                    QString::number(leftOut) }) });
+    }
+
+    // A read that fails names the file and gives the system's reason, whatever the road.
+    void readFailureNamesTheFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("truncated-vcard")
+            << writeBytes("cut.vcf", "BEGIN:VCARD\r\nFN:Ann\r\n") << "END:VCARD";
+        QTest::addRow("broken-xlsx") << writeBytes("broken.xlsx", "PK\x03\x04 no zip") << "zip";
+        QTest::addRow("broken-xls") << writeBytes("broken.xls", "no compound file") << "xls";
+    }
+    void readFailureNamesTheFile()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        ScopedScriptedUi ui;
+        ImportTestWindow window;
+        window.root.show();
+        open(window, *ui, { path });
+        QVERIFY(!ui->messages().isEmpty());
+        const QString message = ui->messages().first();
+        QVERIFY2(message.contains('"' + QDir::toNativeSeparators(path) + '"'), qPrintable(message));
+        QVERIFY2(message.contains(reason, Qt::CaseInsensitive), qPrintable(message));
     }
 
     void csvRecords_data()

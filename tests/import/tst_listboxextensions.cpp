@@ -178,6 +178,12 @@ void TestListboxExtensions::cellsAndPicturesWiden_data()
         << 1 << "short\nand a very long second line of text" << 0 << "short" << 0;
     QTest::addRow("picture-column-0") << 0 << "text" << 30 << "text" << 46;
     QTest::addRow("picture-other-column") << 1 << "text" << 30 << "text" << 0;
+    // A cell of millions of characters is measured by the part a screen could show.
+    const QString longLine(ListBox::kMaxShownChars * 4, QLatin1Char('m'));
+    const QString shown(ListBox::kMaxShownChars, QLatin1Char('m'));
+    QTest::addRow("huge-single-line") << 1 << longLine << 0 << shown << 0;
+    QTest::addRow("huge-first-line") << 1 << longLine + "\r\nshort" << 0 << shown << 0;
+    QTest::addRow("line-end-within-the-prefix") << 1 << "mm\n" + longLine << 0 << "mm" << 0;
 }
 
 void TestListboxExtensions::cellsAndPicturesWiden()

@@ -272,6 +272,13 @@ private slots:
         QTest::addRow("folder-is-no-file") << record(mFiles.path().toUtf8()) << QStringList {};
         QTest::addRow("invalid-utf8")
             << record("/\xff\xfe/x") + good1 << QStringList { "good1.xlsx" };
+        // Only the newest records are looked up: four times what the menu shows (limit 5).
+        QTest::addRow("gone-among-the-newest-skipped")
+            << good1 + deleted.repeated(3) + good2 << QStringList { "good2.xlsx", "good1.xlsx" };
+        QTest::addRow("older-than-the-newest-twenty-ignored")
+            << good1 + deleted.repeated(20) << QStringList {};
+        QTest::addRow("huge-list-reads-its-end") << good1 + deleted.repeated(100000) + good2
+                + good1.repeated(3) << QStringList { "good1.xlsx", "good2.xlsx" };
     }
 
     void readDamagedData()

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -675,6 +676,107 @@ void emptyFilesAreReported(const QString& files)
     QVERIFY(program.ui().messages().last().contains(QStringLiteral("empty.vcf")));
 }
 
+// Names that stand for no contact file: each is refused with its name and the reason, by
+// menu, on the command line and handed over, and the window stays as it was.
+void notAContactFileIsRefused(const QString& files)
+{
+    const QString fifo = QDir(files).filePath(QStringLiteral("pipe.csv"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString zero = QDir(files).filePath(QStringLiteral("zero.vcf"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString folder = QDir(files).filePath(QStringLiteral("folder.vcf"));
+    QVERIFY(QDir().mkpath(folder));
+    QFile huge(QDir(files).filePath(QStringLiteral("huge.csv")));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(2) * 1024 * 1024 * 1024 + 1));
+    huge.close();
+
+    Program program({ folder });
+    QCOMPARE(program.ui().messages().size(), 1);
+    QVERIFY(program.ui().messages().last().contains(folder));
+    QVERIFY(program.ui().messages().last().contains(QStringLiteral("folder")));
+    program.openByMenu({ peopleCsv(files) });
+    const int rows = program.rowCount();
+    QCOMPARE(rows, 2);
+    const struct {
+        QString path;
+        QString reason;
+    } refused[] = { { fifo, QStringLiteral("pipe") }, { zero, QStringLiteral("device") },
+        { huge.fileName(), QStringLiteral("too large") } };
+    for (const auto& [path, reason] : refused) {
+        program.openByMenu({ path });
+        const QString message = program.ui().messages().last();
+        QVERIFY2(message.contains(path) && message.contains(reason), qPrintable(message));
+        QCOMPARE(program.rowCount(), rows);
+    }
+    program.handOver(fifo);
+    QVERIFY(program.ui().messages().last().contains(fifo));
+    QCOMPARE(program.ui().messages().size(), 5);
+    QCOMPARE(program.rowCount(), rows);
+}
+
+void readFailuresNameTheFile(const QString& files)
+{
+    Program program;
+    const QString book = writeFile(files, QStringLiteral("broken.xlsx"), "PK\x03\x04 broken");
+    const QString cards = writeFile(files, QStringLiteral("cut.vcf"), "BEGIN:VCARD\r\nFN:Ann\r\n");
+    for (const QString& file : { book, cards }) {
+        program.openByMenu({ file });
+        const QString message = program.ui().messages().last();
+        QVERIFY2(message.contains(QLatin1Char('"') + file + QLatin1Char('"')), qPrintable(message));
+    }
+}
+
+// A CSV file of 300 columns shows its first 255, and says so.
+void wideCsvKeepsItsFirstColumns(const QString& files)
+{
+    QByteArray bytes;
+    for (int row = 0; row < 2; ++row) {
+        for (int c = 0; c < 300; ++c)
+            bytes += (c ? "," : "") + QByteArray::number(row * 1000 + c);
+        bytes += "\r\n";
+    }
+    Program program;
+    program.openByMenu({ writeFile(files, QStringLiteral("wide.csv"), bytes) });
+    QCOMPARE(program.headings().size(), 255);
+    QCOMPARE(program.row(1).at(254), QStringLiteral("1254"));
+    QCOMPARE(program.ui().messages().size(), 1);
+    QVERIFY(program.ui().messages().first().contains(QStringLiteral("45 were left out")));
+}
+
+// One huge cell neither freezes the opening nor makes its column wider than a screen; the cell
+// keeps every character.
+void hugeCellGetsABoundedColumn(const QString& files)
+{
+    const QByteArray huge(300000, 'w');
+    Program program;
+    program.openByMenu(
+        { writeFile(files, QStringLiteral("huge-cell.csv"), "name,note\r\nAnn," + huge + "\r\n") });
+    QCOMPARE(program.row(1).at(1).size(), huge.size());
+    const QStringList widths = program.grid().ColumnWidths().split(QLatin1Char(','));
+    QCOMPARE(widths.size(), 2);
+    const QFontMetrics metrics(program.grid().ListFont());
+    const int screenful = metrics.horizontalAdvance(QString(ListBox::kMaxShownChars, 'w')) + 10;
+    QVERIFY2(
+        widths.at(1).toInt() <= screenful + program.grid().Width(), qPrintable(widths.join(',')));
+}
+
+// A recent-files list grown to megabytes starts as fast as a short one: its newest entries
+// make the menu.
+void hugeRecentListShowsItsNewest(const QString& files)
+{
+    const QString book = peopleWorkbook(files);
+    DataFolder data = newDataFolder();
+    QDir().mkpath(data->filePath(QStringLiteral("Tolvane")));
+    const QByteArray gone = recentRecord(QDir(files).filePath(QStringLiteral("gone/old.xlsx")));
+    writeFile(data->filePath(QStringLiteral("Tolvane")), QStringLiteral("RecentItems2"),
+        gone.repeated(15 * 1024 * 1024 / gone.size()) + recentRecord(book));
+    Program program({}, data);
+    QCOMPARE(program.recentCaptions(), QStringList { QStringLiteral("book.xlsx") });
+    program.openRecent(0);
+    QCOMPARE(program.tabCaptions().size(), 3);
+    QCOMPARE(program.ui().messages(), QStringList());
+}
+
 // --- smaller things a user sees -------------------------------------------------------------
 
 void aboutWindowOpensOverTheMainWindow(const QString&)
@@ -775,6 +877,11 @@ void tst_Scenarios::scenario_data()
     QTest::addRow("missing-command-line-file") << &missingFileOnCommandLineIsReported;
     QTest::addRow("deleted-recent-file") << &deletedRecentFileIsReported;
     QTest::addRow("empty-files") << &emptyFilesAreReported;
+    QTest::addRow("not-a-contact-file") << &notAContactFileIsRefused;
+    QTest::addRow("read-failures-name-the-file") << &readFailuresNameTheFile;
+    QTest::addRow("wide-csv-keeps-first-columns") << &wideCsvKeepsItsFirstColumns;
+    QTest::addRow("huge-cell-bounded-column") << &hugeCellGetsABoundedColumn;
+    QTest::addRow("huge-recent-list") << &hugeRecentListShowsItsNewest;
     QTest::addRow("about-over-main-window") << &aboutWindowOpensOverTheMainWindow;
     QTest::addRow("vcard-birthday-date-only") << &vCardBirthdayShowsTheDateOnly;
     QTest::addRow("open-dialog-all-supported-first") << &openDialogOffersEverySupportedFileFirst;

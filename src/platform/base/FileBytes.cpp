@@ -1,10 +1,10 @@
 #include "platform/base/FileBytes.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
+#include <sys/stat.h>
 #endif
 
 FileBytes::~FileBytes()
@@ -24,18 +24,29 @@ void FileBytes::release()
 
 bool FileBytes::load(const QString& path)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        release();
+        mRead.clear();
+        mView = {};
+        mError = file.errorString();
+        return false;
+    }
+    return load(file);
+}
+
+bool FileBytes::load(QFile& file)
+{
     release();
     mRead.clear();
     mView = {};
     mError.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        mError = file.errorString();
-        return false;
-    }
 #ifdef Q_OS_LINUX
-    const qint64 size = file.size();
-    if (QFileInfo(file).isFile() && size > 0 && size < qint64(PTRDIFF_MAX)) {
+    struct stat info {
+    };
+    const bool regular = ::fstat(file.handle(), &info) == 0 && S_ISREG(info.st_mode);
+    const qint64 size = regular ? qint64(info.st_size) : 0;
+    if (regular && size > 0 && size < qint64(PTRDIFF_MAX)) {
         void* buffer = ::mmap(
             nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (buffer != MAP_FAILED) {
@@ -64,7 +75,10 @@ bool FileBytes::load(const QString& path)
                 return true;
             }
             release();
-            file.seek(0);
+            if (!file.seek(0)) {
+                mError = file.errorString();
+                return false;
+            }
         }
     }
 #endif

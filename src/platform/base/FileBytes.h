@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 
 // The whole content of a file, for readers that scan it once. A regular file is read into one
@@ -18,6 +19,8 @@ public:
 
     // False with errorString() set when the file cannot be opened or read.
     bool load(const QString& path);
+    // The same for a file already open for reading, read from its start.
+    bool load(QFile& file);
 
     QByteArrayView bytes() const { return mView; }
     const QString& errorString() const { return mError; }

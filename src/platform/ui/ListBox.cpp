@@ -79,10 +79,11 @@ int sign(int v)
 
 // --- BulkFill ------------------------------------------------------------------------------
 
-ListBox::BulkFill::BulkFill(ListBox& list)
+ListBox::BulkFill::BulkFill(ListBox& list, int expectedRows)
     : mList(&list)
 {
     ++list.mBulkDepth;
+    list.mModel->reserveRows(expectedRows);
 }
 
 ListBox::BulkFill::~BulkFill()
@@ -256,6 +257,14 @@ QStringView ListBox::CellView(int row, int column) const
     return mModel->cellView(row, column);
 }
 
+QStringView ListBox::shownLine(QStringView text)
+{
+    const QStringView head = text.first(std::min(text.size(), kMaxShownChars));
+    const auto lineEnd = std::find_if(head.cbegin(), head.cend(),
+        [](QChar ch) { return ch == QLatin1Char('\r') || ch == QLatin1Char('\n'); });
+    return head.first(lineEnd - head.cbegin());
+}
+
 void ListBox::setCell(int row, int column, const QString& text)
 {
     mModel->setCell(row, column, text);
@@ -326,6 +335,11 @@ void ListBox::setColumnTag(int column, const QVariant& tag)
 QString ListBox::Heading(int column) const
 {
     return mModel->heading(column);
+}
+
+quint64 ListBox::HeadingsRevision() const
+{
+    return mModel->headingsRevision();
 }
 
 void ListBox::setHeading(int column, const QString& text)
@@ -849,12 +863,7 @@ void ListBox::paintCell(QPainter* painter, const QRect& rect, int row, int colum
             [&] { textDone = Event_CellTextPaint(g, row, column, x, baseline); });
     }
     if (!textDone) {
-        QString text = mModel->cell(row, column);
-        // A cell shows its first line only.
-        const auto lineEnd = std::find_if(text.cbegin(), text.cend(),
-            [](QChar ch) { return ch == QLatin1Char('\r') || ch == QLatin1Char('\n'); });
-        if (lineEnd != text.cend())
-            text.truncate(lineEnd - text.cbegin());
+        const QString text = shownLine(mModel->cellView(row, column)).toString();
         painter->setFont(font);
         painter->setPen(
             palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));

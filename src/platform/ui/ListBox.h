@@ -67,11 +67,12 @@ public:
     };
     Handlers handlers;
 
-    // While alive, rows added to the list reach the view in one step at the end.
+    // While alive, rows added to the list reach the view in one step at the end. A fill that
+    // knows how many rows it adds says so: the storage then grows once instead of doubling.
     class BulkFill
     {
     public:
-        explicit BulkFill(ListBox& list);
+        explicit BulkFill(ListBox& list, int expectedRows = 0);
         ~BulkFill();
         BulkFill(const BulkFill&) = delete;
         BulkFill& operator=(const BulkFill&) = delete;
@@ -109,6 +110,11 @@ public:
     QString Cell(int row, int column) const;
     // The same text without a copy, for loops that only look at it; valid until the row changes.
     QStringView CellView(int row, int column) const;
+    // What a cell can show on its one line: the text up to its first line end (CR or LF), and
+    // no more than a screen could hold however narrow the font. A cell of millions of
+    // characters is measured and painted by this much of it.
+    static QStringView shownLine(QStringView text);
+    static constexpr qsizetype kMaxShownChars = 1024;
     // Changes by code never raise CellTextChange.
     void setCell(int row, int column, const QString& text);
     QVariant CellTag(int row, int column) const;
@@ -137,6 +143,8 @@ public:
     void setHeadings(const QString& tabJoined);
     bool HasHeading() const;
     void setHasHeading(bool shown);
+    // Changes with every change of a heading or of the column count.
+    quint64 HeadingsRevision() const;
     // Height of the heading row in pixels; 0 when no heading row is shown.
     int HeaderHeight() const;
 

@@ -6,59 +6,14 @@
 #include <new>
 #include <utility>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 namespace
 {
 
 // Stores start small, so a short list costs little, and double up to this size.
 constexpr size_t kFirstStoreBytes = size_t(64) << 10;
 constexpr size_t kLargestStoreBytes = size_t(4) << 20;
-// Stores this large are aligned so the system can back them with huge pages: first touches
-// of fresh memory are a large share of filling a big list, and one fault then serves 2 MB.
-constexpr size_t kHugePageBytes = size_t(2) << 20;
 
 } // namespace
-
-// Rows packed side by side; freed when the last row placed in it (and its builder) let go.
-struct ListBoxCells::Store {
-    size_t refs = 0;
-    size_t capacity = 0; // bytes of data
-    size_t used = 0;
-    char* data = nullptr;
-
-    static Store* create(size_t bytes)
-    {
-        const bool huge = bytes >= kHugePageBytes;
-        if (huge)
-            bytes = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-        void* memory = huge ? std::aligned_alloc(kHugePageBytes, bytes) : std::malloc(bytes);
-        if (!memory)
-            throw std::bad_alloc();
-#ifdef __linux__
-        if (huge)
-            madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
-        auto* store = new (std::nothrow) Store;
-        if (!store) {
-            std::free(memory);
-            throw std::bad_alloc();
-        }
-        store->capacity = bytes;
-        store->data = static_cast<char*>(memory);
-        return store;
-    }
-
-    static void unref(Store* store) noexcept
-    {
-        if (store && --store->refs == 0) {
-            std::free(store->data);
-            delete store;
-        }
-    }
-};
 
 // ---- Layout ----
 
@@ -113,7 +68,7 @@ ListBoxCells ListBoxCells::pack(const std::vector<QStringView>& texts)
 void ListBoxCells::release() noexcept
 {
     if (mStore)
-        Store::unref(mStore);
+        mStore->unref();
     else
         std::free(mBlock);
     mBlock = nullptr;
@@ -219,7 +174,8 @@ void ListBoxCells::erase(int column)
 
 ListBoxCells::Builder::~Builder()
 {
-    Store::unref(mStore);
+    if (mStore)
+        mStore->unref();
 }
 
 void ListBoxCells::Builder::append(QStringView text)
@@ -254,20 +210,20 @@ ListBoxCells ListBoxCells::Builder::place()
     // A row too large for a store gets a block of its own.
     if (bytes > kLargestStoreBytes / 4)
         return pack(mViews);
-    if (!mStore || mStore->capacity - mStore->used < bytes) {
+    if (!mStore || mStore->room() < bytes) {
         // Doubling, but always room for this row (which is at most a quarter of the largest).
         mNextStoreBytes = std::clamp(
             std::max(mNextStoreBytes * 2, bytes), kFirstStoreBytes, kLargestStoreBytes);
+        // The new store's one reference is the builder's own.
         Store* store = Store::create(mNextStoreBytes);
-        store->refs = 1; // the builder's own
-        Store::unref(mStore);
+        if (mStore)
+            mStore->unref();
         mStore = store;
     }
     ListBoxCells cells;
-    cells.mBlock = reinterpret_cast<quint32*>(mStore->data + mStore->used);
+    cells.mBlock = reinterpret_cast<quint32*>(mStore->take(bytes));
     cells.mStore = mStore;
-    ++mStore->refs;
-    mStore->used += bytes;
+    mStore->ref();
     fill(cells.mBlock, mViews, count);
     return cells;
 }

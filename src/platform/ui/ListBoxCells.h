@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/LargeBlocks.h"
+
 #include <QString>
 #include <QStringView>
 #include <string>
@@ -16,7 +18,7 @@
 // own, so an edited or removed row leaves its old place unused until then.
 class ListBoxCells
 {
-    struct Store;
+    using Store = LargeBlocks::Block;
 
 public:
     ListBoxCells() = default;

@@ -93,6 +93,7 @@ void ListBoxModel::setColumnCount(int count)
     count = std::max(0, count);
     if (count == mColumnCount)
         return;
+    ++mHeadingsRevision;
     if (count > mColumnCount) {
         beginInsertColumns(QModelIndex(), mColumnCount, count - 1);
         mColumnCount = count;
@@ -117,6 +118,12 @@ void ListBoxModel::setColumnCount(int count)
         }
     }
     endRemoveColumns();
+}
+
+void ListBoxModel::reserveRows(int count)
+{
+    if (count > 0)
+        mRows.reserve(mRows.size() + size_t(count));
 }
 
 int ListBoxModel::appendRow(ListBoxCells cells, bool defer)
@@ -199,6 +206,7 @@ void ListBoxModel::shiftColumnsLeft(int column)
     }
     mHeadings.removeAt(column);
     mHeadings.append(QString());
+    ++mHeadingsRevision;
     mColumnTags.erase(mColumnTags.begin() + column);
     mColumnTags.emplace_back();
     if (mAnnouncedRows > 0)
@@ -372,6 +380,7 @@ void ListBoxModel::setHeading(int column, const QString& text)
 {
     checkColumn(column);
     mHeadings[column] = text;
+    ++mHeadingsRevision;
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
@@ -379,6 +388,7 @@ void ListBoxModel::setHeadings(const QStringList& headings)
 {
     for (int c = 0; c < mColumnCount; ++c)
         mHeadings[c] = headings.value(c);
+    ++mHeadingsRevision;
     if (mColumnCount > 0)
         emit headerDataChanged(Qt::Horizontal, 0, mColumnCount - 1);
 }

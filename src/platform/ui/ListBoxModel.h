@@ -53,6 +53,8 @@ public:
     int storedColumnCount() const { return mColumnCount; }
     void setColumnCount(int count);
 
+    // Room for count more rows than are stored.
+    void reserveRows(int count);
     // Appending: announced to the view now, or kept pending for flush() when defer is set.
     int appendRow(ListBoxCells cells, bool defer);
     void insertRow(int row, const std::vector<QString>& cells);
@@ -90,6 +92,8 @@ public:
 
     QString heading(int column) const;
     void setHeading(int column, const QString& text);
+    // Changes with every change of a heading or of the column count.
+    quint64 headingsRevision() const { return mHeadingsRevision; }
     void setHeadings(const QStringList& headings);
     QVariant columnTag(int column) const;
     void setColumnTag(int column, const QVariant& tag);
@@ -105,6 +109,7 @@ private:
     std::function<void(int row)> mRowTagMaker;
     int mColumnCount = 0;
     QStringList mHeadings;
+    quint64 mHeadingsRevision = 0;
     std::vector<QVariant> mColumnTags;
     int mAnnouncedRows = 0;
 };

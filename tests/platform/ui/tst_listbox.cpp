@@ -162,6 +162,20 @@ void TestListBox::headingsAndColumnCount()
     QCOMPARE(list.Cell(0, 1), QStringLiteral("b"));
     QCOMPARE(list.Cell(0, 2), QString());
     QCOMPARE(list.Heading(2), QString());
+
+    // Every way a heading or the column count changes gives a new revision; cells do not.
+    const auto changes = [&list](const std::function<void()>& change) {
+        const quint64 before = list.HeadingsRevision();
+        change();
+        return list.HeadingsRevision() != before;
+    };
+    QVERIFY(changes([&] { list.setHeading(1, QStringLiteral("z")); }));
+    QVERIFY(changes([&] { list.setHeadings(QStringLiteral("p\tq")); }));
+    QVERIFY(changes([&] { list.setColumnCount(6); }));
+    QVERIFY(changes([&] { list.ShiftColumnsLeft(0); }));
+    QCOMPARE(list.Heading(0), QStringLiteral("q"));
+    QVERIFY(!changes([&] { list.setCell(0, 0, QStringLiteral("new")); }));
+    QVERIFY(!changes([&] { list.AddRow(QStringList { "1" }); }));
 }
 
 void TestListBox::columnWidths_data()
