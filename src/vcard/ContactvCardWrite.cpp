@@ -220,6 +220,8 @@ QString customFieldIdentifier(const QString& name)
     identifier.remove(u'\r');
     identifier.remove(u'\n');
     identifier.remove(u':');
+    // A dot in a property name marks a group to a reader, which would then lose the value.
+    identifier.replace(u'.', u'-');
     const qsizetype semicolon = identifier.indexOf(u';');
     if (semicolon >= 0)
         identifier.truncate(semicolon);

@@ -16,6 +16,7 @@
 #include "platform/text/TextEncoding.h"
 #include "vcard/vCardBase64.h"
 #include "vcard/vCardFileName.h"
+#include "vcard/vCardReader.h"
 
 using V = SystemInformation::evCardFormatVersion;
 using Field = eNums::eFieldName;
@@ -718,6 +719,12 @@ private slots:
         QTest::addRow("lone-cr") << "p\rq"
                                  << "v"
                                  << "X-PQ:v";
+        QTest::addRow("dot-is-no-group") << "na@acme."
+                                         << "x"
+                                         << "X-NA@ACME-:x";
+        QTest::addRow("dot-inside") << "a.b"
+                                    << "y"
+                                    << "X-A-B:y";
     }
     void customFieldIdentifiers()
     {
@@ -731,6 +738,15 @@ private slots:
         QCOMPARE(lines.size(), 9);
         QCOMPARE(lines.at(6), line);
         QCOMPARE(lines.at(7), QStringLiteral("NOTE:"));
+        // Whatever the name became, the value reads back.
+        const vCardReader::Result back
+            = vCardReader::readBytes(write(c, V::version40, {}, std::make_shared<cBoolean>(false)));
+        QCOMPARE(back.contacts.size(), 1);
+        const CustomFieldDictionary& fields = back.contacts.first()->customFieldValues();
+        QCOMPARE(fields.count(), 1);
+        QString got = fields.valueAt(0);
+        got.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QCOMPARE(got, value.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
 
     // Skype, profile and GEO values are written as they are, except for their line ends.
