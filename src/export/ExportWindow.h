@@ -32,3 +32,7 @@ public:
     // The window that dialogs are modal within.
     virtual QWidget* exportDialogParent() = 0;
 };
+
+// The checks every export request makes before its dialog: a file loaded and a column of the
+// grid on show assigned. False, after telling the user which is missing, when one fails.
+bool exportRequestCanStart(ExportWindow& window);

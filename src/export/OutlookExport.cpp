@@ -85,14 +85,8 @@ void handleExportToOutlookRequest(ExportWindow& window)
         ui.showMessage(Language::kOutlookIsNotInstalled());
         return;
     }
-    if (!window.exportIsDataLoaded()) {
-        ui.showMessage(Language::kOpenAFile());
+    if (!exportRequestCanStart(window))
         return;
-    }
-    if (window.exportIsNoColumnAssigned()) {
-        ui.showMessage(Language::kYouNeedToAssignAtLeastOneColumn());
-        return;
-    }
 
     // Filling the categories and the modal display both let events through: the window (and
     // the dialog with it) may be closed meanwhile.

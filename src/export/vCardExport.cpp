@@ -195,17 +195,8 @@ TextEncoding getPreferredTextEncoding(ExportWindow& window)
 
 void handleExportTovCardRequest(ExportWindow& window)
 {
-    if (ExportRunGuard::isRunning())
+    if (ExportRunGuard::isRunning() || !exportRequestCanStart(window))
         return;
-    UiServices& ui = UiServices::instance();
-    if (!window.exportIsDataLoaded()) {
-        ui.showMessage(Language::kOpenAFile());
-        return;
-    }
-    if (window.exportIsNoColumnAssigned()) {
-        ui.showMessage(Language::kYouNeedToAssignAtLeastOneColumn());
-        return;
-    }
     if (!showvCardSettings(window))
         return;
     exportTovCard(window);
