@@ -6,6 +6,12 @@
 #include "app/Language.h"
 #include "platform/base/LineEnd.h"
 
+namespace
+{
+// The label the vCard reader gives a line of no stated kind.
+const QLatin1StringView kNoStatedKind("main");
+} // namespace
+
 Contact::Contact() = default;
 
 Contact::~Contact() = default;
@@ -45,9 +51,18 @@ QStringList Contact::getBusinessPhoneNumbers() const
     return getPhoneNumbers(Language::kBusinessPhone());
 }
 
+// A number or address of no stated kind ("main", as most phones and mail programs write it)
+// has no field of its own: it shows, and goes to workbooks and Outlook, as the other one rather
+// than nowhere.
 QStringList Contact::getOtherPhoneNumbers() const
 {
-    return getPhoneNumbers(Language::kOtherPhone());
+    QStringList numbers;
+    for (const phoneNumber& phone : phoneNumbers) {
+        if (phone.label.compare(Language::kOtherPhone(), Qt::CaseInsensitive) == 0
+            || phone.label.compare(kNoStatedKind, Qt::CaseInsensitive) == 0)
+            numbers.append(phone.number);
+    }
+    return numbers;
 }
 
 QStringList Contact::getMobilePhoneNumbers() const
@@ -97,7 +112,13 @@ QStringList Contact::getBusinessEMailaddresses() const
 
 QStringList Contact::getOtherEMailaddresses() const
 {
-    return getEMailAddressesAsStrings(Language::kOtherEmail());
+    QStringList addresses;
+    for (const eMailAddress& mail : eMailAddresses) {
+        if (mail.label.compare(Language::kOtherEmail(), Qt::CaseInsensitive) == 0
+            || mail.label.compare(kNoStatedKind, Qt::CaseInsensitive) == 0)
+            addresses.append(mail.address);
+    }
+    return addresses;
 }
 
 // ---- Whole addresses ----

@@ -191,10 +191,11 @@ void TestContactFields::readListsInStoredOrder()
     QCOMPARE(std::get<QStringList>(c.getFieldValue(eFieldName::mobile)), QStringList({ "m1", "" }));
     QCOMPARE(std::get<QStringList>(c.getFieldValue(eFieldName::homePhone)), QStringList { "h1" });
     QCOMPARE(std::get<QStringList>(c.getFieldValue(eFieldName::businessFax)), QStringList { "f1" });
+    // An address of no stated kind shows as an other one, in its place among them.
     QCOMPARE(std::get<QStringList>(c.getFieldValue(eFieldName::otherEmail)),
-        QStringList({ "o1", "o2" }));
+        QStringList({ "o1", "x", "o2" }));
     QVERIFY(std::get<QStringList>(c.getFieldValue(eFieldName::businessEmail)).isEmpty());
-    QCOMPARE(fieldValueToText(c.getFieldValue(eFieldName::otherEmail)), QString("o1, o2"));
+    QCOMPARE(fieldValueToText(c.getFieldValue(eFieldName::otherEmail)), QString("o1, x, o2"));
 }
 
 void TestContactFields::readPhotoBytesAreTheContactsOwn()

@@ -129,6 +129,8 @@ void TestContactRecord::phoneQueries()
     QCOMPARE(c.getMobilePhoneNumbers(), QStringList({ "m1", "" }));
     QCOMPARE(c.getPhoneNumbers(""), QStringList { "nolabel" });
     QCOMPARE(c.getPhoneNumbers("main"), QStringList { "main1" });
+    // A number of no stated kind would otherwise show in no field.
+    QCOMPARE(c.getOtherPhoneNumbers(), QStringList { "main1" });
     QVERIFY(c.getBusinessFaxNumbers().isEmpty());
     QVERIFY(Contact().getHomePhoneNumbers().isEmpty());
 }
@@ -137,12 +139,12 @@ void TestContactRecord::emailQueries()
 {
     Contact c;
     c.eMailAddresses = { eMailAddress("home email", "a"), eMailAddress("weird", "b"),
-        eMailAddress("Business Email", "c"), eMailAddress("", " d ") };
-    QCOMPARE(c.getEMailAddressesAsStrings(""), QStringList({ "a", "b", "c", " d " }));
-    QCOMPARE(c.getEMailAddresses("").size(), 4);
+        eMailAddress("Business Email", "c"), eMailAddress("", " d "), eMailAddress("MAIN", "e") };
+    QCOMPARE(c.getEMailAddressesAsStrings(""), QStringList({ "a", "b", "c", " d ", "e" }));
+    QCOMPARE(c.getEMailAddresses("").size(), 5);
     QCOMPARE(c.getBusinessEMailaddresses(), QStringList { "c" });
     QCOMPARE(c.getHomeEMailaddresses(), QStringList { "a" });
-    QVERIFY(c.getOtherEMailaddresses().isEmpty());
+    QCOMPARE(c.getOtherEMailaddresses(), QStringList { "e" });
     QCOMPARE(c.getEMailAddresses("WEIRD").first().address, QString("b"));
     QVERIFY(Contact().getEMailAddresses("").isEmpty());
 }

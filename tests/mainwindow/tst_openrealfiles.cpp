@@ -120,7 +120,8 @@ void tst_OpenRealFiles::vCardKeepsWhatItStates()
     const QString vcf = write(dir, QStringLiteral("apple.vcf"),
         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Frank Dawson\r\nitem1.ORG:Lotus\r\n"
         "ADR:;;6544 Battleford Drive;Raleigh;NC;27613;USA\r\nitem2.URL:http\\://lotus.example\r\n"
-        "item2.X-ABLabel:_$!<HomePage>!$_\r\nX-SPOUSE:Kim\r\nEND:VCARD\r\n");
+        "item2.X-ABLabel:_$!<HomePage>!$_\r\nX-SPOUSE:Kim\r\n"
+        "EMAIL;TYPE=INTERNET:frank@lotus.example\r\nTEL:+1 555 0100\r\nEND:VCARD\r\n");
     ScopedScriptedUi ui;
     openFromMenu(*ui, vcf);
     QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" | ")));
@@ -135,6 +136,11 @@ void tst_OpenRealFiles::vCardKeepsWhatItStates()
     QCOMPARE(grid->Cell(0, column(*grid, QStringLiteral("address (other)"))),
         QStringLiteral("6544 Battleford Drive\r\n27613 Raleigh\r\nNC\r\nUSA"));
     QCOMPARE(grid->Cell(0, column(*grid, QStringLiteral("SPOUSE"))), QStringLiteral("Kim"));
+    // An address and a number of no stated kind (as Gmail writes them) show as the other ones.
+    QCOMPARE(grid->Cell(0, column(*grid, QStringLiteral("other email"))),
+        QStringLiteral("frank@lotus.example"));
+    QCOMPARE(
+        grid->Cell(0, column(*grid, QStringLiteral("other phone"))), QStringLiteral("+1 555 0100"));
     // The custom field's name joined the field list.
     QVERIFY(ListboxExtensions::findRowInColumn(winMain::instance().getLBHeaders(),
                 QStringLiteral("SPOUSE"), 0, StringExtensions::eSearchMode::equalsIgnoringCase,
@@ -154,6 +160,8 @@ void tst_OpenRealFiles::vCardKeepsWhatItStates()
     QVERIFY2(card.contains("\r\nADR:;;6544 Battleford Drive\\n27613 Raleigh\\nNC\\nUSA;;;;\r\n"),
         card.constData());
     QVERIFY2(card.contains("SPOUSE: Kim"), card.constData());
+    QVERIFY2(card.contains("frank@lotus.example"), card.constData());
+    QVERIFY2(card.contains("+1 555 0100"), card.constData());
 }
 
 void tst_OpenRealFiles::truncatedVCardKeepsItsLastCard()
