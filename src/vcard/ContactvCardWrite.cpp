@@ -2,6 +2,7 @@
 
 #include "contact/Contact.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QPointer>
 #include <cstring>
@@ -119,6 +120,10 @@ struct CardBuffers {
     QString card; // the card's lines joined with the line end
     QString note; // the NOTE value, escaped, built part by part
     QString scratch; // one composed value before it is escaped
+    // Birthdays are held as the locale's date text; reading one back costs more than writing
+    // the rest of the card, so each distinct text is read once for the locale it was read in.
+    QLocale birthdayLocale;
+    QHash<QString, std::optional<QDate>> birthdays;
 };
 
 class BorrowedBuffers
@@ -246,6 +251,7 @@ public:
         , mCard(buffers.card)
         , mNote(buffers.note)
         , mScratch(buffers.scratch)
+        , mBuffers(buffers)
     {
     }
 
@@ -460,9 +466,29 @@ private:
     }
 
     // 2.1 and 4.0 write 19800517, 3.0 the SQL form 1980-05-17 with a four-digit year.
+    std::optional<QDate> birthdayDate()
+    {
+        const QLocale locale;
+        if (!(mBuffers.birthdayLocale == locale)) {
+            mBuffers.birthdays.clear();
+            mBuffers.birthdayLocale = locale;
+        }
+        auto known = mBuffers.birthdays.constFind(mContact.birthdate);
+        if (known != mBuffers.birthdays.cend())
+            return *known;
+        // Enough for every day of a long lifetime in a few forms; past that, start again.
+        if (mBuffers.birthdays.size() >= 100000)
+            mBuffers.birthdays.clear();
+        const std::optional<QDate> date = DateReader::readDate(mContact.birthdate, locale);
+        mBuffers.birthdays.insert(mContact.birthdate, date);
+        return date;
+    }
+
     void writeBirthday()
     {
-        const std::optional<QDate> date = DateReader::readDate(mContact.birthdate, QLocale());
+        if (mContact.birthdate.isEmpty())
+            return;
+        const std::optional<QDate> date = birthdayDate();
         if (!date || !date->isValid())
             return;
         const bool digitsOnly = mVersion == Version::version21 || mVersion == Version::version40;
@@ -570,6 +596,7 @@ private:
     CardText mCard;
     CardText mNote;
     CardText mScratch;
+    CardBuffers& mBuffers;
     qsizetype mNoteParts = 0;
     QString mHomeAddress;
     QString mBusinessAddress;

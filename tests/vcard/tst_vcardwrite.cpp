@@ -515,6 +515,27 @@ private slots:
         }
     }
 
+    // The same text read in another locale is another day: what was read for one locale is
+    // not taken for the next.
+    void birthdayTextFollowsTheLocale()
+    {
+        Contact c;
+        c.birthdate = QStringLiteral("03/04/1980");
+        {
+            LocaleScope scope { locale("en_US") };
+            QCOMPARE(linesStartingWith(splitCard(write(c, V::version30)), { "BDAY" }),
+                QStringList { "BDAY:1980-03-04" });
+        }
+        {
+            LocaleScope scope { locale("en_GB") };
+            QCOMPARE(linesStartingWith(splitCard(write(c, V::version30)), { "BDAY" }),
+                QStringList { "BDAY:1980-04-03" });
+            c.birthdate = QStringLiteral("05/06/1981");
+            QCOMPARE(linesStartingWith(splitCard(write(c, V::version30)), { "BDAY" }),
+                QStringList { "BDAY:1981-06-05" });
+        }
+    }
+
     void addresses_data()
     {
         QTest::addColumn<QString>("localeName");
