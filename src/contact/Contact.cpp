@@ -10,6 +10,21 @@ namespace
 {
 // The label the vCard reader gives a line of no stated kind.
 const QLatin1StringView kNoStatedKind("main");
+
+// The texts of the entries labelled kind (letter case ignored), in stored order; with
+// orNoStatedKind also those of no stated kind.
+template <typename Entry>
+QStringList textsLabelled(const QList<Entry>& entries, QString Entry::*text, QStringView kind,
+    bool orNoStatedKind = false)
+{
+    QStringList texts;
+    for (const Entry& entry : entries) {
+        if (entry.label.compare(kind, Qt::CaseInsensitive) == 0
+            || (orNoStatedKind && entry.label.compare(kNoStatedKind, Qt::CaseInsensitive) == 0))
+            texts.append(entry.*text);
+    }
+    return texts;
+}
 } // namespace
 
 Contact::Contact() = default;
@@ -33,12 +48,7 @@ const CustomFieldDictionary& Contact::customFieldValues() const
 
 QStringList Contact::getPhoneNumbers(const QString& label) const
 {
-    QStringList numbers;
-    for (const phoneNumber& phone : phoneNumbers) {
-        if (phone.label.compare(label, Qt::CaseInsensitive) == 0)
-            numbers.append(phone.number);
-    }
-    return numbers;
+    return textsLabelled(phoneNumbers, &phoneNumber::number, label);
 }
 
 QStringList Contact::getHomePhoneNumbers() const
@@ -56,13 +66,7 @@ QStringList Contact::getBusinessPhoneNumbers() const
 // than nowhere.
 QStringList Contact::getOtherPhoneNumbers() const
 {
-    QStringList numbers;
-    for (const phoneNumber& phone : phoneNumbers) {
-        if (phone.label.compare(Language::kOtherPhone(), Qt::CaseInsensitive) == 0
-            || phone.label.compare(kNoStatedKind, Qt::CaseInsensitive) == 0)
-            numbers.append(phone.number);
-    }
-    return numbers;
+    return textsLabelled(phoneNumbers, &phoneNumber::number, Language::kOtherPhone(), true);
 }
 
 QStringList Contact::getMobilePhoneNumbers() const
@@ -92,11 +96,11 @@ QList<eMailAddress> Contact::getEMailAddresses(const QString& label) const
 
 QStringList Contact::getEMailAddressesAsStrings(const QString& label) const
 {
+    if (!label.isEmpty())
+        return textsLabelled(eMailAddresses, &eMailAddress::address, label);
     QStringList addresses;
-    for (const eMailAddress& mail : eMailAddresses) {
-        if (label.isEmpty() || mail.label.compare(label, Qt::CaseInsensitive) == 0)
-            addresses.append(mail.address);
-    }
+    for (const eMailAddress& mail : eMailAddresses)
+        addresses.append(mail.address);
     return addresses;
 }
 
@@ -112,13 +116,7 @@ QStringList Contact::getBusinessEMailaddresses() const
 
 QStringList Contact::getOtherEMailaddresses() const
 {
-    QStringList addresses;
-    for (const eMailAddress& mail : eMailAddresses) {
-        if (mail.label.compare(Language::kOtherEmail(), Qt::CaseInsensitive) == 0
-            || mail.label.compare(kNoStatedKind, Qt::CaseInsensitive) == 0)
-            addresses.append(mail.address);
-    }
-    return addresses;
+    return textsLabelled(eMailAddresses, &eMailAddress::address, Language::kOtherEmail(), true);
 }
 
 // ---- Whole addresses ----
