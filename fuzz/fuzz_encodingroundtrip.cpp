@@ -24,12 +24,19 @@ bool startsWithMark(const TextEncoding& encoding, const QString& text)
     return encoding.isUnicode() && text.startsWith(QChar(0xFEFF));
 }
 
+// Nor can a text that starts with the noncharacter U+FFFE: its bytes are the other byte
+// order's mark.
+bool startsWithReversedMark(const TextEncoding& encoding, const QString& text)
+{
+    return encoding.isUnicode() && text.startsWith(QChar(0xFFFE));
+}
+
 void checkBytes(const TextEncoding& encoding, QByteArrayView bytes)
 {
     const QString text = encoding.decode(bytes);
     const bool valid = encoding.isValid(bytes);
     const QByteArray back = encoding.encode(text);
-    if (!valid || startsWithMark(encoding, text))
+    if (!valid || startsWithMark(encoding, text) || startsWithReversedMark(encoding, text))
         return;
     const QString name = encoding.internetName();
     fuzzRequire(encoding.canEncode(text), "valid bytes decode to text the encoding cannot hold",
@@ -77,6 +84,8 @@ QString heldText(const TextEncoding& encoding, const QString& text)
 
 void checkText(const TextEncoding& encoding, const QString& text)
 {
+    if (startsWithReversedMark(encoding, text))
+        return;
     const QByteArray bytes = encoding.encode(text);
     QString expected = heldText(encoding, text);
     if (startsWithMark(encoding, expected))
