@@ -44,6 +44,12 @@ struct Road {
     }
 };
 
+QString filePath()
+{
+    static QTemporaryDir folder;
+    return QDir(folder.path()).filePath(QStringLiteral("contacts.csv"));
+}
+
 Road& road()
 {
     if (!QCoreApplication::instance()) {
@@ -54,14 +60,18 @@ Road& road()
         static char* argv[] = { name, nullptr };
         new QApplication(argc, argv);
     }
-    static Road* made = new Road;
+    static Road* made = [] {
+        auto* road = new Road;
+        // The first grid fill loads the fonts, which keeps memory the leak check would take
+        // for the first input's.
+        QFile file(filePath());
+        if (file.open(QIODevice::WriteOnly) && file.write("a,b\r\n") == 5) {
+            file.close();
+            FolderItemExtensions::readCSVIntoListbox(filePath(), road->grid, road->popup);
+        }
+        return road;
+    }();
     return *made;
-}
-
-QString filePath()
-{
-    static QTemporaryDir folder;
-    return QDir(folder.path()).filePath(QStringLiteral("contacts.csv"));
 }
 
 // The file's text when its bytes are well-formed UTF-8, one byte-order mark at the start
@@ -274,6 +284,19 @@ inline int fuzzCsvRoad(const uint8_t* data, size_t size)
 }
 
 #ifndef TOLVANE_FUZZ_REPLAY
+// The application lives until the process ends (destroyed at exit it would outlive Qt's own
+// globals), and the font library it loaded keeps caches no one frees then.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    csvroad::road();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     return fuzzCsvRoad(data, size);
