@@ -83,11 +83,10 @@ QString withoutEndBlanks(QString text)
 
 // --------------------------------------------------------------------------------------------
 
-// Written, filled here so the writer meets them, but not compared: the writer changes them on
-// the way (geographic positions are rewritten with dots; gender is written by 4.0 only), or
-// the reader loses part of them: the Skype name and the social profile addresses are trimmed
-// at both ends, and a ";" in a social profile address ends what is read of it (the writer does
-// not escape it).
+// Written, filled here so the writer meets them, but not compared one to one: the writer
+// changes them on the way (geographic positions are rewritten with dots; gender is written by
+// 4.0 only), or the reader trims them at both ends (the Skype name; the social profile
+// addresses, compared below as trimmed).
 const TextField kNotCompared[] = {
     &Contact::geoData,
     &Contact::gender,
@@ -253,6 +252,13 @@ void compare(const Contact& written, const Contact& read, const Written& w, cons
         const QString address = lineEndsAsLf(withoutEndBlanks(a.address));
         fuzzRequire(
             lineEndsAsLf(b.address) == address, "e-mail address", detail(address, b.address));
+    }
+    const TextField profiles[]
+        = { &Contact::XINGURL, &Contact::facebookURL, &Contact::LinkedInURL, &Contact::twitterURL };
+    for (const TextField profile : profiles) {
+        const QString address = lineEndsAsLf(written.*profile).trimmed();
+        fuzzRequire(lineEndsAsLf(read.*profile) == address, "social profile address",
+            detail(address, read.*profile));
     }
     if (w.birthday.isValid()) {
         const std::optional<QDate> back = DateReader::readDate(read.birthdate, QLocale());

@@ -186,8 +186,74 @@ def vcard_write_seeds():
     write("vcardwrite", "empty", card(0, True, {}))
 
 
+def csv_road_seeds():
+    # [encoding][form] then the file: encoding below 0x80 is guessed, else the popup row
+    # (encoding & 0x7F); form % 4 puts a "sep=" line first (none, comma, semicolon, tab) and
+    # form // 4 wraps the bytes (as they are, UTF-8 mark, UTF-16LE or UTF-16BE with a mark).
+    def row(name):
+        return 0x80 | [n for n, _ in CATALOGUE].index(name)
+
+    header = "First Name,Last Name,E-mail Address,Business Phone,Notes\r\n"
+    people = 'Anna,Müller,anna@example.org,+49 30 1,"Call after 5, ""not"" before"\r\n' \
+             'Zoë,Åse,,,"two\r\nlines"\r\n'
+    files = [
+        ("guessed-utf8", 0, 0, (header + people).encode("utf-8")),
+        ("utf8-mark", 0, 4, (header + people).encode("utf-8")),
+        ("chosen-utf8", row("UTF-8"), 0, (header + people).encode("utf-8")),
+        ("guessed-windows-1252", 0, 0, "Name;Ort\r\nMüller;Köln, Altstadt\r\n".encode("cp1252")),
+        ("chosen-koi8-r", row("KOI8-R"), 0, "Имя,Город\nАнна,Москва\n".encode("koi8_r")),
+        ("semicolon-line", 0, 2, "a;b,c\r\n\"x;y\";z\r\n".encode("utf-8")),
+        ("quoted-sep-line", 0, 0, b'"sep=\t"\r\nA\tB\n1\t2\n'),
+        ("tabs-utf16le-mark", 0, 8, "Name\tTel\n東京\t03 1234\n".encode("utf-8")),
+        ("utf16be-mark", 0, 12, (header + people).encode("utf-8")),
+        ("utf16le-no-mark", 0, 0, (header + people).encode("utf-16-le")),
+        ("utf32-no-mark", 0, 0, "a,b\r\nc,d\r\n".encode("utf-32-le")),
+        ("wide-300", 0, 1, (",".join(str(c) for c in range(300)) + "\r\n1,2\r\n").encode()),
+        ("blank-and-open-quote", 0, 0, b'a,b\r\n\r\n , \r\nc,"never closed\r\nd,e\r\n'),
+        ("text-after-quote", 0, 0, b'"a"b,c\r\n"x""y" z,\n'),
+        ("lone-cr-and-marks", 0, 0, b"\xef\xbb\xbf\xef\xbb\xbfa,b\rc,d\r\x00,\x7f\n"),
+    ]
+    for name, encoding, form, data in files:
+        write("csvroad", name, bytes([encoding, form]) + data)
+
+
+# Number format codes as the real-world workbooks write them, and some that reach further.
+CELL_FORMAT_CODES = [
+    "General", "#,##0.00", "YYYY\\-MM\\-DD", "dd/mm/yy", "dd/mm/yy\\ hh:mm", "m/d/yyyy\\ h:mm:ss;@",
+    "[h]:mm:ss", "[mm]:ss.00", "0.00E+00", "##0.0E+0", "# ?/?", "# ??/16", "[$€-407] #,##0.00",
+    "0%", "#,##0,,", "\"Nr. \"@", "[Red]0;[Blue]-0;\"zero\"", "yyyy-mm-dd hh:mm:ss.000",
+    "_(* #,##0_);_(* (#,##0);_(* \"-\"??_);_(@_)", "000000000000000", "0.000000000000000000000",
+    "[>=100]0;[<0]-0.0;0.00", "\\a\\b0*x", "dddd, mmmm d, yyyy AM/PM",
+]
+
+
+def cell_values():
+    """A few values of each kind fuzz_cellformat reads."""
+    out = bytearray()
+    out += bytes([1]) + struct.pack("<IH", 123456789012345 & 0xFFFFFFFF, 123456789012345 >> 32)
+    out += bytes([0x81]) + struct.pack("<IH", 4915123456 & 0xFFFFFFFF, 4915123456 >> 32)
+    out += bytes([2]) + struct.pack("<i", -1234567) + bytes([3])
+    out += bytes([3]) + struct.pack("<IH", 45292, 40000)
+    out += bytes([4, 200])
+    out += bytes([5, 2])
+    out += bytes([0]) + struct.pack("<d", 0.1 + 0.2)
+    return bytes(out)
+
+
+def cell_format_seeds():
+    # [locale][flags][format] then values; see fuzz/fuzz_cellformat.cpp.
+    for format_id in range(50):
+        write("cellformat", "builtin-%02d" % format_id,
+              bytes([format_id % 10, format_id % 2, format_id]) + cell_values() + bytes([7]))
+    for number, code in enumerate(CELL_FORMAT_CODES):
+        write("cellformat", "code-%02d" % number,
+              bytes([number % 10, 0, 0xC0]) + text(code, 96) + cell_values() + bytes([number]))
+
+
 def main():
     encoding_seeds()
+    csv_road_seeds()
+    cell_format_seeds()
     xlsx_seeds()
     vcard_file_name_seeds()
     vcard_write_seeds()

@@ -12,6 +12,70 @@ namespace ExcelSheetExtensions
 namespace
 {
 
+// The user's short time form, with seconds when the cell's format shows them.
+QString timeText(const QTime& time, bool seconds, const QLocale& locale)
+{
+    QString form = locale.timeFormat(QLocale::ShortFormat);
+    if (seconds && !form.contains(QLatin1Char('s'))) {
+        const qsizetype minutes = form.lastIndexOf(QLatin1Char('m'));
+        if (minutes >= 0) {
+            const qsizetype first
+                = form.lastIndexOf(QLatin1String("mm")) == minutes - 1 ? minutes - 1 : minutes;
+            const QChar separator = first > 0 && !form.at(first - 1).isLetter() ? form.at(first - 1)
+                                                                                : QLatin1Char(':');
+            form.insert(minutes + 1, separator + QStringLiteral("ss"));
+        }
+    }
+    return locale.toString(time, form);
+}
+
+QString dateText(double x, const xl::NumberFormat& format, bool date1904)
+{
+    const QLocale locale;
+    const xl::DateKind kind = format.dateKind();
+    if (kind == xl::DateKind::Duration)
+        return xl::formatDuration(x, format.code());
+    const auto d = xl::unpackDate(x, date1904);
+    if (!d)
+        return xl::formatGeneral(x, locale);
+    const QString time = timeText(d->time(), format.showsSeconds(), locale);
+    // A time of day alone shows no day; a time beyond the first day keeps it.
+    if (kind == xl::DateKind::Time && x < 1)
+        return time;
+    const QString date = locale.toString(d->date(), QLocale::ShortFormat);
+    if (kind != xl::DateKind::Time && d->time() == QTime(0, 0))
+        return date;
+    return date + QLatin1Char(' ') + time;
+}
+
+QString numberText(const xl::Sheet& sheet, int row, int column)
+{
+    const double x = sheet.readNumber(row, column);
+    const xl::Format* format = sheet.cellFormat(row, column);
+    if (!format)
+        return xl::formatGeneral(x, QLocale());
+    const xl::Book& book = *sheet.book();
+    return ExcelSheetExtensions::numberText(
+        x, book.numberFormat(format->numFormat()), sheet.isDate(row, column), book.isDate1904());
+}
+
+} // namespace
+
+QString numberText(double x, const xl::NumberFormat& numberFormat, bool isDate, bool date1904)
+{
+    if (isDate)
+        return dateText(x, numberFormat, date1904);
+    // A cell pointing at a custom id the workbook never defined has no code: General.
+    if (numberFormat.code().isEmpty())
+        return xl::formatGeneral(x, QLocale());
+    QString text = numberFormat.format(x, QLocale());
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // Padding that only aligns columns ("_)", "* ") is no part of the value.
+    return text.trimmed();
+}
+
 QString errorText(int code)
 {
     switch (code) {
@@ -33,64 +97,6 @@ QString errorText(int code)
         return {};
     }
 }
-
-// The user's short time form, with seconds when the cell's format shows them.
-QString timeText(const QTime& time, bool seconds, const QLocale& locale)
-{
-    QString form = locale.timeFormat(QLocale::ShortFormat);
-    if (seconds && !form.contains(QLatin1Char('s'))) {
-        const qsizetype minutes = form.lastIndexOf(QLatin1Char('m'));
-        if (minutes >= 0) {
-            const qsizetype first
-                = form.lastIndexOf(QLatin1String("mm")) == minutes - 1 ? minutes - 1 : minutes;
-            const QChar separator = first > 0 && !form.at(first - 1).isLetter() ? form.at(first - 1)
-                                                                                : QLatin1Char(':');
-            form.insert(minutes + 1, separator + QStringLiteral("ss"));
-        }
-    }
-    return locale.toString(time, form);
-}
-
-QString dateText(const xl::Book& book, double x, const xl::NumberFormat& format)
-{
-    const QLocale locale;
-    const xl::DateKind kind = format.dateKind();
-    if (kind == xl::DateKind::Duration)
-        return xl::formatDuration(x, format.code());
-    const auto d = book.unpackDate(x);
-    if (!d)
-        return xl::formatGeneral(x, locale);
-    const QString time = timeText(d->time(), format.showsSeconds(), locale);
-    // A time of day alone shows no day; a time beyond the first day keeps it.
-    if (kind == xl::DateKind::Time && x < 1)
-        return time;
-    const QString date = locale.toString(d->date(), QLocale::ShortFormat);
-    if (kind != xl::DateKind::Time && d->time() == QTime(0, 0))
-        return date;
-    return date + QLatin1Char(' ') + time;
-}
-
-QString numberText(const xl::Sheet& sheet, int row, int column)
-{
-    const double x = sheet.readNumber(row, column);
-    const xl::Format* format = sheet.cellFormat(row, column);
-    if (!format)
-        return xl::formatGeneral(x, QLocale());
-    const xl::NumberFormat& numberFormat = sheet.book()->numberFormat(format->numFormat());
-    if (sheet.isDate(row, column))
-        return dateText(*sheet.book(), x, numberFormat);
-    // A cell pointing at a custom id the workbook never defined has no code: General.
-    if (numberFormat.code().isEmpty())
-        return xl::formatGeneral(x, QLocale());
-    QString text = numberFormat.format(x, QLocale());
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    // Padding that only aligns columns ("_)", "* ") is no part of the value.
-    return text.trimmed();
-}
-
-} // namespace
 
 QString readCell(const xl::Sheet& sheet, int row, int column)
 {

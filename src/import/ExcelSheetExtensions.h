@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/xl/NumberFormat.h"
 #include "platform/xl/Sheet.h"
 
 #include <QString>
@@ -19,6 +20,12 @@ inline QString readCell(const xl::Sheet* sheet, int row, int column)
 {
     return sheet ? readCell(*sheet, row, column) : QString();
 }
+
+// A number cell's text as readCell gives it, by the cell's number format; isDate when the
+// cell's format counts as a date one, date1904 for the workbook's date system.
+QString numberText(double value, const xl::NumberFormat& format, bool isDate, bool date1904);
+// An error cell's text as readCell gives it; "" for a code that names no error.
+QString errorText(int code);
 
 // The column's letters: 0 "A", 25 "Z", 26 "AA", 254 "IU".
 QString colName(const xl::Sheet& sheet, int column);

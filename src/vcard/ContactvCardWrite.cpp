@@ -541,7 +541,9 @@ private:
                 continue;
             startLine();
             mCard += prefix;
-            vCardLineText::appendWithEscapedLineEnds(mCard, *address);
+            // A reader undoes the escapes of every value, so a "\" or ";" of the address
+            // written as it is would come back changed.
+            vCardLineText::appendEscaped(mCard, *address, mVersion);
         }
     }
 

@@ -33,6 +33,12 @@ inline bool isLineEnd(char16_t u)
     return u == u'\r' || u == u'\n';
 }
 
+// The same without ",": in 2.1 a comma separates nothing.
+inline bool needsEscapeButComma(char16_t u)
+{
+    return u != u',' && needsEscape(u);
+}
+
 // Appends value with the characters isSpecial picks escaped; runs of other characters are
 // appended in one piece, so a value with nothing to escape is one append.
 template <typename Out, typename IsSpecial>
@@ -67,6 +73,15 @@ void appendWith(Out& out, QStringView value, IsSpecial isSpecial, bool escapeSep
 template <typename Out> void appendEscaped(Out& out, QStringView value)
 {
     detail::appendWith(out, value, &detail::needsEscape, true);
+}
+
+// The same as the version needs it: 2.1 leaves "," as it is.
+template <typename Out> void appendEscaped(Out& out, QStringView value, Version version)
+{
+    if (version == Version::version21)
+        detail::appendWith(out, value, &detail::needsEscapeButComma, true);
+    else
+        appendEscaped(out, value);
 }
 
 // Appends value with only its line ends written as "\n": for values written as they are,

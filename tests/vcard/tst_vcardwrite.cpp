@@ -770,24 +770,41 @@ private slots:
         QCOMPARE(got, value.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
 
-    // Skype, profile and GEO values are written as they are, except for their line ends.
+    // Skype values are written as they are, except for their line ends; social profile
+    // addresses escape what a reader would undo: "\\", ";" and, from 3.0 on, ",".
     void fixedTextLineEnds_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("profile21");
+        QTest::addColumn<QString>("profile");
         QTest::addRow("crlf") << "a,b;c\r\nEND:VCARD"
-                              << "a,b;c\\nEND:VCARD";
+                              << "a,b;c\\nEND:VCARD"
+                              << "a,b\\;c\\nEND:VCARD"
+                              << "a\\,b\\;c\\nEND:VCARD";
         QTest::addRow("lf") << "x\ny"
+                            << "x\\ny"
+                            << "x\\ny"
                             << "x\\ny";
         QTest::addRow("cr") << "x\ry"
+                            << "x\\ny"
+                            << "x\\ny"
                             << "x\\ny";
+        QTest::addRow("backslashes") << "a\\n\\"
+                                     << "a\\n\\"
+                                     << "a\\\\n\\\\"
+                                     << "a\\\\n\\\\";
         QTest::addRow("plain") << "john.doe"
+                               << "john.doe"
+                               << "john.doe"
                                << "john.doe";
     }
     void fixedTextLineEnds()
     {
         QFETCH(QString, text);
         QFETCH(QString, written);
+        QFETCH(QString, profile21);
+        QFETCH(QString, profile);
         Contact c;
         c.skypeAddress = text;
         c.XINGURL = text;
@@ -795,14 +812,44 @@ private slots:
         c.LinkedInURL = text;
         c.twitterURL = text;
         for (const V version : { V::version21, V::version30, V::version40 }) {
+            const QString p = version == V::version21 ? profile21 : profile;
             const QStringList lines = splitCard(write(c, version));
             compareCards(lines.mid(6, 6),
                 { "item1.IMPP;X-SERVICE-TYPE=Skype:skype:" + written,
-                    "item1.X-ABLabel:_$!<Other>!$_", "X-SOCIALPROFILE;type=XING:" + written,
-                    "X-SOCIALPROFILE;type=facebook:" + written,
-                    "X-SOCIALPROFILE;type=LinkedIn:" + written,
-                    "X-SOCIALPROFILE;type=Twitter:" + written });
+                    "item1.X-ABLabel:_$!<Other>!$_", "X-SOCIALPROFILE;type=XING:" + p,
+                    "X-SOCIALPROFILE;type=facebook:" + p, "X-SOCIALPROFILE;type=LinkedIn:" + p,
+                    "X-SOCIALPROFILE;type=Twitter:" + p });
             QCOMPARE(lines.size(), 14);
+        }
+    }
+
+    // A social profile address reads back as it was written, whatever it holds.
+    void socialProfilesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addRow("semicolon") << "https://example.org/a;b";
+        QTest::addRow("comma") << "https://example.org/?q=a,b";
+        QTest::addRow("backslash") << "C:\\x\\n\\;y";
+        QTest::addRow("escapes-written-out") << "a\\,b\\;c\\\\";
+        QTest::addRow("line-end-inside") << "a\r\nb";
+    }
+    void socialProfilesRoundTrip()
+    {
+        QFETCH(QString, address);
+        Contact c;
+        c.lastName = QStringLiteral("Doe");
+        c.XINGURL = address;
+        c.facebookURL = address + u'1';
+        c.LinkedInURL = address + u'2';
+        c.twitterURL = address + u'3';
+        for (const V version : { V::version21, V::version30, V::version40 }) {
+            const vCardReader::Result back = vCardReader::readBytes(write(c, version));
+            QCOMPARE(back.contacts.size(), 1);
+            const Contact& read = *back.contacts.first();
+            QCOMPARE(read.XINGURL, address);
+            QCOMPARE(read.facebookURL, address + u'1');
+            QCOMPARE(read.LinkedInURL, address + u'2');
+            QCOMPARE(read.twitterURL, address + u'3');
         }
     }
 

@@ -70,6 +70,7 @@ public:
     ~BigArray() { freeBlock(mData, mCapacity * sizeof(T)); }
 
     size_t size() const { return mSize; }
+    size_t capacity() const { return mCapacity; }
     bool empty() const { return mSize == 0; }
     T* begin() { return mData; }
     T* end() { return mData + mSize; }

@@ -75,6 +75,9 @@ public:
     static int errorCode(QStringView text);
     static QString errorText(int code);
 
+    // For tests: how many cells the sheet has room for.
+    size_t cellRoom() const { return mCells.capacity(); }
+
 private:
     friend class Book;
     friend class XlsxReader;

@@ -302,11 +302,12 @@ class SheetHandler : public XmlHandler
 {
 public:
     SheetHandler(Book& book, Sheet& sheet, const std::vector<Sheet::TextRef>& sharedStrings,
-        qint64& cellCount)
+        qint64& cellCount, qint64 partBytes)
         : mBook(book)
         , mSheet(sheet)
         , mShared(sharedStrings)
         , mCellCount(cellCount)
+        , mPartBytes(partBytes)
         , mFormatCount(quint32(book.mFormats.size()))
     {
     }
@@ -390,7 +391,8 @@ private:
     enum class Kind { Number, Shared, Inline, Str, Boolean, Error, Date, Other };
 
     // The declared dimension is no measure of the used range, but a fair guess of the cell
-    // count; capped so that a false one costs little.
+    // count; capped so that a false one costs little: never more cells than the part's bytes
+    // can hold ("<c/>" is the shortest), so a small file cannot claim a huge sheet's room.
     void reserveFor(QByteArrayView ref)
     {
         const qsizetype colon = ref.indexOf(':');
@@ -398,8 +400,10 @@ private:
         if (colon < 0 || !parseCellRef(ref.first(colon), &r1, &c1)
             || !parseCellRef(ref.sliced(colon + 1), &r2, &c2))
             return;
+        constexpr qint64 kShortestCellBytes = 4;
         const qint64 cells = (qint64(std::abs(r2 - r1)) + 1) * (qint64(std::abs(c2 - c1)) + 1);
-        mSheet.mCells.reserve(size_t(std::min<qint64>(cells, 4'000'000)));
+        mSheet.mCells.reserve(
+            size_t(std::min({ cells, qint64(4'000'000), mPartBytes / kShortestCellBytes })));
     }
 
     bool startCell(const XmlScanner& s)
@@ -531,6 +535,7 @@ private:
     Sheet& mSheet;
     const std::vector<Sheet::TextRef>& mShared;
     qint64& mCellCount;
+    const qint64 mPartBytes; // the most the sheet's part can hold
     const quint32 mFormatCount;
     bool mInSheetData = false, mInCell = false, mInValue = false, mInInline = false;
     bool mHasValue = false, mSawInline = false;
@@ -708,7 +713,7 @@ bool XlsxReader::readStyles(const QString& part)
 
 bool XlsxReader::readWorksheet(const QString& part, Sheet& sheet)
 {
-    SheetHandler handler(mBook, sheet, mSharedStrings, mCellCount);
+    SheetHandler handler(mBook, sheet, mSharedStrings, mCellCount, mZip.inflatedSizeBound(part));
     sheet.mDirty = true;
     // On failure the book drops its sheets, this one included: touch nothing after.
     return parsePart(part, handler);

@@ -1,6 +1,7 @@
 #include "platform/xl/ZipArchive.h"
 
 #include <QFile>
+#include <algorithm>
 #include <zip.h>
 
 namespace xl
@@ -43,6 +44,7 @@ bool ZipArchive::openFile(const QString& path, QString* error)
         *error = QStringLiteral("cannot open the file: %1").arg(probe.errorString());
         return false;
     }
+    mPackageBytes = probe.size();
     probe.close();
     int code = 0;
     mZip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
@@ -56,6 +58,7 @@ bool ZipArchive::openFile(const QString& path, QString* error)
 bool ZipArchive::openData(const QByteArray& bytes, QString* error)
 {
     mData = bytes;
+    mPackageBytes = bytes.size();
     zip_error_t err;
     zip_error_init(&err);
     zip_source_t* src
@@ -92,6 +95,24 @@ qint64 ZipArchive::locate(const QString& name) const
 bool ZipArchive::contains(const QString& name) const
 {
     return locate(name) >= 0;
+}
+
+qint64 ZipArchive::inflatedSizeBound(const QString& name) const
+{
+    const qint64 index = locate(name);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (index < 0 || zip_stat_index(mZip, zip_uint64_t(index), 0, &st) != 0)
+        return 0;
+    // Deflate makes at most 1032 bytes of one; a stored part is as long as its bytes.
+    constexpr qint64 kMostInflatedPerByte = 1032;
+    qint64 stored = mPackageBytes;
+    if ((st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size < zip_uint64_t(stored))
+        stored = qint64(st.comp_size);
+    qint64 bound = std::min(kMaxPartBytes, stored * kMostInflatedPerByte);
+    if ((st.valid & ZIP_STAT_SIZE) && st.size < zip_uint64_t(bound))
+        bound = qint64(st.size);
+    return bound;
 }
 
 bool ZipArchive::read(

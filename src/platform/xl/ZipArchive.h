@@ -33,6 +33,10 @@ public:
     bool read(const QString& name, const std::function<bool(const char*, qsizetype)>& sink,
         QString* error);
     bool readAll(const QString& name, QByteArray* out, QString* error);
+    // The most bytes reading the part can give: its declared size, but no more than its
+    // stored bytes (at most the whole package) can inflate to, nor than kMaxPartBytes. 0 for
+    // a part that is not there. For sizing what the part fills, never for trusting it.
+    qint64 inflatedSizeBound(const QString& name) const;
 
     // For tests: bytes inflated so far.
     qint64 inflatedTotal() const { return mTotal; }
@@ -43,6 +47,7 @@ private:
 
     zip* mZip = nullptr;
     QByteArray mData;
+    qint64 mPackageBytes = 0;
     qint64 mTotal = 0;
 };
 

@@ -28,6 +28,8 @@ private slots:
     void initTestCase();
     void usedRange_data();
     void usedRange();
+    void roomFollowsTheFile_data();
+    void roomFollowsTheFile();
     void cells_data();
     void cells();
     void readError_data();
@@ -129,6 +131,51 @@ void TestXlsxReader::usedRange()
     QCOMPARE(
         (QList<int> { sheet->firstRow(), sheet->lastRow(), sheet->firstCol(), sheet->lastCol() }),
         range);
+}
+
+// A sheet's declared dimension sizes its cell store up front, but never past what the file
+// can hold: a few hundred bytes claiming the whole sheet reserve no room for millions of cells.
+void TestXlsxReader::roomFollowsTheFile_data()
+{
+    QTest::addColumn<QByteArray>("sheetData");
+    QTest::addColumn<qsizetype>("cells");
+    QTest::addColumn<qsizetype>("leastRoom");
+    QTest::addColumn<qsizetype>("mostRoom");
+
+    const QByteArray claim = "</sheetData><dimension ref=\"A1:XFD1048576\"/><sheetData>";
+    QTest::addRow("tiny-file-claims-the-whole-sheet")
+        << claim + "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" << qsizetype(1) << qsizetype(1)
+        << qsizetype(1024);
+    QTest::addRow("reversed-claim") << QByteArray("</sheetData><dimension ref=\"XFD1048576:A1\"/>"
+                                                  "<sheetData><row><c><v>1</v></c></row>")
+                                    << qsizetype(1) << qsizetype(1) << qsizetype(1024);
+    // A true dimension is taken whole: the cells fit without the store growing.
+    QByteArray rows = "</sheetData><dimension ref=\"A1:T1000\"/><sheetData>";
+    for (int r = 1; r <= 1000; ++r) {
+        rows += "<row>";
+        for (int c = 0; c < 20; ++c)
+            rows += "<c><v>" + QByteArray::number(r * 20 + c) + "</v></c>";
+        rows += "</row>";
+    }
+    QTest::addRow("true-dimension-reserved-whole")
+        << rows << qsizetype(20000) << qsizetype(20000) << qsizetype(20000);
+}
+
+void TestXlsxReader::roomFollowsTheFile()
+{
+    QFETCH(QByteArray, sheetData);
+    QFETCH(qsizetype, cells);
+    QFETCH(qsizetype, leastRoom);
+    QFETCH(qsizetype, mostRoom);
+    auto book = loaded(XlsxFixture::sheet(sheetData));
+    QCOMPARE(book->errorMessage(), QString());
+    const Sheet* sheet = book->sheet(0);
+    QVERIFY(sheet);
+    QCOMPARE(
+        qsizetype(sheet->lastRow() - sheet->firstRow()) * (sheet->lastCol() - sheet->firstCol()),
+        cells);
+    const auto room = qsizetype(sheet->cellRoom());
+    QVERIFY2(room >= leastRoom && room <= mostRoom, qPrintable(QString::number(room)));
 }
 
 void TestXlsxReader::cells_data()
