@@ -101,11 +101,17 @@ TextEncoding guessEncoding(const QByteArray& bytes)
         return TextEncoding::ascii();
 
     // UTF-16 without a mark: the high bytes of Latin text are zero, all at one parity.
+    // Counted in pairs, which the compiler turns into vector code: this looks at every byte
+    // of files of tens of megabytes.
     qint64 evenZeros = 0, oddZeros = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (bytes.at(i) == 0)
-            ++((i % 2 == 0) ? evenZeros : oddZeros);
+    const char* data = bytes.constData();
+    qsizetype i = 0;
+    for (; i + 1 < n; i += 2) {
+        evenZeros += data[i] == 0;
+        oddZeros += data[i + 1] == 0;
     }
+    if (i < n)
+        evenZeros += data[i] == 0;
     const qint64 half = (n - 1) / 2;
     if (2 * oddZeros < evenZeros && evenZeros > half)
         return utf16(true);

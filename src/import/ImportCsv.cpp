@@ -8,9 +8,8 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/InputFile.h"
 #include "platform/text/ByteOrderMark.h"
-#include "platform/text/CsvSplitter.h"
+#include "platform/text/CsvReader.h"
 #include "platform/text/TextDetection.h"
-#include "platform/text/TextEncoding.h"
 #include "tabs/cPopup.h"
 
 #include <QFile>
@@ -34,25 +33,6 @@ qint64 popupRowOf(const cPopup& popup, const QString& name)
     return -1;
 }
 
-// A byte-order mark is no data whichever encoding reads the file: the decoder drops the mark
-// of its own encoding family; any other mark's bytes go before decoding.
-QString decodeWithoutMark(const QByteArray& bytes, const TextEncoding& encoding)
-{
-    QByteArrayView view(bytes);
-    const ByteOrderMark mark = ByteOrderMarks::detect(view);
-    if (mark != ByteOrderMark::None && mark != ByteOrderMark::Other) {
-        const TextEncoding markEncoding = ByteOrderMarks::encodingOf(mark);
-        const bool decoderDropsIt
-            = encoding.isUnicode() && encoding.codeUnitSize() == markEncoding.codeUnitSize();
-        if (!decoderDropsIt)
-            view = ByteOrderMarks::withoutMark(view);
-    }
-    QString text = encoding.decode(view);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
-}
-
 // The encoding a CSV file is guessed to be in. UTF-16 and UTF-32 without a byte-order mark are
 // recognised by their NUL bytes (read as 8-bit text they would put a NUL between every two
 // letters), and named the way the popup lists them: the generic name for the machine's own
@@ -72,10 +52,39 @@ TextEncoding guessCsvEncoding(const QByteArray& bytes)
     return StringExtensions::guessEncoding(bytes);
 }
 
-bool isBlankRecord(const QStringList& fields)
+bool isBlankRecord(const std::vector<QStringView>& fields)
 {
     return fields.size() == 1 && fields.front().trimmed().isEmpty();
 }
+
+// The file's bytes: mapped where the system can map it (nothing copied, and only pages
+// already in the file cache touched), read whole otherwise.
+class FileBytes
+{
+public:
+    explicit FileBytes(const QString& path)
+    {
+        InputFile::open(mFile, path, InputFile::kMaxTextFileBytes);
+        const qint64 size = mFile.size();
+        if (size > 0) {
+            if (uchar* mapped = mFile.map(0, size)) {
+                mBytes = QByteArrayView(reinterpret_cast<const char*>(mapped), size);
+                return;
+            }
+        }
+        mFile.close();
+        mRead = InputFile::readAll(path, InputFile::kMaxTextFileBytes);
+        mBytes = mRead;
+    }
+    QByteArrayView view() const { return mBytes; }
+    // The bytes as an array, without a copy; valid while this lives.
+    QByteArray array() const { return QByteArray::fromRawData(mBytes.data(), mBytes.size()); }
+
+private:
+    QFile mFile;
+    QByteArray mRead;
+    QByteArrayView mBytes;
+};
 
 } // namespace
 
@@ -85,42 +94,41 @@ namespace FolderItemExtensions
 int readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popup)
 {
     grid.DeleteAllRows();
-    QByteArray bytes = InputFile::readAll(path, InputFile::kMaxTextFileBytes);
-
-    TextEncoding encoding;
-    if (popup.currentIndex() == -1) {
-        encoding = guessCsvEncoding(bytes);
-        popup.SetLine(popupRowOf(popup, encoding.internetName()));
-    } else {
-        encoding = popup.rowtag(popup.currentIndex()).value<TextEncoding>();
-        if (encoding.isNull())
-            throw TypeMismatchException(QStringLiteral("The selected row holds no text encoding."));
-    }
-
     // Each row is packed as soon as it is split, so the file's cells never exist as separate
-    // texts all at once; the file and its decoded text go before the grid takes the rows.
+    // texts all at once; the file and its text go before the grid takes the rows.
     std::vector<ListBoxCells> rows;
     int columns = 0;
     qsizetype widest = 0;
     {
-        const QString text = decodeWithoutMark(bytes, encoding);
-        bytes = QByteArray();
-        const CsvSplitter::Separator separator = CsvSplitter::detectSeparator(text);
-        CsvSplitter splitter(QStringView(text).sliced(separator.dataStart), separator.delimiter);
+        const FileBytes bytes(path);
+
+        TextEncoding encoding;
+        if (popup.currentIndex() == -1) {
+            encoding = guessCsvEncoding(bytes.array());
+            popup.SetLine(popupRowOf(popup, encoding.internetName()));
+        } else {
+            encoding = popup.rowtag(popup.currentIndex()).value<TextEncoding>();
+            if (encoding.isNull())
+                throw TypeMismatchException(
+                    QStringLiteral("The selected row holds no text encoding."));
+        }
+
+        CsvReader reader(bytes.view(), encoding);
         ListBoxCells::Builder row;
-        QStringList fields;
-        while (splitter.next(fields)) {
+        CsvSplitter::Record record;
+        while (reader.next(record)) {
+            const std::vector<QStringView>& fields = record.fields;
             if (isBlankRecord(fields))
                 continue;
             // Empty fields at the end add no column; a field of white space does, its cell
             // stays empty.
-            qsizetype used = fields.size();
-            while (used > 0 && fields.at(used - 1).isEmpty())
+            qsizetype used = qsizetype(fields.size());
+            while (used > 0 && fields[size_t(used - 1)].isEmpty())
                 --used;
             widest = std::max(widest, used);
             used = std::min(used, qsizetype(ImportRoad::kMaxGridColumns));
             for (qsizetype i = 0; i < used; ++i)
-                row.append(QStringView(fields.at(i)).trimmed());
+                row.append(fields[size_t(i)].trimmed());
             columns = std::max(columns, int(used));
             rows.push_back(row.take());
         }
@@ -131,7 +139,7 @@ int readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popu
     for (int c = oldColumns; c < columns; ++c)
         grid.setHeading(c, cEditableListbox::getExcelLikeHeaderForColumnIndex(c));
     {
-        ListBox::BulkFill fill(grid);
+        ListBox::BulkFill fill(grid, int(rows.size()));
         for (ListBoxCells& cells : rows)
             grid.AddRow(std::move(cells));
     }

@@ -1,50 +1,70 @@
 #include "platform/text/CsvSplitter.h"
 
 #include <algorithm>
+#include <string>
 
-CsvSplitter::CsvSplitter(QStringView text, QChar delimiter)
+CsvSplitter::CsvSplitter(QStringView text, QChar delimiter, Mark mark)
     : mText(text)
     , mDelimiter(delimiter.unicode())
 {
-    if (!mText.isEmpty() && mText.front() == QChar(QChar::ByteOrderMark))
+    if (mark == Mark::Drop && !mText.isEmpty() && mText.front() == QChar(QChar::ByteOrderMark))
         mPos = 1;
 }
 
-QString CsvSplitter::quotedField()
+CsvSplitter::Record::Span CsvSplitter::quotedField(Record& record)
 {
-    // mPos is just after the opening quote.
+    // mPos is just after the opening quote. The field stays a view into the text until a
+    // doubled quote or text after the closing quote makes it a join of several runs.
     const char16_t* data = reinterpret_cast<const char16_t*>(mText.data());
     const qsizetype size = mText.size();
-    QString field;
+    std::u16string& joined = record.joined;
+    qsizetype joinedStart = -1;
     qsizetype runStart = mPos;
+    const auto join = [&](qsizetype from, qsizetype to) {
+        if (joinedStart < 0)
+            joinedStart = qsizetype(joined.size());
+        joined.append(data + from, size_t(to - from));
+    };
     while (mPos < size) {
-        if (data[mPos] != u'"') {
-            ++mPos;
-            continue;
+        const char16_t* quote
+            = std::char_traits<char16_t>::find(data + mPos, size_t(size - mPos), u'"');
+        if (!quote) {
+            mPos = size;
+            break;
         }
-        field.append(QStringView(data + runStart, mPos - runStart));
+        mPos = quote - data;
         if (mPos + 1 < size && data[mPos + 1] == u'"') { // "" stands for one quote
-            field.append(QLatin1Char('"'));
+            join(runStart, mPos + 1);
             mPos += 2;
             runStart = mPos;
             continue;
         }
+        const qsizetype runEnd = mPos;
         ++mPos; // the closing quote
         // Anything up to the next delimiter or line end still belongs to this field.
-        runStart = mPos;
+        const qsizetype tailStart = mPos;
         while (
             mPos < size && data[mPos] != mDelimiter && data[mPos] != u'\r' && data[mPos] != u'\n')
             ++mPos;
-        field.append(QStringView(data + runStart, mPos - runStart));
-        return field;
+        if (joinedStart < 0 && mPos == tailStart)
+            return { runStart, runEnd - runStart, false };
+        join(runStart, runEnd);
+        join(tailStart, mPos);
+        return { joinedStart, qsizetype(joined.size()) - joinedStart, true };
     }
-    field.append(QStringView(data + runStart, mPos - runStart)); // quote never closed
-    return field;
+    // The quote never closed.
+    if (joinedStart < 0)
+        return { runStart, mPos - runStart, false };
+    join(runStart, mPos);
+    return { joinedStart, qsizetype(joined.size()) - joinedStart, true };
 }
 
-bool CsvSplitter::next(QStringList& fields)
+bool CsvSplitter::next(Record& record)
 {
-    fields.clear();
+    record.fields.clear();
+    record.spans.clear();
+    record.joined.clear();
+    record.ended = false;
     const qsizetype size = mText.size();
     if (mPos >= size)
         return false;
@@ -52,23 +72,41 @@ bool CsvSplitter::next(QStringList& fields)
     for (;;) {
         if (mPos < size && data[mPos] == u'"') {
             ++mPos;
-            fields.append(quotedField());
+            record.spans.push_back(quotedField(record));
         } else {
             const qsizetype start = mPos;
             while (mPos < size && data[mPos] != mDelimiter && data[mPos] != u'\r'
                 && data[mPos] != u'\n')
                 ++mPos;
-            fields.append(QStringView(data + start, mPos - start).toString());
+            record.spans.push_back({ start, mPos - start, false });
         }
         if (mPos >= size)
-            return true;
+            break;
         const char16_t c = data[mPos++];
         if (c == mDelimiter)
             continue;
         if (c == u'\r' && mPos < size && data[mPos] == u'\n')
             ++mPos;
-        return true;
+        record.ended = true;
+        break;
     }
+    // Only now: the joined buffer no longer grows.
+    record.fields.reserve(record.spans.size());
+    for (const Record::Span& span : record.spans)
+        record.fields.emplace_back(
+            span.joined ? record.joined.data() + span.start : data + span.start, span.size);
+    return true;
+}
+
+bool CsvSplitter::next(QStringList& fields)
+{
+    fields.clear();
+    if (!next(mRecord))
+        return false;
+    fields.reserve(qsizetype(mRecord.fields.size()));
+    for (const QStringView field : mRecord.fields)
+        fields.append(field.toString());
+    return true;
 }
 
 QList<QStringList> CsvSplitter::splitAll(QStringView text, QChar delimiter)
@@ -136,9 +174,8 @@ CsvSplitter::Separator CsvSplitter::detectSeparator(QStringView text)
         return found;
     // The first records are enough; a quote left open must not make every candidate read the
     // whole file.
-    constexpr qsizetype kSample = 64 * 1024;
-    const bool cut = text.size() > kSample;
-    const QStringView sample = cut ? text.first(kSample) : text;
+    const bool cut = text.size() > kSeparatorSample;
+    const QStringView sample = cut ? text.first(kSeparatorSample) : text;
     qsizetype most = 1;
     for (const QChar candidate : { QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t') }) {
         const qsizetype count = evenFieldCount(sample, cut, candidate);

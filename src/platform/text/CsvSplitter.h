@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <string>
+#include <vector>
 
 // RFC 4180 records from decoded text, one record at a time: fields end at the delimiter,
 // records at CR LF, lone LF or lone CR; a field that begins with a double quote runs to
@@ -16,11 +18,35 @@
 class CsvSplitter
 {
 public:
-    explicit CsvSplitter(QStringView text, QChar delimiter = QLatin1Char(','));
+    // Keep: the text continues another, so a byte-order mark at its start is a character.
+    enum class Mark { Drop, Keep };
+    explicit CsvSplitter(
+        QStringView text, QChar delimiter = QLatin1Char(','), Mark mark = Mark::Drop);
+
+    // One record's fields as views, without a string per field: into the text, or into the
+    // record's own buffer for a quoted field whose doubled quotes or trailing text had to be
+    // joined. The views hold until the record is filled again or the text goes.
+    struct Record {
+        std::vector<QStringView> fields;
+        // False when the record ran into the end of the text instead of a line break: a
+        // text that is one piece of a longer one may hold only part of it.
+        bool ended = false;
+
+    private:
+        friend class CsvSplitter;
+        struct Span {
+            qsizetype start;
+            qsizetype size;
+            bool joined; // in the buffer, not in the text
+        };
+        std::vector<Span> spans;
+        std::u16string joined;
+    };
 
     // The next record into fields; false at the end of the text. An empty line gives one
     // empty field. A line break at the very end does not start another record.
     bool next(QStringList& fields);
+    bool next(Record& record);
     bool atEnd() const { return mPos >= mText.size(); }
     // Characters consumed so far (for progress display).
     qsizetype position() const { return mPos; }
@@ -38,11 +64,15 @@ public:
     // fields, two or more, outside quotes; of several, the one that gives the most fields,
     // comma before semicolon before tab. Comma when none does.
     static Separator detectSeparator(QStringView text);
+    // How many characters detectSeparator looks at: a text longer than this is detected as
+    // any longer text beginning with the same characters.
+    static constexpr qsizetype kSeparatorSample = 64 * 1024;
 
 private:
-    QString quotedField();
+    Record::Span quotedField(Record& record);
 
     QStringView mText;
     qsizetype mPos = 0;
     char16_t mDelimiter;
+    Record mRecord; // reused by next(QStringList&)
 };

@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <memory>
@@ -662,4 +663,138 @@ bool TextEncoding::isValid(QByteArrayView bytes) const
         break;
     }
     return iconvAccepts(entry->iconvName, bytes);
+}
+
+namespace
+{
+
+bool isLeadOrAscii(uchar byte)
+{
+    return (byte & 0xC0) != 0x80;
+}
+
+// Where a UTF-8 piece that should end at end may end: before a sequence the end would cut.
+qsizetype utf8PieceEnd(QByteArrayView bytes, qsizetype end)
+{
+    for (qsizetype back = 1; back <= 3 && end - back >= 0; ++back) {
+        const uchar byte = uchar(bytes[end - back]);
+        if (isLeadOrAscii(byte))
+            return byte >= 0xC0 ? end - back : end;
+    }
+    return end;
+}
+
+qsizetype utf16PieceEnd(QByteArrayView bytes, qsizetype end, bool bigEndian)
+{
+    end -= end % 2;
+    if (end >= 2) {
+        const uchar high = uchar(bytes[bigEndian ? end - 2 : end - 1]);
+        if ((high & 0xFC) == 0xD8) // a high surrogate waits for its low half
+            end -= 2;
+    }
+    return end;
+}
+
+} // namespace
+
+TextEncoding::PieceDecoder::PieceDecoder(const TextEncoding& encoding, QByteArrayView bytes)
+    : mIndex(encoding.mIndex)
+    , mLaterIndex(encoding.mIndex)
+    , mBytes(bytes)
+{
+    const Entry* entry = entryOf(mIndex);
+    if (!entry)
+        return;
+    // The generic decoders take the order from a mark at the start, else the machine's own.
+    const ByteOrderMark mark = ByteOrderMarks::detect(bytes);
+    if (entry->kind == Kind::Utf16) {
+        const bool big = mark == ByteOrderMark::UTF16BE
+            || (mark != ByteOrderMark::UTF16LE && mark != ByteOrderMark::UTF32LE
+                && nativeBigEndian());
+        mLaterIndex = (big ? utf16BE() : utf16LE()).mIndex;
+    } else if (entry->kind == Kind::Utf32) {
+        const bool big = mark == ByteOrderMark::UTF32BE
+            || (mark != ByteOrderMark::UTF32LE && nativeBigEndian());
+        mLaterIndex = (big ? utf32BE() : utf32LE()).mIndex;
+    }
+}
+
+qsizetype TextEncoding::PieceDecoder::pieceEnd(qsizetype pieceBytes) const
+{
+    const QByteArrayView rest = mBytes.sliced(mPos);
+    const Entry* entry = entryOf(mLaterIndex);
+    for (qsizetype wanted = std::max<qsizetype>(pieceBytes, 1);; wanted *= 2) {
+        if (wanted >= rest.size())
+            return rest.size();
+        qsizetype end = wanted;
+        switch (entry ? entry->kind : Kind::Utf8) {
+        case Kind::Utf8:
+            end = utf8PieceEnd(rest, wanted);
+            break;
+        case Kind::Utf16:
+        case Kind::Utf16BE:
+        case Kind::Utf16LE:
+            end = utf16PieceEnd(rest, wanted, entry->kind == Kind::Utf16BE);
+            break;
+        case Kind::Utf32:
+        case Kind::Utf32BE:
+        case Kind::Utf32LE:
+            end = wanted - wanted % 4;
+            break;
+        case Kind::MultiByte:
+            // A converter that shifts between character sets may not be back in its first
+            // state even after a line feed: it gets the whole rest at once.
+            if (qstricmp(entry->internetName, "ISO-2022-JP") == 0)
+                return rest.size();
+            end = rest.first(wanted).lastIndexOf('\n') + 1;
+            break;
+        case Kind::Ascii:
+        case Kind::Latin1:
+        case Kind::CodePage:
+            break;
+        }
+        // Qt decodes a lone odd byte at the end as nothing when it comes alone, as a
+        // substitute after other units: it stays with the unit before it.
+        if (end > 0 && rest.size() - end < TextEncoding(mLaterIndex).codeUnitSize())
+            return rest.size();
+        if (end > 0)
+            return end;
+    }
+}
+
+void TextEncoding::PieceDecoder::decodeNext(qsizetype pieceBytes, QString& out)
+{
+    if (atEnd())
+        return;
+    const qsizetype end = mPos + pieceEnd(pieceBytes);
+    const QByteArrayView piece = mBytes.sliced(mPos, end - mPos);
+    const bool first = mPos == 0;
+    mPos = end;
+    const int index = first ? mIndex : mLaterIndex;
+    const Entry* entry = entryOf(index);
+    const std::optional<QStringConverter::Encoding> builtinEncoding
+        = entry ? builtin(entry->kind) : std::nullopt;
+    if (!builtinEncoding) {
+        out.append(TextEncoding(index).decode(piece));
+        return;
+    }
+    // A mark after the first piece is a character (ZERO WIDTH NO-BREAK SPACE), as it is in
+    // the middle of the whole text.
+    QStringConverter::Flags flags = QStringConverter::Flag::Stateless;
+    if (!first)
+        flags |= QStringConverter::Flag::ConvertInitialBom;
+    QStringDecoder decoder(*builtinEncoding, flags);
+    const bool utf32 = TextEncoding(index).codeUnitSize() == 4;
+    const qsizetype whole = utf32 ? piece.size() - piece.size() % 4 : piece.size();
+    // Straight into out's room, which grows by doubling: no string per piece, so the same
+    // memory serves every piece.
+    const qsizetype size = out.size();
+    const qsizetype needed = size + decoder.requiredSpace(whole) + 1;
+    if (out.capacity() < needed)
+        out.reserve(std::max(needed, 2 * out.capacity()));
+    out.resize(needed);
+    QChar* written = decoder.appendToBuffer(out.data() + size, piece.first(whole));
+    out.resize(written - out.constData());
+    if (whole < piece.size()) // a cut-off last unit, as decode() gives it
+        out.append(QChar(QChar::ReplacementCharacter));
 }

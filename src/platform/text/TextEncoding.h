@@ -63,6 +63,31 @@ public:
     // mark of this encoding counts as well-formed.
     bool isValid(QByteArrayView bytes) const;
 
+    // Decodes bytes a piece at a time into the same text decode() gives for all of them, so a
+    // long file never needs its whole text at once. A piece ends only where no character is
+    // cut (for a code page whose converter keeps state between bytes: after a line feed), so
+    // a piece may be somewhat longer than asked. Only the first piece drops a byte-order mark.
+    // The bytes must outlive the decoder.
+    class PieceDecoder
+    {
+    public:
+        PieceDecoder(const TextEncoding& encoding, QByteArrayView bytes);
+        bool atEnd() const { return mPos >= mBytes.size(); }
+        // Bytes decoded so far.
+        qsizetype position() const { return mPos; }
+        // Decodes about pieceBytes more bytes (at least one character) and appends their text.
+        void decodeNext(qsizetype pieceBytes, QString& out);
+
+    private:
+        qsizetype pieceEnd(qsizetype pieceBytes) const;
+
+        int mIndex = -1;
+        // The explicit byte order of a generic UTF-16/UTF-32, as the first piece settles it.
+        int mLaterIndex = -1;
+        QByteArrayView mBytes;
+        qsizetype mPos = 0;
+    };
+
     friend bool operator==(const TextEncoding& a, const TextEncoding& b)
     {
         return a.mIndex == b.mIndex;
