@@ -6,6 +6,7 @@
 #include "import/ListboxExtensions.h"
 #include "import/cEditableListbox.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/FileBytes.h"
 #include "platform/base/InputFile.h"
 #include "platform/text/ByteOrderMark.h"
 #include "platform/text/CsvReader.h"
@@ -57,33 +58,27 @@ bool isBlankRecord(const std::vector<QStringView>& fields)
     return fields.size() == 1 && fields.front().trimmed().isEmpty();
 }
 
-// The file's bytes: mapped where the system can map it (nothing copied, and only pages
-// already in the file cache touched), read whole otherwise.
-class FileBytes
+// The file's bytes in one buffer of our own, asked for in huge pages: not mapped, since a file
+// cut short by another program while it is read would bring the program down.
+class CsvFileBytes
 {
 public:
-    explicit FileBytes(const QString& path)
+    explicit CsvFileBytes(const QString& path)
     {
-        InputFile::open(mFile, path, InputFile::kMaxTextFileBytes);
-        const qint64 size = mFile.size();
-        if (size > 0) {
-            if (uchar* mapped = mFile.map(0, size)) {
-                mBytes = QByteArrayView(reinterpret_cast<const char*>(mapped), size);
-                return;
-            }
-        }
-        mFile.close();
-        mRead = InputFile::readAll(path, InputFile::kMaxTextFileBytes);
-        mBytes = mRead;
+        QFile file;
+        InputFile::open(file, path, InputFile::kMaxTextFileBytes);
+        if (!mBytes.load(file))
+            throw IOException(mBytes.errorString());
     }
-    QByteArrayView view() const { return mBytes; }
+    QByteArrayView view() const { return mBytes.bytes(); }
     // The bytes as an array, without a copy; valid while this lives.
-    QByteArray array() const { return QByteArray::fromRawData(mBytes.data(), mBytes.size()); }
+    QByteArray array() const
+    {
+        return QByteArray::fromRawData(mBytes.bytes().data(), mBytes.bytes().size());
+    }
 
 private:
-    QFile mFile;
-    QByteArray mRead;
-    QByteArrayView mBytes;
+    FileBytes mBytes;
 };
 
 } // namespace
@@ -100,7 +95,7 @@ int readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popu
     int columns = 0;
     qsizetype widest = 0;
     {
-        const FileBytes bytes(path);
+        const CsvFileBytes bytes(path);
 
         TextEncoding encoding;
         if (popup.currentIndex() == -1) {
