@@ -54,8 +54,9 @@ void optimizeColumnWidths(ListBox* listPtr, qint64 lastRow)
             list.setColumnResizable(c, false);
         } else {
             for (qint64 r = 0; r <= lastMeasured; ++r) {
-                qint64 cellWidth
-                    = textWidth(list, ListBox::shownLine(list.CellView(int(r), c)).toString());
+                // An empty cell measures nothing; shaping it would still cost a text layout.
+                const QStringView shown = ListBox::shownLine(list.CellView(int(r), c));
+                qint64 cellWidth = shown.isEmpty() ? 0 : textWidth(list, shown.toString());
                 if (c == 0) {
                     const QImage picture = list.RowPicture(int(r));
                     if (!picture.isNull())
