@@ -48,7 +48,7 @@ struct MultiHandleDeleter {
 
 // How long one wait for the network lasts before the caller is asked whether to go on: short
 // enough that the window it keeps live never stalls noticeably.
-constexpr int kWaitSliceMs = 20;
+constexpr int kWaitSliceMs = 10;
 // Without a caller to ask, waits only end on activity or on one of the transfer's own limits.
 constexpr int kIdleSliceMs = 1000;
 
