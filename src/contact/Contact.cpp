@@ -250,6 +250,9 @@ void Contact::initWithListboxData(const GridRowView& grid, qint64 row, GridColum
     QString scratch;
     if (columns.hasListColumns())
         reserveListRoom(grid, row, columns);
+    // The picture is downloaded after every cell is read: the window stays live while it
+    // waits, and the grid may change or go away meanwhile.
+    QStringList pictureURLs;
     for (GridColumnFields::Column& column : columns.columns()) {
         const QStringView cell = grid.cellView(row, column.index, scratch);
         if (cell.isEmpty())
@@ -257,9 +260,13 @@ void Contact::initWithListboxData(const GridRowView& grid, qint64 row, GridColum
         const QString& value = column.share(cell);
         if (column.field == eNums::eFieldName::unassigned)
             customFieldValues().setValue(column.customKey, value);
+        else if (column.field == eNums::eFieldName::pictureURL)
+            pictureURLs.append(value);
         else
             setFieldValue(column.field, value);
     }
+    for (const QString& url : std::as_const(pictureURLs))
+        setFieldValue(eNums::eFieldName::pictureURL, url);
 }
 
 // Room for exactly the numbers and addresses the row holds: the lists are sized once instead

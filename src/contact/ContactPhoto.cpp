@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "platform/net/CurlHttpFetcher.h"
+#include "platform/net/DownloadScope.h"
 
 namespace
 {
@@ -85,7 +86,7 @@ void Contact::setPictureURL(const QString& value)
     if (!looksLikeWebAddress)
         return;
     // A failed or refused download leaves the photo as it was; nothing is reported.
-    const net::HttpResponse response = photoFetcher()->get(photoURL);
+    const net::HttpResponse response = net::DownloadScope::get(*photoFetcher(), photoURL);
     if (!response.ok || response.body.isEmpty())
         return;
     QImage picture;

@@ -14,6 +14,7 @@ constexpr qint64 kRefreshMs = 250;
 
 ExportProgress::ExportProgress(ExportWindow& window, qint64 total)
     : mWindow(window)
+    , mDownloads([this] { return keepWaiting(); })
 {
     restart(total);
 }
@@ -21,20 +22,39 @@ ExportProgress::ExportProgress(ExportWindow& window, qint64 total)
 void ExportProgress::restart(qint64 total)
 {
     mTotal = total;
+    mDone = 0;
     mClock.start();
     mLastShown = -1;
+    mStopped = false;
     UiServices::instance().forgetEscape();
 }
 
 bool ExportProgress::step(qint64 done)
 {
+    mDone = done;
     yield();
+    showProgress(done);
+    if (mStopped)
+        return false;
+    return !UiServices::instance().escapePressed();
+}
+
+bool ExportProgress::keepWaiting()
+{
+    yield();
+    showProgress(mDone);
+    if (UiServices::instance().escapePressed())
+        mStopped = true;
+    return !mStopped;
+}
+
+void ExportProgress::showProgress(qint64 done)
+{
     const qint64 elapsed = mClock.elapsed();
     if (elapsed >= kQuietMs && (mLastShown < 0 || elapsed - mLastShown >= kRefreshMs)) {
         mLastShown = elapsed;
         mWindow.exportSetStatusText(progressText(done, mTotal));
     }
-    return !UiServices::instance().escapePressed();
 }
 
 void ExportProgress::reportStopped(qint64 done, bool nothingWritten)

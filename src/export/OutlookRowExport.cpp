@@ -5,6 +5,7 @@
 #include "import/cEditableListbox.h"
 #include "platform/base/UiServices.h"
 #include "platform/base/Yield.h"
+#include "platform/net/DownloadScope.h"
 
 namespace OutlookRowExport
 {
@@ -44,6 +45,11 @@ Outcome exportRows(
     Outcome outcome;
     // An Escape that closed a menu or the settings dialog before the run does not stop it.
     UiServices::instance().forgetEscape();
+    // A picture download keeps the window live and is stopped by Escape like the rows.
+    const net::DownloadScope downloads([] {
+        yield();
+        return !UiServices::instance().escapePressed();
+    });
     for (int row = 0;; ++row) {
         if (!grid) {
             outcome.stopped = true;
@@ -63,7 +69,12 @@ Outcome exportRows(
             const std::shared_ptr<Contact> contact = grid->getContact(row);
             // A row removed while its cells were read is passed over like a row without a
             // contact; the next row is read from the grid as it is now.
-            if (contact && fillContactFromRow(*contact, grid, row)) {
+            const bool filled = contact && fillContactFromRow(*contact, grid, row);
+            if (downloads.stopped()) {
+                outcome.stopped = true;
+                return outcome;
+            }
+            if (filled) {
                 exportRow(*contact);
                 ++outcome.handed;
             }

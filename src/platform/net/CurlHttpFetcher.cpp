@@ -42,9 +42,74 @@ struct EasyHandleDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 
+struct MultiHandleDeleter {
+    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
+
+// How long one wait for the network lasts before the caller is asked whether to go on: short
+// enough that the window it keeps live never stalls noticeably.
+constexpr int kWaitSliceMs = 10;
+// Without a caller to ask, waits only end on activity or on one of the transfer's own limits.
+constexpr int kIdleSliceMs = 1000;
+
+struct Run {
+    CURLcode result = CURLE_OK;
+    bool stopped = false;
+};
+
+// Drives one easy handle through a multi handle, so that the wait happens in slices between
+// which keepWaiting runs; the transfer's own time-outs and limits apply as with a plain
+// perform.
+Run perform(CURL* curl, const KeepWaiting& keepWaiting)
+{
+    std::unique_ptr<CURLM, MultiHandleDeleter> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), curl) != CURLM_OK)
+        return { CURLE_FAILED_INIT, false };
+    Run run;
+    int running = 1;
+    while (running > 0) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            run.result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0)
+            break;
+        if (keepWaiting && !keepWaiting()) {
+            run.stopped = true;
+            break;
+        }
+        if (curl_multi_poll(
+                multi.get(), nullptr, 0, keepWaiting ? kWaitSliceMs : kIdleSliceMs, nullptr)
+            != CURLM_OK) {
+            run.result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    if (!run.stopped && running == 0) {
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+                run.result = message->data.result;
+        }
+    }
+    curl_multi_remove_handle(multi.get(), curl);
+    return run;
+}
+
+bool isUnreachable(CURLcode result)
+{
+    return result == CURLE_OPERATION_TIMEDOUT || result == CURLE_COULDNT_CONNECT
+        || result == CURLE_COULDNT_RESOLVE_HOST;
+}
+
 } // namespace
 
 HttpResponse CurlHttpFetcher::get(const QString& url)
+{
+    return getWaiting(url, KeepWaiting());
+}
+
+HttpResponse CurlHttpFetcher::getWaiting(const QString& url, const KeepWaiting& keepWaiting)
 {
     HttpResponse response;
     ensureCurlInitialised();
@@ -78,7 +143,13 @@ HttpResponse CurlHttpFetcher::get(const QString& url)
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collectBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
 
-    const CURLcode result = curl_easy_perform(curl);
+    const Run run = perform(curl, keepWaiting);
+    if (run.stopped) {
+        response.stopped = true;
+        response.error = QStringLiteral("The download was stopped.");
+        return response;
+    }
+    const CURLcode result = run.result;
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     response.status = status;
@@ -89,6 +160,7 @@ HttpResponse CurlHttpFetcher::get(const QString& url)
         return response;
     }
     if (result != CURLE_OK) {
+        response.hostUnreachable = isUnreachable(result);
         response.error = errorText[0] ? QString::fromUtf8(errorText)
                                       : QString::fromUtf8(curl_easy_strerror(result));
         return response;

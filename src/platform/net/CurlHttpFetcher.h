@@ -29,6 +29,7 @@ public:
 
     // Never throws; every failure comes back as ok == false with a reason in error.
     HttpResponse get(const QString& url) override;
+    HttpResponse getWaiting(const QString& url, const KeepWaiting& keepWaiting) override;
 
 private:
     Limits mLimits;
