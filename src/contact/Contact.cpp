@@ -124,17 +124,27 @@ QStringList Contact::getOtherEMailaddresses() const
 QString Contact::composeAddress(const QString& street, const QString& zip, const QString& city,
     const QString& province, const QString& country)
 {
-    QString text;
-    if (!street.isEmpty())
-        text += street + LineEnd::text();
-    if (!zip.isEmpty())
-        text += zip + u' ';
-    text += city;
     // German addresses carry no province line.
-    if (!province.isEmpty() && !App::languageIsGerman())
-        text += LineEnd::text() + province;
-    if (!country.isEmpty())
-        text += LineEnd::text() + country;
+    const bool withProvince = !province.isEmpty() && !App::languageIsGerman();
+    QString text;
+    text.reserve(street.size() + zip.size() + city.size() + province.size() + country.size() + 8);
+    if (!street.isEmpty()) {
+        text += street;
+        text += LineEnd::text();
+    }
+    if (!zip.isEmpty()) {
+        text += zip;
+        text += u' ';
+    }
+    text += city;
+    if (withProvince) {
+        text += LineEnd::text();
+        text += province;
+    }
+    if (!country.isEmpty()) {
+        text += LineEnd::text();
+        text += country;
+    }
     return text;
 }
 
