@@ -1,6 +1,7 @@
 #include "Contact.h"
 
 #include <QLocale>
+#include <algorithm>
 
 #include "app/App.h"
 #include "app/Language.h"
@@ -126,24 +127,34 @@ QString Contact::composeAddress(const QString& street, const QString& zip, const
 {
     // German addresses carry no province line.
     const bool withProvince = !province.isEmpty() && !App::languageIsGerman();
-    QString text;
-    text.reserve(street.size() + zip.size() + city.size() + province.size() + country.size() + 8);
+    const QString lineEnd = LineEnd::text();
+    // Filled in place: the address is made for every card written.
+    const qsizetype size = (street.isEmpty() ? 0 : street.size() + lineEnd.size())
+        + (zip.isEmpty() ? 0 : zip.size() + 1) + city.size()
+        + (withProvince ? lineEnd.size() + province.size() : 0)
+        + (country.isEmpty() ? 0 : lineEnd.size() + country.size());
+    QString text(size, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto put = [&out](const QString& part) {
+        if (!part.isEmpty())
+            out = std::copy_n(part.constData(), part.size(), out);
+    };
     if (!street.isEmpty()) {
-        text += street;
-        text += LineEnd::text();
+        put(street);
+        put(lineEnd);
     }
     if (!zip.isEmpty()) {
-        text += zip;
-        text += u' ';
+        put(zip);
+        *out++ = u' ';
     }
-    text += city;
+    put(city);
     if (withProvince) {
-        text += LineEnd::text();
-        text += province;
+        put(lineEnd);
+        put(province);
     }
     if (!country.isEmpty()) {
-        text += LineEnd::text();
-        text += country;
+        put(lineEnd);
+        put(country);
     }
     return text;
 }
