@@ -134,6 +134,9 @@ int main(int argc, char** argv)
                 fromFile("vcard-write-file-30",
                     "cards read from a generated vCard file, written as 3.0 UTF-8", V::version30,
                     TextEncoding::utf8()),
+                fromFile("vcard-write-file-40",
+                    "cards read from a generated vCard file, written as 4.0 UTF-8", V::version40,
+                    TextEncoding::utf8()),
                 fromFile("vcard-write-file-21",
                     "cards read from a generated vCard file, written as 2.1 "
                     "windows-1252",

@@ -1,6 +1,7 @@
 #include "Contact.h"
 
 #include <QLocale>
+#include <algorithm>
 
 #include "app/App.h"
 #include "app/Language.h"
@@ -124,17 +125,37 @@ QStringList Contact::getOtherEMailaddresses() const
 QString Contact::composeAddress(const QString& street, const QString& zip, const QString& city,
     const QString& province, const QString& country)
 {
-    QString text;
-    if (!street.isEmpty())
-        text += street + LineEnd::text();
-    if (!zip.isEmpty())
-        text += zip + u' ';
-    text += city;
     // German addresses carry no province line.
-    if (!province.isEmpty() && !App::languageIsGerman())
-        text += LineEnd::text() + province;
-    if (!country.isEmpty())
-        text += LineEnd::text() + country;
+    const bool withProvince = !province.isEmpty() && !App::languageIsGerman();
+    const QString lineEnd = LineEnd::text();
+    // Filled in place: the address is made for every card written.
+    const qsizetype size = (street.isEmpty() ? 0 : street.size() + lineEnd.size())
+        + (zip.isEmpty() ? 0 : zip.size() + 1) + city.size()
+        + (withProvince ? lineEnd.size() + province.size() : 0)
+        + (country.isEmpty() ? 0 : lineEnd.size() + country.size());
+    QString text(size, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto put = [&out](const QString& part) {
+        if (!part.isEmpty())
+            out = std::copy_n(part.constData(), part.size(), out);
+    };
+    if (!street.isEmpty()) {
+        put(street);
+        put(lineEnd);
+    }
+    if (!zip.isEmpty()) {
+        put(zip);
+        *out++ = u' ';
+    }
+    put(city);
+    if (withProvince) {
+        put(lineEnd);
+        put(province);
+    }
+    if (!country.isEmpty()) {
+        put(lineEnd);
+        put(country);
+    }
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -110,6 +111,15 @@ public:
     // Stores a cell text into one field, normalising titles, gender and dates; a photo
     // address downloads the photo. Values without a field change nothing.
     void setFieldValue(eNums::eFieldName field, const QString& value);
+
+    // ---- Birthday as a day ----
+    // Keeps the day the birthday text stands for, from a reader that had it as a date and
+    // wrote the text in locale, so a writer need not read the text back. It counts only while
+    // birthdate is still the text it was kept with and the writer's locale is that one.
+    void keepBirthdayDay(QDate day, const QLocale& locale);
+    // The kept day for a writer in locale; nothing when none was kept or it no longer counts
+    // (read the text then).
+    std::optional<QDate> keptBirthdayDay(const QLocale& locale) const;
     // Pins the day that century completion of birth dates counts from (nothing: today).
     static void setTodayOverride(std::optional<QDate> today);
 
@@ -273,6 +283,12 @@ private:
     QString mOtherAddress;
     QString mHomeAddress;
     std::shared_ptr<cBoolean> mSuppressed; // unused
+    struct KeptBirthday {
+        QString text;
+        QLocale locale;
+        QDate day;
+    };
+    std::optional<KeptBirthday> mKeptBirthday;
 };
 
 using ContactPtr = std::shared_ptr<Contact>;

@@ -75,7 +75,9 @@ void takeBirthday(Contact& contact, const CNContact& record)
         return;
     }
     contact.birthdateYear = birthday->year;
-    contact.birthdate = QLocale().toString(dateOf(*birthday), QLocale::LongFormat);
+    const QLocale locale;
+    contact.birthdate = locale.toString(dateOf(*birthday), QLocale::LongFormat);
+    contact.keepBirthdayDay(dateOf(*birthday), locale);
 }
 
 } // namespace

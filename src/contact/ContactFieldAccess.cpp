@@ -382,6 +382,22 @@ void Contact::setBirthdate(const QString& value)
         text.remove(midnight, 5);
     text = text.trimmed();
     birthdate = StringExtensions::prependCenturyIfNecessary(text, today());
+    mKeptBirthday.reset();
+}
+
+void Contact::keepBirthdayDay(QDate day, const QLocale& locale)
+{
+    if (day.isValid())
+        mKeptBirthday = KeptBirthday { birthdate, locale, day };
+    else
+        mKeptBirthday.reset();
+}
+
+std::optional<QDate> Contact::keptBirthdayDay(const QLocale& locale) const
+{
+    if (!mKeptBirthday || !(mKeptBirthday->locale == locale) || mKeptBirthday->text != birthdate)
+        return std::nullopt;
+    return mKeptBirthday->day;
 }
 
 void Contact::setCreated(const QString& value)

@@ -179,11 +179,31 @@ QStringView versionText(Version version)
     }
 }
 
-// The TYPE word of a phone or e-mail label: compared with the texts of the current language at
-// every call, the way labels are made.
-QStringView vCardTypeOfLabel(const QString& label)
+// The TYPE words of phone and e-mail labels: a label is compared with the texts of the current
+// language, the way labels are made. The texts are taken once per card, not once per label and
+// word.
+class LabelTypes
 {
-    const std::pair<QString (*)(const QString&), QStringView> table[] = {
+public:
+    QStringView typeOf(const QString& label)
+    {
+        if (!mTaken) {
+            for (size_t i = 0; i < std::size(kWords); ++i)
+                mTexts[i] = kWords[i].first(QString());
+            mTaken = true;
+        }
+        for (size_t i = 0; i < std::size(kWords); ++i) {
+            const QString& candidate = mTexts[i];
+            // Case folding here is unit by unit, so texts of different lengths never match.
+            if (candidate.size() == label.size()
+                && label.compare(candidate, Qt::CaseInsensitive) == 0)
+                return kWords[i].second;
+        }
+        return {};
+    }
+
+private:
+    static constexpr std::pair<QString (*)(const QString&), QStringView> kWords[] = {
         { &Language::kHomePhone, u"HOME" },
         { &Language::kHomeEmail, u"HOME" },
         { &Language::kHomeFax, u"HOME" },
@@ -194,14 +214,9 @@ QStringView vCardTypeOfLabel(const QString& label)
         { &Language::kBusinessFax, u"WORK" },
         { &Language::kMobile, u"CELL" },
     };
-    for (const auto& [text, word] : table) {
-        const QString candidate = text(QString());
-        // Case folding here is unit by unit, so texts of different lengths never match.
-        if (candidate.size() == label.size() && label.compare(candidate, Qt::CaseInsensitive) == 0)
-            return word;
-    }
-    return {};
-}
+    QString mTexts[std::size(kWords)];
+    bool mTaken = false;
+};
 
 // phoneNumber::isFax without the general case-insensitive search, which costs more than the
 // rest of a TEL line: no character but the ASCII letters folds to "f", "a" or "x".
@@ -347,7 +362,7 @@ private:
             const phoneNumber& phone = mContact.phoneNumbers.at(i);
             const QStringView kind
                 = labelHoldsFax(phone.label) ? QStringView(u"FAX") : QStringView(u"VOICE");
-            addLine(u"TEL", { vCardTypeOfLabel(phone.label), kind }, { phone.number });
+            addLine(u"TEL", { mLabelTypes.typeOf(phone.label), kind }, { phone.number });
             yield();
         }
     }
@@ -358,7 +373,7 @@ private:
         for (qsizetype i = 0; i < mContact.eMailAddresses.size(); ++i) {
             const eMailAddress& address = mContact.eMailAddresses.at(i);
             addLine(
-                u"EMAIL", { vCardTypeOfLabel(address.label), u"INTERNET" }, { address.address });
+                u"EMAIL", { mLabelTypes.typeOf(address.label), u"INTERNET" }, { address.address });
             yield();
         }
     }
@@ -473,6 +488,8 @@ private:
             mBuffers.birthdays.clear();
             mBuffers.birthdayLocale = locale;
         }
+        if (const std::optional<QDate> kept = mContact.keptBirthdayDay(locale))
+            return kept;
         auto known = mBuffers.birthdays.constFind(mContact.birthdate);
         if (known != mBuffers.birthdays.cend())
             return *known;
@@ -599,6 +616,7 @@ private:
     CardText mNote;
     CardText mScratch;
     CardBuffers& mBuffers;
+    LabelTypes mLabelTypes;
     qsizetype mNoteParts = 0;
     QString mHomeAddress;
     QString mBusinessAddress;
@@ -628,5 +646,5 @@ QByteArray Contact::tovCardString_old(
 
 QString Contact::mapLabelTovCardType(const QString& label)
 {
-    return vCardTypeOfLabel(label).toString();
+    return LabelTypes().typeOf(label).toString();
 }

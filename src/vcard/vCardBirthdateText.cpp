@@ -1,5 +1,7 @@
 #include "vcard/vCardBirthdateText.h"
 
+#include "app/DateReader.h"
+
 namespace
 {
 
@@ -44,6 +46,15 @@ void vCardBirthdateText::prepare()
         return;
     for (int month = 1; month <= 12; ++month)
         mMonthNames[month - 1] = mLocale.toString(QDate(2000, month, 1), u"MMM");
+    // A writer reads the text back with the tolerant date reader, which does not take every
+    // locale's form ("17.5.1980." of Bosnian); a day is only kept beside texts it reads back.
+    mReadsBack = true;
+    for (int month = 1; month <= 12 && mReadsBack; ++month) {
+        const QDate late(1987, month, month + 12);
+        const QDate early(2004, month, 9);
+        mReadsBack = DateReader::readDate(text(late, QTime(10, 30)), mLocale) == late
+            && DateReader::readDate(text(early, QTime()), mLocale) == early;
+    }
 }
 
 // Cuts the format into fields and literal text; false for anything the tokens do not cover
@@ -79,12 +90,22 @@ bool vCardBirthdateText::takeTokens()
     return true;
 }
 
+bool vCardBirthdateText::readsBack(QDate date) const
+{
+    return mReadsBack && filledInHere(date);
+}
+
+bool vCardBirthdateText::filledInHere(QDate date) const
+{
+    return mByTokens && date.year() >= 1000 && date.year() <= 9999;
+}
+
 QString vCardBirthdateText::text(QDate date, QTime time)
 {
     if (!mPrepared)
         prepare();
     QString out;
-    if (mByTokens && date.year() >= 1000 && date.year() <= 9999) {
+    if (filledInHere(date)) {
         out.reserve(mFormat.size() + 16);
         for (const Token& token : mTokens) {
             switch (token.kind) {

@@ -17,10 +17,16 @@ class vCardBirthdateText
 {
 public:
     QString text(QDate date, QTime time);
+    // Whether the text of date reads back as that very day in the locale it was made in: for
+    // the formats filled in here, with a four-digit year, that the date reader takes.
+    bool readsBack(QDate date) const;
+    // The locale the texts are written in (taken at the first text).
+    const QLocale& locale() const { return mLocale; }
 
 private:
     void prepare();
     bool takeTokens();
+    bool filledInHere(QDate date) const;
 
     struct Token {
         enum class Kind : quint8 { Text, Day, Day2, Month, Month2, MonthName, Year };
@@ -30,6 +36,7 @@ private:
 
     bool mPrepared = false;
     bool mByTokens = false;
+    bool mReadsBack = false;
     QLocale mLocale;
     QString mFormat;
     QList<Token> mTokens;

@@ -349,10 +349,12 @@ void readBirthday(Target& t, const cvCardLine& line, QByteArrayView)
     Contact& c = t.contact;
     const QString value = line.Value(t.undeclared).trimmed();
     // A value that is no date leaves the field as it was and is kept as a custom field.
-    if (const std::optional<CardDate> read = cardDate(value))
+    if (const std::optional<CardDate> read = cardDate(value)) {
         replaceField(
             c, c.birthdate, t.birthdates.text(read->date, read->time), QStringLiteral("BDAY"));
-    else
+        if (t.birthdates.readsBack(read->date))
+            c.keepBirthdayDay(read->date, t.birthdates.locale());
+    } else
         addCustomField(c, QStringLiteral("BDAY"), unescape(value));
 }
 

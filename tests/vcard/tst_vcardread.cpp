@@ -1,5 +1,6 @@
 #include "ContactDescription.h"
 #include "TestSupport.h"
+#include "app/DateReader.h"
 #include "app/Language.h"
 #include "contact/Contact.h"
 #include "platform/base/LineEnd.h"
@@ -342,14 +343,21 @@ void TestvCardRead::birthday_data()
 // in every locale, whichever way it fills the format in.
 void TestvCardRead::birthdayInEveryLocale()
 {
-    const QByteArray file = card("BDAY:1980-05-17T10:30:00") + card("BDAY:20011203")
+    QByteArray file = card("BDAY:1980-05-17T10:30:00") + card("BDAY:20011203")
         + card("BDAY:1905-01-09") + card("BDAY:0980-11-30");
-    const QList<QDateTime> expected { QDateTime(QDate(1980, 5, 17), QTime(10, 30)),
+    QList<QDateTime> expected { QDateTime(QDate(1980, 5, 17), QTime(10, 30)),
         QDateTime(QDate(2001, 12, 3), QTime(0, 0)), QDateTime(QDate(1905, 1, 9), QTime(0, 0)),
         QDateTime(QDate(980, 11, 30), QTime(0, 0)) };
+    // Every month's name, where a format has one.
+    for (int month = 1; month <= 12; ++month) {
+        const QDate day(1999, month, 28 - month);
+        file += card("BDAY:" + day.toString(Qt::ISODate).toLatin1());
+        expected.append(QDateTime(day, QTime(0, 0)));
+    }
     const QList<QLocale> locales
         = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
     QVERIFY(locales.size() > 100);
+    int keptDays = 0;
     for (const QLocale& locale : locales) {
         QLocale::setDefault(locale);
         QString format = locale.dateFormat(QLocale::ShortFormat);
@@ -363,8 +371,19 @@ void TestvCardRead::birthdayInEveryLocale()
             if (r.contacts[i]->birthdate != want)
                 QFAIL(qPrintable(
                     locale.name() + ": " + r.contacts[i]->birthdate + " instead of " + want));
+            // A day kept beside the text is what a writer would read the text back as.
+            const Contact& c = *r.contacts[i];
+            if (const std::optional<QDate> kept = c.keptBirthdayDay(locale)) {
+                if (*kept != expected[i].date()
+                    || DateReader::readDate(c.birthdate, locale) != kept)
+                    QFAIL(qPrintable(locale.name() + ": " + c.birthdate + " kept as "
+                        + kept->toString(Qt::ISODate)));
+                ++keptDays;
+            }
         }
     }
+    // Most locales' short formats keep the day (four-digit years in the usual range).
+    QVERIFY(keptDays > int(locales.size()) * 10);
 }
 
 void TestvCardRead::birthday()

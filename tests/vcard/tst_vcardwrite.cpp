@@ -536,6 +536,38 @@ private slots:
         }
     }
 
+    // A card's birthday is kept as a day beside its text; the day counts only while the text
+    // and the locale are the ones it was read with, so an edit or another locale follows the
+    // text.
+    void birthdayReadFromACardFollowsItsText()
+    {
+        LocaleScope scope { locale("en_US") };
+        const vCardReader::Result read = vCardReader::readBytes(
+            QByteArrayLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\nBDAY:1980-03-04\r\n"
+                              "END:VCARD\r\n"));
+        QCOMPARE(read.contacts.size(), 1);
+        Contact& c = *read.contacts.first();
+        QCOMPARE(c.birthdate, QStringLiteral("3/4/1980 00:00"));
+        QCOMPARE(c.keptBirthdayDay(QLocale()), QDate(1980, 3, 4));
+        const auto bday = [&c](V version) {
+            return linesStartingWith(splitCard(write(c, version)), { "BDAY" });
+        };
+        QCOMPARE(bday(V::version30), QStringList { "BDAY:1980-03-04" });
+        QCOMPARE(bday(V::version21), QStringList { "BDAY:19800304" });
+        {
+            LocaleScope british { locale("en_GB") };
+            QCOMPARE(c.keptBirthdayDay(QLocale()), std::nullopt);
+            QCOMPARE(bday(V::version30), QStringList { "BDAY:1980-04-03" });
+        }
+        QCOMPARE(bday(V::version40), QStringList { "BDAY:19800304" });
+        c.setFieldValue(Field::birthdate, QStringLiteral("7/8/1990"));
+        QCOMPARE(c.keptBirthdayDay(QLocale()), std::nullopt);
+        QCOMPARE(bday(V::version30), QStringList { "BDAY:1990-07-08" });
+        c.keepBirthdayDay(QDate(1990, 7, 8), QLocale());
+        c.birthdate = QStringLiteral("soon");
+        QCOMPARE(bday(V::version30), QStringList());
+    }
+
     void addresses_data()
     {
         QTest::addColumn<QString>("localeName");

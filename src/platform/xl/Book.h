@@ -73,7 +73,7 @@ private:
     bool fail(const QString& message);
     // Appends text to the book's string store; returns its offset.
     quint32 storeText(QStringView text);
-    // Decodes UTF-8 straight into the store; sets the length in UTF-16 units.
+    // Decodes UTF-8 straight into the store; sets the length as Sheet::TextRef holds it.
     quint32 storeUtf8(QByteArrayView utf8, quint32* length);
     const Format* formatAt(quint32 index) const;
     // A cell format of a number format id, a date format when the id's code shows a date.

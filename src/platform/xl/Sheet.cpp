@@ -91,6 +91,9 @@ const Sheet::Cell* Sheet::find(int row, int col) const
 
 QString Sheet::textOf(const Cell& c) const
 {
+    if (c.text.length & kLatin1Text)
+        return QString::fromLatin1(reinterpret_cast<const char*>(mBook->mText.data + c.text.offset),
+            qsizetype(c.text.length & ~kLatin1Text));
     return QString(
         reinterpret_cast<const QChar*>(mBook->mText.data + c.text.offset), c.text.length);
 }

@@ -88,9 +88,12 @@ private:
 
     enum Flag : quint8 { FlagFormula = 1, FlagDate = 2 };
     struct TextRef {
-        quint32 offset;
-        quint32 length;
+        quint32 offset; // in UTF-16 units of the book's text store
+        quint32 length; // in characters, with kLatin1Text when the text is kept as Latin-1
     };
+    // In TextRef::length: the text is kept one byte a character, two to a unit of the store
+    // (only ever set on texts that are not empty).
+    static constexpr quint32 kLatin1Text = 0x80000000u;
     struct Cell {
         quint64 key; // row << 16 | column
         union {

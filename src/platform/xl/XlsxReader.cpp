@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QUrl>
 #include <charconv>
+#include <cstring>
 
 namespace xl
 {
@@ -208,6 +209,13 @@ QString quoted(QByteArrayView v)
     return text(v.first(std::min<qsizetype>(v.size(), 20)));
 }
 
+// name == literal, with the literal's length known where it is compiled: the per-cell element
+// names are compared without a call.
+template <size_t N> bool is(QByteArrayView name, const char (&literal)[N])
+{
+    return name.size() == qsizetype(N - 1) && std::memcmp(name.data(), literal, N - 1) == 0;
+}
+
 // Collects the text of a string item (<si> or <is>): plain <t>, or the <t> of rich runs;
 // phonetic runs (<rPh>) are not part of the text.
 struct StringItemText {
@@ -223,16 +231,16 @@ struct StringItemText {
     }
     void start(QByteArrayView name)
     {
-        if (name == "rPh")
+        if (is(name, "rPh"))
             ++phonetic;
-        else if (name == "t" && phonetic == 0)
+        else if (is(name, "t") && phonetic == 0)
             inT = true;
     }
     void end(QByteArrayView name)
     {
-        if (name == "rPh" && phonetic > 0)
+        if (is(name, "rPh") && phonetic > 0)
             --phonetic;
-        else if (name == "t")
+        else if (is(name, "t"))
             inT = false;
     }
 };
@@ -315,12 +323,12 @@ public:
     bool startElement(QByteArrayView name, const XmlScanner& s) override
     {
         if (mInCell) {
-            if (name == "v") {
+            if (is(name, "v")) {
                 mInValue = true;
                 mHasValue = true;
-            } else if (name == "f") {
+            } else if (is(name, "f")) {
                 mCell.flags |= Sheet::FlagFormula;
-            } else if (name == "is") {
+            } else if (is(name, "is")) {
                 mInInline = true;
                 mSawInline = true;
             } else if (mInInline) {
@@ -329,15 +337,15 @@ public:
             return true;
         }
         if (!mInSheetData) {
-            if (name == "sheetData")
+            if (is(name, "sheetData"))
                 mInSheetData = true;
-            else if (name == "dimension")
+            else if (is(name, "dimension"))
                 reserveFor(s.attribute("ref"));
             return true;
         }
-        if (name == "c")
+        if (is(name, "c"))
             return startCell(s);
-        if (name == "row") {
+        if (is(name, "row")) {
             const QByteArrayView r = s.attribute("r");
             if (r.isNull()) {
                 ++mRow;
@@ -361,17 +369,17 @@ public:
     bool endElement(QByteArrayView name) override
     {
         if (!mInCell) {
-            if (name == "sheetData")
+            if (is(name, "sheetData"))
                 mInSheetData = false;
             return true;
         }
-        if (name == "c") {
+        if (is(name, "c")) {
             mInCell = mInInline = mInValue = false;
             return finishCell();
         }
-        if (name == "v")
+        if (is(name, "v"))
             mInValue = false;
-        else if (name == "is")
+        else if (is(name, "is"))
             mInInline = false;
         else if (mInInline)
             mInline.end(name);
@@ -430,19 +438,19 @@ private:
         quint64 style = 0;
         mCell.style = toUInt(s.attribute("s"), &style) && style < mFormatCount ? quint32(style) : 0;
         const QByteArrayView t = s.attribute("t");
-        if (t.isEmpty() || t == "n")
+        if (t.isEmpty() || is(t, "n"))
             mKind = Kind::Number;
-        else if (t == "s")
+        else if (is(t, "s"))
             mKind = Kind::Shared;
-        else if (t == "inlineStr")
+        else if (is(t, "inlineStr"))
             mKind = Kind::Inline;
-        else if (t == "str")
+        else if (is(t, "str"))
             mKind = Kind::Str;
-        else if (t == "b")
+        else if (is(t, "b"))
             mKind = Kind::Boolean;
-        else if (t == "e")
+        else if (is(t, "e"))
             mKind = Kind::Error;
-        else if (t == "d")
+        else if (is(t, "d"))
             mKind = Kind::Date;
         else
             mKind = Kind::Other;

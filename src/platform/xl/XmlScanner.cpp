@@ -9,20 +9,52 @@ namespace xl
 namespace
 {
 
+// One table lookup per byte of a name instead of a chain of comparisons: names are most of
+// what a sheet's markup is.
+enum CharClass : unsigned char { kSpace = 1, kEndsName = 2 };
+
+constexpr auto kCharClasses = [] {
+    struct Table {
+        unsigned char of[256] {};
+    } t;
+    for (const unsigned char c : { ' ', '\n', '\r', '\t' })
+        t.of[c] = kSpace | kEndsName;
+    for (const unsigned char c : { '/', '>', '=', '<', '"', '\'' })
+        t.of[c] = kEndsName;
+    return t;
+}();
+
 inline bool isSpace(char c)
 {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    return kCharClasses.of[static_cast<unsigned char>(c)] & kSpace;
 }
 
 inline bool endsName(char c)
 {
-    return isSpace(c) || c == '/' || c == '>' || c == '=' || c == '<' || c == '"' || c == '\'';
+    return kCharClasses.of[static_cast<unsigned char>(c)] & kEndsName;
 }
 
 QByteArrayView localPart(QByteArrayView name)
 {
-    const qsizetype colon = name.lastIndexOf(':');
-    return colon < 0 ? name : name.sliced(colon + 1);
+    // Most names carry no prefix; a short backward scan beats the general search.
+    for (qsizetype i = name.size() - 1; i >= 0; --i)
+        if (name[i] == ':')
+            return name.sliced(i + 1);
+    return name;
+}
+
+// Byte-wise equality with the lengths compared first: names are a few bytes long, shorter
+// than a call into the library's general comparison takes to set out.
+inline bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (x[i] != y[i])
+            return false;
+    return true;
 }
 
 qsizetype find(const QByteArray& buf, qsizetype from, const char* what)
@@ -67,7 +99,7 @@ qint64 XmlScanner::lineNumber() const
 QByteArrayView XmlScanner::attribute(QByteArrayView localName) const
 {
     for (const Attribute& a : mAttributes)
-        if (a.local == localName)
+        if (sameName(a.local, localName))
             return a.value;
     return {};
 }
@@ -75,7 +107,7 @@ QByteArrayView XmlScanner::attribute(QByteArrayView localName) const
 QByteArrayView XmlScanner::prefixedAttribute(QByteArrayView localName) const
 {
     for (const Attribute& a : mAttributes)
-        if (a.local == localName && a.qualified.size() != a.local.size())
+        if (sameName(a.local, localName) && a.qualified.size() != a.local.size())
             return a.value;
     return {};
 }
@@ -223,7 +255,7 @@ XmlScanner::Step XmlScanner::endTag()
             fail(QStringLiteral("unexpected character in an end tag"));
             return Step::Failed;
         }
-    if (mDepth == 0 || QByteArrayView(mStack[mDepth - 1]) != name) {
+    if (mDepth == 0 || !sameName(mStack[mDepth - 1], name)) {
         fail(QStringLiteral("opening and ending tag mismatch"));
         return Step::Failed;
     }
@@ -316,7 +348,7 @@ XmlScanner::Step XmlScanner::startTag()
             value = mDecoded[decodedUsed++];
         }
         for (const Attribute& a : mAttributes)
-            if (a.qualified == attrName) {
+            if (sameName(a.qualified, attrName)) {
                 fail(QStringLiteral("duplicate attribute"));
                 return Step::Failed;
             }

@@ -43,6 +43,8 @@ private slots:
     void partEncodings();
     void carriageReturns_data();
     void carriageReturns();
+    void texts_data();
+    void texts();
     void loadFromFile();
 };
 
@@ -565,6 +567,49 @@ void TestXlsxReader::carriageReturns()
     QVERIFY2(book->errorMessage().isEmpty(), qPrintable(book->errorMessage()));
     QCOMPARE(book->sheet(0)->readString(0, 0), expected);
     QCOMPARE(book->sheet(0)->readString(0, 1), expected);
+}
+
+// Texts are kept one byte a character while they fit Latin-1 and as UTF-16 otherwise; both
+// read back as written, next to short texts that share the store's units.
+void TestXlsxReader::texts_data()
+{
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("ascii-odd") << QByteArray("abc") << "abc";
+    QTest::addRow("ascii-even") << QByteArray("abcd") << "abcd";
+    QTest::addRow("latin1") << QByteArray("Gr\xC3\xBC\xC3\x9F\xC3\xA9 \xC2\xA0\xC3\xBF\xC2\x80")
+                            << QString::fromUtf8("Gr\u00FC\u00DF\u00E9 \u00A0\u00FF\u0080");
+    QTest::addRow("beyond-latin1") << QByteArray("\xC5\x81\xC3\xB3"
+                                                 "d\xC5\xBA \xE2\x82\xAC"
+                                                 "5")
+                                   << QString::fromUtf8("\u0141\u00F3d\u017A \u20AC5");
+    QTest::addRow("latin1-then-beyond") << QByteArray("M\xC3\xBCller \xF0\x9F\x98\x80")
+                                        << QString::fromUtf8("M\u00FCller \U0001F600");
+    QTest::addRow("lead-byte-without-continuation")
+        << QByteArray("a\xC3(b") << QString::fromUtf8("a\xC3(b");
+    QTest::addRow("lead-byte-at-the-end") << QByteArray("ab\xC3") << QString::fromUtf8("ab\xC3");
+    QTest::addRow("lone-continuation") << QByteArray("\x80x") << QString::fromUtf8("\x80x");
+    QTest::addRow("overlong-ascii") << QByteArray("\xC1\x81") << QString::fromUtf8("\xC1\x81");
+    QTest::addRow("byte-order-mark") << QByteArray("\xEF\xBB\xBFx") << QStringLiteral("x");
+}
+
+void TestXlsxReader::texts()
+{
+    QFETCH(QByteArray, item);
+    QFETCH(QString, expected);
+    auto book = loaded(XlsxFixture::sheet("<row><c t=\"s\"><v>0</v></c>"
+                                          "<c t=\"inlineStr\"><is><t>a</t></is></c>"
+                                          "<c t=\"inlineStr\"><is><t>"
+            + item
+            + "</t></is></c>"
+              "<c t=\"inlineStr\"><is><t>b</t></is></c></row>",
+        "<si><t>" + item + "</t></si>"));
+    QVERIFY2(book->errorMessage().isEmpty(), qPrintable(book->errorMessage()));
+    const Sheet* sheet = book->sheet(0);
+    QCOMPARE(sheet->readString(0, 0), expected);
+    QCOMPARE(sheet->readString(0, 1), QStringLiteral("a"));
+    QCOMPARE(sheet->readString(0, 2), expected);
+    QCOMPARE(sheet->readString(0, 3), QStringLiteral("b"));
 }
 
 QTEST_GUILESS_MAIN(TestXlsxReader)
