@@ -2,39 +2,12 @@
 
 #include "app/Language.h"
 #include "export/ExportWindow.h"
-#include "platform/base/UiServices.h"
-#include "platform/base/Yield.h"
-
-namespace
-{
-// Work shorter than this shows no progress; after it the text changes at most this often.
-constexpr qint64 kQuietMs = 1000;
-constexpr qint64 kRefreshMs = 250;
-} // namespace
 
 ExportProgress::ExportProgress(ExportWindow& window, qint64 total)
     : mWindow(window)
+    , mWork([&window](const QString& text) { window.exportSetStatusText(text); }, &progressText,
+          total)
 {
-    restart(total);
-}
-
-void ExportProgress::restart(qint64 total)
-{
-    mTotal = total;
-    mClock.start();
-    mLastShown = -1;
-    UiServices::instance().forgetEscape();
-}
-
-bool ExportProgress::step(qint64 done)
-{
-    yield();
-    const qint64 elapsed = mClock.elapsed();
-    if (elapsed >= kQuietMs && (mLastShown < 0 || elapsed - mLastShown >= kRefreshMs)) {
-        mLastShown = elapsed;
-        mWindow.exportSetStatusText(progressText(done, mTotal));
-    }
-    return !UiServices::instance().escapePressed();
 }
 
 void ExportProgress::reportStopped(qint64 done, bool nothingWritten)

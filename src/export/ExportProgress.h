@@ -1,24 +1,24 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "app/WorkProgress.h"
+
 #include <QString>
 
 class ExportWindow;
 
-// Keeps a long export loop live and stoppable: it yields to the event loop (throttled), shows
-// the rows done of all rows in the status text once the work has taken a second, and answers
-// whether the user pressed Escape since the work began. Presses made before (closing a menu or
-// a dialog with Escape) are dropped when it is made.
+// The progress of an export: rows done of all rows in the status text after a second, stopped
+// by an Escape pressed during the export (see WorkProgress).
 class ExportProgress
 {
 public:
     ExportProgress(ExportWindow& window, qint64 total);
 
     // Called after each row with the rows done so far; false when the user pressed Escape.
-    bool step(qint64 done);
+    bool step(qint64 done) { return mWork.step(done); }
     // Starts counting again from zero for the next part of the same work (after a dialog, whose
     // Escape does not count either).
-    void restart(qint64 total);
+    void restart(qint64 total) { mWork.restart(total); }
+    bool stopped() const { return mWork.stopped(); }
 
     // "Export stopped after N rows." in the status text, saying so when no file was written.
     void reportStopped(qint64 done, bool nothingWritten);
@@ -28,7 +28,5 @@ public:
 
 private:
     ExportWindow& mWindow;
-    qint64 mTotal = 0;
-    QElapsedTimer mClock;
-    qint64 mLastShown = -1;
+    WorkProgress mWork;
 };
