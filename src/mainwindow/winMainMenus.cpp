@@ -2,6 +2,7 @@
 // the handlers themselves and the enabled state of the items.
 #include "mainwindow/winMain.h"
 
+#include "export/ExportRunGuard.h"
 #include "export/winCSVExportSettings.h"
 #include "import/ImportRoad.h"
 #include "import/cEditableListbox.h"
@@ -109,8 +110,9 @@ void winMain::AddMenuHandlers(winMain& window)
         QPointer<winMain> target = &window;
         connect(item, &QAction::triggered, &window, [target, entry] {
             // The items are off while a file opens; a trigger that comes all the same (a
-            // shortcut matched before the menu state) must not touch the grids being filled.
-            if (ImportRoad::isOpening())
+            // shortcut matched before the menu state) must not touch the grids being filled,
+            // nor those an export reads while it yields.
+            if (ImportRoad::isOpening() || ExportRunGuard::isRunning())
                 return;
             guarded(entry.first, [&] { (target.data()->*entry.second)(); });
             // The command may have closed what the menu state is read from.

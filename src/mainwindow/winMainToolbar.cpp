@@ -3,6 +3,7 @@
 #include "mainwindow/winMain.h"
 
 #include "app/Language.h"
+#include "export/ExportRunGuard.h"
 #include "import/ImportRoad.h"
 #include "menus/MenuCaption.h"
 #include "menus/Toolbar1.h"
@@ -90,7 +91,7 @@ void winMain::TB1_Open(Toolbar1& toolbar)
 void winMain::TB1_Action(Toolbar1&, QAction* item)
 {
     // Every tool item opens a file, exports or changes the assignments of the grids.
-    if (ImportRoad::isOpening())
+    if (ImportRoad::isOpening() || ExportRunGuard::isRunning())
         return;
     const QString name = requireObject(item, "tool item").objectName();
     for (const auto& [dispatchName, command] : kToolCommands) {
