@@ -19,8 +19,9 @@ namespace ExcelExport
 
 SaveBook defaultSave()
 {
-    return [](xl::Book& book, const QString& path, QString* error) {
-        const bool saved = book.save(path);
+    return [](xl::Book& book, const QString& path, const std::function<bool()>& keepGoing,
+               QString* error) {
+        const bool saved = book.save(path, keepGoing);
         if (!saved && error)
             *error = book.errorMessage();
         return saved;
@@ -79,9 +80,16 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
     if (!grid)
         return;
 
+    // Writing the package takes seconds for a large grid: the window stays live meanwhile and
+    // an Escape abandons it, leaving the target as it was.
+    const qint64 rows = grid->ListCount();
     QString error;
-    if (!save(*book, target, &error)) {
-        ui.showMessage(ExportFiles::couldntWriteFileText(path, error));
+    if (!save(
+            *book, target, [&progress, rows] { return progress.step(rows); }, &error)) {
+        if (progress.stopped())
+            progress.reportStopped(rows, true);
+        else
+            ui.showMessage(ExportFiles::couldntWriteFileText(path, error));
         return;
     }
     window.exportNotifyUser(

@@ -14,8 +14,10 @@ class Book;
 namespace ExcelExport
 {
 
-// Saves the book to path; false with error set when nothing could be written.
-using SaveBook = std::function<bool(xl::Book& book, const QString& path, QString* error)>;
+// Saves the book to path; false with error set when nothing could be written. keepGoing is
+// asked now and then while the save runs; at a false answer the save is abandoned.
+using SaveBook = std::function<bool(
+    xl::Book& book, const QString& path, const std::function<bool()>& keepGoing, QString* error)>;
 
 // The book's own save.
 SaveBook defaultSave();

@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QString>
-
+#include "app/WorkProgress.h"
 #include "platform/net/DownloadScope.h"
+
+#include <QString>
 
 class ExportWindow;
 
-// Keeps a long export loop live and stoppable: it yields to the event loop (throttled), shows
-// the rows done of all rows in the status text once the work has taken a second, and answers
-// whether the user pressed Escape since the work began. Presses made before (closing a menu or
-// a dialog with Escape) are dropped when it is made. Pictures downloaded meanwhile wait the
-// same way: live, stopped by Escape, and a host that did not answer is not asked again while
-// the export lasts.
+// The progress of an export: rows done of all rows in the status text after a second, stopped
+// by an Escape pressed during the export (see WorkProgress). Pictures downloaded meanwhile wait
+// the same way: live, stopped by Escape, and a host that did not answer is not asked again
+// while the export lasts.
 class ExportProgress
 {
 public:
@@ -21,10 +19,19 @@ public:
     ExportProgress& operator=(const ExportProgress&) = delete;
 
     // Called after each row with the rows done so far; false when the user pressed Escape.
-    bool step(qint64 done);
+    bool step(qint64 done)
+    {
+        mDone = done;
+        return mWork.step(done);
+    }
     // Starts counting again from zero for the next part of the same work (after a dialog, whose
     // Escape does not count either).
-    void restart(qint64 total);
+    void restart(qint64 total)
+    {
+        mDone = 0;
+        mWork.restart(total);
+    }
+    bool stopped() const { return mWork.stopped(); }
 
     // "Export stopped after N rows." in the status text, saying so when no file was written.
     void reportStopped(qint64 done, bool nothingWritten);
@@ -33,14 +40,8 @@ public:
     static QString stoppedText(qint64 done, bool nothingWritten);
 
 private:
-    bool keepWaiting();
-    void showProgress(qint64 done);
-
     ExportWindow& mWindow;
-    qint64 mTotal = 0;
     qint64 mDone = 0;
-    QElapsedTimer mClock;
-    qint64 mLastShown = -1;
-    bool mStopped = false; // by an Escape taken while a download waited
-    net::DownloadScope mDownloads;
+    WorkProgress mWork;
+    net::DownloadScope mDownloads; // after mWork: its waits step the work
 };

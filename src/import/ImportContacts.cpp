@@ -5,6 +5,7 @@
 #include "contact/ContactPool.h"
 #include "contact/eNums.h"
 #include "import/ListboxExtensions.h"
+#include "import/OpenProgress.h"
 #include "import/cEditableListbox.h"
 #include "platform/base/Exceptions.h"
 
@@ -61,7 +62,9 @@ void loadContacts(ImportWindow& window,
         for (eNums::eFieldName field : fields)
             headings.push_back(eNums::getUserFriendlyFieldName(field));
 
+        qint64 done = 0;
         for (const std::shared_ptr<Contact>& contact : *contacts) {
+            OpenProgress::rows(++done, contacts->size());
             if (!contact)
                 continue;
             const int row = grid.AddRow(QString());

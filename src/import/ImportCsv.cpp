@@ -4,6 +4,7 @@
 #include "app/StringExtensions.h"
 #include "import/ImportFill.h"
 #include "import/ListboxExtensions.h"
+#include "import/OpenProgress.h"
 #include "import/cEditableListbox.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/FileBytes.h"
@@ -126,6 +127,7 @@ int readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popu
                 row.append(fields[size_t(i)].trimmed());
             columns = std::max(columns, int(used));
             rows.push_back(row.take());
+            OpenProgress::rowsRead(qint64(rows.size()));
         }
     }
 
@@ -135,8 +137,10 @@ int readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popu
         grid.setHeading(c, cEditableListbox::getExcelLikeHeaderForColumnIndex(c));
     {
         ListBox::BulkFill fill(grid, int(rows.size()));
-        for (ListBoxCells& cells : rows)
-            grid.AddRow(std::move(cells));
+        for (size_t k = 0; k < rows.size(); ++k) {
+            grid.AddRow(std::move(rows[k]));
+            OpenProgress::rows(qint64(k) + 1, qint64(rows.size()));
+        }
     }
     rows = {};
     ListboxExtensions::optimizeColumnWidths(&grid, 50);

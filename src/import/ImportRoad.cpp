@@ -6,6 +6,7 @@
 #include "import/ColumnAssignment.h"
 #include "import/FileTypes1.h"
 #include "import/ImportFill.h"
+#include "import/OpenProgress.h"
 #include "import/cEditableListbox.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/InputFile.h"
@@ -15,9 +16,12 @@
 #include "platform/xl/Book.h"
 #include "tabs/CustomTabPanelTabs.h"
 #include "tabs/cPopup.h"
+#include "vcard/vCardReader.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <vector>
 
 namespace
 {
@@ -99,6 +103,22 @@ void forgetUndoableActions(ImportWindow& window)
     ColumnAssignment::clearUndoableActions(window.importUndoList());
 }
 
+// A stopped CSV open leaves no file on show: grid 0 empty with letter headings, no encoding to
+// choose for a file that is not there.
+void forgetCSVFile(ImportWindow& window)
+{
+    if (cEditableListbox* grid = window.importGrid(0)) {
+        grid->DeleteAllRows();
+        clearGridForCSV(*grid);
+        grid->setVisible(true);
+    }
+    window.importCSVFile().clear();
+    hideEncodingPopup(window);
+    forgetUndoableActions(window);
+    window.importSetTitle(Language::kAppName());
+    ImportRoad::showFieldCounts(window);
+}
+
 void csvRoad(ImportWindow& window, const QString& path)
 {
     selectFirstPage(window);
@@ -126,10 +146,34 @@ void vCardRoad(ImportWindow& window, const QString& path)
     if (!sheetsOnShow)
         setTabBarVisible(window, false);
     hideEncodingPopup(window);
+    std::optional<QList<std::shared_ptr<Contact>>> contacts;
+    {
+        const vCardReader::ProgressScope progress(&OpenProgress::cardsRead);
+        contacts = Contact::newInstancesForvCardFile(QStringList { path });
+    }
+    OpenProgress::throwIfStopped();
     forgetUndoableActions(window);
-    const auto contacts = Contact::newInstancesForvCardFile(QStringList { path });
-    ImportRoad::loadContacts(window, contacts, false);
+    cEditableListbox& grid = requireObject(window.importShownGrid(), "LB_Data");
+    const int rowsBefore = grid.ListCount();
+    try {
+        ImportRoad::loadContacts(window, contacts, false);
+    } catch (const OpenStopped&) {
+        // The rows and columns this file added go; the rows that were there stay.
+        std::vector<bool> added(size_t(grid.ListCount()), false);
+        std::fill(added.begin() + std::min<qsizetype>(rowsBefore, qsizetype(added.size())),
+            added.end(), true);
+        grid.RemoveRows(added);
+        std::vector<std::unique_ptr<UndoableAction>>& undo = window.importUndoList();
+        while (ColumnAssignment::IsUndoableActionAvaliable(undo))
+            ColumnAssignment::undoLastAssignment(undo);
+        forgetUndoableActions(window);
+        ImportRoad::showFieldCounts(window);
+        throw;
+    }
     ImportRoad::showFieldCounts(window);
+    // This road leaves the status text to the assignments; a progress text must not stay.
+    if (OpenProgress::statusIsOpenProgress(window))
+        window.importSetStatusText(Language::kAssignColumns());
     if (!contacts)
         showMessage(fileNamed(Language::kFileNotFound(), path));
     else if (contacts->isEmpty())
@@ -145,17 +189,121 @@ void workbookRoad(ImportWindow& window, const QString& path, bool handedOver)
         window.importAddRecentFile(path);
 }
 
-// Runs one road; a failure on the way is shown and answers false.
-template <typename Road> bool runRoad(const QString& path, Road&& road)
+// A workbook whose open was stopped is not on show: one empty page and no tabs.
+void forgetWorkbook(ImportWindow& window, bool handedOver)
+{
+    window.importResetPages();
+    setTabBarVisible(window, false);
+    hideEncodingPopup(window);
+    window.importCSVFile().clear();
+    forgetUndoableActions(window);
+    window.importBook().reset();
+    if (!handedOver)
+        window.importSetTitle(Language::kAppName());
+    ImportRoad::showFieldCounts(window);
+}
+
+// Runs one road; a failure on the way is shown and answers false. A stop by the user runs
+// undo, which puts the window back in order, and says so in the status text.
+template <typename Road, typename Undo>
+bool runRoad(ImportWindow& window, const QString& path, Road&& road, Undo&& undo)
 {
     try {
         road();
         return true;
+    } catch (const OpenStopped&) {
+        undo();
+        OpenProgress::reportStopped(window);
+        return false;
     } catch (const RuntimeException& e) {
         showReadFailure(path, e.message());
     } catch (const std::exception& e) {
         showReadFailure(path, QString::fromLocal8Bit(e.what()));
     }
+    return false;
+}
+
+// checkFile and openAcceptedFile within an open under way.
+bool checkFileOpening(ImportWindow& window, const QString& path)
+{
+    const QString ext = extensionOf(path);
+    const ImportRoad::FileKind kind = ImportRoad::kindOf(path);
+    // Workbooks have caps of their own on what they unpack.
+    const qint64 maxBytes = kind == ImportRoad::FileKind::CSV || kind == ImportRoad::FileKind::vCard
+        ? InputFile::kMaxTextFileBytes
+        : -1;
+    // A file that is not there is told by the road that reads it, as before.
+    const QFileInfo info(path);
+    if (info.exists() || path.contains(QChar::ReplacementCharacter)) {
+        if (const QString problem = InputFile::problemWith(path, maxBytes); !problem.isEmpty()) {
+            showReadFailure(path, problem);
+            return false;
+        }
+    }
+    switch (kind) {
+    case ImportRoad::FileKind::CSV:
+    case ImportRoad::FileKind::vCard:
+        return true;
+    case ImportRoad::FileKind::Unknown:
+        showMessage(Language::kUnknownFileExtension());
+        return false;
+    case ImportRoad::FileKind::Workbook:
+        break;
+    }
+    const bool ooxml = ext.compare(QLatin1String("xls"), Qt::CaseInsensitive) != 0;
+    auto book = xl::Book::create(ooxml);
+    book->setProgress(&OpenProgress::sheet);
+    // A stopped load leaves the window as it was, the workbook on show included.
+    std::shared_ptr<xl::Book> previous = window.importBook();
+    window.importBook() = book;
+    const bool loaded = book->load(path);
+    book->setProgress({});
+    if (loaded)
+        return true;
+    if (book->wasStopped()) {
+        window.importBook() = std::move(previous);
+        OpenProgress::reportStopped(window);
+        return false;
+    }
+    QString message
+        = InputFile::failureText(Language::kCouldntLoadFile(), path, book->errorMessage())
+        + LineEnd::text();
+    if (QFileInfo(path).fileName().size() > 10)
+        message += QLatin1Char(' ') + Language::LoadString(Language::kTryToRename(), { ext });
+    showMessage(message);
+    return false;
+}
+
+bool openAcceptedFileOpening(ImportWindow& window, const QString& path, bool handedOver)
+{
+    const ImportRoad::FileKind kind = ImportRoad::kindOf(path);
+    const QString title = QFileInfo(path).fileName();
+    switch (kind) {
+    case ImportRoad::FileKind::CSV:
+        window.importSetTitle(title);
+        return runRoad(
+            window, path, [&] { csvRoad(window, path); }, [&] { forgetCSVFile(window); });
+    case ImportRoad::FileKind::vCard: {
+        // The contacts join what is on show; a stop leaves that, and its title.
+        const QString before = window.importTitle();
+        window.importSetTitle(title);
+        return runRoad(
+            window, path, [&] { vCardRoad(window, path); },
+            [&] {
+                if (!before.isEmpty())
+                    window.importSetTitle(before);
+            });
+    }
+    case ImportRoad::FileKind::Workbook:
+        if (!handedOver)
+            window.importSetTitle(title);
+        return runRoad(
+            window, path, [&] { workbookRoad(window, path, handedOver); },
+            [&] { forgetWorkbook(window, handedOver); });
+    case ImportRoad::FileKind::Unknown:
+        break;
+    }
+    showMessage(Language::kUnknownFileExtension());
     return false;
 }
 
@@ -201,89 +349,64 @@ QStringList getOpenedFiles()
 
 bool checkFile(ImportWindow& window, const QString& path)
 {
-    const QString ext = extensionOf(path);
-    const FileKind kind = kindOf(path);
-    // Workbooks have caps of their own on what they unpack.
-    const qint64 maxBytes
-        = kind == FileKind::CSV || kind == FileKind::vCard ? InputFile::kMaxTextFileBytes : -1;
-    // A file that is not there is told by the road that reads it, as before.
-    const QFileInfo info(path);
-    if (info.exists() || path.contains(QChar::ReplacementCharacter)) {
-        if (const QString problem = InputFile::problemWith(path, maxBytes); !problem.isEmpty()) {
-            showReadFailure(path, problem);
-            return false;
-        }
-    }
-    switch (kind) {
-    case FileKind::CSV:
-    case FileKind::vCard:
-        return true;
-    case FileKind::Unknown:
-        showMessage(Language::kUnknownFileExtension());
+    if (OpenProgress::isRunning()) {
+        qDebug().noquote() << "Not opened while another file opens:" << path;
         return false;
-    case FileKind::Workbook:
-        break;
     }
-    const bool ooxml = ext.compare(QLatin1String("xls"), Qt::CaseInsensitive) != 0;
-    auto book = xl::Book::create(ooxml);
-    window.importBook() = book;
-    if (book->load(path))
-        return true;
-    QString message
-        = InputFile::failureText(Language::kCouldntLoadFile(), path, book->errorMessage())
-        + LineEnd::text();
-    if (QFileInfo(path).fileName().size() > 10)
-        message += QLatin1Char(' ') + Language::LoadString(Language::kTryToRename(), { ext });
-    showMessage(message);
-    return false;
+    const OpenProgress progress(window);
+    return checkFileOpening(window, path);
 }
 
 bool openAcceptedFile(ImportWindow& window, const QString& path, bool handedOver)
 {
-    const FileKind kind = kindOf(path);
-    const QString title = QFileInfo(path).fileName();
-    switch (kind) {
-    case FileKind::CSV:
-        window.importSetTitle(title);
-        return runRoad(path, [&] { csvRoad(window, path); });
-    case FileKind::vCard:
-        window.importSetTitle(title);
-        return runRoad(path, [&] { vCardRoad(window, path); });
-    case FileKind::Workbook:
-        if (!handedOver)
-            window.importSetTitle(title);
-        return runRoad(path, [&] { workbookRoad(window, path, handedOver); });
-    case FileKind::Unknown:
-        break;
+    if (OpenProgress::isRunning()) {
+        qDebug().noquote() << "Not opened while another file opens:" << path;
+        return false;
     }
-    showMessage(Language::kUnknownFileExtension());
-    return false;
+    const OpenProgress progress(window);
+    return openAcceptedFileOpening(window, path, handedOver);
 }
 
 bool showHandedOverWorkbook(ImportWindow& window)
 {
-    return runRoad(QString(), [&] { workbookRoad(window, QString(), true); });
+    if (OpenProgress::isRunning())
+        return false;
+    const OpenProgress progress(window);
+    return runRoad(
+        window, QString(), [&] { workbookRoad(window, QString(), true); },
+        [&] { forgetWorkbook(window, true); });
 }
 
 void openFileCheckAndshow(ImportWindow& window)
 {
-    // Message boxes and the dialog are modal, and modal loops deliver events: a second Open
-    // arriving meanwhile would start a fill inside this one.
-    static bool running = false;
-    if (running)
+    // Message boxes and the dialog are modal, and modal loops deliver events; opening yields
+    // too: a second Open arriving meanwhile would start a fill inside this one.
+    if (OpenProgress::isRunning())
         return;
-    running = true;
-    struct Done {
-        ~Done() { running = false; }
-    } done;
+    OpenProgress progress(window);
 
     const QStringList files = getOpenedFiles();
     for (const QString& file : files) {
-        if (!checkFile(window, file))
+        // The dialog, or a message about the file before, may have been closed with Escape.
+        progress.restart();
+        if (!checkFileOpening(window, file)) {
+            if (progress.stopped())
+                return;
             continue;
-        if (!openAcceptedFile(window, file, false))
+        }
+        if (!openAcceptedFileOpening(window, file, false))
             return; // a failed read ends the command
     }
+}
+
+bool isOpening()
+{
+    return OpenProgress::isRunning();
+}
+
+void stopOpening()
+{
+    OpenProgress::stopAll();
 }
 
 void showFieldCounts(ImportWindow& window)
@@ -299,10 +422,17 @@ void PU_Encoding_evChange(ImportWindow& window)
     const QString path = window.importCSVFile();
     if (path.isEmpty())
         return; // the popup only shows once a CSV file was opened
-    runRoad(path, [&] {
-        selectFirstPage(window);
-        readCSVIntoGrid0(window, path);
-    });
+    // The popup stays live while a file opens; its choice waits for no second read.
+    if (OpenProgress::isRunning())
+        return;
+    const OpenProgress progress(window);
+    runRoad(
+        window, path,
+        [&] {
+            selectFirstPage(window);
+            readCSVIntoGrid0(window, path);
+        },
+        [&] { forgetCSVFile(window); });
 }
 
 } // namespace ImportRoad

@@ -20,8 +20,9 @@ class Sheet;
 // contacts), heading recognition and the contacts of rows. The main window's methods of the
 // same names forward here.
 //
-// Nothing in here processes events: a long fill runs to its end, so a second Open or an
-// Undo cannot slip in half-way.
+// Opening yields to the event loop (see OpenProgress) and stops at an Escape pressed meanwhile;
+// while it runs every way into opening refuses to start another, and the window refuses the
+// commands that would touch the grids being filled.
 namespace ImportRoad
 {
 
@@ -34,14 +35,17 @@ FileKind kindOf(const QString& path);
 // The files chosen in the open dialog, in order; empty after Cancel.
 QStringList getOpenedFiles();
 // True when path may be opened: a workbook that loaded into the window's book, a CSV file
-// or a vCard file. Otherwise tells the user why and answers false.
+// or a vCard file. Otherwise tells the user why and answers false; a workbook load the user
+// stopped leaves the book before and says so in the status text. False while a file opens.
 bool checkFile(ImportWindow& window, const QString& path);
 // The Open command: every chosen file checked and opened in order.
 void openFileCheckAndshow(ImportWindow& window);
 // Opens one file that checkFile accepted, by its kind. handedOver: the file came from the
 // shell, the command line or the recent-files menu; a workbook then keeps the window title
 // and makes no recent-files entry. A failure while reading is shown as "The file couldn't
-// be read." with the reason; answers false then.
+// be read." with the reason; answers false then. Stopped by the user, the window is put back
+// (a CSV or workbook file leaves an empty grid, a vCard file the rows before) and the status
+// text says so; answers false. False while another file opens.
 bool openAcceptedFile(ImportWindow& window, const QString& path, bool handedOver);
 // A handed-over workbook that checkFile loaded: shown with its tab bar, the title and the
 // recent-files list left alone. Answers false after showing a failure.
@@ -60,6 +64,11 @@ void showData(ImportWindow& window);
 void fillGridFromSheet(cEditableListbox& grid, const xl::Sheet& sheet);
 
 // --- CSV -----------------------------------------------------------------------------------
+// Whether a file is being opened (the work yields to the event loop meanwhile).
+bool isOpening();
+// Stops the open under way, as an Escape would (its window is closing).
+void stopOpening();
+
 // Fills the encoding popup once (without selecting a row) and shows it.
 void initPUEncoding(ImportWindow& window);
 // The user chose an encoding: the CSV file on show is read again with it.

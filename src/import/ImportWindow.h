@@ -44,7 +44,9 @@ public:
     virtual void importResetPages() = 0;
 
     virtual void importSetStatusText(const QString& text) = 0;
+    virtual QString importStatusText() const { return {}; }
     virtual void importSetTitle(const QString& title) = 0;
+    virtual QString importTitle() const { return {}; }
     // The workbook that checkFile loads and showData shows.
     virtual std::shared_ptr<xl::Book>& importBook() = 0;
     // The CSV file on show, read again when another encoding is chosen.

@@ -6,6 +6,7 @@
 #include "import/ExcelSheetExtensions.h"
 #include "import/ImportFill.h"
 #include "import/ListboxExtensions.h"
+#include "import/OpenProgress.h"
 #include "import/cEditableListbox.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/UiServices.h"
@@ -63,6 +64,7 @@ void fillGridFromSheet(cEditableListbox& grid, const xl::Sheet& sheet)
         for (int c = firstCol; c < columns; ++c)
             cells.append(ExcelSheetExtensions::readCell(sheet, row, c));
         grid.AddRow(cells.take());
+        OpenProgress::rows(qint64(row - firstRow) + 1, qint64(lastRow - firstRow));
     }
 }
 

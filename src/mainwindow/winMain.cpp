@@ -1,6 +1,8 @@
 #include "mainwindow/winMain.h"
 
 #include "app/Language.h"
+#include "export/ExportRunGuard.h"
+#include "import/ImportRoad.h"
 #include "mainwindow/winMainBridge.h"
 #include "mainwindow/winMainLB_Data.h"
 #include "mainwindow/winMainLB_Headers.h"
@@ -15,9 +17,11 @@
 #include "tabs/cBottomBar.h"
 #include "tabs/cPopup.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QTimer>
 
 QPointer<winMain> winMain::sInstance;
 
@@ -75,6 +79,23 @@ winMain::~winMain()
     if (mPagePanel1)
         for (int page = 0; page < mPagePanel1->PageCount(); ++page)
             mPagePanel1->Page(page)->removeEventFilter(this);
+}
+
+void winMain::closeEvent(QCloseEvent* event)
+{
+    // An open runs on this window's stack and yields; deleting the window under it would leave
+    // it working on controls that are gone. It is stopped, and the window closes after it.
+    // An export yields too, and reports to this window at its end: it finishes first.
+    if (ImportRoad::isOpening() || ExportRunGuard::isRunning()) {
+        event->ignore();
+        ImportRoad::stopOpening();
+        QTimer::singleShot(50, this, [self = QPointer<winMain>(this)] {
+            if (self)
+                self->close();
+        });
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 winMain& winMain::instance()

@@ -260,6 +260,8 @@ protected:
     virtual void Event_Activate();
 
     void changeEvent(QEvent* event) override;
+    // While a file opens, the window stops the open and closes once it has ended.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -10,6 +10,8 @@
 #include "menus/RecentItemsStuff.h"
 #include "platform/ui/PagePanel.h"
 
+#include <QLabel>
+
 winMainBridge& winMainBridge::instance()
 {
     return winMain::instance().bridge();
@@ -60,9 +62,17 @@ void winMainBridge::importSetStatusText(const QString& text)
 {
     w.setBottomBarText(text);
 }
+QString winMainBridge::importStatusText() const
+{
+    return w.LBL_Bottom()->text();
+}
 void winMainBridge::importSetTitle(const QString& title)
 {
     w.setWindowTitle(title);
+}
+QString winMainBridge::importTitle() const
+{
+    return w.windowTitle();
 }
 std::shared_ptr<xl::Book>& winMainBridge::importBook()
 {

@@ -38,7 +38,9 @@ public:
     std::pair<cEditableListbox*, ListBox*> importMakePage(qint64 index) override;
     void importResetPages() override;
     void importSetStatusText(const QString& text) override;
+    QString importStatusText() const override;
     void importSetTitle(const QString& title) override;
+    QString importTitle() const override;
     std::shared_ptr<xl::Book>& importBook() override;
     QString& importCSVFile() override;
     std::vector<std::unique_ptr<UndoableAction>>& importUndoList() override;

@@ -2,7 +2,9 @@
 // the handlers themselves and the enabled state of the items.
 #include "mainwindow/winMain.h"
 
+#include "export/ExportRunGuard.h"
 #include "export/winCSVExportSettings.h"
+#include "import/ImportRoad.h"
 #include "import/cEditableListbox.h"
 #include "menus/MainMenuBar.h"
 #include "menus/MenuUpdateTrigger.h"
@@ -107,6 +109,11 @@ void winMain::AddMenuHandlers(winMain& window)
         QAction* item = menuItem(window, entry.first);
         QPointer<winMain> target = &window;
         connect(item, &QAction::triggered, &window, [target, entry] {
+            // The items are off while a file opens; a trigger that comes all the same (a
+            // shortcut matched before the menu state) must not touch the grids being filled,
+            // nor those an export reads while it yields.
+            if (ImportRoad::isOpening() || ExportRunGuard::isRunning())
+                return;
             guarded(entry.first, [&] { (target.data()->*entry.second)(); });
             // The command may have closed what the menu state is read from.
             if (target)
@@ -135,6 +142,14 @@ void winMain::updateMenuState()
     MI_ExportToOutlook()->setEnabled(canExport);
     MI_ExportToExcel()->setEnabled(isDataLoaded());
     EditScreenShot()->setVisible(false);
+    // Opening yields to the event loop: nothing may open another file or touch the grids
+    // being filled meanwhile. (The recent files refuse by themselves.)
+    const bool opening = ImportRoad::isOpening();
+    MI_Open()->setEnabled(!opening);
+    if (opening)
+        for (QAction* item : { EditUndo(), MI_Redo(), EditDeleteRows(), EditSearchAndReplace(),
+                 MI_ExportTovCard(), MI_ExportToOutlook(), MI_ExportToExcel() })
+            item->setEnabled(false);
 }
 
 // --- Handlers ------------------------------------------------------------------------------------

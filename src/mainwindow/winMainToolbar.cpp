@@ -3,6 +3,8 @@
 #include "mainwindow/winMain.h"
 
 #include "app/Language.h"
+#include "export/ExportRunGuard.h"
+#include "import/ImportRoad.h"
 #include "menus/MenuCaption.h"
 #include "menus/Toolbar1.h"
 #include "platform/base/Exceptions.h"
@@ -88,6 +90,9 @@ void winMain::TB1_Open(Toolbar1& toolbar)
 
 void winMain::TB1_Action(Toolbar1&, QAction* item)
 {
+    // Every tool item opens a file, exports or changes the assignments of the grids.
+    if (ImportRoad::isOpening() || ExportRunGuard::isRunning())
+        return;
     const QString name = requireObject(item, "tool item").objectName();
     for (const auto& [dispatchName, command] : kToolCommands) {
         if (sameText(name, QLatin1String(dispatchName))) {
@@ -99,6 +104,8 @@ void winMain::TB1_Action(Toolbar1&, QAction* item)
 
 void winMain::TB1_DropDownMenuAction(Toolbar1&, QAction*, QAction* entry)
 {
+    if (ImportRoad::isOpening())
+        return;
     if (!entry)
         return;
     // The entry's text alone decides, in whatever language the menu was built.

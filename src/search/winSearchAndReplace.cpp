@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Language.h"
 #include "app/cPrefs.h"
+#include "import/ImportRoad.h"
 #include "import/cEditableListbox.h"
 #include "import/cReplaceAction.h"
 #include "platform/base/Exceptions.h"
@@ -478,8 +479,9 @@ void winSearchAndReplace::PB_ReplaceNext_Action(QPushButton&)
 
 void winSearchAndReplace::replaceThenCount(bool all)
 {
-    // A click that arrives while the grid routines yield waits for no second run.
-    if (mBusy)
+    // A click that arrives while the grid routines yield waits for no second run; nor does one
+    // while a file opens into the grids.
+    if (mBusy || ImportRoad::isOpening())
         return;
     QPointer<winSearchAndReplace> self(this);
     mBusy = true;
@@ -519,7 +521,7 @@ ListboxExtensions::cListboxSearchMode winSearchAndReplace::getSearchMode() const
 
 void winSearchAndReplace::requestCount()
 {
-    if (mBusy) {
+    if (mBusy || ImportRoad::isOpening()) {
         mCountPending = true;
         return;
     }

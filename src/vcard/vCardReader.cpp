@@ -24,6 +24,20 @@ namespace vCardReader
 namespace
 {
 
+ProgressScope*& currentScope()
+{
+    static ProgressScope* scope = nullptr;
+    return scope;
+}
+
+bool keepGoing(qint64 cards)
+{
+    if (ProgressScope* scope = currentScope())
+        return scope->ask(cards);
+    yield();
+    return true;
+}
+
 // The cards of one file, in the order they begin: a card nested in another (2.1 AGENT) comes
 // right after the card that holds it.
 class CardWalk
@@ -39,7 +53,7 @@ public:
     {
         vCardLineReader lines(bytes);
         QByteArrayView line;
-        while (lines.next(line)) {
+        while (!mStopped && lines.next(line)) {
             const vCardLineReader::Boundary boundary = vCardLineReader::boundaryOf(line);
             if (mBegun.empty())
                 open(); // any text starts a card; lines before BEGIN:VCARD are read with it
@@ -104,7 +118,7 @@ private:
         mOpen.pop_back();
         mHeap.follow();
         if (mBegun.empty())
-            yield();
+            mStopped = !keepGoing(mResult.contacts.size());
     }
 
     BulkHeap mHeap;
@@ -114,7 +128,25 @@ private:
     std::vector<std::shared_ptr<Contact>> mOpen;
     std::vector<bool> mBegun;
     Result mResult;
+    bool mStopped = false;
 };
+
+} // namespace
+
+ProgressScope::ProgressScope(std::function<bool(qint64 cards)> keepGoing)
+    : mKeepGoing(std::move(keepGoing))
+    , mOuter(currentScope())
+{
+    currentScope() = this;
+}
+
+ProgressScope::~ProgressScope()
+{
+    currentScope() = mOuter;
+}
+
+namespace
+{
 
 Result readUtf8(QByteArrayView bytes)
 {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,5 +34,23 @@ Result readBytes(QByteArrayView fileBytes);
 // names no file. Any other failure shows "Can't read the vCard file." and the reason through
 // UiServices and returns the contacts read before it.
 std::optional<QList<std::shared_ptr<Contact>>> readFiles(const QStringList& filePaths);
+
+// While one lives, the reading asks keepGoing between cards (instead of only yielding), with
+// the cards read so far; at a false answer it ends there, as at the end of the file. For the
+// user-interface thread only; the innermost one counts.
+class ProgressScope
+{
+public:
+    explicit ProgressScope(std::function<bool(qint64 cards)> keepGoing);
+    ~ProgressScope();
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+    bool ask(qint64 cards) const { return mKeepGoing(cards); }
+
+private:
+    std::function<bool(qint64)> mKeepGoing;
+    ProgressScope* mOuter;
+};
 
 } // namespace vCardReader

@@ -883,10 +883,11 @@ void tst_Export::excelFailingSave()
     const QString target = dir.filePath(u"keep.xlsx"_s);
     writeFile(target, "old bytes");
     ui->saveAnswers.push_back(target);
-    ExcelExport::exportToExcel(w, [](xl::Book&, const QString&, QString* error) {
-        *error = u"disk full"_s;
-        return false;
-    });
+    ExcelExport::exportToExcel(
+        w, [](xl::Book&, const QString&, const std::function<bool()>&, QString* error) {
+            *error = u"disk full"_s;
+            return false;
+        });
     QCOMPARE(ui->messages().size(), 1);
     QCOMPARE(ui->messages().at(0),
         u"The file couldn't be written.\r\n"_s + QDir::toNativeSeparators(target)

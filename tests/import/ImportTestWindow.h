@@ -117,7 +117,9 @@ public:
         panel->setSelectedPanelIndex(0);
     }
     void importSetStatusText(const QString& text) override { status = text; }
+    QString importStatusText() const override { return status; }
     void importSetTitle(const QString& text) override { title = text; }
+    QString importTitle() const override { return title; }
     std::shared_ptr<xl::Book>& importBook() override { return book; }
     QString& importCSVFile() override { return csvFile; }
     std::vector<std::unique_ptr<UndoableAction>>& importUndoList() override { return undo; }

@@ -103,6 +103,8 @@ bool ScriptedUiServices::openUrl(const QUrl& url)
 bool ScriptedUiServices::escapePressed()
 {
     const bool scripted = ++escapeAsks == escapeAtAsk;
+    if (whenAsked)
+        whenAsked(escapeAsks);
     return mWatcher.take() || scripted || escape;
 }
 

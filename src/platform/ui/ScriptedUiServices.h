@@ -35,6 +35,9 @@ public:
     // presses delivered to the application count as well, as with the program's services.
     int escapeAtAsk = 0;
     int escapeAsks = 0;
+    // Called at every ask with its number, before it is answered: a test acts there while a
+    // long loop runs (a second command, closing the window).
+    std::function<void(int ask)> whenAsked;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     bool urlResult = true;
 

@@ -32,14 +32,26 @@ void Book::clear()
     mText.clear();
     mDate1904 = false;
     mError.clear();
+    mStopped = false;
+    mReadingSheet = 0;
+    mSheetsToRead = 0;
 }
 
 bool Book::fail(const QString& message)
 {
     // Never a half-loaded book: a failure leaves no sheets behind.
+    const bool stopped = mStopped;
     clear();
+    mStopped = stopped;
     mError = message;
     return false;
+}
+
+bool Book::keepGoing()
+{
+    if (!mStopped && mProgress && !mProgress(mReadingSheet, mSheetsToRead))
+        mStopped = true;
+    return !mStopped;
 }
 
 bool Book::load(const QString& path)
@@ -202,7 +214,7 @@ Sheet* Book::addSheet(const QString& name)
     return mSheets.back().get();
 }
 
-bool Book::save(const QString& path)
+bool Book::save(const QString& path, const std::function<bool()>& keepGoing)
 {
     mError.clear();
     if (!mOoxml) {
@@ -210,7 +222,7 @@ bool Book::save(const QString& path)
         return false;
     }
     QString error;
-    if (!XlsxWriter(*this).save(path, &error)) {
+    if (!XlsxWriter(*this).save(path, &error, keepGoing)) {
         mError = error;
         return false;
     }

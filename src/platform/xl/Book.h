@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringDecoder>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,6 +38,13 @@ public:
     bool loadData(const QByteArray& bytes);
     QString errorMessage() const { return mError; }
 
+    // Asked now and then while a load runs, with the sheet being read (from 1) of all sheets
+    // (0 while they are not known yet); a false answer ends the load as a failure and
+    // wasStopped() tells it from others. Runs on the loading thread.
+    using Progress = std::function<bool(int sheet, int sheets)>;
+    void setProgress(Progress progress) { mProgress = std::move(progress); }
+    bool wasStopped() const { return mStopped; }
+
     // Every sheet, hidden ones included, in workbook order.
     int sheetCount() const { return int(mSheets.size()); }
     QList<Sheet*> sheets() const;
@@ -55,7 +63,9 @@ public:
     // Writing.
     Sheet* addSheet(const QString& name);
     // Writes through a temporary file in the target folder, renamed into place on success.
-    bool save(const QString& path);
+    // keepGoing, when given, is asked every few milliseconds on this thread while another one
+    // writes; a false answer abandons the save (nothing written, the target untouched).
+    bool save(const QString& path, const std::function<bool()>& keepGoing = {});
 
 private:
     friend class Sheet;
@@ -71,6 +81,13 @@ private:
     }
     void clear();
     bool fail(const QString& message);
+    // The progress hook's answer for the sheet being read; false once the load was stopped.
+    bool keepGoing();
+    void setReading(int sheet, int sheets)
+    {
+        mReadingSheet = sheet;
+        mSheetsToRead = sheets;
+    }
     // Appends text to the book's string store; returns its offset.
     quint32 storeText(QStringView text);
     // Decodes UTF-8 straight into the store; sets the length as Sheet::TextRef holds it.
@@ -82,6 +99,10 @@ private:
     bool mOoxml;
     bool mDate1904 = false;
     QString mError;
+    Progress mProgress;
+    bool mStopped = false;
+    int mReadingSheet = 0;
+    int mSheetsToRead = 0;
     std::vector<std::unique_ptr<Sheet>> mSheets;
     std::vector<std::unique_ptr<Format>> mFormats;
     QHash<int, QString> mCustomFormats;

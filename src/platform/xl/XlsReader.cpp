@@ -483,6 +483,7 @@ bool XlsReader::readStream(ByteView stream, bool biff8Stream)
     while (left > 0 && in.next()) {
         if (in.type() != RecBof)
             continue;
+        mBook.setReading(int(mSheets.size() - left) + 1, int(mSheets.size()));
         const size_t index = sheetAt(in.offset());
         Sheet* sheet = index < mSheets.size() ? mSheets[index].sheet : nullptr;
         if (index < mSheets.size())
@@ -521,7 +522,14 @@ bool XlsReader::readSubstream(BiffRecords& in, Sheet* sheet, bool worksheet)
     mPending = false;
     const Parts parts { in };
     int depth = 1;
+    // Asked every few thousand records: a record costs a fraction of a microsecond.
+    constexpr unsigned kRecordsPerAsk = 4096;
+    unsigned records = 0;
     while (in.next()) {
+        if (++records % kRecordsPerAsk == 0 && !mBook.keepGoing()) {
+            mError = QStringLiteral("the reading was stopped");
+            return false;
+        }
         const quint16 type = in.type();
         if (type == RecBof) {
             if (++depth > kMaxNesting)

@@ -648,6 +648,8 @@ bool XlsxReader::parsePart(const QString& part, XmlHandler& handler)
     const bool streamed = mZip.read(
         part,
         [&](const char* data, qsizetype size) {
+            if (!mBook.keepGoing())
+                return false;
             if (!decided) {
                 decided = true;
                 if (!xmlEncoding(QByteArrayView(data, size), &encoding, &zipError))
@@ -666,6 +668,8 @@ bool XlsxReader::parsePart(const QString& part, XmlHandler& handler)
     }
     if (streamed && scanner.finish())
         return true;
+    if (mBook.wasStopped())
+        return fail(QStringLiteral("The reading was stopped."));
     if (!scanner.errorString().isEmpty())
         return fail(QStringLiteral("%1: %2, line %3")
                         .arg(part, scanner.errorString())
@@ -767,7 +771,9 @@ bool XlsxReader::loadPackage()
     if (mBook.mFormats.empty())
         mBook.addFormat(0); // every cell that exists has a format
 
+    const int sheets = int(entries.size());
     for (const SheetEntry& entry : entries) {
+        mBook.setReading(int(mBook.mSheets.size()) + 1, sheets);
         mBook.mSheets.push_back(std::unique_ptr<Sheet>(new Sheet(&mBook, entry.name)));
         Sheet& sheet = *mBook.mSheets.back();
         const auto rel = rels.constFind(entry.relId);

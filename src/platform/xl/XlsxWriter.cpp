@@ -9,8 +9,12 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <xlsxwriter.h>
 #include <zip.h>
 
@@ -153,7 +157,7 @@ bool partsAreWhole(const QString& path, QString* error)
 
 } // namespace
 
-bool XlsxWriter::write(const QString& tempPath, QString* error)
+bool XlsxWriter::write(const QString& tempPath, QString* error, const std::atomic<bool>& cancel)
 {
     const QByteArray fileName = QFile::encodeName(tempPath);
     lxw_workbook_options options {};
@@ -173,7 +177,15 @@ bool XlsxWriter::write(const QString& tempPath, QString* error)
             return false;
         }
         sheet->finish();
+        // Asked every few thousand cells; an abandoned workbook is freed unwritten.
+        constexpr unsigned kCellsPerAsk = 4096;
+        unsigned cells = 0;
         for (const Sheet::Cell& cell : sheet->mCells) {
+            if (++cells % kCellsPerAsk == 0 && cancel.load(std::memory_order_relaxed)) {
+                lxw_workbook_free(workbook);
+                *error = QStringLiteral("The saving was stopped.");
+                return false;
+            }
             if (cell.type != CellString || cell.text.length == 0)
                 continue;
             const QByteArray utf8 = encodeEscapes(sheet->textOf(cell)).toUtf8();
@@ -203,7 +215,69 @@ bool XlsxWriter::write(const QString& tempPath, QString* error)
     return true;
 }
 
-bool XlsxWriter::save(const QString& path, QString* error)
+bool XlsxWriter::runWatched(
+    const Work& work, QString* error, const std::function<bool()>& keepGoing)
+{
+    std::atomic<bool> cancel { false };
+    if (!keepGoing)
+        return work(error, cancel);
+
+    // The worker owns its results until it says it is done; nothing of the user interface
+    // reaches it, and no exception leaves it.
+    std::mutex lock;
+    std::condition_variable doneSignal;
+    bool done = false;
+    bool written = false;
+    QString workerError;
+    std::thread worker([&] {
+        bool ok = false;
+        QString why;
+        try {
+            ok = work(&why, cancel);
+        } catch (const std::exception& e) {
+            why = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            why = QStringLiteral("Cannot write the workbook");
+        }
+        const std::lock_guard<std::mutex> guard(lock);
+        written = ok;
+        workerError = why;
+        done = true;
+        doneSignal.notify_all();
+    });
+    // However this ends (keepGoing may throw), the worker is told to stop and waited for
+    // before what it writes into goes out of scope.
+    struct Join {
+        std::thread& thread;
+        std::atomic<bool>& cancel;
+        ~Join()
+        {
+            cancel = true;
+            thread.join();
+        }
+    } join { worker, cancel };
+
+    // Asked once before any wait, so that a stop is never missed by a save that is quick.
+    bool stopped = false;
+    for (;;) {
+        if (!stopped && !keepGoing()) {
+            stopped = true;
+            cancel = true;
+        }
+        std::unique_lock<std::mutex> guard(lock);
+        if (doneSignal.wait_for(guard, std::chrono::milliseconds(10), [&] { return done; }))
+            break;
+    }
+    if (stopped) {
+        *error = QStringLiteral("The saving was stopped.");
+        return false;
+    }
+    if (!written)
+        *error = workerError;
+    return written;
+}
+
+bool XlsxWriter::save(const QString& path, QString* error, const std::function<bool()>& keepGoing)
 {
     const QFileInfo target(path);
     const QDir folder = target.absoluteDir();
@@ -225,13 +299,19 @@ bool XlsxWriter::save(const QString& path, QString* error)
     }
     // Kept open to the end: its lock tells this running save from the leftover of a dead one.
     tryLock(int(temp.handle()));
-    if (!write(temp.fileName(), error))
+    const QString tempPath = temp.fileName();
+    const Work work = [this, &path, &tempPath](QString* why, const std::atomic<bool>& cancel) {
+        if (!write(tempPath, why, cancel))
+            return false;
+        QString cutShort;
+        if (!partsAreWhole(tempPath, &cutShort)) {
+            *why = QStringLiteral("Cannot save %1: %2 (is the disk full?)").arg(path, cutShort);
+            return false;
+        }
+        return true;
+    };
+    if (!runWatched(work, error, keepGoing))
         return false; // the temporary file goes with `temp`
-    QString cutShort;
-    if (!partsAreWhole(temp.fileName(), &cutShort)) {
-        *error = QStringLiteral("Cannot save %1: %2 (is the disk full?)").arg(path, cutShort);
-        return false;
-    }
     const QFileDevice::Permissions permissions = target.exists() ? QFile::permissions(path)
                                                                  : QFileDevice::ReadOwner
             | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;

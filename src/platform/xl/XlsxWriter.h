@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
+#include <functional>
 
 namespace xl
 {
@@ -17,10 +19,18 @@ public:
         : mBook(book)
     {
     }
-    bool save(const QString& path, QString* error);
+    // keepGoing, when given, is asked on the calling thread every few milliseconds while a
+    // worker thread writes the package (the library writes it in one blocking call); at a false
+    // answer the writing is abandoned, nothing is renamed into place and the temporary goes.
+    // The book must not change meanwhile.
+    bool save(const QString& path, QString* error, const std::function<bool()>& keepGoing = {});
 
 private:
-    bool write(const QString& tempPath, QString* error);
+    using Work = std::function<bool(QString* error, const std::atomic<bool>& cancel)>;
+    bool write(const QString& tempPath, QString* error, const std::atomic<bool>& cancel);
+    // work on a worker thread, watched by keepGoing on this one; on this one without it.
+    static bool runWatched(
+        const Work& work, QString* error, const std::function<bool()>& keepGoing);
     Book& mBook;
 };
 

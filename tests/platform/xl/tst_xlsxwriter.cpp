@@ -30,6 +30,8 @@ private slots:
     void leftoversOfAnInterruptedSave_data();
     void leftoversOfAnInterruptedSave();
     void longestTargetNameSaves();
+    void watchedSave_data();
+    void watchedSave();
 };
 
 namespace
@@ -348,6 +350,64 @@ void TestXlsxWriter::longestTargetNameSaves()
     QCOMPARE(entries(dir.path()).size(), 2);
     QVERIFY(saveOneCell(path));
     QCOMPARE(entries(dir.path()), QStringList { name });
+}
+
+
+// A save watched from this thread while another writes: a false answer abandons it, an
+// exception from the watcher still waits for the writer; neither leaves a file behind, and
+// an existing target stays as it was.
+void TestXlsxWriter::watchedSave_data()
+{
+    QTest::addColumn<QString>("answer"); // "go", "stop" or "throw"
+    QTest::addColumn<bool>("targetExists");
+    for (const char* answer : { "go", "stop", "throw" })
+        for (const bool exists : { false, true })
+            QTest::addRow("%s%s", answer, exists ? "-over-existing" : "")
+                << QString::fromLatin1(answer) << exists;
+}
+
+void TestXlsxWriter::watchedSave()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, targetExists);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("watched.xlsx");
+    if (targetExists)
+        writeFile(path, "old bytes");
+    auto book = Book::create(true);
+    Sheet* sheet = book->addSheet("sheet1");
+    for (int r = 0; r < 20000; ++r)
+        sheet->writeString(r, 0, QStringLiteral("row %1").arg(r));
+    int asks = 0;
+    const auto keepGoing = [&] {
+        ++asks;
+        if (answer == QLatin1String("throw"))
+            throw std::runtime_error("watcher failed");
+        return answer == QLatin1String("go");
+    };
+    bool saved = false;
+    bool thrown = false;
+    try {
+        saved = book->save(path, keepGoing);
+    } catch (const std::runtime_error&) {
+        thrown = true;
+    }
+    QVERIFY(asks >= 1);
+    QCOMPARE(thrown, answer == QLatin1String("throw"));
+    QCOMPARE(saved, answer == QLatin1String("go"));
+    if (answer == QLatin1String("stop"))
+        QCOMPARE(book->errorMessage(), QStringLiteral("The saving was stopped."));
+    QCOMPARE(entries(dir.path()),
+        saved || targetExists ? QStringList { "watched.xlsx" } : QStringList());
+    if (saved) {
+        auto back = Book::create(true);
+        QVERIFY2(back->load(path), qPrintable(back->errorMessage()));
+        QCOMPARE(back->sheet(0)->lastRow(), 20000);
+    } else if (targetExists) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old bytes"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXlsxWriter)

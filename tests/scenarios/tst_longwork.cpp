@@ -1,0 +1,243 @@
+// Long work as a user meets it through the real window: opening a large file of each kind and
+// saving a workbook keep the window live, an Escape pressed meanwhile stops them and leaves
+// nothing half done, an Escape pressed before does not, and nothing else starts meanwhile.
+#include "ScenarioSupport.h"
+
+#include "app/Language.h"
+#include "import/ImportRoad.h"
+#include "import/OpenProgress.h"
+#include "mainwindow/winMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace Scenario;
+
+namespace
+{
+
+constexpr int kRows = 2100;
+
+QString peopleCsv(const QString& folder)
+{
+    return writeFile(
+        folder, QStringLiteral("people.csv"), "first name,last name\r\nAnna,Berg\r\nBen,Cole\r\n");
+}
+
+QString largeFile(const QString& folder, const QString& kind)
+{
+    if (kind == QLatin1String("xlsx")) {
+        SheetRows rows { { QStringLiteral("first name"), QStringLiteral("last name") } };
+        for (int r = 0; r < kRows; ++r)
+            rows.append({ QStringLiteral("First%1").arg(r), QStringLiteral("Last%1").arg(r) });
+        return writeWorkbook(folder, QStringLiteral("large.xlsx"),
+            { { QStringLiteral("One"), rows }, { QStringLiteral("Two"), rows } });
+    }
+    QByteArray bytes = kind == QLatin1String("csv") ? "first name,last name\r\n" : "";
+    for (int r = 0; r < kRows; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        bytes += kind == QLatin1String("csv")
+            ? "First" + n + ",Last" + n + "\r\n"
+            : "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Last" + n + ";First" + n + "\r\nEND:VCARD\r\n";
+    }
+    return writeFile(
+        folder, QStringLiteral("large.") + (kind == QLatin1String("csv") ? "csv" : "vcf"), bytes);
+}
+
+// The leftovers a save could leave beside its target.
+QStringList temporariesIn(const QString& folder)
+{
+    return QDir(folder).entryList(
+        { QStringLiteral("*tolvane-save*") }, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+void openStoppedByEscape(const QString& files, const QString& kind)
+{
+    Program program;
+    program.openByMenu({ peopleCsv(files) });
+    QCOMPARE(program.rowCount(), 2);
+    const QString large = largeFile(files, kind);
+    // The second time the open asks: far from its end on every road.
+    program.ui().escapeAtAsk = program.ui().escapeAsks + 2;
+    program.openByMenu({ large });
+
+    QCOMPARE(program.statusText(), OpenProgress::stoppedText());
+    QVERIFY(program.ui().messages().isEmpty());
+    QVERIFY(!ImportRoad::isOpening());
+    for (const QString& caption : program.recentCaptions())
+        QVERIFY2(!caption.contains(QStringLiteral("large")), qPrintable(caption));
+    QVERIFY(!program.tabBarVisible());
+    for (int r = 0; r < program.rowCount(); ++r)
+        QVERIFY(!program.row(r).join(QString()).contains(QStringLiteral("First")));
+    if (kind == QLatin1String("csv")) {
+        // The grid was already cleared for the new file: it stays empty.
+        QCOMPARE(program.rowCount(), 0);
+        QCOMPARE(program.window().windowTitle(), Language::kAppName());
+        QVERIFY(!program.encodingPopupVisible());
+        QVERIFY(!program.isEnabled(QStringLiteral("EditUndo")));
+    } else {
+        // A workbook still loading, or cards that would have joined the rows on show: what was
+        // on show stays.
+        QCOMPARE(program.rowCount(), 2);
+        QCOMPARE(program.row(0).mid(0, 2), (QStringList { "Anna", "Berg" }));
+        QCOMPARE(program.window().windowTitle(), QStringLiteral("people.csv"));
+        QCOMPARE(program.headings().mid(0, 2), (QStringList { "first name", "last name" }));
+        // Its assignments can still be undone.
+        program.undoByKey();
+        QCOMPARE(program.headings().at(1), QStringLiteral("B"));
+    }
+
+    // Opened again without Escape, the whole file is there.
+    program.openByMenu({ large });
+    QVERIFY(program.statusText() != OpenProgress::stoppedText());
+    QCOMPARE(program.rowCount(), kind == QLatin1String("vcard") ? 2 + kRows : kRows);
+}
+
+void csvOpenStoppedByEscape(const QString& files)
+{
+    openStoppedByEscape(files, QStringLiteral("csv"));
+}
+void workbookOpenStoppedByEscape(const QString& files)
+{
+    openStoppedByEscape(files, QStringLiteral("xlsx"));
+}
+void vCardOpenStoppedByEscape(const QString& files)
+{
+    openStoppedByEscape(files, QStringLiteral("vcard"));
+}
+
+void escapeBeforeTheOpenDoesNotStopIt(const QString& files)
+{
+    Program program;
+    for (const QString kind : { "csv", "xlsx", "vcard" }) {
+        const QString large = largeFile(files, kind);
+        program.key(Qt::Key_Escape); // closing something before the command
+        program.openByMenu({ large });
+        QVERIFY(program.statusText() != OpenProgress::stoppedText());
+        QVERIFY(program.rowCount() >= kRows);
+    }
+}
+
+// While the open yields: File > Open (its shortcut), the toolbar's Open, a file handed over by
+// the desktop and Undo all come to nothing; the menu shows them off.
+void nothingElseStartsWhileOpening(const QString& files)
+{
+    Program program;
+    const QString other = peopleCsv(files);
+    const QString large = largeFile(files, QStringLiteral("csv"));
+    bool tried = false;
+    bool itemsOff = false;
+    program.ui().whenAsked = [&](int) {
+        if (tried)
+            return;
+        tried = true;
+        program.window().updateMenuState();
+        itemsOff = !program.window().MI_Open()->isEnabled()
+            && !program.window().EditUndo()->isEnabled()
+            && !program.window().MI_ExportToExcel()->isEnabled();
+        program.ui().openAnswers.push_back({ other });
+        program.menuItem(QStringLiteral("MI_Open"))->trigger();
+        program.clickTool(QStringLiteral("TI_open"));
+        program.handOver(other);
+        program.undoByKey();
+    };
+    program.openByMenu({ large });
+    QVERIFY(tried);
+    QVERIFY(itemsOff);
+    QCOMPARE(program.ui().openAnswers.size(), size_t(1)); // no second dialog
+    program.ui().openAnswers.clear();
+    QCOMPARE(program.rowCount(), kRows);
+    QCOMPARE(program.row(kRows - 1).mid(0, 2),
+        (QStringList {
+            QStringLiteral("First%1").arg(kRows - 1), QStringLiteral("Last%1").arg(kRows - 1) }));
+    QCOMPARE(program.window().windowTitle(), QStringLiteral("large.csv"));
+    QVERIFY(program.isEnabled(QStringLiteral("MI_Open")));
+}
+
+// The close box while a file opens: the open stops, and the window goes once it has.
+void closingTheWindowWhileOpening(const QString& files)
+{
+    for (const QString kind : { "csv", "xlsx", "vcard" }) {
+        Program program;
+        const QString large = largeFile(files, kind);
+        bool closed = false;
+        program.ui().whenAsked = [&](int) {
+            if (closed)
+                return;
+            closed = true;
+            program.window().close();
+            QVERIFY(program.windowIsOpen());
+        };
+        program.openByMenu({ large });
+        QVERIFY(closed);
+        QVERIFY(!ImportRoad::isOpening());
+        QTRY_VERIFY(!program.windowIsOpen());
+    }
+}
+
+// Escape while the workbook is written: no file and no temporary; the status text says so.
+void workbookSaveStoppedByEscape(const QString& files)
+{
+    Program program;
+    program.openByMenu({ peopleCsv(files) });
+    const QString target = QDir(files).filePath(QStringLiteral("out.xlsx"));
+    // One ask per row, then the save's first.
+    program.ui().escapeAtAsk = program.ui().escapeAsks + program.rowCount() + 1;
+    program.exportWorkbook(target);
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(temporariesIn(files), QStringList());
+    QCOMPARE(
+        program.statusText(), QStringLiteral("Export stopped after 2 rows. No file was written."));
+    QVERIFY(program.ui().messages().isEmpty());
+
+    // A target that was there stays as it was.
+    writeFile(files, QStringLiteral("out.xlsx"), "old bytes");
+    program.ui().escapeAtAsk = program.ui().escapeAsks + program.rowCount() + 1;
+    program.exportWorkbook(target);
+    QCOMPARE(readFile(target), QByteArray("old bytes"));
+    QCOMPARE(temporariesIn(files), QStringList());
+
+    // Without Escape the save goes through.
+    program.exportWorkbook(target);
+    QCOMPARE(readWorkbook(target).size(), 3);
+}
+
+using Steps = void (*)(const QString&);
+
+} // namespace
+
+Q_DECLARE_METATYPE(Steps)
+
+class tst_LongWork : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scenario_data();
+    void scenario();
+};
+
+void tst_LongWork::scenario_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addRow("csv-open-stopped") << &csvOpenStoppedByEscape;
+    QTest::addRow("workbook-open-stopped") << &workbookOpenStoppedByEscape;
+    QTest::addRow("vcard-open-stopped") << &vCardOpenStoppedByEscape;
+    QTest::addRow("escape-before-open") << &escapeBeforeTheOpenDoesNotStopIt;
+    QTest::addRow("nothing-else-while-opening") << &nothingElseStartsWhileOpening;
+    QTest::addRow("close-while-opening") << &closingTheWindowWhileOpening;
+    QTest::addRow("workbook-save-stopped") << &workbookSaveStoppedByEscape;
+}
+
+void tst_LongWork::scenario()
+{
+    QFETCH(Steps, steps);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] { steps(files.path()); });
+}
+
+QTEST_MAIN(tst_LongWork)
+#include "tst_longwork.moc"
