@@ -228,7 +228,7 @@ void TestCsvReader::shortTextsAsTheWhole_data()
     QTest::addRow("utf-16 mark of the other order")
         << QByteArray("\xFE\xFF\0a\0,\0b", 8) << "UTF-16LE";
     QTest::addRow("utf-16 generic with mark")
-        << QByteArray("\xFE\xFF\0a\0;\0b\0\n\0c\0;\0d", 20) << "UTF-16";
+        << QByteArray("\xFE\xFF\0a\0;\0b\0\n\0c\0;\0d", 16) << "UTF-16";
     QTest::addRow("blank lines and CR at the end") << QByteArray("a,b\r\n\r\n,\r") << "UTF-8";
 }
 
