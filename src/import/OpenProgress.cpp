@@ -48,6 +48,7 @@ void OpenProgress::restart()
 {
     mKind = -1;
     mTotal = -1;
+    mDone = 0;
     if (!mWork.stopped())
         mWork.restart(0);
 }
@@ -71,6 +72,7 @@ bool OpenProgress::step(int kind, const WorkProgress::Text& text, qint64 done, q
         mTotal = total;
         mWork.setText(text, total);
     }
+    mDone = done;
     return mWork.step(done);
 }
 
@@ -88,6 +90,12 @@ void OpenProgress::rowsRead(qint64 done)
         return;
     if (!sCurrent->step(
             RowsRead, [](qint64 n, qint64) { return rowsReadText(n); }, done, 0))
+        throw OpenStopped();
+}
+
+void OpenProgress::working()
+{
+    if (sCurrent && !sCurrent->mWork.step(sCurrent->mDone))
         throw OpenStopped();
 }
 

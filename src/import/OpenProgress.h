@@ -40,6 +40,9 @@ public:
     static void rows(qint64 done, qint64 total);
     // done rows read so far, while their number is not known.
     static void rowsRead(qint64 done);
+    // Within one long step of a reader (a large file read, a long record): the window stays
+    // live, the count shown stays; throws OpenStopped once the open is stopped.
+    static void working();
     // Answers false once the open is stopped: for readers that end themselves (workbooks,
     // vCard files) instead of being unwound.
     static bool sheet(int sheet, int sheets);
@@ -69,4 +72,5 @@ private:
     // What the last step counted; a step of another kind or total switches the text.
     int mKind = -1;
     qint64 mTotal = -1;
+    qint64 mDone = 0;
 };

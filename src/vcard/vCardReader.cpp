@@ -194,7 +194,10 @@ std::optional<QList<std::shared_ptr<Contact>>> readFiles(const QStringList& file
             QFile opened;
             InputFile::open(opened, path, InputFile::kMaxTextFileBytes);
             FileBytes file;
+            file.setKeepGoing([](qint64, qint64) { return keepGoing(0); });
             if (!file.load(opened)) {
+                if (file.stopped())
+                    return contacts;
                 failure = file.errorString();
             } else {
                 Result read = readBytes(file.bytes());

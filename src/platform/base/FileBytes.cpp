@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -35,12 +37,29 @@ bool FileBytes::load(const QString& path)
     return load(file);
 }
 
+bool FileBytes::readPieces(QFile& file, char* at, qint64 size, qint64& got)
+{
+    while (got < size) {
+        const qint64 piece = mKeepGoing ? std::min(size - got, kPieceBytes) : size - got;
+        const qint64 n = file.read(at + got, piece);
+        if (n <= 0)
+            break;
+        got += n;
+        if (mKeepGoing && got < size && !mKeepGoing(got, size)) {
+            mStopped = true;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool FileBytes::load(QFile& file)
 {
     release();
     mRead.clear();
     mView = {};
     mError.clear();
+    mStopped = false;
 #ifdef Q_OS_LINUX
     struct stat info {
     };
@@ -57,11 +76,9 @@ bool FileBytes::load(QFile& file)
             mBufferSize = qsizetype(size);
             char* at = static_cast<char*>(buffer);
             qint64 got = 0;
-            while (got < size) {
-                const qint64 n = file.read(at + got, size - got);
-                if (n <= 0)
-                    break;
-                got += n;
+            if (!readPieces(file, at, size, got)) {
+                release();
+                return false;
             }
             if (file.error() != QFileDevice::NoError) {
                 mError = file.errorString();

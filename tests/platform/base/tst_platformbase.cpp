@@ -28,6 +28,8 @@ private Q_SLOTS:
     void scriptedServicesAnswerAndRecord();
     void scopedServicesRestorePrevious();
     void yieldRunsPendingEventsButThrottles();
+    void fileBytesAskBetweenPieces_data();
+    void fileBytesAskBetweenPieces();
     void fileBytesHoldTheWholeFile_data();
     void fileBytesHoldTheWholeFile();
     void fileBytesReportAFileThatCannotBeRead();
@@ -195,6 +197,59 @@ void tst_PlatformBase::fileBytesReportAFileThatCannotBeRead()
         QVERIFY(folder.bytes().isEmpty());
     else
         QVERIFY(!folder.errorString().isEmpty());
+}
+
+void tst_PlatformBase::fileBytesAskBetweenPieces_data()
+{
+    QTest::addColumn<int>("stopAtAsk"); // 0: never stopped
+    QTest::addRow("read-whole") << 0;
+    QTest::addRow("stopped-at-first") << 1;
+    QTest::addRow("stopped-at-second") << 2;
+}
+
+// A large file is read in pieces with a question between two: asked with the bytes read so
+// far, and a false answer leaves nothing loaded, no error, and the next load whole again.
+void tst_PlatformBase::fileBytesAskBetweenPieces()
+{
+    QFETCH(int, stopAtAsk);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.vcf"));
+    QByteArray content(2 * FileBytes::kPieceBytes + 123, Qt::Uninitialized);
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = char('a' + i % 23);
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(content), content.size());
+    }
+    FileBytes file;
+    std::vector<std::pair<qint64, qint64>> asked;
+    file.setKeepGoing([&asked, stopAtAsk](qint64 done, qint64 total) {
+        asked.emplace_back(done, total);
+        return int(asked.size()) != stopAtAsk;
+    });
+    const bool loaded = file.load(path);
+    if (stopAtAsk == 0) {
+        QVERIFY(loaded);
+        QVERIFY(!file.stopped());
+        QCOMPARE(asked.size(), size_t(2));
+        QVERIFY(file.bytes() == QByteArrayView(content));
+    } else {
+        QVERIFY(!loaded);
+        QVERIFY(file.stopped());
+        QVERIFY(file.errorString().isEmpty());
+        QVERIFY(file.bytes().isEmpty());
+        QCOMPARE(asked.size(), size_t(stopAtAsk));
+    }
+    for (size_t k = 0; k < asked.size(); ++k) {
+        QCOMPARE(asked[k].first, qint64(k + 1) * FileBytes::kPieceBytes);
+        QCOMPARE(asked[k].second, qint64(content.size()));
+    }
+
+    file.setKeepGoing({});
+    QVERIFY(file.load(path));
+    QVERIFY(!file.stopped());
+    QVERIFY(file.bytes() == QByteArrayView(content));
 }
 
 void tst_PlatformBase::bulkHeapKeepsAllocationsIntact()
