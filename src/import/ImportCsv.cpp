@@ -54,6 +54,8 @@ TextEncoding guessCsvEncoding(const QByteArray& bytes)
     return StringExtensions::guessEncoding(bytes);
 }
 
+constexpr qsizetype kLongRowChars = 1024 * 1024;
+
 bool isBlankRecord(const std::vector<QStringView>& fields)
 {
     return fields.size() == 1 && fields.front().trimmed().isEmpty();
@@ -68,6 +70,10 @@ public:
     {
         QFile file;
         InputFile::open(file, path, InputFile::kMaxTextFileBytes);
+        mBytes.setKeepGoing([](qint64, qint64) {
+            OpenProgress::working();
+            return true;
+        });
         if (!mBytes.load(file))
             throw IOException(mBytes.errorString());
     }
@@ -110,7 +116,9 @@ int readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popu
         }
 
         CsvReader reader(bytes.view(), encoding);
+        reader.setOnLongRecord(&OpenProgress::working);
         ListBoxCells::Builder row;
+        std::vector<QStringView> cells;
         CsvSplitter::Record record;
         while (reader.next(record)) {
             const std::vector<QStringView>& fields = record.fields;
@@ -123,10 +131,24 @@ int readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popu
                 --used;
             widest = std::max(widest, used);
             used = std::min(used, qsizetype(ImportRoad::kMaxGridColumns));
-            for (qsizetype i = 0; i < used; ++i)
-                row.append(fields[size_t(i)].trimmed());
+            cells.clear();
+            qsizetype rowChars = 0;
+            for (qsizetype i = 0; i < used; ++i) {
+                cells.push_back(fields[size_t(i)].trimmed());
+                rowChars += cells.back().size();
+            }
             columns = std::max(columns, int(used));
-            rows.push_back(row.take());
+            if (rowChars >= kLongRowChars) {
+                // Millions of characters: packed straight from the text, one copy instead of
+                // two, with the window live before and after it.
+                OpenProgress::working();
+                rows.push_back(ListBoxCells::pack(cells, &OpenProgress::working));
+                OpenProgress::working();
+            } else {
+                for (const QStringView cell : cells)
+                    row.append(cell);
+                rows.push_back(row.take());
+            }
             OpenProgress::rowsRead(qint64(rows.size()));
         }
     }

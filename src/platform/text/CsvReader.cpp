@@ -62,8 +62,15 @@ void CsvReader::decodeMore(qsizetype from)
     // No record ended in the whole piece: a larger one, so a long record is split a bounded
     // number of times.
     const bool stalled = from == mSplitStart;
-    mNextPieceBytes = stalled ? mNextPieceBytes * 2 : mPieceBytes;
     const qsizetype kept = mText.size() - from;
+    if (stalled) {
+        if (mOnLongRecord)
+            mOnLongRecord();
+        mNextPieceBytes
+            = std::min(mNextPieceBytes * 2, std::max<qsizetype>(kLongPieceBytes, kept / 2));
+    } else {
+        mNextPieceBytes = mPieceBytes;
+    }
     std::copy(mText.cbegin() + from, mText.cend(), mText.begin());
     mText.resize(kept);
     mDecoder.decodeNext(mNextPieceBytes, mText);

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QChar>
 #include <QString>
+#include <functional>
 
 // The records of a CSV file's bytes in a known encoding, decoded a piece at a time: only a
 // piece of the text exists at once, never the whole file as one string. The records, the
@@ -14,16 +15,25 @@
 // separator the first records show.
 //
 // A record that runs past a piece waits for the next one, so a piece never cuts a character,
-// a quoted line break or a CR LF; a record longer than a piece makes the next pieces twice as
-// large, so a quote left open still reads the file once.
+// a quoted line break or a CR LF; a record longer than a piece makes the next pieces larger
+// (twice, but no more than half the record so far once that passes kLongPieceBytes), so a quote
+// left open still reads the file a bounded number of times and no one step takes long.
 class CsvReader
 {
 public:
     static constexpr qsizetype kPieceBytes = 64 * 1024;
+    static constexpr qsizetype kLongPieceBytes = 4 * 1024 * 1024;
 
     // bytes must outlive the reader.
     CsvReader(
         QByteArrayView bytes, const TextEncoding& encoding, qsizetype pieceBytes = kPieceBytes);
+
+    // Called before each further piece a record that runs past a piece waits for, so that the
+    // caller can keep the window live through a long record; it may throw to stop the reading.
+    void setOnLongRecord(std::function<void()> onLongRecord)
+    {
+        mOnLongRecord = std::move(onLongRecord);
+    }
 
     QChar delimiter() const { return mDelimiter; }
     // The next record; false after the last. Its views hold until the next call.
@@ -41,4 +51,5 @@ private:
     qsizetype mSplitStart = 0; // where mSplitter's view begins in mText
     QChar mDelimiter;
     CsvSplitter mSplitter { QStringView() };
+    std::function<void()> mOnLongRecord;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -35,21 +36,34 @@ size_t ListBoxCells::blockBytes(const std::vector<QStringView>& texts, size_t co
     return (bytes + alignof(quint32) - 1) & ~(alignof(quint32) - 1);
 }
 
-void ListBoxCells::fill(quint32* block, const std::vector<QStringView>& texts, size_t count)
+void ListBoxCells::fill(quint32* block, const std::vector<QStringView>& texts, size_t count,
+    const std::function<void()>& between)
 {
+    constexpr size_t kCharsBetween = size_t(2) << 20;
     block[0] = quint32(count);
     auto* out = reinterpret_cast<char16_t*>(block + 1 + count);
     quint32 end = 0;
+    size_t sinceBetween = 0;
     for (size_t i = 0; i < count; ++i) {
         const QStringView text = texts[i];
-        if (!text.isEmpty())
-            std::memcpy(out + end, text.utf16(), sizeof(char16_t) * size_t(text.size()));
+        const auto* from = reinterpret_cast<const char16_t*>(text.utf16());
+        for (size_t done = 0, size = size_t(text.size()); done < size;) {
+            const size_t part = between ? std::min(size - done, kCharsBetween) : size - done;
+            std::memcpy(out + end + done, from + done, sizeof(char16_t) * part);
+            done += part;
+            sinceBetween += part;
+            if (between && sinceBetween >= kCharsBetween) {
+                between();
+                sinceBetween = 0;
+            }
+        }
         end += quint32(text.size());
         block[1 + i] = end;
     }
 }
 
-ListBoxCells ListBoxCells::pack(const std::vector<QStringView>& texts)
+ListBoxCells ListBoxCells::pack(
+    const std::vector<QStringView>& texts, const std::function<void()>& between)
 {
     const size_t count = storedCount(texts);
     ListBoxCells cells;
@@ -58,8 +72,10 @@ ListBoxCells ListBoxCells::pack(const std::vector<QStringView>& texts)
     auto* block = static_cast<quint32*>(std::malloc(blockBytes(texts, count)));
     if (!block)
         throw std::bad_alloc();
-    fill(block, texts, count);
-    cells.mBlock = block;
+    // The block is its own until it is handed over: a throw from between must not leak it.
+    std::unique_ptr<quint32, decltype(&std::free)> owned(block, &std::free);
+    fill(block, texts, count, between);
+    cells.mBlock = owned.release();
     return cells;
 }
 

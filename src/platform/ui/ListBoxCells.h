@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,12 @@ public:
     // Removes one cell; those to its right move one place left.
     void erase(int column);
 
+    // A row in a block of its own (nothing when all cells are empty), copied once from texts:
+    // for a row too large to share a store, whose texts stay put until it is made. between,
+    // when given, is called after each few million characters copied (it may throw).
+    static ListBoxCells pack(
+        const std::vector<QStringView>& texts, const std::function<void()>& between = {});
+
     // Collects one row's cells, then hands them over packed into the builder's current store.
     // Reused from row to row, a fill loop allocates only now and then.
     class Builder
@@ -72,9 +79,8 @@ private:
     // Lays out the block for cells given as views at memory of blockBytes(texts) bytes.
     static size_t storedCount(const std::vector<QStringView>& texts);
     static size_t blockBytes(const std::vector<QStringView>& texts, size_t count);
-    static void fill(quint32* block, const std::vector<QStringView>& texts, size_t count);
-    // A block of its own (nothing when all cells are empty).
-    static ListBoxCells pack(const std::vector<QStringView>& texts);
+    static void fill(quint32* block, const std::vector<QStringView>& texts, size_t count,
+        const std::function<void()>& between = {});
     const char16_t* chars() const
     {
         return reinterpret_cast<const char16_t*>(mBlock + 1 + mBlock[0]);

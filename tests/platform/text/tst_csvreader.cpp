@@ -249,12 +249,29 @@ void TestCsvReader::openQuoteReadsInBoundedPasses()
     // would be read again for every byte unless the pieces grow.
     QByteArray bytes = "\"";
     bytes += QByteArray(2 * 1024 * 1024, 'x');
+    // Each further piece the record waits for is announced, so a caller can stay live.
     CsvReader reader(bytes, TextEncoding::utf8(), 1);
+    int announced = 0;
+    reader.setOnLongRecord([&announced] { ++announced; });
     CsvSplitter::Record record;
     QVERIFY(reader.next(record));
     QCOMPARE(record.fields.size(), size_t(1));
     QCOMPARE(record.fields.front().size(), bytes.size() - 1);
     QVERIFY(!reader.next(record));
+    QVERIFY(announced >= 10);
+    QVERIFY(announced <= 40);
+
+    // A caller that stops the reading throws from there; the reader lets it through.
+    struct Stop {
+    };
+    CsvReader stopped(bytes, TextEncoding::utf8(), 1);
+    int asked = 0;
+    stopped.setOnLongRecord([&asked] {
+        if (++asked == 3)
+            throw Stop();
+    });
+    QVERIFY_THROWS_EXCEPTION(Stop, stopped.next(record));
+    QCOMPARE(asked, 3);
 }
 
 void TestCsvReader::corpusFilesAsTheWhole_data()

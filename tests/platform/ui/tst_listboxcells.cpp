@@ -179,6 +179,25 @@ private slots:
         cells.set(4, cells.view(1));
         QCOMPARE(texts(cells, 5), (QStringList { "third", "second", "third", "", "second" }));
     }
+
+    void packAsksBetweenParts()
+    {
+        // A row of millions of characters is copied in parts with a call between them; the
+        // row reads back whole, and a throw from the call leaves no row (and no leak).
+        const QString huge(5 * 1024 * 1024 + 7, u'n');
+        const QString shortText = QStringLiteral("tail");
+        const std::vector<QStringView> views { QStringView(shortText), QStringView(huge), {} };
+        int calls = 0;
+        const ListBoxCells cells = ListBoxCells::pack(views, [&calls] { ++calls; });
+        QCOMPARE(cells.size(), 2);
+        QCOMPARE(cells.text(0), shortText);
+        QVERIFY(cells.view(1) == QStringView(huge));
+        QCOMPARE(calls, 2);
+
+        struct Stop {
+        };
+        QVERIFY_THROWS_EXCEPTION(Stop, ListBoxCells::pack(views, [] { throw Stop(); }));
+    }
 };
 
 QTEST_MAIN(TestListBoxCells)
