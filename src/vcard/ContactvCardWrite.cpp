@@ -240,6 +240,8 @@ QString customFieldIdentifier(const QString& name)
     identifier.remove(u'\r');
     identifier.remove(u'\n');
     identifier.remove(u':');
+    // A quote would make a reader look for the name's end past the colon inside the value.
+    identifier.remove(u'"');
     // A dot in a property name marks a group to a reader, which would then lose the value.
     identifier.replace(u'.', u'-');
     const qsizetype semicolon = identifier.indexOf(u';');

@@ -778,6 +778,9 @@ private slots:
         QTest::addRow("dot-inside") << "a.b"
                                     << "y"
                                     << "X-A-B:y";
+        QTest::addRow("quote-dropped") << "say \"hi\""
+                                       << "a:b"
+                                       << "X-SAY HI:a:b";
     }
     void customFieldIdentifiers()
     {
