@@ -1,6 +1,7 @@
 #include "mainwindow/winMainBridge.h"
 
 #include "export/CSVExportRequest.h"
+#include "export/ExportRunGuard.h"
 #include "import/ColumnAssignment.h"
 #include "import/ImportRoad.h"
 #include "mainwindow/winMain.h"
@@ -10,6 +11,7 @@
 #include "menus/RecentItemsStuff.h"
 #include "platform/ui/PagePanel.h"
 
+#include <QDebug>
 #include <QLabel>
 
 winMainBridge& winMainBridge::instance()
@@ -181,6 +183,11 @@ QWidget* winMainBridge::exportDialogParent()
 
 bool winMainBridge::checkFile(const QString& path)
 {
+    // An export yields and reads the grid an open would empty; the file waits for no one.
+    if (ExportRunGuard::isRunning()) {
+        qDebug().noquote() << "Not opened while an export runs:" << path;
+        return false;
+    }
     return ImportRoad::checkFile(*this, path);
 }
 void winMainBridge::openCSVFile(const QString& path)

@@ -204,6 +204,28 @@ void workbookSaveStoppedByEscape(const QString& files)
     QCOMPARE(readWorkbook(target).size(), 3);
 }
 
+// A file handed over by the desktop while an export yields is not opened: the export reads
+// the grid that the open would empty.
+void nothingOpensWhileExporting(const QString& files)
+{
+    Program program;
+    program.openByMenu({ peopleCsv(files) });
+    const QString other = largeFile(files, QStringLiteral("csv"));
+    bool handedOver = false;
+    program.ui().whenAsked = [&](int) {
+        if (handedOver)
+            return;
+        handedOver = true;
+        program.handOver(other);
+    };
+    const QString target = QDir(files).filePath(QStringLiteral("out.xlsx"));
+    program.exportWorkbook(target);
+    QVERIFY(handedOver);
+    QCOMPARE(readWorkbook(target).size(), 3);
+    QCOMPARE(program.rowCount(), 2);
+    QCOMPARE(program.window().windowTitle(), QStringLiteral("people.csv"));
+}
+
 using Steps = void (*)(const QString&);
 
 } // namespace
@@ -229,6 +251,7 @@ void tst_LongWork::scenario_data()
     QTest::addRow("nothing-else-while-opening") << &nothingElseStartsWhileOpening;
     QTest::addRow("close-while-opening") << &closingTheWindowWhileOpening;
     QTest::addRow("workbook-save-stopped") << &workbookSaveStoppedByEscape;
+    QTest::addRow("nothing-opens-while-exporting") << &nothingOpensWhileExporting;
 }
 
 void tst_LongWork::scenario()
