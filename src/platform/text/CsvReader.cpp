@@ -37,43 +37,40 @@ CsvReader::CsvReader(QByteArrayView bytes, const TextEncoding& encoding, qsizety
     mDelimiter = separator.delimiter;
     mSplitStart = separator.dataStart;
     mSplitter = CsvSplitter(unsplit(mSplitStart), mDelimiter);
+    mSplitter.setMoreToCome(!mDecoder.atEnd());
 }
 
 bool CsvReader::next(CsvSplitter::Record& record)
 {
     for (;;) {
-        const qsizetype recordStart = mSplitStart + mSplitter.position();
-        if (mSplitter.next(record)) {
-            if (mDecoder.atEnd())
-                return true;
-            // A CR at the end of the piece may be the first half of a CR LF.
-            const bool lineEndMayGoOn = mSplitter.atEnd() && mText.endsWith(QLatin1Char('\r'));
-            if (record.ended && !lineEndMayGoOn)
-                return true;
-        } else if (mDecoder.atEnd()) {
+        if (mSplitter.next(record))
+            return true;
+        if (mDecoder.atEnd())
             return false;
-        }
-        decodeMore(recordStart);
+        decodeMore();
     }
 }
 
-void CsvReader::decodeMore(qsizetype from)
+void CsvReader::decodeMore()
 {
-    // No record ended in the whole piece: a larger one, so a long record is split a bounded
-    // number of times.
-    const bool stalled = from == mSplitStart;
-    const qsizetype kept = mText.size() - from;
+    // The splitter goes on where the piece ended; only the text of the record under way is
+    // kept, and while one record fills whole pieces they grow, so that it takes few steps.
+    const qsizetype dropped = mSplitter.recordStart();
+    const qsizetype from = mSplitStart + dropped;
+    const bool stalled = dropped == 0;
     if (stalled) {
         if (mOnLongRecord)
             mOnLongRecord();
-        mNextPieceBytes
-            = std::min(mNextPieceBytes * 2, std::max<qsizetype>(kLongPieceBytes, kept / 2));
+        mNextPieceBytes = std::min(mNextPieceBytes * 2, std::max(kLongPieceBytes, mPieceBytes));
     } else {
         mNextPieceBytes = mPieceBytes;
     }
-    std::copy(mText.cbegin() + from, mText.cend(), mText.begin());
-    mText.resize(kept);
+    if (from > 0) {
+        std::copy(mText.cbegin() + from, mText.cend(), mText.begin());
+        mText.resize(mText.size() - from);
+    }
     mDecoder.decodeNext(mNextPieceBytes, mText);
     mSplitStart = 0;
-    mSplitter = CsvSplitter(mText, mDelimiter, CsvSplitter::Mark::Keep);
+    mSplitter.continueWith(mText, dropped);
+    mSplitter.setMoreToCome(!mDecoder.atEnd());
 }

@@ -15,9 +15,9 @@
 // separator the first records show.
 //
 // A record that runs past a piece waits for the next one, so a piece never cuts a character,
-// a quoted line break or a CR LF; a record longer than a piece makes the next pieces larger
-// (twice, but no more than half the record so far once that passes kLongPieceBytes), so a quote
-// left open still reads the file a bounded number of times and no one step takes long.
+// a quoted line break or a CR LF; the splitter goes on from where the piece ended, so a record
+// of any length is split once. A record longer than a piece makes the next pieces larger, up to
+// kLongPieceBytes, so that it takes few steps and no one step takes long.
 class CsvReader
 {
 public:
@@ -40,8 +40,8 @@ public:
     bool next(CsvSplitter::Record& record);
 
 private:
-    // Keeps the text from from on and decodes the next piece after it.
-    void decodeMore(qsizetype from);
+    // Drops the text before the record under way and decodes the next piece after it.
+    void decodeMore();
     QStringView unsplit(qsizetype from) const { return QStringView(mText).sliced(from); }
 
     TextEncoding::PieceDecoder mDecoder;

@@ -11,86 +11,163 @@ CsvSplitter::CsvSplitter(QStringView text, QChar delimiter, Mark mark)
         mPos = 1;
 }
 
-CsvSplitter::Record::Span CsvSplitter::quotedField(Record& record)
+void CsvSplitter::continueWith(QStringView text, qsizetype dropped)
 {
-    // mPos is just after the opening quote. The field stays a view into the text until a
-    // doubled quote or text after the closing quote makes it a join of several runs.
+    Q_ASSERT(dropped >= 0 && dropped <= recordStart());
+    mText = text;
+    mPos -= dropped;
+    mRecordStart -= dropped;
+    mFieldStart -= dropped;
+    mRunStart -= dropped;
+    mRunEnd -= dropped;
+    mTailStart -= dropped;
+    if (mPhase != Phase::None)
+        for (Record::Span& span : mPartial.spans)
+            if (!span.joined)
+                span.start -= dropped;
+}
+
+void CsvSplitter::join(Record& record, qsizetype from, qsizetype to)
+{
+    const char16_t* data = reinterpret_cast<const char16_t*>(mText.data());
+    if (mJoinedStart < 0)
+        mJoinedStart = qsizetype(record.joined.size());
+    record.joined.append(data + from, size_t(to - from));
+}
+
+bool CsvSplitter::quotedField(Record& record)
+{
+    // The field stays a view into the text until a doubled quote or text after the closing
+    // quote makes it a join of several runs.
     const char16_t* data = reinterpret_cast<const char16_t*>(mText.data());
     const qsizetype size = mText.size();
-    std::u16string& joined = record.joined;
-    qsizetype joinedStart = -1;
-    qsizetype runStart = mPos;
-    const auto join = [&](qsizetype from, qsizetype to) {
-        if (joinedStart < 0)
-            joinedStart = qsizetype(joined.size());
-        joined.append(data + from, size_t(to - from));
-    };
-    while (mPos < size) {
-        const char16_t* quote
-            = std::char_traits<char16_t>::find(data + mPos, size_t(size - mPos), u'"');
+    while (mPhase == Phase::Quoted) {
+        const char16_t* quote = mPos < size
+            ? std::char_traits<char16_t>::find(data + mPos, size_t(size - mPos), u'"')
+            : nullptr;
         if (!quote) {
             mPos = size;
-            break;
+            if (mMoreToCome)
+                return false;
+            // The quote never closed.
+            if (mJoinedStart < 0) {
+                record.spans.push_back({ mRunStart, mPos - mRunStart, false });
+            } else {
+                join(record, mRunStart, mPos);
+                record.spans.push_back(
+                    { mJoinedStart, qsizetype(record.joined.size()) - mJoinedStart, true });
+            }
+            return true;
         }
         mPos = quote - data;
+        if (mPos + 1 == size && mMoreToCome)
+            return false; // a closing quote or the first of two: the next piece tells
         if (mPos + 1 < size && data[mPos + 1] == u'"') { // "" stands for one quote
-            join(runStart, mPos + 1);
+            join(record, mRunStart, mPos + 1);
             mPos += 2;
-            runStart = mPos;
+            mRunStart = mPos;
             continue;
         }
-        const qsizetype runEnd = mPos;
+        mRunEnd = mPos;
         ++mPos; // the closing quote
-        // Anything up to the next delimiter or line end still belongs to this field.
-        const qsizetype tailStart = mPos;
-        while (
-            mPos < size && data[mPos] != mDelimiter && data[mPos] != u'\r' && data[mPos] != u'\n')
-            ++mPos;
-        if (joinedStart < 0 && mPos == tailStart)
-            return { runStart, runEnd - runStart, false };
-        join(runStart, runEnd);
-        join(tailStart, mPos);
-        return { joinedStart, qsizetype(joined.size()) - joinedStart, true };
+        mTailStart = mPos;
+        mPhase = Phase::Tail;
     }
-    // The quote never closed.
-    if (joinedStart < 0)
-        return { runStart, mPos - runStart, false };
-    join(runStart, mPos);
-    return { joinedStart, qsizetype(joined.size()) - joinedStart, true };
+    // Anything up to the next delimiter or line end still belongs to this field.
+    while (mPos < size && data[mPos] != mDelimiter && data[mPos] != u'\r' && data[mPos] != u'\n')
+        ++mPos;
+    if (mPos >= size && mMoreToCome)
+        return false;
+    if (mJoinedStart < 0 && mPos == mTailStart) {
+        record.spans.push_back({ mRunStart, mRunEnd - mRunStart, false });
+        return true;
+    }
+    join(record, mRunStart, mRunEnd);
+    join(record, mTailStart, mPos);
+    record.spans.push_back({ mJoinedStart, qsizetype(record.joined.size()) - mJoinedStart, true });
+    return true;
+}
+
+bool CsvSplitter::splitRecord(Record& record)
+{
+    const char16_t* data = reinterpret_cast<const char16_t*>(mText.data());
+    const qsizetype size = mText.size();
+    for (;;) {
+        switch (mPhase) {
+        case Phase::None:
+        case Phase::FieldStart:
+            if (mPos >= size && mMoreToCome)
+                return false;
+            if (mPos < size && data[mPos] == u'"') {
+                ++mPos;
+                mRunStart = mPos;
+                mJoinedStart = -1;
+                mPhase = Phase::Quoted;
+            } else {
+                mFieldStart = mPos;
+                mPhase = Phase::Plain;
+            }
+            continue;
+        case Phase::Plain:
+            while (mPos < size && data[mPos] != mDelimiter && data[mPos] != u'\r'
+                && data[mPos] != u'\n')
+                ++mPos;
+            if (mPos >= size && mMoreToCome)
+                return false;
+            record.spans.push_back({ mFieldStart, mPos - mFieldStart, false });
+            break;
+        case Phase::Quoted:
+        case Phase::Tail:
+            if (!quotedField(record))
+                return false;
+            break;
+        }
+        // A field is done: what follows it ends it.
+        if (mPos >= size)
+            return true;
+        const char16_t c = data[mPos++];
+        if (c == mDelimiter) {
+            mPhase = Phase::FieldStart;
+            continue;
+        }
+        if (c == u'\r') {
+            if (mPos < size && data[mPos] == u'\n')
+                ++mPos;
+            else if (mPos >= size && mMoreToCome)
+                mSkipLf = true;
+        }
+        record.ended = true;
+        return true;
+    }
 }
 
 bool CsvSplitter::next(Record& record)
 {
     record.fields.clear();
-    record.spans.clear();
-    record.joined.clear();
-    record.ended = false;
-    const qsizetype size = mText.size();
-    if (mPos >= size)
-        return false;
-    const char16_t* data = reinterpret_cast<const char16_t*>(mText.data());
-    for (;;) {
-        if (mPos < size && data[mPos] == u'"') {
-            ++mPos;
-            record.spans.push_back(quotedField(record));
-        } else {
-            const qsizetype start = mPos;
-            while (mPos < size && data[mPos] != mDelimiter && data[mPos] != u'\r'
-                && data[mPos] != u'\n')
+    if (mPhase == Phase::None) {
+        if (mSkipLf && mPos < mText.size()) {
+            if (mText[mPos] == u'\n')
                 ++mPos;
-            record.spans.push_back({ start, mPos - start, false });
+            mSkipLf = false;
         }
-        if (mPos >= size)
-            break;
-        const char16_t c = data[mPos++];
-        if (c == mDelimiter)
-            continue;
-        if (c == u'\r' && mPos < size && data[mPos] == u'\n')
-            ++mPos;
-        record.ended = true;
-        break;
+        if (mPos >= mText.size())
+            return false;
+        mPartial.spans.clear();
+        mPartial.joined.clear();
+        mPartial.ended = false;
+        mRecordStart = mPos;
+        mPhase = Phase::FieldStart;
     }
+    // The record under way is built in the splitter's own record, so that a record given
+    // in between can't lose it.
+    if (!splitRecord(mPartial))
+        return false;
+    mPhase = Phase::None;
+    std::swap(record.spans, mPartial.spans);
+    std::swap(record.joined, mPartial.joined);
+    record.ended = mPartial.ended;
     // Only now: the joined buffer no longer grows.
+    const char16_t* data = reinterpret_cast<const char16_t*>(mText.data());
     record.fields.reserve(record.spans.size());
     for (const Record::Span& span : record.spans)
         record.fields.emplace_back(

@@ -45,11 +45,25 @@ public:
 
     // The next record into fields; false at the end of the text. An empty line gives one
     // empty field. A line break at the very end does not start another record.
+    //
+    // While more text may come (setMoreToCome), a record that runs into the end of the text
+    // is not given: next returns false and keeps the fields found so far and where it stopped
+    // in a quote, so that the next call after continueWith goes on from there instead of
+    // splitting the record again.
     bool next(QStringList& fields);
     bool next(Record& record);
     bool atEnd() const { return mPos >= mText.size(); }
     // Characters consumed so far (for progress display).
     qsizetype position() const { return mPos; }
+
+    // Whether the text is a piece that more text will follow; not by default.
+    void setMoreToCome(bool more) { mMoreToCome = more; }
+    // Where the record under way began, or position() between records: the text before it
+    // is no longer needed.
+    qsizetype recordStart() const { return mPhase == Phase::None ? mPos : mRecordStart; }
+    // The same text with more after it and its first dropped characters gone (at most
+    // recordStart()); it may lie elsewhere in memory.
+    void continueWith(QStringView text, qsizetype dropped);
 
     // Every record of text.
     static QList<QStringList> splitAll(QStringView text, QChar delimiter = QLatin1Char(','));
@@ -69,10 +83,29 @@ public:
     static constexpr qsizetype kSeparatorSample = 64 * 1024;
 
 private:
-    Record::Span quotedField(Record& record);
+    // Where the splitter stands within a record.
+    enum class Phase { None, FieldStart, Plain, Quoted, Tail };
+    // Splits the record under way on; false when the text ended before the record did and
+    // more may come.
+    bool splitRecord(Record& record);
+    // The quoted field under way; false when it waits for more text.
+    bool quotedField(Record& record);
+    void join(Record& record, qsizetype from, qsizetype to);
 
     QStringView mText;
     qsizetype mPos = 0;
     char16_t mDelimiter;
+    bool mMoreToCome = false;
+    // A CR ended the last record at the end of a piece: an LF that begins the next piece
+    // belongs to it.
+    bool mSkipLf = false;
+    Phase mPhase = Phase::None;
+    qsizetype mRecordStart = 0;
+    qsizetype mFieldStart = 0; // Plain: where the field began
+    qsizetype mRunStart = 0; // Quoted, Tail: the run of text not yet joined
+    qsizetype mJoinedStart = -1; // Quoted, Tail: where the field begins in the record's buffer
+    qsizetype mRunEnd = 0; // Tail: the closing quote
+    qsizetype mTailStart = 0; // Tail: the text after it
+    Record mPartial; // the record under way
     Record mRecord; // reused by next(QStringList&)
 };

@@ -76,6 +76,8 @@ private slots:
     void shortTextsAsTheWhole_data();
     void shortTextsAsTheWhole();
     void openQuoteReadsInBoundedPasses();
+    void longRecordAcrossPieceBordersAsTheWhole_data();
+    void longRecordAcrossPieceBordersAsTheWhole();
     void corpusFilesAsTheWhole_data();
     void corpusFilesAsTheWhole();
 };
@@ -272,6 +274,65 @@ void TestCsvReader::openQuoteReadsInBoundedPasses()
     });
     QVERIFY_THROWS_EXCEPTION(Stop, stopped.next(record));
     QCOMPARE(asked, 3);
+}
+
+void TestCsvReader::longRecordAcrossPieceBordersAsTheWhole_data()
+{
+    // The text after a first field long enough that the record runs past the text the
+    // separator is found in and through growing pieces; the padding of the long field moves
+    // every character of the text onto a piece border in turn.
+    QTest::addColumn<bool>("quotedLong");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Records>("records"); // the long field left out of the first
+    QTest::addRow("doubled quotes")
+        << false << "\"a\"\"b\"\"\",c\r\nd" << Records { { "a\"b\"", "c" }, { "d" } };
+    QTest::addRow("text after the closing quote") << false << "\"ab\"cd,e\r\n"
+                                                  << Records { { "abcd", "e" } };
+    QTest::addRow("quoted line break") << false << "\"l1\r\nl2\"\r\nnext\r\n"
+                                       << Records { { "l1\r\nl2" }, { "next" } };
+    QTest::addRow("CR LF after quotes") << false << "\"q\"\r\n\"r\"\r\n"
+                                        << Records { { "q" }, { "r" } };
+    QTest::addRow("lone CR, then CR LF")
+        << false << "a\r\r\nb" << Records { { "a" }, { "" }, { "b" } };
+    QTest::addRow("LF CR") << false << "a\n\rb\r" << Records { { "a" }, { "" }, { "b" } };
+    QTest::addRow("quote closing at the end") << false << "\"end\"" << Records { { "end" } };
+    QTest::addRow("quote open to the end")
+        << false << "\"never\r\n\"\"closed" << Records { { "never\r\n\"closed" } };
+    QTest::addRow("empty quoted fields")
+        << false << "\"\",\"\"\r\nz" << Records { { "", "" }, { "z" } };
+    QTest::addRow("delimiter at the end") << false << "a," << Records { { "a", "" } };
+    QTest::addRow("long field quoted") << true << "\"\"x\",y\r\n" << Records { { "\"x", "y" } };
+    QTest::addRow("long field quoted, closing at the end")
+        << true << "\"\"y\r\n\"" << Records { { "\"y\r\n" } };
+    QTest::addRow("long field quoted, open") << true << "\"\"y\r\n" << Records { { "\"y\r\n" } };
+}
+
+void TestCsvReader::longRecordAcrossPieceBordersAsTheWhole()
+{
+    QFETCH(bool, quotedLong);
+    QFETCH(QString, text);
+    QFETCH(Records, records);
+    constexpr qsizetype kPiece = 64;
+    // Past the first text, the pieces of a stalled record double: 128, 256, ... bytes.
+    for (qsizetype padding = 0; padding < 2 * kPiece + 8; ++padding) {
+        const QString longField
+            = QString(CsvSplitter::kSeparatorSample + padding, QLatin1Char('x'));
+        // The long field holds doubled quotes of its own when quoted, so that its joined text
+        // also grows across pieces.
+        const QString head = quotedLong
+            ? QLatin1Char('"') + longField + QStringLiteral("\"\"") + longField
+            : longField + QLatin1Char(',');
+        Records expected = records;
+        expected.first().prepend(quotedLong ? longField + QLatin1Char('"') + longField : longField);
+        if (quotedLong) { // the rest of the long field joins its first field
+            expected.first()[0] += expected.first()[1];
+            expected.first().removeAt(1);
+        }
+        const QByteArray bytes = (head + text).toUtf8();
+        QCOMPARE(readWhole(bytes, TextEncoding::utf8()), expected);
+        const Records read = readInPieces(bytes, TextEncoding::utf8(), kPiece);
+        QVERIFY2(read == expected, qPrintable(QStringLiteral("padding %1").arg(padding)));
+    }
 }
 
 void TestCsvReader::corpusFilesAsTheWhole_data()
