@@ -117,6 +117,8 @@ int readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popu
 
         CsvReader reader(bytes.view(), encoding);
         reader.setOnLongRecord(&OpenProgress::working);
+        // Fields past the grid's last column are only counted.
+        reader.setKeptFields(ImportRoad::kMaxGridColumns);
         ListBoxCells::Builder row;
         std::vector<QStringView> cells;
         CsvSplitter::Record record;
@@ -126,11 +128,8 @@ int readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popu
                 continue;
             // Empty fields at the end add no column; a field of white space does, its cell
             // stays empty.
-            qsizetype used = qsizetype(fields.size());
-            while (used > 0 && fields[size_t(used - 1)].isEmpty())
-                --used;
-            widest = std::max(widest, used);
-            used = std::min(used, qsizetype(ImportRoad::kMaxGridColumns));
+            widest = std::max(widest, record.filled);
+            const qsizetype used = std::min(record.filled, qsizetype(fields.size()));
             cells.clear();
             qsizetype rowChars = 0;
             for (qsizetype i = 0; i < used; ++i) {

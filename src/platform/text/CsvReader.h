@@ -35,6 +35,9 @@ public:
         mOnLongRecord = std::move(onLongRecord);
     }
 
+    // Only the first fields of each record are kept (CsvSplitter::setKeptFields).
+    void setKeptFields(qsizetype kept) { mSplitter.setKeptFields(kept); }
+
     QChar delimiter() const { return mDelimiter; }
     // The next record; false after the last. Its views hold until the next call.
     bool next(CsvSplitter::Record& record);

@@ -22,20 +22,31 @@ void CsvSplitter::continueWith(QStringView text, qsizetype dropped)
     mRunEnd -= dropped;
     mTailStart -= dropped;
     if (mPhase != Phase::None)
-        for (Record::Span& span : mPartial.spans)
-            if (!span.joined)
+        for (Span& span : mSpans)
+            if (span.start >= 0)
                 span.start -= dropped;
 }
 
-void CsvSplitter::join(Record& record, qsizetype from, qsizetype to)
+void CsvSplitter::join(qsizetype from, qsizetype to)
 {
     const char16_t* data = reinterpret_cast<const char16_t*>(mText.data());
     if (mJoinedStart < 0)
-        mJoinedStart = qsizetype(record.joined.size());
-    record.joined.append(data + from, size_t(to - from));
+        mJoinedStart = qsizetype(mJoined.size());
+    mJoined.append(data + from, size_t(to - from));
 }
 
-bool CsvSplitter::quotedField(Record& record)
+void CsvSplitter::addField(Span span)
+{
+    ++mCount;
+    if (span.size > 0)
+        mFilled = mCount;
+    if (qsizetype(mSpans.size()) < mKeptFields)
+        mSpans.push_back(span);
+    else if (span.start < 0)
+        mJoined.resize(size_t(~span.start)); // no field shows this text
+}
+
+bool CsvSplitter::quotedField()
 {
     // The field stays a view into the text until a doubled quote or text after the closing
     // quote makes it a join of several runs.
@@ -51,11 +62,10 @@ bool CsvSplitter::quotedField(Record& record)
                 return false;
             // The quote never closed.
             if (mJoinedStart < 0) {
-                record.spans.push_back({ mRunStart, mPos - mRunStart, false });
+                addField({ mRunStart, mPos - mRunStart });
             } else {
-                join(record, mRunStart, mPos);
-                record.spans.push_back(
-                    { mJoinedStart, qsizetype(record.joined.size()) - mJoinedStart, true });
+                join(mRunStart, mPos);
+                addField(joinedSpan());
             }
             return true;
         }
@@ -63,7 +73,7 @@ bool CsvSplitter::quotedField(Record& record)
         if (mPos + 1 == size && mMoreToCome)
             return false; // a closing quote or the first of two: the next piece tells
         if (mPos + 1 < size && data[mPos + 1] == u'"') { // "" stands for one quote
-            join(record, mRunStart, mPos + 1);
+            join(mRunStart, mPos + 1);
             mPos += 2;
             mRunStart = mPos;
             continue;
@@ -79,16 +89,16 @@ bool CsvSplitter::quotedField(Record& record)
     if (mPos >= size && mMoreToCome)
         return false;
     if (mJoinedStart < 0 && mPos == mTailStart) {
-        record.spans.push_back({ mRunStart, mRunEnd - mRunStart, false });
+        addField({ mRunStart, mRunEnd - mRunStart });
         return true;
     }
-    join(record, mRunStart, mRunEnd);
-    join(record, mTailStart, mPos);
-    record.spans.push_back({ mJoinedStart, qsizetype(record.joined.size()) - mJoinedStart, true });
+    join(mRunStart, mRunEnd);
+    join(mTailStart, mPos);
+    addField(joinedSpan());
     return true;
 }
 
-bool CsvSplitter::splitRecord(Record& record)
+bool CsvSplitter::splitRecord()
 {
     const char16_t* data = reinterpret_cast<const char16_t*>(mText.data());
     const qsizetype size = mText.size();
@@ -114,11 +124,11 @@ bool CsvSplitter::splitRecord(Record& record)
                 ++mPos;
             if (mPos >= size && mMoreToCome)
                 return false;
-            record.spans.push_back({ mFieldStart, mPos - mFieldStart, false });
+            addField({ mFieldStart, mPos - mFieldStart });
             break;
         case Phase::Quoted:
         case Phase::Tail:
-            if (!quotedField(record))
+            if (!quotedField())
                 return false;
             break;
         }
@@ -136,7 +146,7 @@ bool CsvSplitter::splitRecord(Record& record)
             else if (mPos >= size && mMoreToCome)
                 mSkipLf = true;
         }
-        record.ended = true;
+        mEnded = true;
         return true;
     }
 }
@@ -152,26 +162,28 @@ bool CsvSplitter::next(Record& record)
         }
         if (mPos >= mText.size())
             return false;
-        mPartial.spans.clear();
-        mPartial.joined.clear();
-        mPartial.ended = false;
+        mSpans.clear();
+        mJoined.clear();
+        mEnded = false;
+        mCount = 0;
+        mFilled = 0;
         mRecordStart = mPos;
         mPhase = Phase::FieldStart;
     }
-    // The record under way is built in the splitter's own record, so that a record given
-    // in between can't lose it.
-    if (!splitRecord(mPartial))
+    if (!splitRecord())
         return false;
     mPhase = Phase::None;
-    std::swap(record.spans, mPartial.spans);
-    std::swap(record.joined, mPartial.joined);
-    record.ended = mPartial.ended;
-    // Only now: the joined buffer no longer grows.
+    // The record takes the joined buffer (and leaves its old one for the next record to
+    // reuse); its fields are made only now, when neither text nor buffer grows any more.
+    std::swap(record.joined, mJoined);
+    record.ended = mEnded;
+    record.count = mCount;
+    record.filled = mFilled;
     const char16_t* data = reinterpret_cast<const char16_t*>(mText.data());
-    record.fields.reserve(record.spans.size());
-    for (const Record::Span& span : record.spans)
+    record.fields.reserve(mSpans.size());
+    for (const Span& span : mSpans)
         record.fields.emplace_back(
-            span.joined ? record.joined.data() + span.start : data + span.start, span.size);
+            span.start >= 0 ? data + span.start : record.joined.data() + ~span.start, span.size);
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,15 +33,13 @@ public:
         // False when the record ran into the end of the text instead of a line break: a
         // text that is one piece of a longer one may hold only part of it.
         bool ended = false;
+        // All fields of the record, also those past the kept ones, and how many of them
+        // remain when empty fields at the end are left out.
+        qsizetype count = 0;
+        qsizetype filled = 0;
 
     private:
         friend class CsvSplitter;
-        struct Span {
-            qsizetype start;
-            qsizetype size;
-            bool joined; // in the buffer, not in the text
-        };
-        std::vector<Span> spans;
         std::u16string joined;
     };
 
@@ -55,6 +55,10 @@ public:
     bool atEnd() const { return mPos >= mText.size(); }
     // Characters consumed so far (for progress display).
     qsizetype position() const { return mPos; }
+
+    // Only the first fields of a record are kept in its fields (all by default); the others
+    // are still split and counted, so a line of a million fields holds no memory for each.
+    void setKeptFields(qsizetype kept) { mKeptFields = std::max<qsizetype>(kept, 1); }
 
     // Whether the text is a piece that more text will follow; not by default.
     void setMoreToCome(bool more) { mMoreToCome = more; }
@@ -85,12 +89,20 @@ public:
 private:
     // Where the splitter stands within a record.
     enum class Phase { None, FieldStart, Plain, Quoted, Tail };
+    // A field of the record under way: in the text from start, or in the joined buffer from
+    // ~start when start is negative. Two words a field, since a file may have millions.
+    struct Span {
+        qsizetype start;
+        qsizetype size;
+    };
     // Splits the record under way on; false when the text ended before the record did and
     // more may come.
-    bool splitRecord(Record& record);
+    bool splitRecord();
     // The quoted field under way; false when it waits for more text.
-    bool quotedField(Record& record);
-    void join(Record& record, qsizetype from, qsizetype to);
+    bool quotedField();
+    void join(qsizetype from, qsizetype to);
+    void addField(Span span);
+    Span joinedSpan() const { return { ~mJoinedStart, qsizetype(mJoined.size()) - mJoinedStart }; }
 
     QStringView mText;
     qsizetype mPos = 0;
@@ -106,6 +118,12 @@ private:
     qsizetype mJoinedStart = -1; // Quoted, Tail: where the field begins in the record's buffer
     qsizetype mRunEnd = 0; // Tail: the closing quote
     qsizetype mTailStart = 0; // Tail: the text after it
-    Record mPartial; // the record under way
+    // The record under way: its fields so far, and the text of those that had to be joined.
+    std::vector<Span> mSpans;
+    std::u16string mJoined;
+    bool mEnded = false;
+    qsizetype mCount = 0;
+    qsizetype mFilled = 0;
+    qsizetype mKeptFields = std::numeric_limits<qsizetype>::max();
     Record mRecord; // reused by next(QStringList&)
 };

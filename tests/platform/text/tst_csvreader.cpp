@@ -78,6 +78,8 @@ private slots:
     void openQuoteReadsInBoundedPasses();
     void longRecordAcrossPieceBordersAsTheWhole_data();
     void longRecordAcrossPieceBordersAsTheWhole();
+    void keptFieldsAndTheRestCounted_data();
+    void keptFieldsAndTheRestCounted();
     void corpusFilesAsTheWhole_data();
     void corpusFilesAsTheWhole();
 };
@@ -332,6 +334,58 @@ void TestCsvReader::longRecordAcrossPieceBordersAsTheWhole()
         QCOMPARE(readWhole(bytes, TextEncoding::utf8()), expected);
         const Records read = readInPieces(bytes, TextEncoding::utf8(), kPiece);
         QVERIFY2(read == expected, qPrintable(QStringLiteral("padding %1").arg(padding)));
+    }
+}
+
+void TestCsvReader::keptFieldsAndTheRestCounted_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("kept"); // of three
+    QTest::addColumn<qsizetype>("count");
+    QTest::addColumn<qsizetype>("filled");
+    QTest::addRow("fewer than kept")
+        << "a,b" << QStringList { "a", "b" } << qsizetype(2) << qsizetype(2);
+    QTest::addRow("joined fields past the kept ones")
+        << "a,\"b\"\"\",c,\"d\"\"\"x,\"e\"\"\",f" << QStringList { "a", "b\"", "c" } << qsizetype(6)
+        << qsizetype(6);
+    QTest::addRow("kept field joined after dropped ones")
+        << "\"a\"\"\",b,\"c\"\"\"" << QStringList { "a\"", "b", "c\"" } << qsizetype(3)
+        << qsizetype(3);
+    QTest::addRow("empty fields at the end")
+        << "a,,b,,\" \",,," << QStringList { "a", "", "b" } << qsizetype(8) << qsizetype(5);
+    QTest::addRow("all empty past the kept ones")
+        << ",,a,,\"\"" << QStringList { "", "", "a" } << qsizetype(5) << qsizetype(3);
+}
+
+void TestCsvReader::keptFieldsAndTheRestCounted()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, kept);
+    QFETCH(qsizetype, count);
+    QFETCH(qsizetype, filled);
+    // The line twice, the second one across pieces of a few bytes after the first text.
+    const QString text = line + QStringLiteral("\r\n") + filler(QLatin1Char(',')) + line;
+    const QByteArray bytes = text.toUtf8();
+    for (const qsizetype pieceBytes : { qsizetype(1), qsizetype(5), CsvReader::kPieceBytes }) {
+        CsvReader reader(bytes, TextEncoding::utf8(), pieceBytes);
+        reader.setKeptFields(3);
+        CsvSplitter::Record record;
+        Records read;
+        QList<qsizetype> counts;
+        while (reader.next(record)) {
+            QStringList fields;
+            for (const QStringView field : record.fields)
+                fields.append(field.toString());
+            read.append(fields);
+            counts << record.count << record.filled;
+        }
+        QCOMPARE(read.size(), fillerRecords(QLatin1Char(',')).size() + 2);
+        QCOMPARE(read.first(), kept);
+        QCOMPARE(read.last(), kept);
+        QCOMPARE(counts.first(), count);
+        QCOMPARE(counts.at(1), filled);
+        QCOMPARE(counts.at(counts.size() - 2), count);
+        QCOMPARE(counts.last(), filled);
     }
 }
 
