@@ -238,8 +238,10 @@ inline int fuzzCsvRoad(const uint8_t* data, size_t size)
     const QString path = filePath();
     {
         QFile file(path);
+        // Flushed here, since a write the disk had no room for fails only then, and an input
+        // read back short would be taken for lost rows.
         fuzzRequire(file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                && file.write(bytes) == bytes.size(),
+                && file.write(bytes) == bytes.size() && file.flush(),
             "the input file cannot be written");
     }
     if (encodingByte & 0x80)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <memory>
 
 #include "platform/text/TextEncoding.h"
 
@@ -14,6 +15,8 @@
 // Comparisons "ignoring case" disregard letter case only: nothing is trimmed or folded.
 // "Byte for byte" means equal UTF-8 bytes, i.e. letter case counts. Positions count from 1:
 // characters unless a function says bytes (of the UTF-8 form).
+class QFontMetricsF;
+
 namespace StringExtensions
 {
 
@@ -118,6 +121,19 @@ QString prependCenturyIfNecessary(const QString& date, const QDate& today);
 // Width in pixels of text drawn on one line (size in points), fraction dropped. An empty or
 // unknown font name stands for the default font; a size of 0 or less for its default size.
 qint64 getWidthInPixel(const QString& text, const QString& fontName, qint64 fontSize, bool bold);
+// The same for many texts in one font, which is looked up once instead of for every text.
+class TextWidths
+{
+public:
+    TextWidths(const QString& fontName, qint64 fontSize, bool bold);
+    ~TextWidths();
+    TextWidths(const TextWidths&) = delete;
+    TextWidths& operator=(const TextWidths&) = delete;
+    qint64 width(const QString& text) const;
+
+private:
+    std::unique_ptr<QFontMetricsF> mMetrics;
+};
 // Height in pixels of text (size in points) wrapped at wrapWidth pixels, fraction dropped.
 qint64 getHeightInPixel(
     const QString& text, const QString& fontName, qint64 fontSize, bool bold, qint64 wrapWidth);

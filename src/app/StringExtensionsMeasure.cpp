@@ -46,6 +46,11 @@ QFont fontFor(const QString& fontName, bool bold)
 
 qint64 getWidthInPixel(const QString& text, const QString& fontName, qint64 fontSize, bool bold)
 {
+    return TextWidths(fontName, fontSize, bold).width(text);
+}
+
+TextWidths::TextWidths(const QString& fontName, qint64 fontSize, bool bold)
+{
     requireGuiApplication();
     const QImage picture = scratchPicture(QImage::Format_Mono);
     QFont font = fontFor(fontName, bold);
@@ -53,8 +58,15 @@ qint64 getWidthInPixel(const QString& text, const QString& fontName, qint64 font
     // pixels of that size would make columns too narrow for their own text.
     if (fontSize > 0)
         font.setPointSizeF(double(fontSize));
-    const QFontMetricsF metrics(font, &picture);
-    return qint64(metrics.horizontalAdvance(text));
+    // The metrics take the picture's resolution now; they do not keep the picture.
+    mMetrics = std::make_unique<QFontMetricsF>(font, &picture);
+}
+
+TextWidths::~TextWidths() = default;
+
+qint64 TextWidths::width(const QString& text) const
+{
+    return qint64(mMetrics->horizontalAdvance(text));
 }
 
 qint64 getHeightInPixel(

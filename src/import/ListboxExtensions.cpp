@@ -8,6 +8,7 @@
 #include "tabs/graphicsStuff.h"
 
 #include <QCursor>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <algorithm>
@@ -29,11 +30,28 @@ QPoint pointerPosition()
     return pointerSource() ? pointerSource()() : QCursor::pos();
 }
 
-qint64 textWidth(const ListBox& list, const QString& text)
+// A grid's columns often repeat their texts (cities, companies, codes): each is shaped once.
+class CellWidths
 {
-    return StringExtensions::getWidthInPixel(
-        text, list.FontName(), static_cast<qint64>(list.FontSize()), list.Bold());
-}
+public:
+    explicit CellWidths(const ListBox& list)
+        : mWidths(list.FontName(), static_cast<qint64>(list.FontSize()), list.Bold())
+    {
+    }
+    qint64 width(const QString& text)
+    {
+        const auto known = mKnown.constFind(text);
+        if (known != mKnown.cend())
+            return *known;
+        const qint64 w = mWidths.width(text);
+        mKnown.insert(text, w);
+        return w;
+    }
+
+private:
+    StringExtensions::TextWidths mWidths;
+    QHash<QString, qint64> mKnown;
+};
 
 } // namespace
 
@@ -48,15 +66,16 @@ void optimizeColumnWidths(ListBox* listPtr, qint64 lastRow)
     const int count = list.ColumnCount();
     const qint64 lastMeasured = std::min<qint64>(lastRow, list.ListCount() - 1);
     QList<qint64> wanted;
+    CellWidths measured(list);
     for (int c = 0; c < count; ++c) {
-        qint64 w = std::max<qint64>(0, textWidth(list, list.Heading(c)) + 10);
+        qint64 w = std::max<qint64>(0, measured.width(list.Heading(c)) + 10);
         if (list.ColumnType(c) == ListBox::ColumnTypes::CheckBox) {
             list.setColumnResizable(c, false);
         } else {
             for (qint64 r = 0; r <= lastMeasured; ++r) {
                 // An empty cell measures nothing; shaping it would still cost a text layout.
                 const QStringView shown = ListBox::shownLine(list.CellView(int(r), c));
-                qint64 cellWidth = shown.isEmpty() ? 0 : textWidth(list, shown.toString());
+                qint64 cellWidth = shown.isEmpty() ? 0 : measured.width(shown.toString());
                 if (c == 0) {
                     const QImage picture = list.RowPicture(int(r));
                     if (!picture.isNull())

@@ -59,6 +59,7 @@ private slots:
     void cellsAndPicturesWiden_data();
     void cellsAndPicturesWiden();
     void checkBoxColumnSizedByHeading();
+    void repeatedTextsMeasuredAsEach();
     void columnFromX_data();
     void columnFromX();
     void dropPointToColumn_data();
@@ -213,6 +214,25 @@ void TestListboxExtensions::cellsAndPicturesWiden()
     const qint64 heading = measured(list, list.Heading(column)) + 10;
     const qint64 content = measured(list, measuredText) + added + 10;
     QCOMPARE(widths[column], std::max(heading, content));
+}
+
+void TestListboxExtensions::repeatedTextsMeasuredAsEach()
+{
+    // Texts that repeat down and across the columns, of one length but not one width: each
+    // column is as wide as its own widest text, not as one measured before.
+    ListBox list;
+    list.setColumnCount(3);
+    list.setHeadings(QStringLiteral("a\tb\tc"));
+    list.resize(50, 200);
+    const QStringList rows { QStringLiteral("iiii\tWWWW\tiiii"), QStringLiteral("WWWW\tiiii\tiiii"),
+        QStringLiteral("iiii\tWWWW\tiiii") };
+    for (const QString& row : rows)
+        list.AddRow(row.split(QLatin1Char('\t')));
+    optimizeColumnWidths(&list, 50);
+    const qint64 narrow = measured(list, QStringLiteral("iiii")) + 10;
+    const qint64 wide = measured(list, QStringLiteral("WWWW")) + 10;
+    QVERIFY(wide > narrow);
+    QCOMPARE(widthsOf(list.ColumnWidths()), (QList<qint64> { wide, wide, narrow }));
 }
 
 void TestListboxExtensions::checkBoxColumnSizedByHeading()
