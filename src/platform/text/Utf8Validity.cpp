@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace Utf8Validity
 {
@@ -31,6 +32,21 @@ const unsigned char* skipAscii(const unsigned char* p, const unsigned char* end)
     return p;
 }
 
+// The forms by their lead byte: two to six bytes, and the smallest value each may carry.
+struct Form {
+    unsigned leadBelow;
+    int length;
+    unsigned leadBits;
+    std::uint32_t least;
+};
+constexpr Form kForms[] = {
+    { 0xE0, 2, 0x1F, 0x80 },
+    { 0xF0, 3, 0x0F, 0x800 },
+    { 0xF8, 4, 0x07, 0x10000 },
+    { 0xFC, 5, 0x03, 0x200000 },
+    { 0xFE, 6, 0x01, 0x4000000 },
+};
+
 } // namespace
 
 bool isValid(QByteArrayView bytes)
@@ -42,34 +58,16 @@ bool isValid(QByteArrayView bytes)
         if (p == end)
             return true;
         const unsigned lead = *p;
-        int length;
-        std::uint32_t value;
-        std::uint32_t least;
+        // A continuation byte alone, or an overlong two-byte form.
         if (lead < 0xC2)
-            return false; // a continuation byte alone, or an overlong two-byte form
-        if (lead < 0xE0) {
-            length = 2;
-            value = lead & 0x1F;
-            least = 0x80;
-        } else if (lead < 0xF0) {
-            length = 3;
-            value = lead & 0x0F;
-            least = 0x800;
-        } else if (lead < 0xF8) {
-            length = 4;
-            value = lead & 0x07;
-            least = 0x10000;
-        } else if (lead < 0xFC) {
-            length = 5;
-            value = lead & 0x03;
-            least = 0x200000;
-        } else if (lead < 0xFE) {
-            length = 6;
-            value = lead & 0x01;
-            least = 0x4000000;
-        } else {
             return false;
-        }
+        const Form* form = std::begin(kForms);
+        while (form != std::end(kForms) && lead >= form->leadBelow)
+            ++form;
+        if (form == std::end(kForms))
+            return false;
+        const int length = form->length;
+        std::uint32_t value = lead & form->leadBits;
         if (end - p < length)
             return false;
         for (int i = 1; i < length; ++i) {
@@ -78,7 +76,7 @@ bool isValid(QByteArrayView bytes)
                 return false;
             value = (value << 6) | (next & 0x3F);
         }
-        if (value < least || (value >= 0xD800 && value <= 0xDFFF))
+        if (value < form->least || (value >= 0xD800 && value <= 0xDFFF))
             return false;
         p += length;
     }

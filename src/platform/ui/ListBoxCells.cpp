@@ -135,12 +135,10 @@ void ListBoxCells::widen() const
     std::memcpy(block + 1, mBlock + 1, sizeof(quint32) * count);
     widenInto(
         reinterpret_cast<char16_t*>(block + 1 + count), static_cast<const char*>(chars()), total);
-    if (mStore)
-        mStore->unref();
-    else
-        std::free(mBlock);
-    mStore = nullptr;
-    mBlock = block;
+    // The one-byte block goes with this stand-in.
+    ListBoxCells old;
+    old.mBlock = std::exchange(mBlock, block);
+    old.mStore = std::exchange(mStore, nullptr);
 }
 
 // ---- Life time ----
