@@ -61,7 +61,9 @@ bool paintCellText(cEditableListbox* gridPtr, Graphics* gPtr, qint64 row, qint64
         return true;
     }
     // Ends in "…" where the column is narrower than the text.
-    const QString text = ListBox::shownLine(grid.CellView(int(row), int(column))).toString();
+    QString scratch;
+    const QString text
+        = ListBox::shownLine(grid.CellView(int(row), int(column), scratch)).toString();
     g.drawString(text, 0, kBaseline, g.width(), true);
     return true;
 }

@@ -102,8 +102,9 @@ qint64 findRowInColumn(ListBox* list, const QString& text, qint64 column, eSearc
     if (!columnExists(list, column))
         return -1;
     const CellMatcher matcher(text, mode);
+    QString scratch;
     for (qint64 row = std::max<qint64>(0, startRow); row < list->ListCount(); ++row) {
-        if (matcher.position(list->CellView(int(row), int(column))) > 0) {
+        if (matcher.position(list->CellView(int(row), int(column), scratch)) > 0) {
             if (selectRow)
                 list->setSelected(int(row), true);
             return row;
@@ -124,9 +125,10 @@ qint64 getColumnFromHeading(ListBox* list, const QString& heading)
 namespace
 {
 
-bool markIfHit(cEditableListbox* grid, int row, int column, const CellMatcher& matcher, int length)
+bool markIfHit(cEditableListbox* grid, int row, int column, const CellMatcher& matcher, int length,
+    QString& scratch)
 {
-    const qint64 position = matcher.position(grid->CellView(row, column));
+    const qint64 position = matcher.position(grid->CellView(row, column, scratch));
     if (position <= 0)
         return false;
     grid->setIsSearchHit(row, column, int(position), length);
@@ -145,9 +147,10 @@ qint64 getNumOfHitsInColumn(cEditableListbox* grid, qint64 column, const QString
     const CellMatcher matcher(searchText, searchMode.mSearchMode);
     const int length = int(searchText.length());
     qint64 count = 0;
+    QString scratch;
     for (qint64 row = 0; row < grid->ListCount(); ++row) {
         if (rowPasses(filter, searchMode.mSelectedRowsOnly, row)
-            && markIfHit(grid, int(row), int(column), matcher, length))
+            && markIfHit(grid, int(row), int(column), matcher, length, scratch))
             ++count;
     }
     // One repaint for all marked rows instead of one per row.
@@ -167,11 +170,12 @@ qint64 getNumOfHits(
     const CellMatcher matcher(searchText, searchMode.mSearchMode);
     const int length = int(searchText.length());
     qint64 count = 0;
+    QString scratch;
     for (qint64 row = 0; row < grid->ListCount(); ++row) {
         if (!rowPasses(filter, searchMode.mSelectedRowsOnly, row))
             continue;
         for (int c = grid->ColumnCount() - 1; c >= 0; --c)
-            if (markIfHit(grid, int(row), c, matcher, length))
+            if (markIfHit(grid, int(row), c, matcher, length, scratch))
                 ++count;
     }
     if (count > 0)
@@ -190,11 +194,12 @@ void replaceInColumn(cEditableListbox* grid, cReplaceAction* action, qint64 colu
     const std::vector<bool> filter = rowFilter(grid, selectedRowsOnly);
     const QStringMatcher matcher(
         searchText, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    QString scratch;
     for (qint64 row = 0; row < grid->ListCount(); ++row) {
         if (!rowPasses(filter, selectedRowsOnly, row))
             continue;
         // Looked at in place; only a cell that changes is copied.
-        const QStringView old = grid->CellView(int(row), int(column));
+        const QStringView old = grid->CellView(int(row), int(column), scratch);
         if (!searchText.isEmpty()) {
             const qsizetype at = matcher.indexIn(old);
             if (at >= 0) {

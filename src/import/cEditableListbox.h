@@ -71,9 +71,9 @@ public:
     {
         return Cell(int(row), int(column));
     }
-    QStringView cellView(qint64 row, qint64 column, QString&) const override
+    QStringView cellView(qint64 row, qint64 column, QString& scratch) const override
     {
-        return CellView(int(row), int(column));
+        return CellView(int(row), int(column), scratch);
     }
     std::optional<quint64> headingsRevision() const override { return HeadingsRevision(); }
     std::shared_ptr<Contact> rowContact(qint64 row) const override { return getContact(int(row)); }

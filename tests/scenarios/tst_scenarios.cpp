@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStringDecoder>
 #include <QTest>
 #include <QtEndian>
@@ -49,6 +50,15 @@ QString latin1Csv(const QString& folder)
 {
     return writeFile(folder, QStringLiteral("latin.csv"),
         "first name,last name\r\nAnna,M\xfcller\r\nBen,B\xe4r\r\n");
+}
+
+// UTF-8 rows of Latin-1 letters only, of letters past Latin-1, and of both.
+QString mixedScriptsCsv(const QString& folder)
+{
+    return writeFile(folder, QStringLiteral("mixed.csv"),
+        "first name,last name\r\nJ\xc3\xb6rg,K\xc3\xb6hler\r\n\xc5\x81ukasz,"
+        "\xc5\x81\xc3\xb3"
+        "d\xc5\xba\r\nZo\xc3\xab,\xe6\x9d\xb1\xc3\xb6\r\n");
 }
 
 QString peopleWorkbook(const QString& folder, const QString& name = QStringLiteral("book.xlsx"))
@@ -379,6 +389,58 @@ void searchReplaceAllThenUndoFromTheSearchWindow(const QString& files)
     QTest::mouseClick(program.grid().viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
     QVERIFY(search->isVisible());
     QCOMPARE(searchWindow(), search);
+}
+
+// Rows kept one byte a character and rows that are not read, change and change back alike: a
+// replacement that brings a letter past Latin-1 into a Latin-1 row, and its undo.
+void replaceAcrossScriptsThenUndo(const QString& files)
+{
+    Program program;
+    program.openByMenu({ mixedScriptsCsv(files) });
+    const QList<QStringList> opened {
+        { QString::fromUtf8("Jörg"), QString::fromUtf8("Köhler") },
+        { QString::fromUtf8("Łukasz"), QString::fromUtf8("Łódź") },
+        { QString::fromUtf8("Zoë"), QString::fromUtf8("東ö") },
+    };
+    auto rows = [&program] {
+        QList<QStringList> all;
+        for (int r = 0; r < program.rowCount(); ++r)
+            all.append(program.row(r).mid(0, 2));
+        return all;
+    };
+    QCOMPARE(rows(), opened);
+
+    program.choose(QStringLiteral("EditSearchAndReplace"));
+    winSearchAndReplace* search = searchWindow();
+    QVERIFY(search);
+    program.activate(*search);
+    search->TF_Search()->setFocus();
+    QTest::mouseClick(search->rb_contains(), Qt::LeftButton);
+    QVERIFY(search->rb_contains()->isChecked());
+    search->TF_Search()->setFocus();
+    // Typed letters past ASCII, as a keyboard layout that has them sends them.
+    QTest::sendKeyEvent(
+        QTest::Click, search->TF_Search(), Qt::Key_unknown, QString::fromUtf8("ö"), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, search->TF_ReplaceWith(), Qt::Key_unknown,
+        QString::fromUtf8("ő"), Qt::NoModifier);
+    QCOMPARE(search->TF_Search()->text(), QString::fromUtf8("ö"));
+    QCOMPARE(search->TF_ReplaceWith()->text(), QString::fromUtf8("ő"));
+    QTRY_VERIFY(search->PB_ReplaceAll()->isEnabled());
+    QTest::mouseClick(search->PB_ReplaceAll(), Qt::LeftButton);
+    const QList<QStringList> replaced {
+        { QString::fromUtf8("Jőrg"), QString::fromUtf8("Kőhler") },
+        { QString::fromUtf8("Łukasz"), QString::fromUtf8("Łódź") },
+        { QString::fromUtf8("Zoë"), QString::fromUtf8("東ő") },
+    };
+    QCOMPARE(rows(), replaced);
+
+    search->TF_ReplaceWith()->setFocus();
+    program.undoByKey();
+    QCOMPARE(rows(), opened);
+    program.key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(rows(), replaced);
+    program.undoByKey();
+    QCOMPARE(rows(), opened);
 }
 
 // --- exports -----------------------------------------------------------------------------------
@@ -862,6 +924,7 @@ void tst_Scenarios::scenario_data()
     QTest::addRow("csv-encoding-chosen-after-command-line") << &csvEncodingChosenAfterCommandLine;
     QTest::addRow("config-loaded-then-undone") << &configLoadedThenUndone;
     QTest::addRow("search-replace-all-undo") << &searchReplaceAllThenUndoFromTheSearchWindow;
+    QTest::addRow("replace-across-scripts-undo") << &replaceAcrossScriptsThenUndo;
     QTest::addRow("export-every-vcard-version") << &exportEveryvCardVersionAndReadBack;
     QTest::addRow("per-contact-folder-dialog") << &perContactFolderDialogAsks;
     QTest::addRow("vcard-21-utf16-line-ends") << &vCard21InUtf16HasEveryLineEndInUtf16;

@@ -1,6 +1,7 @@
 #include "platform/text/TextEncoding.h"
 
 #include "platform/text/ByteOrderMark.h"
+#include "platform/text/Utf8Validity.h"
 
 #include <QHash>
 #include <QSet>
@@ -632,6 +633,8 @@ bool TextEncoding::isValid(QByteArrayView bytes) const
     if (!entry)
         return false;
     switch (entry->kind) {
+    case Kind::Utf8:
+        return Utf8Validity::isValid(bytes);
     case Kind::Ascii:
         for (char c : bytes)
             if (uchar(c) >= 0x80)

@@ -257,6 +257,11 @@ QStringView ListBox::CellView(int row, int column) const
     return mModel->cellView(row, column);
 }
 
+QStringView ListBox::CellView(int row, int column, QString& scratch) const
+{
+    return mModel->cellView(row, column, scratch);
+}
+
 QStringView ListBox::shownLine(QStringView text)
 {
     const QStringView head = text.first(std::min(text.size(), kMaxShownChars));
@@ -863,7 +868,8 @@ void ListBox::paintCell(QPainter* painter, const QRect& rect, int row, int colum
             [&] { textDone = Event_CellTextPaint(g, row, column, x, baseline); });
     }
     if (!textDone) {
-        const QString text = shownLine(mModel->cellView(row, column)).toString();
+        QString scratch;
+        const QString text = shownLine(mModel->cellView(row, column, scratch)).toString();
         painter->setFont(font);
         painter->setPen(
             palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
@@ -1079,9 +1085,11 @@ int ListBox::compareRows(int row1, int row2, int column)
     bool handled = false;
     guarded(
         "ListBox.CompareRows", [&] { handled = Event_CompareRows(row1, row2, column, result); });
-    if (!handled)
-        result = mModel->cellView(row1, column)
-                     .compare(mModel->cellView(row2, column), Qt::CaseInsensitive);
+    if (!handled) {
+        QString scratch1, scratch2;
+        result = mModel->cellView(row1, column, scratch1)
+                     .compare(mModel->cellView(row2, column, scratch2), Qt::CaseInsensitive);
+    }
     return sign(result);
 }
 

@@ -110,6 +110,9 @@ public:
     QString Cell(int row, int column) const;
     // The same text without a copy, for loops that only look at it; valid until the row changes.
     QStringView CellView(int row, int column) const;
+    // The same text, in scratch when the row is kept one byte a character; valid until scratch
+    // or the row changes. For loops over many rows: those rows stay as compact as they are.
+    QStringView CellView(int row, int column, QString& scratch) const;
     // What a cell can show on its one line: the text up to its first line end (CR or LF), and
     // no more than a screen could hold however narrow the font. A cell of millions of
     // characters is measured and painted by this much of it.

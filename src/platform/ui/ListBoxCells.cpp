@@ -18,6 +18,38 @@ constexpr size_t kLargestStoreBytes = size_t(4) << 20;
 
 // ---- Layout ----
 
+namespace
+{
+
+// OR of all characters: below 0x100 when every one fits Latin-1. Branch-free, so the compiler
+// runs it over many characters at a time.
+char16_t allBits(const char16_t* chars, size_t size)
+{
+    char16_t bits = 0;
+    for (size_t i = 0; i < size; ++i)
+        bits |= chars[i];
+    return bits;
+}
+
+void narrow(char* out, const char16_t* from, size_t size)
+{
+    for (size_t i = 0; i < size; ++i)
+        out[i] = char(from[i]);
+}
+
+void widenInto(char16_t* out, const char* from, size_t size)
+{
+    for (size_t i = 0; i < size; ++i)
+        out[i] = char16_t(uchar(from[i]));
+}
+
+const char16_t* utf16Of(QStringView text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+} // namespace
+
 size_t ListBoxCells::storedCount(const std::vector<QStringView>& texts)
 {
     size_t count = texts.size();
@@ -26,30 +58,41 @@ size_t ListBoxCells::storedCount(const std::vector<QStringView>& texts)
     return count;
 }
 
-size_t ListBoxCells::blockBytes(const std::vector<QStringView>& texts, size_t count)
+bool ListBoxCells::fitsLatin1(const std::vector<QStringView>& texts, size_t count)
+{
+    char16_t bits = 0;
+    for (size_t i = 0; i < count && bits < 0x100; ++i)
+        bits |= allBits(utf16Of(texts[i]), size_t(texts[i].size()));
+    return bits < 0x100;
+}
+
+size_t ListBoxCells::blockBytes(const std::vector<QStringView>& texts, size_t count, bool latin1)
 {
     size_t total = 0;
     for (size_t i = 0; i < count; ++i)
         total += size_t(texts[i].size());
     // Rounded up so the next block in a store starts aligned for its counts.
-    const size_t bytes = sizeof(quint32) * (1 + count) + sizeof(char16_t) * total;
+    const size_t bytes = sizeof(quint32) * (1 + count) + (latin1 ? 1 : sizeof(char16_t)) * total;
     return (bytes + alignof(quint32) - 1) & ~(alignof(quint32) - 1);
 }
 
 void ListBoxCells::fill(quint32* block, const std::vector<QStringView>& texts, size_t count,
-    const std::function<void()>& between)
+    bool latin1, const std::function<void()>& between)
 {
     constexpr size_t kCharsBetween = size_t(2) << 20;
-    block[0] = quint32(count);
-    auto* out = reinterpret_cast<char16_t*>(block + 1 + count);
+    block[0] = quint32(count) | (latin1 ? kLatin1 : 0);
+    void* const chars = block + 1 + count;
     quint32 end = 0;
     size_t sinceBetween = 0;
     for (size_t i = 0; i < count; ++i) {
         const QStringView text = texts[i];
-        const auto* from = reinterpret_cast<const char16_t*>(text.utf16());
+        const char16_t* from = utf16Of(text);
         for (size_t done = 0, size = size_t(text.size()); done < size;) {
             const size_t part = between ? std::min(size - done, kCharsBetween) : size - done;
-            std::memcpy(out + end + done, from + done, sizeof(char16_t) * part);
+            if (latin1)
+                narrow(static_cast<char*>(chars) + end + done, from + done, part);
+            else
+                std::memcpy(static_cast<char16_t*>(chars) + end + done, from + done, 2 * part);
             done += part;
             sinceBetween += part;
             if (between && sinceBetween >= kCharsBetween) {
@@ -69,14 +112,33 @@ ListBoxCells ListBoxCells::pack(
     ListBoxCells cells;
     if (count == 0)
         return cells;
-    auto* block = static_cast<quint32*>(std::malloc(blockBytes(texts, count)));
+    const bool latin1 = fitsLatin1(texts, count);
+    auto* block = static_cast<quint32*>(std::malloc(blockBytes(texts, count, latin1)));
     if (!block)
         throw std::bad_alloc();
     // The block is its own until it is handed over: a throw from between must not leak it.
     std::unique_ptr<quint32, decltype(&std::free)> owned(block, &std::free);
-    fill(block, texts, count, between);
+    fill(block, texts, count, latin1, between);
     cells.mBlock = owned.release();
     return cells;
+}
+
+void ListBoxCells::widen() const
+{
+    const auto count = size_t(size());
+    const size_t total = count == 0 ? 0 : end(int(count) - 1);
+    auto* block = static_cast<quint32*>(
+        std::malloc(sizeof(quint32) * (1 + count) + sizeof(char16_t) * total));
+    if (!block)
+        throw std::bad_alloc();
+    block[0] = quint32(count);
+    std::memcpy(block + 1, mBlock + 1, sizeof(quint32) * count);
+    widenInto(
+        reinterpret_cast<char16_t*>(block + 1 + count), static_cast<const char*>(chars()), total);
+    // The one-byte block goes with this stand-in.
+    ListBoxCells old;
+    old.mBlock = std::exchange(mBlock, block);
+    old.mStore = std::exchange(mStore, nullptr);
 }
 
 // ---- Life time ----
@@ -128,8 +190,22 @@ ListBoxCells::ListBoxCells(const ListBoxCells& other)
 
 ListBoxCells& ListBoxCells::operator=(const ListBoxCells& other)
 {
-    if (this != &other)
-        *this = pack(other.views());
+    if (this == &other)
+        return *this;
+    if (other.size() == 0) {
+        release();
+        return *this;
+    }
+    // The block as it is, Latin-1 or not: its layout does not depend on where it lies.
+    const auto count = size_t(other.size());
+    const size_t bytes = sizeof(quint32) * (1 + count)
+        + (other.isLatin1() ? 1 : sizeof(char16_t)) * other.end(int(count) - 1);
+    auto* block = static_cast<quint32*>(std::malloc(bytes));
+    if (!block)
+        throw std::bad_alloc();
+    std::memcpy(block, other.mBlock, bytes);
+    release();
+    mBlock = block;
     return *this;
 }
 
@@ -139,9 +215,31 @@ QStringView ListBoxCells::view(int column) const
 {
     if (column < 0 || column >= size())
         return {};
-    const quint32 begin = column == 0 ? 0 : mBlock[column];
-    const quint32 end = mBlock[1 + column];
-    return QStringView(chars() + begin, qsizetype(end - begin));
+    if (isLatin1())
+        widen();
+    return QStringView(static_cast<const char16_t*>(chars()) + begin(column),
+        qsizetype(end(column) - begin(column)));
+}
+
+QStringView ListBoxCells::view(int column, QString& scratch) const
+{
+    if (column < 0 || column >= size())
+        return {};
+    if (!isLatin1())
+        return view(column);
+    scratch = QLatin1StringView(
+        static_cast<const char*>(chars()) + begin(column), qsizetype(end(column) - begin(column)));
+    return scratch;
+}
+
+QString ListBoxCells::text(int column) const
+{
+    if (column < 0 || column >= size())
+        return {};
+    if (isLatin1())
+        return QLatin1StringView(static_cast<const char*>(chars()) + begin(column),
+            qsizetype(end(column) - begin(column)));
+    return view(column).toString();
 }
 
 std::vector<QStringView> ListBoxCells::views() const
@@ -196,8 +294,11 @@ ListBoxCells::Builder::~Builder()
 
 void ListBoxCells::Builder::append(QStringView text)
 {
-    if (!text.isEmpty())
-        mChars.append(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+    if (!text.isEmpty()) {
+        const char16_t* from = utf16Of(text);
+        mAllBits |= allBits(from, size_t(text.size()));
+        mChars.append(from, size_t(text.size()));
+    }
     mEnds.push_back(quint32(mChars.size()));
 }
 
@@ -214,6 +315,7 @@ ListBoxCells ListBoxCells::Builder::take()
     mChars.clear();
     mEnds.clear();
     mViews.clear();
+    mAllBits = 0;
     return cells;
 }
 
@@ -222,7 +324,8 @@ ListBoxCells ListBoxCells::Builder::place()
     const size_t count = storedCount(mViews);
     if (count == 0)
         return {};
-    const size_t bytes = blockBytes(mViews, count);
+    const bool latin1 = mAllBits < 0x100;
+    const size_t bytes = blockBytes(mViews, count, latin1);
     // A row too large for a store gets a block of its own.
     if (bytes > kLargestStoreBytes / 4)
         return pack(mViews);
@@ -240,6 +343,6 @@ ListBoxCells ListBoxCells::Builder::place()
     cells.mBlock = reinterpret_cast<quint32*>(mStore->take(bytes));
     cells.mStore = mStore;
     mStore->ref();
-    fill(cells.mBlock, mViews, count);
+    fill(cells.mBlock, mViews, count, latin1);
     return cells;
 }

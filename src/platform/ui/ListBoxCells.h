@@ -13,6 +13,11 @@
 // instead of 30 strings, and about a third of the memory. Cells past the stored count, and
 // every cell of a row without a block, are empty.
 //
+// A row whose characters all fit Latin-1 (most rows of most files) keeps one byte a character,
+// which halves the fresh memory a large fill touches. It is widened to UTF-16 in place the first
+// time a view of one of its cells is asked for; text() and the view with a scratch string read
+// it without widening, for readers that go through every row.
+//
 // Rows made by a Builder lie side by side in large stores shared by many rows, so a fill of
 // 100,000 rows makes a few dozen allocations, not 100,000, and touches fresh memory in large
 // pieces. A store goes when its last row goes; a row that is changed moves to a block of its
@@ -32,10 +37,14 @@ public:
     ListBoxCells& operator=(const ListBoxCells& other);
 
     // The number of cells stored, trailing empty ones left out.
-    int size() const { return mBlock ? int(mBlock[0]) : 0; }
-    // The cell's text; empty for any column at or past size().
+    int size() const { return mBlock ? int(mBlock[0] & ~kLatin1) : 0; }
+    // The cell's text; empty for any column at or past size(). The view holds until the row
+    // is changed.
     QStringView view(int column) const;
-    QString text(int column) const { return view(column).toString(); }
+    // The same text, in scratch when the row is kept as Latin-1: the view holds until the row
+    // or scratch is changed.
+    QStringView view(int column, QString& scratch) const;
+    QString text(int column) const;
 
     // Replaces one cell; columns between the stored ones and it become empty.
     void set(int column, QStringView text);
@@ -71,24 +80,35 @@ public:
         std::u16string mChars;
         std::vector<quint32> mEnds;
         std::vector<QStringView> mViews;
+        // All collected characters OR-ed: below 0x100 when the row fits Latin-1.
+        char16_t mAllBits = 0;
         Store* mStore = nullptr;
         size_t mNextStoreBytes = 0;
     };
 
 private:
+    // Set in the count word of a block whose characters are one byte each.
+    static constexpr quint32 kLatin1 = quint32(1) << 31;
+
     // Lays out the block for cells given as views at memory of blockBytes(texts) bytes.
     static size_t storedCount(const std::vector<QStringView>& texts);
-    static size_t blockBytes(const std::vector<QStringView>& texts, size_t count);
+    static bool fitsLatin1(const std::vector<QStringView>& texts, size_t count);
+    static size_t blockBytes(const std::vector<QStringView>& texts, size_t count, bool latin1);
     static void fill(quint32* block, const std::vector<QStringView>& texts, size_t count,
-        const std::function<void()>& between = {});
-    const char16_t* chars() const
-    {
-        return reinterpret_cast<const char16_t*>(mBlock + 1 + mBlock[0]);
-    }
+        bool latin1, const std::function<void()>& between = {});
+    bool isLatin1() const { return mBlock && (mBlock[0] & kLatin1); }
+    const void* chars() const { return mBlock + 1 + size(); }
+    // The cell's characters as offsets into chars().
+    quint32 begin(int column) const { return column == 0 ? 0 : mBlock[column]; }
+    quint32 end(int column) const { return mBlock[1 + column]; }
+    // Views of all stored cells; the row is widened first.
     std::vector<QStringView> views() const;
+    // Turns a Latin-1 row into UTF-16 in a block of its own.
+    void widen() const;
     void release() noexcept;
 
-    quint32* mBlock = nullptr;
+    // Mutable: a row is widened on the first view of it, which changes no text.
+    mutable quint32* mBlock = nullptr;
     // The shared store the block lies in; nullptr for a block of its own.
-    Store* mStore = nullptr;
+    mutable Store* mStore = nullptr;
 };

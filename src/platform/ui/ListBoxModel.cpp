@@ -245,7 +245,9 @@ void ListBoxModel::flush()
 
 QString ListBoxModel::cell(int row, int column) const
 {
-    return cellView(row, column).toString();
+    checkRow(row);
+    checkColumn(column);
+    return mRows[row].cells.text(column);
 }
 
 QStringView ListBoxModel::cellView(int row, int column) const
@@ -253,6 +255,13 @@ QStringView ListBoxModel::cellView(int row, int column) const
     checkRow(row);
     checkColumn(column);
     return mRows[row].cells.view(column);
+}
+
+QStringView ListBoxModel::cellView(int row, int column, QString& scratch) const
+{
+    checkRow(row);
+    checkColumn(column);
+    return mRows[row].cells.view(column, scratch);
 }
 
 void ListBoxModel::setCell(int row, int column, const QString& text)

@@ -198,6 +198,102 @@ private slots:
         };
         QVERIFY_THROWS_EXCEPTION(Stop, ListBoxCells::pack(views, [] { throw Stop(); }));
     }
+
+    void oneByteRowsReadAsWide_data()
+    {
+        QTest::addColumn<QStringList>("start");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        // Latin-1 ends at U+00FF: ÿ is kept one byte a character, Ā and what follows are not.
+        const QStringList latin { "Müller", "Jörg ÿ", "", "Düsseldorf ß" };
+        const QStringList wide { "Ā", "東京", "😀 mail" };
+        const QStringList mixed { "plain", "Ā", "Köln" };
+        QTest::addRow("latin-set-latin") << latin << 1 << "Zoë";
+        QTest::addRow("latin-set-wide-widens") << latin << 0 << "Łódź";
+        QTest::addRow("latin-set-past-end-wide") << latin << 6 << "€";
+        QTest::addRow("latin-set-empty") << latin << 3 << "";
+        QTest::addRow("wide-set-latin") << wide << 1 << "Straße";
+        QTest::addRow("wide-set-wide") << wide << 2 << "Ωmega";
+        QTest::addRow("mixed-set-narrows-all") << mixed << 1 << "Ä";
+        QTest::addRow("mixed-set-wide") << mixed << 0 << "Ā";
+    }
+    void oneByteRowsReadAsWide()
+    {
+        // Whichever way a row is packed and read, set and set back (as an undo does), its
+        // texts are the same through text(), view() and the view with a scratch string.
+        QFETCH(QStringList, start);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QStringList expected = start;
+        while (expected.size() <= column)
+            expected << QString();
+        expected[column] = text;
+        const int columns = int(expected.size());
+        auto readAll = [columns](const ListBoxCells& cells, const QStringList& want) {
+            QString scratch;
+            for (int c = 0; c < columns; ++c) {
+                QCOMPARE(cells.text(c), want.value(c));
+                QCOMPARE(cells.view(c, scratch).toString(), want.value(c));
+            }
+            // The first plain view widens a one-byte row; the views taken stay good together.
+            std::vector<QStringView> views;
+            for (int c = 0; c < columns; ++c)
+                views.push_back(cells.view(c));
+            for (int c = 0; c < columns; ++c)
+                QCOMPARE(views[size_t(c)].toString(), want.value(c));
+            QCOMPARE(cells.text(0), want.value(0));
+        };
+
+        ListBoxCells::Builder builder;
+        for (const QString& t : start)
+            builder.append(t);
+        std::vector<ListBoxCells> rows;
+        rows.push_back(builder.take());
+        rows.emplace_back(vectorOf(start));
+        for (ListBoxCells& cells : rows) {
+            const ListBoxCells untouched(cells); // copied before any view widens it
+            const QString old = cells.text(column);
+            cells.set(column, text);
+            readAll(cells, expected);
+            const ListBoxCells copy(cells);
+            cells.set(column, old);
+            readAll(cells, start);
+            readAll(untouched, start);
+            readAll(copy, expected);
+        }
+    }
+
+    void oneByteRowsUseScratch()
+    {
+        // A Latin-1 row is kept one byte a character: a view with a scratch string reads it
+        // into the scratch and leaves the row as it is; a plain view widens the row, and from
+        // then on views point into the row itself.
+        ListBoxCells cells(vectorOf({ "Åsa", "Öberg", "x" }));
+        QString first, second;
+        const QStringView a = cells.view(0, first);
+        const QStringView b = cells.view(1, second);
+        QCOMPARE(a.toString(), QStringLiteral("Åsa"));
+        QCOMPARE(b.toString(), QStringLiteral("Öberg"));
+        QVERIFY(a.data() == first.constData());
+        QVERIFY(b.data() == second.constData());
+        const QStringView plain = cells.view(0);
+        QCOMPARE(plain.toString(), QStringLiteral("Åsa"));
+        QString third;
+        QVERIFY(cells.view(0, third).utf16() == plain.utf16());
+        QVERIFY(third.isEmpty());
+
+        // A row that is not Latin-1 never uses the scratch.
+        const ListBoxCells wide(vectorOf({ "Ā" }));
+        QCOMPARE(wide.view(0, third).toString(), QStringLiteral("Ā"));
+        QVERIFY(third.isEmpty());
+
+        cells = ListBoxCells(vectorOf({ "Åsa", "Öberg", "x" }));
+        // A cell handed back from the same row, as a replace does.
+        cells.set(2, cells.view(1, second));
+        QCOMPARE(texts(cells, 3), (QStringList { "Åsa", "Öberg", "Öberg" }));
+        cells.set(0, cells.view(1));
+        QCOMPARE(texts(cells, 3), (QStringList { "Öberg", "Öberg", "Öberg" }));
+    }
 };
 
 QTEST_MAIN(TestListBoxCells)
