@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <vector>
 
 namespace xl
@@ -57,6 +58,9 @@ public:
     int cellType(int row, int col) const;
     // The text of a string cell; for a formula its cached result as text; "" otherwise.
     QString readString(int row, int col) const;
+    // The same for a text that may hold millions of characters: made a piece at a time, with
+    // between called after each (it may throw; the text made so far is then dropped).
+    QString readString(int row, int col, const std::function<void()>& between) const;
     double readNumber(int row, int col) const;
     bool readBoolean(int row, int col) const;
     int readError(int row, int col) const;
@@ -115,7 +119,7 @@ private:
     static int rowOf(const Cell& c) { return int(c.key >> 16); }
     static int colOf(const Cell& c) { return int(c.key & 0xFFFF); }
     const Cell* find(int row, int col) const;
-    QString textOf(const Cell& c) const;
+    QString textOf(const Cell& c, const std::function<void()>& between = {}) const;
     // Sorts the cells, keeps the last of duplicates and computes the used range.
     void finish() const;
 
