@@ -62,24 +62,30 @@ void fillGridFromSheet(cEditableListbox& grid, const xl::Sheet& sheet)
     ListBoxCells::Builder cells;
     static const std::function<void()> working = &OpenProgress::working;
     // Grid column c shows sheet column c, so columns left of the used range stay empty.
+    // Most cells are short texts, read as views without a string of their own.
     std::vector<QString> texts(static_cast<size_t>(columns));
-    std::vector<QStringView> views;
+    std::vector<std::u16string> scratch(static_cast<size_t>(columns));
+    std::vector<QStringView> views(static_cast<size_t>(columns));
     for (int row = firstRow; row < lastRow; ++row) {
         qsizetype rowChars = 0;
         for (int c = firstCol; c < columns; ++c) {
-            texts[size_t(c)] = ExcelSheetExtensions::readCell(sheet, row, c, working);
-            rowChars += texts[size_t(c)].size();
+            const size_t k = size_t(c);
+            views[k] = sheet.stringView(row, c, scratch[k], kLongRowChars);
+            if (views[k].isNull()) {
+                texts[k] = ExcelSheetExtensions::readCell(sheet, row, c, working);
+                views[k] = texts[k];
+            }
+            rowChars += views[k].size();
         }
         if (rowChars >= kLongRowChars) {
             // Millions of characters: packed straight from the texts, one copy instead of
             // two, with the window live before, during and after it.
-            views.assign(texts.begin(), texts.end());
             OpenProgress::working();
             grid.AddRow(ListBoxCells::pack(views, working));
             OpenProgress::working();
         } else {
-            for (const QString& text : texts)
-                cells.append(text);
+            for (const QStringView view : views)
+                cells.append(view);
             grid.AddRow(cells.take());
         }
         OpenProgress::rows(qint64(row - firstRow) + 1, qint64(lastRow - firstRow));

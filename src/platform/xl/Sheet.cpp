@@ -176,6 +176,23 @@ QString Sheet::readString(int row, int col, const std::function<void()>& between
     }
 }
 
+QStringView Sheet::stringView(int row, int col, std::u16string& scratch, qsizetype longest) const
+{
+    const Cell* c = find(row, col);
+    if (!c || c->type != CellString)
+        return {};
+    const qsizetype size = qsizetype(c->text.length & ~kLatin1Text);
+    if (size > longest)
+        return {};
+    const char16_t* stored = mBook->mText.data + c->text.offset;
+    if (!(c->text.length & kLatin1Text))
+        return size > 0 ? QStringView(stored, size) : QStringView(u"");
+    scratch.resize(size_t(size));
+    const auto* bytes = reinterpret_cast<const uchar*>(stored);
+    std::copy(bytes, bytes + size, scratch.begin());
+    return QStringView(scratch.data(), size);
+}
+
 double Sheet::readNumber(int row, int col) const
 {
     const Cell* c = find(row, col);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace xl
@@ -61,6 +62,10 @@ public:
     // The same for a text that may hold millions of characters: made a piece at a time, with
     // between called after each (it may throw; the text made so far is then dropped).
     QString readString(int row, int col, const std::function<void()>& between) const;
+    // A string cell's text as readString gives it, without a copy where the book keeps it as
+    // UTF-16, else made in scratch (over what it held). A null view for any other cell and for
+    // a text longer than longest: readString reads those.
+    QStringView stringView(int row, int col, std::u16string& scratch, qsizetype longest) const;
     double readNumber(int row, int col) const;
     bool readBoolean(int row, int col) const;
     int readError(int row, int col) const;

@@ -612,6 +612,15 @@ void TestXlsxReader::texts()
     QCOMPARE(sheet->readString(0, 1), QStringLiteral("a"));
     QCOMPARE(sheet->readString(0, 2), expected);
     QCOMPARE(sheet->readString(0, 3), QStringLiteral("b"));
+    // The same texts as views, the UTF-16 ones in place and the Latin-1 ones made in scratch.
+    std::u16string scratch;
+    for (int col = 0; col < 4; ++col) {
+        const QStringView view = sheet->stringView(0, col, scratch, 1000);
+        QVERIFY(!view.isNull());
+        QCOMPARE(view.toString(), sheet->readString(0, col));
+    }
+    QVERIFY(sheet->stringView(0, 4, scratch, 1000).isNull());
+    QVERIFY(sheet->stringView(0, 2, scratch, expected.size() - 1).isNull());
 }
 
 // One cell of millions of characters: the progress hook is asked while its text is stored, not
