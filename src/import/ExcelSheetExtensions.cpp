@@ -100,12 +100,17 @@ QString errorText(int code)
 
 QString readCell(const xl::Sheet& sheet, int row, int column)
 {
+    return readCell(sheet, row, column, {});
+}
+
+QString readCell(const xl::Sheet& sheet, int row, int column, const std::function<void()>& between)
+{
     // A formula cell's type is that of its cached result, which shows like any other value.
     switch (sheet.cellType(row, column)) {
     case xl::CellNumber:
         return numberText(sheet, row, column);
     case xl::CellString:
-        return sheet.readString(row, column);
+        return sheet.readString(row, column, between);
     case xl::CellBoolean:
         return sheet.readBoolean(row, column) ? QStringLiteral("true") : QStringLiteral("false");
     case xl::CellError:

@@ -4,6 +4,7 @@
 #include "platform/xl/Sheet.h"
 
 #include <QString>
+#include <functional>
 
 // Free functions on a workbook sheet, called as if they were members of it.
 namespace ExcelSheetExtensions
@@ -16,6 +17,9 @@ namespace ExcelSheetExtensions
 // day on), durations as elapsed time. Booleans "true"/"false"; "Error: ..." for the known
 // error codes; "" for anything else.
 QString readCell(const xl::Sheet& sheet, int row, int column);
+// The same; a text of millions of characters is made a piece at a time, between called after
+// each (it may throw).
+QString readCell(const xl::Sheet& sheet, int row, int column, const std::function<void()>& between);
 inline QString readCell(const xl::Sheet* sheet, int row, int column)
 {
     return sheet ? readCell(*sheet, row, column) : QString();

@@ -15,6 +15,7 @@
 #include "tabs/CustomTabPanelTabs.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,8 @@ namespace
 
 // The grid shows sheet columns A to IU at most.
 constexpr int kLastGridColumn = ImportRoad::kMaxGridColumns - 1;
+// A row this long is packed on its own, with the window's turn while it is copied.
+constexpr qsizetype kLongRowChars = 1024 * 1024;
 
 std::pair<cEditableListbox*, ListBox*> pageControls(ImportWindow& window, qint64 index)
 {
@@ -57,13 +60,34 @@ void fillGridFromSheet(cEditableListbox& grid, const xl::Sheet& sheet)
 
     ListBox::BulkFill fill(grid, std::max(0, lastRow - firstRow));
     ListBoxCells::Builder cells;
+    static const std::function<void()> working = &OpenProgress::working;
+    // Grid column c shows sheet column c, so columns left of the used range stay empty.
+    // Most cells are short texts, read as views without a string of their own.
+    std::vector<QString> texts(static_cast<size_t>(columns));
+    std::vector<std::u16string> scratch(static_cast<size_t>(columns));
+    std::vector<QStringView> views(static_cast<size_t>(columns));
     for (int row = firstRow; row < lastRow; ++row) {
-        // Grid column c shows sheet column c, so columns left of the used range stay empty.
-        for (int c = 0; c < firstCol && c < columns; ++c)
-            cells.append(QStringView());
-        for (int c = firstCol; c < columns; ++c)
-            cells.append(ExcelSheetExtensions::readCell(sheet, row, c));
-        grid.AddRow(cells.take());
+        qsizetype rowChars = 0;
+        for (int c = firstCol; c < columns; ++c) {
+            const size_t k = size_t(c);
+            views[k] = sheet.stringView(row, c, scratch[k], kLongRowChars);
+            if (views[k].isNull()) {
+                texts[k] = ExcelSheetExtensions::readCell(sheet, row, c, working);
+                views[k] = texts[k];
+            }
+            rowChars += views[k].size();
+        }
+        if (rowChars >= kLongRowChars) {
+            // Millions of characters: packed straight from the texts, one copy instead of
+            // two, with the window live before, during and after it.
+            OpenProgress::working();
+            grid.AddRow(ListBoxCells::pack(views, working));
+            OpenProgress::working();
+        } else {
+            for (const QStringView view : views)
+                cells.append(view);
+            grid.AddRow(cells.take());
+        }
         OpenProgress::rows(qint64(row - firstRow) + 1, qint64(lastRow - firstRow));
     }
 }

@@ -139,35 +139,60 @@ quint32 Book::storeText(QStringView text)
 quint32 Book::storeUtf8(QByteArrayView utf8, quint32* length)
 {
     const qsizetype offset = mText.size;
+    *length = 0;
+    // A text of millions of characters is stored a piece at a time, the progress hook asked
+    // between pieces; stopped there, the text stays short and wasStopped() says why.
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
     // Most texts are Latin-1 (ASCII and the accented letters of western languages). Kept one
     // byte a character they touch half the fresh pages, and fresh pages are most of what
     // loading a large sheet costs.
     const qsizetype n = utf8.size();
+    if (n > kPiece && !keepGoing())
+        return quint32(offset);
     if (n > 0) {
         char* latin1 = reinterpret_cast<char*>(mText.reserveMore((n + 1) / 2));
         const auto* in = reinterpret_cast<const uchar*>(utf8.data());
         qsizetype chars = 0;
         qsizetype i = 0;
-        for (; i < n; ++i) {
-            const uchar b = in[i];
-            if (b < 0x80) {
-                latin1[chars++] = char(b);
-            } else if ((b == 0xC2 || b == 0xC3) && i + 1 < n && (in[i + 1] & 0xC0) == 0x80) {
-                latin1[chars++] = char(((b & 0x1F) << 6) | (in[i + 1] & 0x3F));
-                ++i;
-            } else {
-                break; // anything else is decoded as UTF-16 below, over these bytes
+        bool other = false;
+        for (qsizetype pieceEnd = std::min(n, kPiece);;) {
+            for (; i < pieceEnd; ++i) {
+                const uchar b = in[i];
+                if (b < 0x80) {
+                    latin1[chars++] = char(b);
+                } else if ((b == 0xC2 || b == 0xC3) && i + 1 < n && (in[i + 1] & 0xC0) == 0x80) {
+                    latin1[chars++] = char(((b & 0x1F) << 6) | (in[i + 1] & 0x3F));
+                    ++i;
+                } else {
+                    other = true; // decoded as UTF-16 below, over these bytes
+                    break;
+                }
             }
+            if (other || i >= n || !keepGoing())
+                break;
+            pieceEnd = std::min(n, i + kPiece);
         }
-        if (i == n) {
+        if (mStopped)
+            return quint32(offset);
+        if (!other) {
             mText.size += (chars + 1) / 2;
             *length = quint32(chars) | Sheet::kLatin1Text;
             return quint32(offset);
         }
     }
     // UTF-16 never needs more units than UTF-8 has bytes.
-    auto* out = reinterpret_cast<QChar*>(mText.reserveMore(n));
-    QChar* end = mUtf8.appendToBuffer(out, utf8);
+    auto* const out = reinterpret_cast<QChar*>(mText.reserveMore(n));
+    QChar* end = out;
+    for (qsizetype from = 0; from < n;) {
+        // Pieces end where a character ends: the decoder keeps no state between them.
+        qsizetype to = std::min(n, from + kPiece);
+        while (to < n && (uchar(utf8[to]) & 0xC0) == 0x80 && to - from > kPiece - 4)
+            --to;
+        end = mUtf8.appendToBuffer(end, utf8.sliced(from, to - from));
+        from = to;
+        if (from < n && !keepGoing())
+            return quint32(offset);
+    }
     mText.size += end - out;
     *length = quint32(end - out);
     return quint32(offset);

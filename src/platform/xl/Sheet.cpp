@@ -89,13 +89,32 @@ const Sheet::Cell* Sheet::find(int row, int col) const
     return &*it;
 }
 
-QString Sheet::textOf(const Cell& c) const
+QString Sheet::textOf(const Cell& c, const std::function<void()>& between) const
 {
-    if (c.text.length & kLatin1Text)
-        return QString::fromLatin1(reinterpret_cast<const char*>(mBook->mText.data + c.text.offset),
-            qsizetype(c.text.length & ~kLatin1Text));
-    return QString(
-        reinterpret_cast<const QChar*>(mBook->mText.data + c.text.offset), c.text.length);
+    const bool latin1 = c.text.length & kLatin1Text;
+    const qsizetype size = qsizetype(c.text.length & ~kLatin1Text);
+    const char16_t* stored = mBook->mText.data + c.text.offset;
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    if (!between || size <= kPiece) {
+        if (latin1)
+            return QString::fromLatin1(reinterpret_cast<const char*>(stored), size);
+        return QString(reinterpret_cast<const QChar*>(stored), size);
+    }
+    // Millions of characters: their fresh pages are touched a piece at a time, with the
+    // caller's turn between pieces.
+    QString text(size, Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* bytes = reinterpret_cast<const uchar*>(stored);
+    for (qsizetype done = 0; done < size;) {
+        const qsizetype part = std::min(kPiece, size - done);
+        if (latin1)
+            std::copy(bytes + done, bytes + done + part, out + done);
+        else
+            std::copy(stored + done, stored + done + part, out + done);
+        done += part;
+        between();
+    }
+    return text;
 }
 
 int Sheet::firstRow() const
@@ -133,12 +152,17 @@ int Sheet::cellType(int row, int col) const
 
 QString Sheet::readString(int row, int col) const
 {
+    return readString(row, col, {});
+}
+
+QString Sheet::readString(int row, int col, const std::function<void()>& between) const
+{
     const Cell* c = find(row, col);
     if (!c)
         return {};
     switch (c->type) {
     case CellString:
-        return textOf(*c);
+        return textOf(*c, between);
     case CellNumber:
         return (c->flags & FlagFormula) ? QString::number(c->number, 'g', 15) : QString();
     case CellBoolean:
@@ -150,6 +174,23 @@ QString Sheet::readString(int row, int col) const
     default:
         return {};
     }
+}
+
+QStringView Sheet::stringView(int row, int col, std::u16string& scratch, qsizetype longest) const
+{
+    const Cell* c = find(row, col);
+    if (!c || c->type != CellString)
+        return {};
+    const qsizetype size = qsizetype(c->text.length & ~kLatin1Text);
+    if (size > longest)
+        return {};
+    const char16_t* stored = mBook->mText.data + c->text.offset;
+    if (!(c->text.length & kLatin1Text))
+        return size > 0 ? QStringView(stored, size) : QStringView(u"");
+    scratch.resize(size_t(size));
+    const auto* bytes = reinterpret_cast<const uchar*>(stored);
+    std::copy(bytes, bytes + size, scratch.begin());
+    return QStringView(scratch.data(), size);
 }
 
 double Sheet::readNumber(int row, int col) const

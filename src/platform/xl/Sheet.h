@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace xl
@@ -57,6 +59,13 @@ public:
     int cellType(int row, int col) const;
     // The text of a string cell; for a formula its cached result as text; "" otherwise.
     QString readString(int row, int col) const;
+    // The same for a text that may hold millions of characters: made a piece at a time, with
+    // between called after each (it may throw; the text made so far is then dropped).
+    QString readString(int row, int col, const std::function<void()>& between) const;
+    // A string cell's text as readString gives it, without a copy where the book keeps it as
+    // UTF-16, else made in scratch (over what it held). A null view for any other cell and for
+    // a text longer than longest: readString reads those.
+    QStringView stringView(int row, int col, std::u16string& scratch, qsizetype longest) const;
     double readNumber(int row, int col) const;
     bool readBoolean(int row, int col) const;
     int readError(int row, int col) const;
@@ -115,7 +124,7 @@ private:
     static int rowOf(const Cell& c) { return int(c.key >> 16); }
     static int colOf(const Cell& c) { return int(c.key & 0xFFFF); }
     const Cell* find(int row, int col) const;
-    QString textOf(const Cell& c) const;
+    QString textOf(const Cell& c, const std::function<void()>& between = {}) const;
     // Sorts the cells, keeps the last of duplicates and computes the used range.
     void finish() const;
 

@@ -2,6 +2,7 @@
 
 #include "platform/text/ByteOrderMark.h"
 #include "platform/text/TextEncoding.h"
+#include "platform/xl/BigBlock.h"
 #include "platform/xl/Book.h"
 #include "platform/xl/DateSerial.h"
 #include "platform/xl/Escapes.h"
@@ -216,10 +217,72 @@ template <size_t N> bool is(QByteArrayView name, const char (&literal)[N])
     return name.size() == qsizetype(N - 1) && std::memcmp(name.data(), literal, N - 1) == 0;
 }
 
+// Whether the text may hold an escape ("_x0041_"): a scan for "_" alone, which a text of
+// millions of characters passes in a few milliseconds.
+bool mayHoldEscape(QByteArrayView utf8)
+{
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
+    while (p < end) {
+        const auto* under = static_cast<const char*>(std::memchr(p, '_', size_t(end - p)));
+        if (!under || under + 1 >= end)
+            return false;
+        if (under[1] == 'x' || under[1] == 'X')
+            return true;
+        p = under + 1;
+    }
+    return false;
+}
+
+// The text of the element being read. Most are a few bytes; one of millions grows by moving
+// its pages (growBlock) instead of copying them at each doubling, a copy that for a text of
+// 20 MB held the window a quarter of a second.
+class TextBuffer
+{
+public:
+    TextBuffer() = default;
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+    ~TextBuffer() { freeBlock(mData, size_t(mCapacity)); }
+
+    void append(QByteArrayView t)
+    {
+        if (mSize + t.size() > mCapacity)
+            grow(mSize + t.size());
+        if (!t.isEmpty())
+            std::memcpy(mData + mSize, t.data(), size_t(t.size()));
+        mSize += t.size();
+    }
+    // Keeps the room of a usual text, not that of a huge one.
+    void clear()
+    {
+        mSize = 0;
+        if (mCapacity > kKeptBytes) {
+            freeBlock(mData, size_t(mCapacity));
+            mData = nullptr;
+            mCapacity = 0;
+        }
+    }
+    operator QByteArrayView() const { return QByteArrayView(mData, mSize); }
+
+private:
+    static constexpr qsizetype kKeptBytes = qsizetype(1) << 20;
+    void grow(qsizetype needed)
+    {
+        const qsizetype grown = std::max(needed, std::max<qsizetype>(mCapacity * 2, 4096));
+        mData = static_cast<char*>(growBlock(mData, size_t(mCapacity), size_t(grown)));
+        mCapacity = grown;
+    }
+
+    char* mData = nullptr;
+    qsizetype mSize = 0;
+    qsizetype mCapacity = 0;
+};
+
 // Collects the text of a string item (<si> or <is>): plain <t>, or the <t> of rich runs;
 // phonetic runs (<rPh>) are not part of the text.
 struct StringItemText {
-    QByteArray utf8;
+    TextBuffer utf8;
     int phonetic = 0;
     bool inT = false;
 
@@ -464,7 +527,7 @@ private:
     void storeString(QByteArrayView utf8)
     {
         mCell.type = CellString;
-        if (utf8.indexOf("_x") < 0 && utf8.indexOf("_X") < 0) {
+        if (!mayHoldEscape(utf8)) {
             mCell.text.offset = mBook.storeUtf8(utf8, &mCell.text.length);
             return;
         }
@@ -531,6 +594,9 @@ private:
                 break;
             }
         }
+        // A long text is stored with the progress hook asked between its pieces.
+        if (mBook.wasStopped())
+            return false;
         if (++mCellCount > Book::kMaxCells) {
             error = QStringLiteral("more than %1 cells").arg(Book::kMaxCells);
             return false;
@@ -550,7 +616,7 @@ private:
     int mRow = -1, mCol = -1;
     Kind mKind = Kind::Number;
     Sheet::Cell mCell {};
-    QByteArray mValue;
+    TextBuffer mValue;
     StringItemText mInline;
 };
 
@@ -575,14 +641,17 @@ public:
     bool endElement(QByteArrayView name) override
     {
         if (name == "si") {
-            if (mItem.utf8.contains("_x") || mItem.utf8.contains("_X")) {
-                const QString t = decodeEscapes(text(mItem.utf8));
+            const QByteArrayView utf8 = mItem.utf8;
+            if (mayHoldEscape(utf8)) {
+                const QString t = decodeEscapes(text(utf8));
                 mOut.push_back({ mBook.storeText(t), quint32(t.size()) });
             } else {
                 Sheet::TextRef ref {};
-                ref.offset = mBook.storeUtf8(mItem.utf8, &ref.length);
+                ref.offset = mBook.storeUtf8(utf8, &ref.length);
                 mOut.push_back(ref);
             }
+            if (mBook.wasStopped())
+                return false;
             mInItem = false;
         } else if (mInItem) {
             mItem.end(name);

@@ -46,6 +46,8 @@ private slots:
     void texts_data();
     void texts();
     void loadFromFile();
+    void hugeCell_data();
+    void hugeCell();
 };
 
 void TestXlsxReader::initTestCase()
@@ -610,6 +612,81 @@ void TestXlsxReader::texts()
     QCOMPARE(sheet->readString(0, 1), QStringLiteral("a"));
     QCOMPARE(sheet->readString(0, 2), expected);
     QCOMPARE(sheet->readString(0, 3), QStringLiteral("b"));
+    // The same texts as views, the UTF-16 ones in place and the Latin-1 ones made in scratch.
+    std::u16string scratch;
+    for (int col = 0; col < 4; ++col) {
+        const QStringView view = sheet->stringView(0, col, scratch, 1000);
+        QVERIFY(!view.isNull());
+        QCOMPARE(view.toString(), sheet->readString(0, col));
+    }
+    QVERIFY(sheet->stringView(0, 4, scratch, 1000).isNull());
+    QVERIFY(sheet->stringView(0, 2, scratch, expected.size() - 1).isNull());
+}
+
+// One cell of millions of characters: the progress hook is asked while its text is stored, not
+// only between the chunks of its part, an answer to stop there leaves an empty book, and the
+// text read whole or a piece at a time is the cell's.
+void TestXlsxReader::hugeCell_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("letter");
+    for (const char* kind : { "inline", "shared", "str" }) {
+        QTest::addRow("%s-latin1", kind) << QString::fromLatin1(kind) << QStringLiteral("x");
+        QTest::addRow("%s-other", kind) << QString::fromLatin1(kind) << QStringLiteral("ж");
+    }
+}
+
+void TestXlsxReader::hugeCell()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, letter);
+    constexpr int kChars = 3'000'000;
+    constexpr int kSplitChars = 1000;
+    const QString text = letter.repeated(kChars);
+    // The same text over many cells: a part of about the same size, but no long cell.
+    auto workbookOf = [&](int cellChars) {
+        const QByteArray piece = letter.repeated(cellChars).toUtf8();
+        QByteArray data, sst;
+        for (int c = 0; c < kChars / cellChars; ++c) {
+            const QByteArray ref = "A" + QByteArray::number(c + 1);
+            if (kind == u"inline")
+                data += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + piece + "</t></is></c>";
+            else if (kind == u"str")
+                data += "<c r=\"" + ref + "\" t=\"str\"><v>" + piece + "</v></c>";
+            else
+                data += "<c r=\"" + ref + "\" t=\"s\"><v>" + QByteArray::number(c) + "</v></c>";
+            sst += "<si><t>" + piece + "</t></si>";
+        }
+        return XlsxFixture::sheet(data, kind == u"shared" ? sst : QByteArray());
+    };
+    auto asksOf = [](const QByteArray& bytes, int stopAt, Book& book) {
+        int asks = 0;
+        book.setProgress([&asks, stopAt](int, int) { return ++asks != stopAt; });
+        book.loadData(bytes);
+        return asks;
+    };
+    const QByteArray huge = workbookOf(kChars);
+    auto book = Book::create(true);
+    const int splitAsks = asksOf(workbookOf(kSplitChars), 0, *book);
+    const int hugeAsks = asksOf(huge, 0, *book);
+    QVERIFY2(hugeAsks >= splitAsks + 2,
+        qPrintable(QStringLiteral("%1 asks, %2 split").arg(hugeAsks).arg(splitAsks)));
+    QCOMPARE(book->sheetCount(), 1);
+    const Sheet* sheet = book->sheet(0);
+    QCOMPARE(sheet->readString(0, 0), text);
+    int pieces = 0;
+    QCOMPARE(sheet->readString(0, 0, [&pieces] { ++pieces; }), text);
+    QVERIFY(pieces >= 2);
+    // The caller's step may end the reading by throwing: the text made so far goes with it.
+    QVERIFY_THROWS_EXCEPTION(int, sheet->readString(0, 0, [] { throw 1; }));
+
+    // The first ask, and the last ones: those while the long text is stored among them.
+    for (int stopAt = 1; stopAt <= hugeAsks; stopAt = std::max(stopAt + 1, hugeAsks - 8)) {
+        QCOMPARE(asksOf(huge, stopAt, *book), stopAt);
+        QVERIFY(book->wasStopped());
+        QCOMPARE(book->sheetCount(), 0);
+        QCOMPARE(book->errorMessage(), QStringLiteral("The reading was stopped."));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXlsxReader)
