@@ -91,8 +91,8 @@ QByteArray decodeBase64(QByteArrayView encoded)
 
 QByteArray decodeQuotedPrintable(QByteArrayView encoded)
 {
-    QByteArray out;
-    out.reserve(encoded.size());
+    QByteArray out(encoded.size(), Qt::Uninitialized); // no byte grows
+    char* dst = out.data();
     const qsizetype n = encoded.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char c = encoded[i];
@@ -102,13 +102,14 @@ QByteArray decodeQuotedPrintable(QByteArrayView encoded)
             const int hi = hexValue(encoded[i + 1]);
             const int lo = hexValue(encoded[i + 2]);
             if (hi >= 0 && lo >= 0) {
-                out.append(char(hi * 16 + lo));
+                *dst++ = char(hi * 16 + lo);
                 i += 2;
                 continue;
             }
         }
-        out.append(c);
+        *dst++ = c;
     }
+    out.truncate(dst - out.constData());
     return out;
 }
 
@@ -173,7 +174,14 @@ bool isPlainUtf8(QByteArrayView bytes)
         return true;
     // The decoder drops a byte-order mark at the start of every text it decodes, so a value
     // cut into parts would lose marks the whole value keeps.
-    return bytes.isValidUtf8() && bytes.indexOf("\xEF\xBB\xBF") < 0;
+    if (!bytes.isValidUtf8())
+        return false;
+    // In valid UTF-8 a mark's first byte starts a sequence, so looking at each 0xEF will do.
+    for (const char* mark = p;
+         (mark = static_cast<const char*>(std::memchr(mark, '\xEF', size_t(end - mark)))); ++mark)
+        if (end - mark >= 3 && mark[1] == '\xBB' && mark[2] == '\xBF')
+            return false;
+    return true;
 }
 
 QString unescapeUtf8(QByteArrayView value)
