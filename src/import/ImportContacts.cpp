@@ -8,6 +8,7 @@
 #include "import/OpenProgress.h"
 #include "import/cEditableListbox.h"
 #include "platform/base/Exceptions.h"
+#include "platform/ui/ListBoxCells.h"
 
 #include <QPointer>
 #include <vector>
@@ -27,13 +28,37 @@ int columnFor(ImportWindow& window, cEditableListbox& grid, const QString& headi
     return column;
 }
 
+// One row's cells by column, gathered before the row is stored: the row is packed once, and a
+// cell of many megabytes is copied once, a piece at a time with the window live between.
+class RowCells
+{
+public:
+    void set(int column, const QString& text)
+    {
+        if (size_t(column) >= mTexts.size())
+            mTexts.resize(size_t(column) + 1);
+        mTexts[size_t(column)] = text;
+    }
+    ListBoxCells pack()
+    {
+        const std::vector<QStringView> views(mTexts.begin(), mTexts.end());
+        ListBoxCells cells = ListBoxCells::pack(views, &OpenProgress::working);
+        mTexts.clear();
+        return cells;
+    }
+
+private:
+    std::vector<QString> mTexts;
+};
+
 // A contact's custom fields (values of a vCard that no standard field holds) in columns of
 // their own, headed by the field's name.
-void showCustomFields(ImportWindow& window, cEditableListbox& grid, const Contact& contact, int row)
+void showCustomFields(
+    ImportWindow& window, cEditableListbox& grid, const Contact& contact, RowCells& cells)
 {
     for (const CustomFieldDictionary::Entry& entry : contact.customFieldValues())
         if (!entry.value.isEmpty())
-            grid.setCell(row, columnFor(window, grid, entry.key, 0), entry.value);
+            cells.set(columnFor(window, grid, entry.key, 0), entry.value);
 }
 
 // Cards give birth dates with a time; one of midnight only says that none was given, and a
@@ -63,11 +88,11 @@ void loadContacts(ImportWindow& window,
             headings.push_back(eNums::getUserFriendlyFieldName(field));
 
         qint64 done = 0;
+        RowCells cells;
         for (const std::shared_ptr<Contact>& contact : *contacts) {
             OpenProgress::rows(++done, contacts->size());
             if (!contact)
                 continue;
-            const int row = grid.AddRow(QString());
             for (qsizetype f = 0; f < fields.size(); ++f) {
                 const QString& heading = headings[size_t(f)];
                 const FieldValue value = contact->getFieldValue(fields.at(f));
@@ -77,7 +102,7 @@ void loadContacts(ImportWindow& window,
                         if (text.isEmpty())
                             continue;
                         const int column = columnFor(window, grid, heading, start);
-                        grid.setCell(row, column, text);
+                        cells.set(column, text);
                         start = column + 1;
                     }
                 } else {
@@ -85,10 +110,11 @@ void loadContacts(ImportWindow& window,
                     if (fields.at(f) == eNums::eFieldName::birthdate)
                         text = dateAsShown(text);
                     if (!text.isEmpty())
-                        grid.setCell(row, columnFor(window, grid, heading, 0), text);
+                        cells.set(columnFor(window, grid, heading, 0), text);
                 }
             }
-            showCustomFields(window, grid, std::as_const(*contact), row);
+            showCustomFields(window, grid, std::as_const(*contact), cells);
+            const int row = grid.AddRow(cells.pack());
             grid.setContact(contact, row);
         }
     }

@@ -2,6 +2,8 @@
 
 #include "vcard/vCardDecoding.h"
 
+#include <iterator>
+
 using namespace vCardDecoding;
 
 namespace
@@ -36,6 +38,27 @@ template <typename F> bool anyParameter(QByteArrayView label, F f)
         start = next;
     }
     return false;
+}
+
+// The encoding a CHARSET parameter names. A file names the same one or two on line after line,
+// and looking a name up costs more than reading the line, so the last few are remembered.
+TextEncoding encodingNamed(QByteArrayView name)
+{
+    if (name.isEmpty())
+        return {};
+    struct Named {
+        QByteArray name;
+        TextEncoding encoding;
+    };
+    thread_local Named recent[4];
+    thread_local size_t next = 0;
+    for (const Named& known : recent)
+        if (!known.name.isEmpty() && QByteArrayView(known.name) == name)
+            return known.encoding;
+    Named& slot = recent[next++ % std::size(recent)];
+    slot.name = name.toByteArray();
+    slot.encoding = TextEncoding::fromInternetName(QString::fromLatin1(name));
+    return slot.encoding;
 }
 
 } // namespace
@@ -75,8 +98,7 @@ void cvCardLabel::parse()
         const char initial = part.isEmpty() ? '\0' : lowerAscii(part.front());
         if (initial == 'c' && startsWithIgnoringCase(part, "Charset=")) {
             // A later CHARSET wins, also when it names nothing known.
-            mTextEncoding = TextEncoding::fromInternetName(
-                QString::fromLatin1(unquoted(afterLastEquals(part))));
+            mTextEncoding = encodingNamed(unquoted(afterLastEquals(part)));
         } else if (initial == 'e' && startsWithIgnoringCase(part, "ENCODING")) {
             const QByteArrayView word = unquoted(afterLastEquals(part));
             if (equalsIgnoringCase(word, "BASE64") || equalsIgnoringCase(word, "b"))

@@ -135,6 +135,8 @@ void vCardCardParser::handleLine(QByteArrayView rawLine)
     }
     vCardCardState& card = current();
     Target target { card, *card.contact, *mBirthdates, *mSharedTexts, mUndeclared };
+    if (mKeepGoing)
+        target.keepGoing = &mKeepGoing;
     if (row.kindOpen && dot > 0 && row.kindOpen(contentLine, line)) {
         target.groupKinds = card.kindsOfGroup(identifier.first(dot));
         if (!target.groupKinds) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,9 @@ public:
     // label are read, and a name given only in FN is taken apart.
     void finishCard();
     bool hasOpenCard() const { return mDepth > 0; }
+    // Asked between the pieces of a value long enough to be read in pieces; a false answer
+    // leaves that value empty (the caller then ends the reading).
+    void setKeepGoing(std::function<bool()> keepGoing) { mKeepGoing = std::move(keepGoing); }
 
     // Parses every line of one card's bytes (UTF-8) into contact, up to its END:VCARD line.
     // A card nested inside is skipped.
@@ -54,4 +58,5 @@ private:
     // Made at the first line that is read.
     std::unique_ptr<vCardBirthdateText> mBirthdates;
     std::unique_ptr<vCardSharedTexts> mSharedTexts;
+    std::function<bool()> mKeepGoing;
 };

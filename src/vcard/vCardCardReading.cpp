@@ -36,8 +36,12 @@ bool readsAsPlainUtf8(const cvCardLine& line, QByteArrayView bytes)
 QString valueText(Target& t, const cvCardLine& line, ValueEnds ends)
 {
     const QByteArrayView bytes = line.valueBytes();
-    if (readsAsPlainUtf8(line, bytes))
-        return unescapeUtf8(ends == ValueEnds::Trimmed ? trimmed(bytes) : bytes);
+    if (readsAsPlainUtf8(line, bytes)) {
+        const QByteArrayView value = ends == ValueEnds::Trimmed ? trimmed(bytes) : bytes;
+        if (!t.keepGoing)
+            return unescapeUtf8(value);
+        return unescapeUtf8(value, *t.keepGoing).value_or(QString());
+    }
     QString text = unescape(line.Value(t.undeclared));
     return ends == ValueEnds::Trimmed ? std::move(text).trimmed() : text;
 }

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Contact;
 class vCardBirthdateText;
@@ -29,6 +30,8 @@ struct Target {
     // Where a phone or e-mail goes in the card's list; -1 at the end.
     qsizetype phoneAt = -1;
     qsizetype eMailAt = -1;
+    // Asked between the pieces of a very long value; a false answer leaves the value empty.
+    const std::function<bool()>* keepGoing = nullptr;
 };
 
 // The value with its escapes undone; Trimmed: without blanks at either end.

@@ -2,8 +2,12 @@
 
 #include "platform/base/LineEnd.h"
 
+#include <QStringDecoder>
+
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 namespace vCardDecoding
 {
@@ -87,8 +91,8 @@ QByteArray decodeBase64(QByteArrayView encoded)
 
 QByteArray decodeQuotedPrintable(QByteArrayView encoded)
 {
-    QByteArray out;
-    out.reserve(encoded.size());
+    QByteArray out(encoded.size(), Qt::Uninitialized); // no byte grows
+    char* dst = out.data();
     const qsizetype n = encoded.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char c = encoded[i];
@@ -98,13 +102,14 @@ QByteArray decodeQuotedPrintable(QByteArrayView encoded)
             const int hi = hexValue(encoded[i + 1]);
             const int lo = hexValue(encoded[i + 2]);
             if (hi >= 0 && lo >= 0) {
-                out.append(char(hi * 16 + lo));
+                *dst++ = char(hi * 16 + lo);
                 i += 2;
                 continue;
             }
         }
-        out.append(c);
+        *dst++ = c;
     }
+    out.truncate(dst - out.constData());
     return out;
 }
 
@@ -169,7 +174,14 @@ bool isPlainUtf8(QByteArrayView bytes)
         return true;
     // The decoder drops a byte-order mark at the start of every text it decodes, so a value
     // cut into parts would lose marks the whole value keeps.
-    return bytes.isValidUtf8() && bytes.indexOf("\xEF\xBB\xBF") < 0;
+    if (!bytes.isValidUtf8())
+        return false;
+    // In valid UTF-8 a mark's first byte starts a sequence, so looking at each 0xEF will do.
+    for (const char* mark = p;
+         (mark = static_cast<const char*>(std::memchr(mark, '\xEF', size_t(end - mark)))); ++mark)
+        if (end - mark >= 3 && mark[1] == '\xBB' && mark[2] == '\xBF')
+            return false;
+    return true;
 }
 
 QString unescapeUtf8(QByteArrayView value)
@@ -201,6 +213,51 @@ QString unescapeUtf8(QByteArrayView value)
         out.append(c);
     }
     return QString::fromUtf8(out.constData(), out.size());
+}
+
+std::optional<QString> unescapeUtf8(QByteArrayView value, const std::function<bool()>& keepGoing)
+{
+    if (value.size() <= kValuePieceBytes || !keepGoing)
+        return unescapeUtf8(value);
+    // UTF-8 never takes fewer bytes than UTF-16 takes code units, and no escape grows.
+    QString text(value.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    // Stateful: a character whose bytes straddle two pieces is decoded whole.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    std::string piece;
+    piece.reserve(size_t(kValuePieceBytes) + 2);
+    const char* const data = value.data();
+    const qsizetype n = value.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype stop = std::min(n, i + kValuePieceBytes);
+        piece.clear();
+        while (i < stop) {
+            const void* found = std::memchr(data + i, '\\', size_t(stop - i));
+            const qsizetype run = found ? static_cast<const char*>(found) - data : stop;
+            piece.append(data + i, size_t(run - i));
+            i = run;
+            if (i == stop)
+                break;
+            // An escape may end one byte past the piece; the next piece starts after it.
+            const char next = i + 1 < n ? data[i + 1] : '\0';
+            if (next == '\\' || next == ';' || next == ',' || next == ':' || next == '"') {
+                piece.push_back(next);
+                i += 2;
+            } else if (next == 'n' || next == 'N') {
+                piece.append(LineEnd::kBytes, sizeof(LineEnd::kBytes) - 1);
+                i += 2;
+            } else {
+                piece.push_back('\\');
+                ++i;
+            }
+        }
+        out = utf8.appendToBuffer(out, QByteArrayView(piece.data(), qsizetype(piece.size())));
+        if (i < n && !keepGoing())
+            return std::nullopt;
+    }
+    text.truncate(out - text.constData());
+    return text;
 }
 
 void componentBytes(QByteArrayView value, ComponentViews& parts)

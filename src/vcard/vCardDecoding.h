@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QStringView>
 #include <QVarLengthArray>
+#include <functional>
+#include <optional>
 
 // The text layer of vCard values, apart from any mapping onto a contact: the two transfer
 // encodings, backslash escapes and the ";"-separated components of structured values.
@@ -40,6 +42,11 @@ QStringList components(QStringView value);
 // byte-order mark anywhere (see isPlainUtf8), at one allocation per text.
 bool isPlainUtf8(QByteArrayView bytes);
 QString unescapeUtf8(QByteArrayView value);
+// The same for a value of any size, decoded a piece at a time: between two pieces keepGoing is
+// asked, so a value of many megabytes does not hold the window for the whole of it. Nothing
+// when an answer is false.
+std::optional<QString> unescapeUtf8(QByteArrayView value, const std::function<bool()>& keepGoing);
+constexpr qsizetype kValuePieceBytes = qsizetype(1) << 20;
 using ComponentViews = QVarLengthArray<QByteArrayView, 8>;
 // The ";"-separated parts at every unescaped ";", escapes still in; an empty value gives one empty
 // part.

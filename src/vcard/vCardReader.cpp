@@ -47,6 +47,7 @@ public:
         : mUndeclared(bytes)
         , mParser(&mUndeclared)
     {
+        mParser.setKeepGoing([this] { return keepGoingInsideCard(); });
     }
 
     Result read(QByteArrayView bytes)
@@ -75,12 +76,36 @@ public:
                 break;
             }
         }
-        if (!mBegun.empty())
+        if (mStopped)
+            dropOpenCards();
+        else if (!mBegun.empty())
             finishTruncated();
         return std::move(mResult);
     }
 
 private:
+    // Within one long value: the window stays live there too, and a stop ends the reading as
+    // one between cards does.
+    bool keepGoingInsideCard()
+    {
+        if (!mStopped)
+            mStopped = !keepGoing(mResult.contacts.size() - qsizetype(mOpen.size()));
+        return !mStopped;
+    }
+
+    // A card the reading stopped inside is left out, with the cards nested in it: the contacts
+    // read are whole cards, as after a stop between cards.
+    void dropOpenCards()
+    {
+        if (mOpen.empty())
+            return;
+        const qsizetype first = mResult.contacts.lastIndexOf(mOpen.front());
+        if (first >= 0)
+            mResult.contacts.resize(first);
+        mOpen.clear();
+        mBegun.clear();
+    }
+
     void open()
     {
         mResult.contacts.append(std::make_shared<Contact>());

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <algorithm>
 
 using namespace Scenario;
 
@@ -106,6 +107,38 @@ void workbookOpenStoppedByEscape(const QString& files)
 void vCardOpenStoppedByEscape(const QString& files)
 {
     openStoppedByEscape(files, QStringLiteral("vcard"));
+}
+
+// A card whose note runs to megabytes: the open asks about Escape while it reads the note and
+// while it stores the row, and an Escape at any of those questions leaves what was on show.
+void vCardLongNoteOpen(const QString& files)
+{
+    const QByteArray note(qsizetype(8) << 20, 'n');
+    const QString path = writeFile(files, QStringLiteral("long-note.vcf"),
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann\r\nNOTE:" + note + "\r\nEND:VCARD\r\n");
+    Program program;
+    program.openByMenu({ peopleCsv(files) });
+    const int before = program.ui().escapeAsks;
+    program.openByMenu({ path });
+    const int asks = program.ui().escapeAsks - before;
+    QCOMPARE(program.rowCount(), 3);
+    const QStringList row = program.row(2);
+    QVERIFY(std::any_of(row.begin(), row.end(), [&note](const QString& cell) {
+        return cell.size() == note.size() && cell == QLatin1String(note);
+    }));
+    // At least once a megabyte of the note read, and once in every few megabytes stored.
+    QVERIFY2(asks >= 7 + 3, qPrintable(QString::number(asks)));
+
+    program.openByMenu({ peopleCsv(files) });
+    QCOMPARE(program.rowCount(), 2);
+    for (int k = 1; k < asks; ++k) {
+        program.ui().escapeAtAsk = program.ui().escapeAsks + k;
+        program.openByMenu({ path });
+        QVERIFY2(
+            program.statusText() == OpenProgress::stoppedText(), qPrintable(QString::number(k)));
+        QCOMPARE(program.rowCount(), 2);
+        QCOMPARE(program.row(0).mid(0, 2), (QStringList { "Anna", "Berg" }));
+    }
 }
 
 void escapeBeforeTheOpenDoesNotStopIt(const QString& files)
@@ -247,6 +280,7 @@ void tst_LongWork::scenario_data()
     QTest::addRow("csv-open-stopped") << &csvOpenStoppedByEscape;
     QTest::addRow("workbook-open-stopped") << &workbookOpenStoppedByEscape;
     QTest::addRow("vcard-open-stopped") << &vCardOpenStoppedByEscape;
+    QTest::addRow("vcard-long-note-open") << &vCardLongNoteOpen;
     QTest::addRow("escape-before-open") << &escapeBeforeTheOpenDoesNotStopIt;
     QTest::addRow("nothing-else-while-opening") << &nothingElseStartsWhileOpening;
     QTest::addRow("close-while-opening") << &closingTheWindowWhileOpening;

@@ -6,6 +6,7 @@
 #include "platform/base/LineEnd.h"
 #include "platform/ui/ScriptedUiServices.h"
 #include "vcard/cvCardLine.h"
+#include "vcard/vCardDecoding.h"
 #include "vcard/vCardReader.h"
 
 #include <QtTest>
@@ -86,6 +87,10 @@ private slots:
     void corpusFileContents();
 
     void eventsRunWhileLoading();
+    void longValueReadInPieces_data();
+    void longValueReadInPieces();
+    void stopInsideLongValue_data();
+    void stopInsideLongValue();
 };
 
 // ---- The card parser, one line (or a few) at a time ------------------------------------------
@@ -896,6 +901,98 @@ void TestvCardRead::eventsRunWhileLoading()
     for (int i = 0; i < 20000; i += 997)
         QCOMPARE(contacts->at(i)->lastName, "N" + QString::number(i));
     QCOMPARE(contacts->last()->lastName, QString("N19999"));
+}
+
+// ---- A value of many pieces -----------------------------------------------------------------
+
+void TestvCardRead::longValueReadInPieces_data()
+{
+    QTest::addColumn<QByteArray>("value"); // as written in the card
+    QTest::addColumn<QString>("expected");
+    const qsizetype piece = vCardDecoding::kValuePieceBytes;
+    const QByteArray a(piece - 1, 'a');
+    const QString aText(piece - 1, u'a');
+    QTest::addRow("escape across a piece end") << a + "\\n" + QByteArray(piece, 'b')
+            + "\\;c" << aText + LineEnd::text() + QString(piece, u'b') + QStringLiteral(";c");
+    QTest::addRow("two-byte character across a piece end")
+        << a + "\xC3\xA9" + QByteArray(piece, 'b') << aText + u'\u00E9' + QString(piece, u'b');
+    QTest::addRow("four-byte character across a piece end")
+        << QByteArray(piece - 2, 'a') + "\xF0\x9F\x98\x80" + "\\,z"
+        << QString(piece - 2, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral(",z");
+    QTest::addRow("unknown escape and a last backslash") << a + "\\q" + QByteArray(piece + 3, 'b')
+            + "\\" << aText + QStringLiteral("\\q") + QString(piece + 3, u'b') + u'\\';
+    QTest::addRow("a value of one piece") << QByteArray(
+        "short\\nnote") << QStringLiteral("short") + LineEnd::text() + QStringLiteral("note");
+}
+
+void TestvCardRead::longValueReadInPieces()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, expected);
+    const QByteArray bytes = card("N:Lee;Ann\r\nNOTE:" + value) + card("N:Ray;Bo");
+    QList<qint64> asked;
+    vCardReader::Result read;
+    {
+        const vCardReader::ProgressScope scope([&asked](qint64 cards) {
+            asked.append(cards);
+            return true;
+        });
+        read = vCardReader::readBytes(bytes);
+    }
+    QVERIFY(read.failure.isEmpty());
+    QCOMPARE(read.contacts.size(), 2);
+    QCOMPARE(read.contacts[0]->notes, expected);
+    QCOMPARE(read.contacts[0]->lastName, QString("Lee"));
+    QCOMPARE(read.contacts[1]->lastName, QString("Ray"));
+    // Once after each card, and between the pieces of the note with no card done yet.
+    const qsizetype pieces
+        = (value.size() + vCardDecoding::kValuePieceBytes - 1) / vCardDecoding::kValuePieceBytes;
+    QCOMPARE(asked.size(), 2 + pieces - 1);
+    QCOMPARE(asked.count(0), pieces - 1);
+    QCOMPARE(asked.mid(asked.size() - 2), (QList<qint64> { 1, 2 }));
+}
+
+void TestvCardRead::stopInsideLongValue_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lastNames"); // of the contacts kept
+    const QByteArray note = "NOTE:" + QByteArray(3 * vCardDecoding::kValuePieceBytes, 'n');
+    QTest::addRow("in the first card")
+        << card("N:Lee;Ann\r\n" + note) + card("N:Ray;Bo") << QStringList();
+    QTest::addRow("after a whole card")
+        << card("N:Ray;Bo") + card("N:Lee;Ann\r\n" + note) << QStringList { "Ray" };
+    QTest::addRow("in a card nested in another") << card("N:Ray;Bo")
+            + card("N:Lee;Ann\r\nAGENT:BEGIN:VCARD\r\nN:Kim;Jo\r\n" + note
+                + "\r\nEND:VCARD\r\nTEL:123")
+            + card("N:Fox;Al") << QStringList { "Ray" };
+}
+
+void TestvCardRead::stopInsideLongValue()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lastNames);
+    qint64 asksInsideCards = 0;
+    qint64 cardsDone = 0;
+    vCardReader::Result read;
+    {
+        // Answers no at the first question that comes before a card is done.
+        const vCardReader::ProgressScope scope([&](qint64 cards) {
+            if (cards == cardsDone) {
+                ++asksInsideCards;
+                return false;
+            }
+            cardsDone = cards;
+            return true;
+        });
+        read = vCardReader::readBytes(bytes);
+    }
+    QCOMPARE(asksInsideCards, 1);
+    // A stop is no failure, and the card it came in is not kept half read.
+    QVERIFY2(read.failure.isEmpty(), qPrintable(read.failure));
+    QStringList kept;
+    for (const ContactPtr& c : std::as_const(read.contacts))
+        kept << c->lastName;
+    QCOMPARE(kept, lastNames);
 }
 
 QTEST_GUILESS_MAIN(TestvCardRead)
