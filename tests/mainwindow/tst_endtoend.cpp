@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -258,6 +259,14 @@ void tst_EndToEnd::workbookRowsExportAsCardsWithoutKeepingAContactEach()
     QVERIFY(grid->RowTagWaiting(last));
 
     cPrefs& prefs = App::instance().Prefs();
+    // The choices are stored: the tests after this one find them as they were.
+    const bool wasSingleFile = prefs.getBooleanValue(QStringLiteral("exportToSingleFile"), true);
+    const QString wasFormat
+        = prefs.getStringValue(QStringLiteral("exportFormat"), QStringLiteral("3.0"));
+    const auto restore = qScopeGuard([&] {
+        prefs.setBooleanValue(QStringLiteral("exportToSingleFile"), wasSingleFile);
+        prefs.setStringValue(QStringLiteral("exportFormat"), wasFormat);
+    });
     prefs.setBooleanValue(QStringLiteral("exportToSingleFile"), singleFile);
     prefs.setStringValue(QStringLiteral("exportFormat"), QStringLiteral("3.0"));
     // Everything the export wrote into folder, file by file in name order.
