@@ -67,11 +67,11 @@ QString fitFileName(const QString& stem, const QString& tail)
     return result + tail;
 }
 
-bool writeAll(QFileDevice& file, const QByteArray& bytes)
+bool writeAll(QFileDevice& file, QByteArrayView bytes)
 {
     qint64 done = 0;
     while (done < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        const qint64 n = file.write(bytes.data() + done, bytes.size() - done);
         if (n <= 0)
             return false;
         done += n;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFileDevice>
 #include <QString>
 
@@ -32,7 +33,7 @@ WriteResult writeNewCardFile(const QString& folder, const QString& base, qint64 
 
 // Writes all of bytes; a write the system cuts short (a full disk, a size limit) is tried again
 // so that it fails with the system's reason in file's error text instead of passing short.
-bool writeAll(QFileDevice& file, const QByteArray& bytes);
+bool writeAll(QFileDevice& file, QByteArrayView bytes);
 // Flushes file; a flush cut short is tried once more for the same reason.
 bool flushAll(QFileDevice& file);
 

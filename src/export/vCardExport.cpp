@@ -6,6 +6,7 @@
 #include "app/cPrefs.h"
 #include "contact/Contact.h"
 #include "contact/cBoolean.h"
+#include "export/CardBlocks.h"
 #include "export/ExportFiles.h"
 #include "export/ExportProgress.h"
 #include "export/ExportRunGuard.h"
@@ -14,6 +15,7 @@
 #include "export/winvCardSettings.h"
 #include "import/FileTypes1.h"
 #include "import/cEditableListbox.h"
+#include "platform/base/BulkHeap.h"
 #include "platform/base/LineEnd.h"
 #include "platform/base/UiServices.h"
 #include "tabs/UIStuff.h"
@@ -38,7 +40,7 @@ namespace
 const QString kSelectedOnlyPref = QStringLiteral("UserWantsToExportSelectedRecordsOnly");
 
 struct BuiltCards {
-    QList<QByteArray> cards;
+    CardBlocks cards; // each followed by the line end
     QStringList names;
     bool stopped = false; // by Escape, after `rows` rows
     qint64 rows = 0;
@@ -62,7 +64,7 @@ QString chooseBaseName(Contact& contact, qint64 row, QSet<QString>& taken)
 
 // Builds every card before any dialog. Nothing when the grid went away meanwhile.
 std::optional<BuiltCards> buildCards(ExportWindow& window, const QPointer<cEditableListbox>& grid,
-    bool perContactNames, ExportProgress& progress)
+    bool perContactNames, const QByteArray& lineEnd, ExportProgress& progress)
 {
     App& app = App::instance();
     const SystemInformation::evCardFormatVersion version = app.getPreferredExportFormat();
@@ -77,16 +79,32 @@ std::optional<BuiltCards> buildCards(ExportWindow& window, const QPointer<cEdita
 
     BuiltCards built;
     QSet<QString> taken;
+    // A row whose contact was never made would get a new, empty one that then keeps the
+    // row's texts; one contact made afresh in the same place for each such row gives the same
+    // card and leaves nothing behind. Contacts read from a file hold more than their row
+    // shows, and are filled in place.
+    std::optional<Contact> fresh;
+    // Contacts filled in place keep the rows' texts past this loop: they come from a heap
+    // grown in huge pages.
+    BulkHeap heap;
     for (qint64 i = 0; grid && i < grid->ListCount(); ++i) {
         if (selectedOnly && !grid->Selected(int(i)))
             continue;
-        const std::shared_ptr<Contact> contact = grid->getContact(int(i));
-        if (!contact)
-            continue;
+        std::shared_ptr<Contact> held;
+        Contact* contact = nullptr;
+        if (grid->RowTagWaiting(int(i))) {
+            contact = &fresh.emplace();
+        } else {
+            held = grid->getContact(int(i));
+            if (!held)
+                continue;
+            contact = held.get();
+        }
         contact->initWithListboxData(*grid, i, columns);
-        built.cards.append(contact->tovCardString(customToNotes, version, encoding));
+        built.cards.append(contact->tovCardString(customToNotes, version, encoding), lineEnd);
         built.names.append(perContactNames ? chooseBaseName(*contact, i, taken) : QString());
         built.rows = i + 1;
+        heap.follow();
         if (!progress.step(built.rows)) {
             built.stopped = true;
             break;
@@ -112,8 +130,8 @@ QString desktopFolder()
     return QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
 }
 
-WriteOutcome writeSingleFile(const QString& path, const QList<QByteArray>& cards,
-    const QByteArray& lineEnd, const QPointer<cEditableListbox>& grid, ExportProgress& progress)
+WriteOutcome writeSingleFile(const QString& path, const CardBlocks& cards,
+    const QPointer<cEditableListbox>& grid, ExportProgress& progress)
 {
     UiServices& ui = UiServices::instance();
     if (const QString refusal = ExportFiles::refusalReason(ExportFiles::writeTarget(path));
@@ -128,13 +146,19 @@ WriteOutcome writeSingleFile(const QString& path, const QList<QByteArray>& cards
         ui.showMessage(ExportFiles::couldntWriteFileText(path, file.errorString()));
         return { WriteEnd::Failed };
     }
+    // The cards lie side by side with their line ends: they go out a large run at a time,
+    // counted card by card.
+    constexpr qsizetype kRunBytes = qsizetype(1) << 20;
     qint64 done = 0;
-    for (const QByteArray& card : cards) {
-        if (!ExportFiles::writeAll(file, card) || !ExportFiles::writeAll(file, lineEnd))
+    while (done < cards.size()) {
+        qsizetype count = 0;
+        if (!ExportFiles::writeAll(file, cards.run(done, kRunBytes, count)))
             break;
-        if (!progress.step(++done) || !grid) {
-            file.cancelWriting();
-            return { grid ? WriteEnd::Stopped : WriteEnd::Failed, done };
+        for (const qint64 end = done + count; done < end;) {
+            if (!progress.step(++done) || !grid) {
+                file.cancelWriting();
+                return { grid ? WriteEnd::Stopped : WriteEnd::Failed, done };
+            }
         }
     }
     if (!grid) {
@@ -157,8 +181,9 @@ WriteOutcome writePerContact(const QString& folder, const BuiltCards& built,
     for (qsizetype k = 0; k < built.cards.size(); ++k) {
         if (!grid)
             return { WriteEnd::Failed, outcome.written };
-        const ExportFiles::WriteResult result = ExportFiles::writeNewCardFile(
-            folder, built.names.at(k), k, built.cards.at(k), lineEnd);
+        const QByteArrayView card = built.cards.card(k);
+        const ExportFiles::WriteResult result = ExportFiles::writeNewCardFile(folder,
+            built.names.at(k), k, QByteArray::fromRawData(card.data(), card.size()), lineEnd);
         if (!result.ok) {
             const QString message
                 = QStringLiteral("coudn't create file ") + QDir::toNativeSeparators(result.path);
@@ -251,8 +276,11 @@ void exportTovCard(ExportWindow& window)
     }
 
     const bool singleFile = App::instance().getIsSingleFileExportPreferred();
+    // The line after each card is in the cards' encoding, two bytes a character in UTF-16.
+    const QByteArray lineEnd = getPreferredTextEncoding(window).encode(LineEnd::text());
     ExportProgress progress(window, grid->ListCount());
-    const std::optional<BuiltCards> built = buildCards(window, grid, !singleFile, progress);
+    const std::optional<BuiltCards> built
+        = buildCards(window, grid, !singleFile, lineEnd, progress);
     if (!built)
         return;
     if (built->stopped) {
@@ -260,8 +288,6 @@ void exportTovCard(ExportWindow& window)
         return;
     }
 
-    // The line after each card is in the cards' encoding, two bytes a character in UTF-16.
-    const QByteArray lineEnd = getPreferredTextEncoding(window).encode(LineEnd::text());
     WriteOutcome outcome;
     if (singleFile) {
         const FileTypePtr type = FileTypes1::VCard();
@@ -271,7 +297,7 @@ void exportTovCard(ExportWindow& window)
         if (path.isEmpty())
             return;
         progress.restart(built->cards.size());
-        outcome = writeSingleFile(path, built->cards, lineEnd, grid, progress);
+        outcome = writeSingleFile(path, built->cards, grid, progress);
     } else {
         const QString folder = ui.chooseFolder(Language::kTargetFolder(),
             Language::kPleaseSelectFolderToImportvCardsTo(), Language::kSelect(), desktopFolder());

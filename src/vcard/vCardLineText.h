@@ -7,6 +7,10 @@
 #include <initializer_list>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The text of one output content line, appended straight to the text it belongs to (a whole
 // card), so that no line, value or TYPE list is built on its own first. The card writer and
 // cvCardLine::tovCardString share it, so both render a line the same way.
@@ -39,8 +43,26 @@ inline bool needsEscapeButComma(char16_t u)
     return u != u',' && needsEscape(u);
 }
 
+// Whether the eight characters at p may hold one that any of the tests above picks; false
+// lets a scan pass over all eight at once. Always true without the instructions for it.
+inline bool mayHoldSpecial([[maybe_unused]] const char16_t* p)
+{
+#if defined(__SSE2__)
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits = _mm_cmpeq_epi16(c, _mm_set1_epi16('\n'));
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi16(c, _mm_set1_epi16('\r')));
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi16(c, _mm_set1_epi16(',')));
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi16(c, _mm_set1_epi16(';')));
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi16(c, _mm_set1_epi16('\\')));
+    return _mm_movemask_epi8(hits) != 0;
+#else
+    return true;
+#endif
+}
+
 // Appends value with the characters isSpecial picks escaped; runs of other characters are
-// appended in one piece, so a value with nothing to escape is one append.
+// appended in one piece, so a value with nothing to escape is one append. isSpecial is a
+// lambda rather than a function pointer, so the test of every character is inlined.
 template <typename Out, typename IsSpecial>
 void appendWith(Out& out, QStringView value, IsSpecial isSpecial, bool escapeSeparators)
 {
@@ -48,6 +70,10 @@ void appendWith(Out& out, QStringView value, IsSpecial isSpecial, bool escapeSep
     const qsizetype n = value.size();
     qsizetype plainStart = 0;
     for (qsizetype i = 0; i < n; ++i) {
+        while (n - i >= 8 && !mayHoldSpecial(data + i))
+            i += 8;
+        if (i == n)
+            break;
         const char16_t u = data[i];
         if (!isSpecial(u))
             continue;
@@ -72,14 +98,16 @@ void appendWith(Out& out, QStringView value, IsSpecial isSpecial, bool escapeSep
 // written as "\n".
 template <typename Out> void appendEscaped(Out& out, QStringView value)
 {
-    detail::appendWith(out, value, &detail::needsEscape, true);
+    detail::appendWith(
+        out, value, [](char16_t u) { return detail::needsEscape(u); }, true);
 }
 
 // The same as the version needs it: 2.1 leaves "," as it is.
 template <typename Out> void appendEscaped(Out& out, QStringView value, Version version)
 {
     if (version == Version::version21)
-        detail::appendWith(out, value, &detail::needsEscapeButComma, true);
+        detail::appendWith(
+            out, value, [](char16_t u) { return detail::needsEscapeButComma(u); }, true);
     else
         appendEscaped(out, value);
 }
@@ -88,7 +116,8 @@ template <typename Out> void appendEscaped(Out& out, QStringView value, Version 
 // where a raw line end would start a property line of its own choosing.
 template <typename Out> void appendWithEscapedLineEnds(Out& out, QStringView value)
 {
-    detail::appendWith(out, value, &detail::isLineEnd, false);
+    detail::appendWith(
+        out, value, [](char16_t u) { return detail::isLineEnd(u); }, false);
 }
 
 // True when identifier names the GEO property, whose values are written as they are.

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vCardOutputEncoding
 {
 
@@ -15,6 +19,19 @@ namespace
 // characters at a time while whole blocks are ASCII, which is most of every card.
 void copyAsciiRun(const char16_t*& in, const char16_t* end, char*& out)
 {
+#if defined(__SSE2__)
+    // Eight at a time where the processor has the instructions: one test, one pack.
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    while (end - in >= 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i highBits = _mm_and_si128(chars, high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(highBits, _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(chars, chars));
+        in += 8;
+        out += 8;
+    }
+#endif
     while (end - in >= 4) {
         quint64 block;
         std::memcpy(&block, in, sizeof block);

@@ -1,6 +1,8 @@
 #include "BiffWriter.h"
 #include "MainWindowTestSupport.h"
+#include "app/App.h"
 #include "app/Language.h"
+#include "app/cPrefs.h"
 #include "export/ExcelExport.h"
 #include "export/vCardExport.h"
 #include "import/FileTypes1.h"
@@ -13,7 +15,9 @@
 #include "platform/xl/Book.h"
 #include "platform/xl/Sheet.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +35,8 @@ private Q_SLOTS:
     void brokenFileLeavesTheWindowAsItWas();
     void xlsOpensFromTheFileMenuAsExcelShowsIt();
     void csvExportRequestChecksDataFirst();
+    void workbookRowsExportAsCardsWithoutKeepingAContactEach_data();
+    void workbookRowsExportAsCardsWithoutKeepingAContactEach();
 
 private:
     static QString write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
@@ -202,3 +208,100 @@ void tst_EndToEnd::csvExportRequestChecksDataFirst()
 
 QTEST_MAIN(tst_EndToEnd)
 #include "tst_endtoend.moc"
+
+void tst_EndToEnd::workbookRowsExportAsCardsWithoutKeepingAContactEach_data()
+{
+    QTest::addColumn<bool>("singleFile");
+    QTest::addRow("one-file") << true;
+    QTest::addRow("file-per-contact") << false;
+}
+
+// A workbook's rows become cards; a row whose contact nobody made yet keeps none after the
+// export, and its card is the one a contact made for the row gives.
+void tst_EndToEnd::workbookRowsExportAsCardsWithoutKeepingAContactEach()
+{
+    QFETCH(bool, singleFile);
+    const int rows = singleFile ? 600 : 40;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("contacts.xlsx"));
+    {
+        auto book = xl::Book::create(true);
+        xl::Sheet* sheet = book->addSheet(QStringLiteral("Contacts"));
+        const QStringList headings { Language::kFirstName(), Language::kLastName(),
+            Language::kbusiness(), Language::kMobile(), Language::kHomeEmail(),
+            Language::kNotes() };
+        for (int c = 0; c < headings.size(); ++c)
+            sheet->writeString(0, c, headings.at(c));
+        for (int r = 1; r <= rows; ++r) {
+            const QString n = QString::number(r);
+            sheet->writeString(r, 0, QStringLiteral("J\u00f6rg") + n);
+            sheet->writeString(r, 1, QStringLiteral("M\u00fcller") + n);
+            // Every third row without a company or mobile: nothing of the row before is kept.
+            if (r % 3 != 0) {
+                sheet->writeString(r, 2, QStringLiteral("Acme"));
+                sheet->writeString(r, 3, QStringLiteral("+49 170 55") + n);
+            }
+            sheet->writeString(r, 4, QStringLiteral("j%1@home.example").arg(r));
+            sheet->writeString(r, 5, QStringLiteral("caf\u00e9, bitte"));
+        }
+        QVERIFY2(book->save(path), qPrintable(book->errorMessage()));
+    }
+
+    ScopedScriptedUi ui;
+    ui->openAnswers.push_back({ path });
+    winMain& window = winMain::instance();
+    MainMenuBar::current()->findItem(QStringLiteral("MI_Open"))->trigger();
+    QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" | ")));
+    cEditableListbox* grid = window.getLBData();
+    QVERIFY(grid);
+    QCOMPARE(grid->ListCount(), rows);
+    const int last = rows - 1;
+    QVERIFY(grid->RowTagWaiting(last));
+
+    cPrefs& prefs = App::instance().Prefs();
+    // The choices are stored: the tests after this one find them as they were.
+    const bool wasSingleFile = prefs.getBooleanValue(QStringLiteral("exportToSingleFile"), true);
+    const QString wasFormat
+        = prefs.getStringValue(QStringLiteral("exportFormat"), QStringLiteral("3.0"));
+    const auto restore = qScopeGuard([&] {
+        prefs.setBooleanValue(QStringLiteral("exportToSingleFile"), wasSingleFile);
+        prefs.setStringValue(QStringLiteral("exportFormat"), wasFormat);
+    });
+    prefs.setBooleanValue(QStringLiteral("exportToSingleFile"), singleFile);
+    prefs.setStringValue(QStringLiteral("exportFormat"), QStringLiteral("3.0"));
+    // Everything the export wrote into folder, file by file in name order.
+    const auto exportInto = [&](const QString& folder) {
+        QDir().mkpath(folder);
+        if (singleFile)
+            ui->saveAnswers.push_back(QDir(folder).filePath(QStringLiteral("all.vcf")));
+        else
+            ui->folderAnswers.push_back(folder);
+        vCardExport::exportTovCard(winMainBridge::instance());
+        QByteArray all;
+        for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+            QFile file(QDir(folder).filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                all += name.toUtf8() + '\n' + file.readAll();
+        }
+        return all;
+    };
+    const QByteArray first = exportInto(dir.filePath(QStringLiteral("first")));
+    QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" | ")));
+    QCOMPARE(first.count("BEGIN:VCARD"), rows);
+    QCOMPARE(first.count("END:VCARD\r\n"), rows);
+    QVERIFY(first.contains("N:M\xc3\xbcller1;J\xc3\xb6rg1;"));
+    QVERIFY(first.contains("j" + QByteArray::number(rows) + "@home.example"));
+    QVERIFY(first.indexOf("M\xc3\xbcller1;") < first.indexOf("M\xc3\xbcller2;"));
+    // Row 3 has no company and no mobile: none of row 2's.
+    const qsizetype third = first.indexOf("N:M\xc3\xbcller3;");
+    QVERIFY(third > 0);
+    const QByteArray thirdCard = first.mid(third, first.indexOf("END:VCARD", third) - third);
+    QVERIFY2(!thirdCard.contains("Acme") && !thirdCard.contains("+49"), thirdCard.constData());
+    QVERIFY(grid->RowTagWaiting(last));
+
+    // With a contact made for every row, the same cards.
+    for (int r = 0; r < rows; ++r)
+        QVERIFY(grid->getContact(r));
+    QVERIFY(!grid->RowTagWaiting(last));
+    QCOMPARE(exportInto(dir.filePath(QStringLiteral("second"))), first);
+}
