@@ -62,8 +62,7 @@ bool paintCellText(cEditableListbox* gridPtr, Graphics* gPtr, qint64 row, qint64
     }
     // Ends in "…" where the column is narrower than the text.
     QString scratch;
-    const QString text
-        = ListBox::shownLine(grid.CellView(int(row), int(column), scratch)).toString();
+    const QString text = grid.ShownLine(int(row), int(column), scratch).toString();
     g.drawString(text, 0, kBaseline, g.width(), true);
     return true;
 }

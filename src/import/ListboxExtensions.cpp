@@ -75,7 +75,7 @@ void optimizeColumnWidths(ListBox* listPtr, qint64 lastRow)
             QString scratch;
             for (qint64 r = 0; r <= lastMeasured; ++r) {
                 // An empty cell measures nothing; shaping it would still cost a text layout.
-                const QStringView shown = ListBox::shownLine(list.CellView(int(r), c, scratch));
+                const QStringView shown = list.ShownLine(int(r), c, scratch);
                 qint64 cellWidth = shown.isEmpty() ? 0 : measured.width(shown.toString());
                 if (c == 0) {
                     const QImage picture = list.RowPicture(int(r));

@@ -270,6 +270,11 @@ QStringView ListBox::shownLine(QStringView text)
     return head.first(lineEnd - head.cbegin());
 }
 
+QStringView ListBox::ShownLine(int row, int column, QString& scratch) const
+{
+    return shownLine(mModel->cellView(row, column, scratch, kMaxShownChars));
+}
+
 void ListBox::setCell(int row, int column, const QString& text)
 {
     mModel->setCell(row, column, text);
@@ -869,7 +874,7 @@ void ListBox::paintCell(QPainter* painter, const QRect& rect, int row, int colum
     }
     if (!textDone) {
         QString scratch;
-        const QString text = shownLine(mModel->cellView(row, column, scratch)).toString();
+        const QString text = ShownLine(row, column, scratch).toString();
         painter->setFont(font);
         painter->setPen(
             palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));

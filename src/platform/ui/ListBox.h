@@ -118,6 +118,8 @@ public:
     // characters is measured and painted by this much of it.
     static QStringView shownLine(QStringView text);
     static constexpr qsizetype kMaxShownChars = 1024;
+    // The shown line of a cell, read without copying more of the cell than it can show.
+    QStringView ShownLine(int row, int column, QString& scratch) const;
     // Changes by code never raise CellTextChange.
     void setCell(int row, int column, const QString& text);
     QVariant CellTag(int row, int column) const;

@@ -221,14 +221,18 @@ QStringView ListBoxCells::view(int column) const
         qsizetype(end(column) - begin(column)));
 }
 
-QStringView ListBoxCells::view(int column, QString& scratch) const
+QStringView ListBoxCells::view(int column, QString& scratch, qsizetype longest) const
 {
     if (column < 0 || column >= size())
         return {};
-    if (!isLatin1())
-        return view(column);
-    scratch = QLatin1StringView(
-        static_cast<const char*>(chars()) + begin(column), qsizetype(end(column) - begin(column)));
+    if (!isLatin1()) {
+        const QStringView whole = view(column);
+        return longest < 0 ? whole : whole.first(std::min(whole.size(), longest));
+    }
+    qsizetype length = qsizetype(end(column) - begin(column));
+    if (longest >= 0)
+        length = std::min(length, longest);
+    scratch = QLatin1StringView(static_cast<const char*>(chars()) + begin(column), length);
     return scratch;
 }
 

@@ -42,8 +42,9 @@ public:
     // is changed.
     QStringView view(int column) const;
     // The same text, in scratch when the row is kept as Latin-1: the view holds until the row
-    // or scratch is changed.
-    QStringView view(int column, QString& scratch) const;
+    // or scratch is changed. With longest, at most that many characters from the start, since
+    // a reader that looks only at the start of a cell of megabytes should not copy all of it.
+    QStringView view(int column, QString& scratch, qsizetype longest = -1) const;
     QString text(int column) const;
 
     // Replaces one cell; columns between the stored ones and it become empty.

@@ -257,11 +257,11 @@ QStringView ListBoxModel::cellView(int row, int column) const
     return mRows[row].cells.view(column);
 }
 
-QStringView ListBoxModel::cellView(int row, int column, QString& scratch) const
+QStringView ListBoxModel::cellView(int row, int column, QString& scratch, qsizetype longest) const
 {
     checkRow(row);
     checkColumn(column);
-    return mRows[row].cells.view(column, scratch);
+    return mRows[row].cells.view(column, scratch, longest);
 }
 
 void ListBoxModel::setCell(int row, int column, const QString& text)

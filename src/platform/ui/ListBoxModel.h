@@ -77,8 +77,8 @@ public:
     QStringView cellView(int row, int column) const;
     // The same text, in scratch when the row is kept one byte a character: for loops over many
     // rows, which then leave those rows as compact as they are. Valid until scratch or the row
-    // changes.
-    QStringView cellView(int row, int column, QString& scratch) const;
+    // changes. With longest, at most that many characters from the start.
+    QStringView cellView(int row, int column, QString& scratch, qsizetype longest = -1) const;
     void setCell(int row, int column, const QString& text);
     QVariant cellTag(int row, int column) const;
     void setCellTag(int row, int column, const QVariant& tag);

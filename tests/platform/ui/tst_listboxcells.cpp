@@ -294,6 +294,30 @@ private slots:
         cells.set(0, cells.view(1));
         QCOMPARE(texts(cells, 3), (QStringList { "Öberg", "Öberg", "Öberg" }));
     }
+
+    void boundedViewsCopyOnlyTheirStart_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("Latin-1") << QString(1 << 20, QChar(0xE5));
+        QTest::addRow("wide") << QString(1 << 20, QChar(0x101));
+    }
+
+    void boundedViewsCopyOnlyTheirStart()
+    {
+        // Measuring and painting look at the start of a cell; a cell of megabytes read whole
+        // into the scratch for each of them held the window and doubled the memory.
+        QFETCH(QString, text);
+        const ListBoxCells cells(vectorOf({ "a", text }));
+        QString scratch;
+        const QStringView start = cells.view(1, scratch, 100);
+        QCOMPARE(start.size(), qsizetype(100));
+        QCOMPARE(start.toString(), text.first(100));
+        QVERIFY(scratch.size() <= 100);
+        QCOMPARE(cells.view(0, scratch, 100).toString(), QStringLiteral("a"));
+        QCOMPARE(cells.view(1, scratch, 0).size(), qsizetype(0));
+        QCOMPARE(cells.view(1, scratch).size(), text.size());
+        QCOMPARE(cells.text(1), text);
+    }
 };
 
 QTEST_MAIN(TestListBoxCells)
