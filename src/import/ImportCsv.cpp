@@ -78,6 +78,7 @@ public:
             throw IOException(mBytes.errorString());
     }
     QByteArrayView view() const { return mBytes.bytes(); }
+    void release() { mBytes.clear(); }
     // The bytes as an array, without a copy; valid while this lives.
     QByteArray array() const
     {
@@ -102,7 +103,7 @@ int readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popu
     int columns = 0;
     qsizetype widest = 0;
     {
-        const CsvFileBytes bytes(path);
+        CsvFileBytes bytes(path);
 
         TextEncoding encoding;
         if (popup.currentIndex() == -1) {
@@ -117,6 +118,7 @@ int readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popu
 
         CsvReader reader(bytes.view(), encoding);
         reader.setOnLongRecord(&OpenProgress::working);
+        reader.setOnAllDecoded([&bytes] { bytes.release(); });
         // Fields past the grid's last column are only counted.
         reader.setKeptFields(ImportRoad::kMaxGridColumns);
         ListBoxCells::Builder row;

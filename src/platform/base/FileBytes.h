@@ -36,6 +36,13 @@ public:
 
     QByteArrayView bytes() const { return mView; }
     const QString& errorString() const { return mError; }
+    // Lets the bytes go before this is destroyed; bytes() is empty afterwards.
+    void clear()
+    {
+        release();
+        mRead = QByteArray();
+        mView = {};
+    }
 
 private:
     void release();

@@ -43,6 +43,11 @@ CsvReader::CsvReader(QByteArrayView bytes, const TextEncoding& encoding, qsizety
 bool CsvReader::next(CsvSplitter::Record& record)
 {
     for (;;) {
+        if (!mToldAllDecoded && mDecoder.atEnd()) {
+            mToldAllDecoded = true;
+            if (mOnAllDecoded)
+                mOnAllDecoded();
+        }
         if (mSplitter.next(record))
             return true;
         if (mDecoder.atEnd())

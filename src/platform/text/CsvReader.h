@@ -35,6 +35,14 @@ public:
         mOnLongRecord = std::move(onLongRecord);
     }
 
+    // Called once, as soon as the last byte has been decoded: from then on the reader does not
+    // look at the bytes again, and a caller can let them go before the last records are
+    // stored (a file of one huge record otherwise holds its bytes beside both its copies).
+    void setOnAllDecoded(std::function<void()> onAllDecoded)
+    {
+        mOnAllDecoded = std::move(onAllDecoded);
+    }
+
     // Only the first fields of each record are kept (CsvSplitter::setKeptFields).
     void setKeptFields(qsizetype kept) { mSplitter.setKeptFields(kept); }
 
@@ -55,4 +63,6 @@ private:
     QChar mDelimiter;
     CsvSplitter mSplitter { QStringView() };
     std::function<void()> mOnLongRecord;
+    std::function<void()> mOnAllDecoded;
+    bool mToldAllDecoded = false;
 };

@@ -31,6 +31,29 @@ Records readInPieces(QByteArrayView bytes, const TextEncoding& encoding, qsizety
     return records;
 }
 
+// As readInPieces, with the bytes overwritten as soon as the reader says it is done with them:
+// records that still looked at them would come out changed.
+Records readLettingBytesGo(QByteArray bytes, const TextEncoding& encoding, qsizetype pieceBytes)
+{
+    CsvReader reader(bytes, encoding, pieceBytes);
+    int told = 0;
+    reader.setOnAllDecoded([&] {
+        ++told;
+        bytes.fill('\xFF');
+    });
+    CsvSplitter::Record record;
+    Records records;
+    while (reader.next(record)) {
+        QStringList fields;
+        for (const QStringView field : record.fields)
+            fields.append(field.toString());
+        records.append(fields);
+    }
+    if (told != 1)
+        records.append(QStringList { QStringLiteral("told %1 times").arg(told) });
+    return records;
+}
+
 // The text read whole and split whole, the way the reader must behave for every piece size.
 Records readWhole(QByteArrayView bytes, const TextEncoding& encoding)
 {
@@ -408,10 +431,13 @@ void TestCsvReader::corpusFilesAsTheWhole()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     for (const TextEncoding& e : { TextEncoding::utf8(), TextEncoding::windows1252(),
-             TextEncoding::utf16LE(), TextEncoding::fromInternetName(u"Shift_JIS") }) {
+             TextEncoding::utf16LE(), TextEncoding::fromInternetName(u"Shift_JIS"),
+             TextEncoding::fromInternetName(u"ISO-2022-JP") }) {
         const Records whole = readWhole(bytes, e);
-        for (const qsizetype pieceBytes : { qsizetype(97), CsvReader::kPieceBytes })
+        for (const qsizetype pieceBytes : { qsizetype(97), CsvReader::kPieceBytes }) {
             QCOMPARE(readInPieces(bytes, e, pieceBytes), whole);
+            QCOMPARE(readLettingBytesGo(bytes, e, pieceBytes), whole);
+        }
     }
 }
 
