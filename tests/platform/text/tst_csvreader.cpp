@@ -17,9 +17,8 @@ namespace
 // Piece sizes that put a piece boundary at every byte (1), and at shifting places.
 constexpr qsizetype kPieceSizes[] = { 1, 2, 3, 5, 7, 64, CsvReader::kPieceBytes };
 
-Records readInPieces(QByteArrayView bytes, const TextEncoding& encoding, qsizetype pieceBytes)
+Records recordsOf(CsvReader& reader)
 {
-    CsvReader reader(bytes, encoding, pieceBytes);
     CsvSplitter::Record record;
     Records records;
     while (reader.next(record)) {
@@ -29,6 +28,12 @@ Records readInPieces(QByteArrayView bytes, const TextEncoding& encoding, qsizety
         records.append(fields);
     }
     return records;
+}
+
+Records readInPieces(QByteArrayView bytes, const TextEncoding& encoding, qsizetype pieceBytes)
+{
+    CsvReader reader(bytes, encoding, pieceBytes);
+    return recordsOf(reader);
 }
 
 // As readInPieces, with the bytes overwritten as soon as the reader says it is done with them:
@@ -41,14 +46,7 @@ Records readLettingBytesGo(QByteArray bytes, const TextEncoding& encoding, qsize
         ++told;
         bytes.fill('\xFF');
     });
-    CsvSplitter::Record record;
-    Records records;
-    while (reader.next(record)) {
-        QStringList fields;
-        for (const QStringView field : record.fields)
-            fields.append(field.toString());
-        records.append(fields);
-    }
+    Records records = recordsOf(reader);
     if (told != 1)
         records.append(QStringList { QStringLiteral("told %1 times").arg(told) });
     return records;
