@@ -72,7 +72,7 @@ size_t ListBoxCells::blockBytes(const std::vector<QStringView>& texts, size_t co
     for (size_t i = 0; i < count; ++i)
         total += size_t(texts[i].size());
     // Rounded up so the next block in a store starts aligned for its counts.
-    const size_t bytes = sizeof(quint32) * (1 + count) + (latin1 ? 1 : sizeof(char16_t)) * total;
+    const size_t bytes = layoutBytes(count, total, latin1);
     return (bytes + alignof(quint32) - 1) & ~(alignof(quint32) - 1);
 }
 
@@ -127,8 +127,7 @@ void ListBoxCells::widen() const
 {
     const auto count = size_t(size());
     const size_t total = count == 0 ? 0 : end(int(count) - 1);
-    auto* block = static_cast<quint32*>(
-        std::malloc(sizeof(quint32) * (1 + count) + sizeof(char16_t) * total));
+    auto* block = static_cast<quint32*>(std::malloc(layoutBytes(count, total, false)));
     if (!block)
         throw std::bad_alloc();
     block[0] = quint32(count);
@@ -198,8 +197,7 @@ ListBoxCells& ListBoxCells::operator=(const ListBoxCells& other)
     }
     // The block as it is, Latin-1 or not: its layout does not depend on where it lies.
     const auto count = size_t(other.size());
-    const size_t bytes = sizeof(quint32) * (1 + count)
-        + (other.isLatin1() ? 1 : sizeof(char16_t)) * other.end(int(count) - 1);
+    const size_t bytes = layoutBytes(count, other.end(int(count) - 1), other.isLatin1());
     auto* block = static_cast<quint32*>(std::malloc(bytes));
     if (!block)
         throw std::bad_alloc();

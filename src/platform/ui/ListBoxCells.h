@@ -95,6 +95,11 @@ private:
     static size_t storedCount(const std::vector<QStringView>& texts);
     static bool fitsLatin1(const std::vector<QStringView>& texts, size_t count);
     static size_t blockBytes(const std::vector<QStringView>& texts, size_t count, bool latin1);
+    // The bytes a block of count cells with chars characters in all takes, not rounded up.
+    static size_t layoutBytes(size_t count, size_t chars, bool latin1)
+    {
+        return sizeof(quint32) * (1 + count) + (latin1 ? 1 : sizeof(char16_t)) * chars;
+    }
     static void fill(quint32* block, const std::vector<QStringView>& texts, size_t count,
         bool latin1, const std::function<void()>& between = {});
     bool isLatin1() const { return mBlock && (mBlock[0] & kLatin1); }
