@@ -3,6 +3,7 @@
 #define TOLVANE_FUZZ_REPLAY
 #include "../../fuzz/fuzz_csvroad.cpp"
 #include "FuzzInputs.h"
+#include "TestSupport.h"
 
 #include <QTest>
 
@@ -66,11 +67,10 @@ void TestCsvRoadFuzzSeeds::replay()
 void TestCsvRoadFuzzSeeds::realFiles_data()
 {
     QTest::addColumn<QByteArray>("input");
-    const QDir folder(QStringLiteral(TOLVANE_CORPUS_DIR "/csv"));
+    TOLVANE_SKIP_WITHOUT_CORPUS();
+    const QDir folder(TestSupport::corpusPath(QStringLiteral("csv")));
     const QStringList names
         = folder.entryList({ QStringLiteral("*.csv") }, QDir::Files, QDir::Name);
-    if (names.isEmpty())
-        QSKIP("the real-world files are not beside the project");
     for (const QString& name : names) {
         QFile file(folder.filePath(name));
         QVERIFY(file.open(QIODevice::ReadOnly));

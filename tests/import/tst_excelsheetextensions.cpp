@@ -305,10 +305,10 @@ void TestExcelSheetExtensions::colName()
 
 void TestExcelSheetExtensions::corpusCellsReadable()
 {
+    TOLVANE_SKIP_WITHOUT_CORPUS();
     const QFileInfoList files
         = QDir(TestSupport::corpusPath("xlsx")).entryInfoList(QDir::Files, QDir::Name);
-    if (files.isEmpty())
-        QSKIP("no corpus workbooks here");
+    QVERIFY(!files.isEmpty());
     for (const QFileInfo& fi : files) {
         auto book = xl::Book::create(
             !fi.suffix().startsWith("xls", Qt::CaseInsensitive) || fi.suffix().size() > 3);

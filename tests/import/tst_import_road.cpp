@@ -852,7 +852,7 @@ private slots:
     void corpusFilesOpen_data()
     {
         QTest::addColumn<QString>("path");
-        bool any = false;
+        TOLVANE_SKIP_WITHOUT_CORPUS();
         for (const char* folder : { "csv", "xlsx", "vcf" }) {
             const QDir dir(TestSupport::corpusPath(QLatin1String(folder)));
             for (const QString& name : dir.entryList(QDir::Files)) {
@@ -860,17 +860,12 @@ private slots:
                     continue;
                 QTest::addRow("%s", qPrintable(QLatin1String(folder) + "/" + name))
                     << dir.filePath(name);
-                any = true;
             }
         }
-        if (!any)
-            QTest::addRow("no-corpus") << QString();
     }
     void corpusFilesOpen()
     {
         QFETCH(QString, path);
-        if (path.isEmpty())
-            QSKIP("corpus not present");
         ScopedScriptedUi ui;
         ImportTestWindow window;
         open(window, *ui, { path });

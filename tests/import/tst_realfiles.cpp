@@ -111,9 +111,8 @@ private:
 // The table speaks of every file of the corpus, and of no file that is not there.
 void TestRealFiles::everyFileIsDescribed()
 {
+    TOLVANE_SKIP_WITHOUT_CORPUS();
     const QDir root(TestSupport::corpusPath(QString()));
-    if (!root.exists())
-        QSKIP("corpus not present");
     QStringList present;
     for (const char* folder : { "vcf", "csv", "xlsx" })
         for (const QString& name :
@@ -128,6 +127,7 @@ void TestRealFiles::everyFileIsDescribed()
 void TestRealFiles::files_data()
 {
     QTest::addColumn<QString>("file");
+    TOLVANE_SKIP_WITHOUT_CORPUS();
     const auto table = expectations();
     for (auto it = table.cbegin(); it != table.cend(); ++it)
         QTest::addRow("%s", qPrintable(it.key())) << it.key();
@@ -137,8 +137,6 @@ void TestRealFiles::files()
 {
     QFETCH(QString, file);
     const QString path = TestSupport::corpusPath(file);
-    if (!QFile::exists(path))
-        QSKIP("corpus not present");
     const QList<Expectation> expected = expectations().value(file);
     if (file.startsWith(QLatin1String("vcf/")))
         checkvCardFile(path, expected);

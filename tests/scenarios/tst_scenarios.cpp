@@ -2,6 +2,7 @@
 // main window, menu bar) afresh, works it through its menus, tool items, keys, encoding popup
 // and tab bar, and looks at what the window shows and what landed on disk.
 #include "ScenarioSupport.h"
+#include "TestSupport.h"
 
 #include "app/Language.h"
 #include "import/cEditableListbox.h"
@@ -878,9 +879,8 @@ void openDialogOffersEverySupportedFileFirst(const QString& files)
 // Real files written by other programs, opened one after the other.
 void corpusFilesOneAfterTheOther(const QString&)
 {
+    TOLVANE_SKIP_WITHOUT_CORPUS();
     const QDir corpus(QStringLiteral(TOLVANE_CORPUS_DIR));
-    if (!corpus.exists())
-        QSKIP("the shared corpus is not on this machine");
     Program program;
     program.openByMenu({ corpus.filePath(QStringLiteral("csv/rc__gmail.csv")) });
     QVERIFY(program.rowCount() > 0);

@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QString>
+#include <QTest>
 
 // Paths the tests read from: the project's own fixtures and the shared real-world corpus.
-namespace TestSupport {
+namespace TestSupport
+{
 inline QString dataPath(const QString& name)
 {
     return QDir(QStringLiteral(TOLVANE_TEST_DATA_DIR)).filePath(name);
@@ -13,4 +15,17 @@ inline QString corpusPath(const QString& name)
 {
     return QDir(QStringLiteral(TOLVANE_CORPUS_DIR)).filePath(name);
 }
+inline bool corpusPresent()
+{
+    return QDir(QStringLiteral(TOLVANE_CORPUS_DIR)).exists();
+}
 } // namespace TestSupport
+
+// The real-world files sit beside the project, not in it: a clone on its own has none. A test
+// that reads them skips then, naming the folder it looked for. In a _data function the skip
+// leaves the whole test out rather than running it without rows.
+#define TOLVANE_SKIP_WITHOUT_CORPUS()                                                              \
+    do {                                                                                           \
+        if (!TestSupport::corpusPresent())                                                         \
+            QSKIP("the real-world files are not here: no folder " TOLVANE_CORPUS_DIR);             \
+    } while (false)

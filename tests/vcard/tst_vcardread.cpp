@@ -771,9 +771,8 @@ void TestvCardRead::quirkFixtures()
 
 void TestvCardRead::corpusFilesLoad()
 {
+    TOLVANE_SKIP_WITHOUT_CORPUS();
     const QDir dir(TestSupport::corpusPath("vcf"));
-    if (!dir.exists())
-        QSKIP("corpus not present");
     const QStringList names = dir.entryList({ "*.vcf" }, QDir::Files, QDir::Name);
     QVERIFY(!names.isEmpty());
     for (const QString& name : names) {
@@ -789,8 +788,7 @@ void TestvCardRead::corpusFilesLoad()
 
 void TestvCardRead::corpusFileContents()
 {
-    if (!QDir(TestSupport::corpusPath("vcf")).exists())
-        QSKIP("corpus not present");
+    TOLVANE_SKIP_WITHOUT_CORPUS();
     auto read = [](const QString& name) {
         ScopedScriptedUi ui;
         const auto r = Contact::newInstancesForvCardFile({ corpus(name) });

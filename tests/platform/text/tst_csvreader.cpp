@@ -413,6 +413,7 @@ void TestCsvReader::keptFieldsAndTheRestCounted()
 void TestCsvReader::corpusFilesAsTheWhole_data()
 {
     QTest::addColumn<QString>("path");
+    TOLVANE_SKIP_WITHOUT_CORPUS();
     const QDir corpus(TestSupport::corpusPath(QString()));
     QDirIterator it(
         corpus.path(), { "*.csv", "*.CSV", "*.txt" }, QDir::Files, QDirIterator::Subdirectories);

@@ -155,9 +155,8 @@ void TestCsvSplitter::separatorOfCorpusFiles()
 {
     QFETCH(QString, file);
     QFETCH(QChar, delimiter);
+    TOLVANE_SKIP_WITHOUT_CORPUS();
     QFile f(TestSupport::corpusPath(QStringLiteral("csv/") + file));
-    if (!f.exists())
-        QSKIP("no CSV corpus on this machine");
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(CsvSplitter::detectSeparator(TextEncoding::utf8().decode(f.readAll())).delimiter,
         delimiter);
@@ -166,10 +165,10 @@ void TestCsvSplitter::separatorOfCorpusFiles()
 void TestCsvSplitter::corpusFilesSplitWithoutLoss()
 {
     // Every character of a real file ends up in a field, a separator, a quote or a line end.
+    TOLVANE_SKIP_WITHOUT_CORPUS();
     const QDir dir(TestSupport::corpusPath(QStringLiteral("csv")));
     const QStringList files = dir.entryList({ QStringLiteral("*.csv") }, QDir::Files);
-    if (files.isEmpty())
-        QSKIP("no CSV corpus on this machine");
+    QVERIFY(!files.isEmpty());
     for (const QString& name : files) {
         QFile file(dir.filePath(name));
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -33,10 +33,9 @@ private slots:
 void TestCorpus::everyFileLoadsOrSaysWhy_data()
 {
     QTest::addColumn<QString>("path");
+    TOLVANE_SKIP_WITHOUT_CORPUS();
     const QDir dir(TestSupport::corpusPath("xlsx"));
     const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
-    if (files.isEmpty())
-        QSKIP("no corpus workbooks here");
     for (const QFileInfo& fi : files)
         QTest::addRow("%s", qPrintable(fi.fileName())) << fi.filePath();
 }
@@ -73,6 +72,7 @@ void TestCorpus::everyFileLoadsOrSaysWhy()
 
 void TestCorpus::knownFiles()
 {
+    TOLVANE_SKIP_WITHOUT_CORPUS();
     if (auto book = load("roo__hidden_sheets.xlsx")) {
         QStringList names;
         for (Sheet* s : book->sheets())
@@ -158,10 +158,9 @@ QList<QStringList> expectationsFor(const QString& file)
 void TestCorpus::matchesIndependentReading_data()
 {
     QTest::addColumn<QString>("file");
+    TOLVANE_SKIP_WITHOUT_CORPUS();
     const QFileInfoList files = QDir(TestSupport::corpusPath("xlsx"))
                                     .entryInfoList({ "*.xlsx" }, QDir::Files, QDir::Name);
-    if (files.isEmpty())
-        QSKIP("no corpus workbooks here");
     for (const QFileInfo& fi : files)
         QTest::addRow("%s", qPrintable(fi.fileName())) << fi.fileName();
 }
