@@ -15,6 +15,8 @@ namespace
 constexpr int kColumns = 20;
 const ListboxExtensions::cListboxSearchMode kMode(
     false, StringExtensions::eSearchMode::containsIgnoringCase);
+const ListboxExtensions::cListboxSearchMode kReplaceMode(
+    false, StringExtensions::eSearchMode::containsCaseSensitive);
 
 std::shared_ptr<cEditableListbox> makeGrid(int rows)
 {
@@ -68,7 +70,7 @@ bench::Prepared replaceAll(int rows, const QString&)
     p.round = [grid, action] {
         *action = std::make_unique<cReplaceAction>();
         ListboxExtensions::replaceInAllColumns(grid.get(), action->get(), QStringLiteral("ller"),
-            QStringLiteral("LLER"), true, true, false);
+            QStringLiteral("LLER"), kReplaceMode, true);
     };
     p.after = [action] {
         const qint64 replaced = (*action)->count();
@@ -85,7 +87,7 @@ bench::Prepared undoReplace(int rows, const QString&)
     auto grid = makeGrid(rows);
     auto action = std::make_shared<cReplaceAction>();
     ListboxExtensions::replaceInAllColumns(grid.get(), action.get(), QStringLiteral("ller"),
-        QStringLiteral("LLER"), true, true, false);
+        QStringLiteral("LLER"), kReplaceMode, true);
     QApplication::processEvents();
     bench::Prepared p;
     p.items = double(action->count());

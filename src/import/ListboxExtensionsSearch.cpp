@@ -5,6 +5,7 @@
 #include "platform/base/Exceptions.h"
 
 #include <QStringMatcher>
+#include <algorithm>
 
 using StringExtensions::eSearchMode;
 
@@ -184,36 +185,33 @@ qint64 getNumOfHits(
 }
 
 void replaceInColumn(cEditableListbox* grid, cReplaceAction* action, qint64 column,
-    const QString& searchText, const QString& replacement, bool caseSensitive, bool replaceAll,
-    bool selectedRowsOnly)
+    const QString& searchText, const QString& replacement, const cListboxSearchMode& searchMode,
+    bool replaceAll)
 {
     requireObject(grid);
     requireObject(action);
     if (!columnExists(grid, column))
         return;
-    const std::vector<bool> filter = rowFilter(grid, selectedRowsOnly);
-    const QStringMatcher matcher(
-        searchText, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    // The cells the count showed are the cells that change: the same matcher decides.
+    const std::vector<bool> filter = rowFilter(grid, searchMode.mSelectedRowsOnly);
+    const CellMatcher matcher(searchText, searchMode.mSearchMode);
     QString scratch;
     for (qint64 row = 0; row < grid->ListCount(); ++row) {
-        if (!rowPasses(filter, selectedRowsOnly, row))
+        if (!rowPasses(filter, searchMode.mSelectedRowsOnly, row))
             continue;
         // Looked at in place; only a cell that changes is copied.
         const QStringView old = grid->CellView(int(row), int(column), scratch);
-        if (!searchText.isEmpty()) {
-            const qsizetype at = matcher.indexIn(old);
-            if (at >= 0) {
-                QString changed;
-                changed.reserve(old.size() - searchText.size() + replacement.size());
-                changed.append(old.first(at))
-                    .append(replacement)
-                    .append(old.sliced(at + searchText.size()));
-                action->add(grid, row, column, old.toString(), changed);
-                grid->setCell(int(row), int(column), changed);
-            }
-        } else if (old.isEmpty()) {
-            action->add(grid, row, column, QString(), replacement);
-            grid->setCell(int(row), int(column), replacement);
+        const qint64 position = matcher.position(old);
+        if (position > 0) {
+            // Case-folded matches have the search text's length; an empty cell matched by an
+            // empty search text is the replacement alone.
+            const qsizetype at = qsizetype(position - 1);
+            const qsizetype length = std::min(searchText.size(), old.size() - at);
+            QString changed;
+            changed.reserve(old.size() - length + replacement.size());
+            changed.append(old.first(at)).append(replacement).append(old.sliced(at + length));
+            action->add(grid, row, column, old.toString(), changed);
+            grid->setCell(int(row), int(column), changed);
         }
         if (!replaceAll && action->count() == 1)
             return;
@@ -221,13 +219,12 @@ void replaceInColumn(cEditableListbox* grid, cReplaceAction* action, qint64 colu
 }
 
 void replaceInAllColumns(cEditableListbox* grid, cReplaceAction* action, const QString& searchText,
-    const QString& replacement, bool caseSensitive, bool replaceAll, bool selectedRowsOnly)
+    const QString& replacement, const cListboxSearchMode& searchMode, bool replaceAll)
 {
     requireObject(grid);
     requireObject(action);
     for (qint64 c = 0; c < grid->ColumnCount(); ++c) {
-        replaceInColumn(
-            grid, action, c, searchText, replacement, caseSensitive, replaceAll, selectedRowsOnly);
+        replaceInColumn(grid, action, c, searchText, replacement, searchMode, replaceAll);
         if (!replaceAll && action->count() == 1)
             return;
     }

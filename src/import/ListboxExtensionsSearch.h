@@ -45,13 +45,14 @@ qint64 getNumOfHitsInColumn(cEditableListbox* grid, qint64 column, const QString
 qint64 getNumOfHits(
     cEditableListbox* grid, const QString& searchText, const cListboxSearchMode& searchMode);
 
-// Replaces the first occurrence in each matching cell (an empty search text fills the empty
-// cells), recording each change in action before writing it. Without replaceAll the run ends
-// after the first recorded cell.
+// Replaces in exactly the cells that counting under the same search mode counts (mode, match
+// case, selected rows): the matched text, the first occurrence in a cell, becomes replacement
+// (an empty search text fills the empty cells). Each change is recorded in action before it is
+// written. Without replaceAll the run ends after the first recorded cell.
 void replaceInColumn(cEditableListbox* grid, cReplaceAction* action, qint64 column,
-    const QString& searchText, const QString& replacement, bool caseSensitive, bool replaceAll,
-    bool selectedRowsOnly);
+    const QString& searchText, const QString& replacement, const cListboxSearchMode& searchMode,
+    bool replaceAll);
 void replaceInAllColumns(cEditableListbox* grid, cReplaceAction* action, const QString& searchText,
-    const QString& replacement, bool caseSensitive, bool replaceAll, bool selectedRowsOnly);
+    const QString& replacement, const cListboxSearchMode& searchMode, bool replaceAll);
 
 } // namespace ListboxExtensions

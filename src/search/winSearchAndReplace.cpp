@@ -14,6 +14,7 @@
 #include "tabs/cPopup.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -41,6 +42,15 @@ bool isSelectedRowsChoice(const QString& popupText)
 }
 
 // A window or grid may close while a loop lets other events run; the work in hand then stops.
+// The grid property naming the window whose count made the grid's marks.
+const char* const kMarksOf = "tolvaneSearchMarksOf";
+
+quint64 nextSerial()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
 template <typename T> void requireAlive(const QPointer<T>& object, const char* what)
 {
     if (!object)
@@ -53,6 +63,7 @@ template <typename T> void requireAlive(const QPointer<T>& object, const char* w
 winSearchAndReplace::winSearchAndReplace(SearchWindowHost& host, QWidget* parent)
     : QWidget(parent, Qt::Tool)
     , mHost(host)
+    , mSerial(nextSerial())
 {
     Layout();
     CreateControls();
@@ -64,6 +75,7 @@ winSearchAndReplace::winSearchAndReplace(SearchWindowHost& host, QWidget* parent
     guarded("PU_WhichRows_Open", [this] { PU_WhichRows_Open(*PU_WhichRows()); });
     mBusy = false;
     guarded("winSearchAndReplace::Event_Open", [this] { Event_Open(); });
+    guarded("winSearchAndReplace focus", [this] { TF_Search()->setFocus(); });
 }
 
 winSearchAndReplace::~winSearchAndReplace() = default;
@@ -77,6 +89,10 @@ winSearchAndReplace* winSearchAndReplace::open(SearchWindowHost& host)
     auto* window = new winSearchAndReplace(host, owner);
     UIStuff::centreOver(*window, owner);
     window->show();
+    // Opened to be typed into: active, with the search text taking the keys, not the main
+    // window behind it nor the column popup first in the tab order.
+    window->raise();
+    window->activateWindow();
     return window;
 }
 
@@ -467,6 +483,25 @@ void winSearchAndReplace::PB_close_Action(QPushButton&)
     close();
 }
 
+void winSearchAndReplace::closeEvent(QCloseEvent* event)
+{
+    guarded("winSearchAndReplace::closeEvent", [this] { clearMarksOnClose(); });
+    QWidget::closeEvent(event);
+}
+
+void winSearchAndReplace::clearMarksOnClose()
+{
+    // The marks belong to the search on screen: once it is closed they would stay green in
+    // the grid with nothing to explain them. A grid whose last count was another window's
+    // keeps that window's marks.
+    cEditableListbox* grid = mMarkedGrid.data();
+    if (!grid || grid->property(kMarksOf).toULongLong() != mSerial)
+        return;
+    grid->resetSearchHits();
+    grid->setProperty(kMarksOf, QVariant());
+    grid->Invalidate();
+}
+
 void winSearchAndReplace::PB_ReplaceAll_Action(QPushButton&)
 {
     replaceThenCount(true);
@@ -553,6 +588,8 @@ qint64 winSearchAndReplace::getNumOfHits()
     grid->resetSearchHits();
     // Rows that lose their mark are repainted too, not only those that gain one.
     grid->Invalidate();
+    mMarkedGrid = grid;
+    grid->setProperty(kMarksOf, mSerial);
 
     const QString choice = PU_WhichColumn()->currentText();
     const QString searchText = TF_Search()->text();
@@ -595,21 +632,22 @@ void winSearchAndReplace::replace(bool all)
     QPointer<cEditableListbox> grid(&shownGrid());
     auto action = std::make_unique<cReplaceAction>();
 
-    const bool selectedRowsOnly = isSelectedRowsChoice(PU_WhichRows()->currentText());
+    // The rule of the count the user was shown: mode, match case, column and rows, so that
+    // the cells changed are the cells counted.
+    const ListboxExtensions::cListboxSearchMode mode = getSearchMode();
     const QString choice = PU_WhichColumn()->currentText();
     const bool allColumns = isAllColumnsChoice(choice);
     const qint64 column = allColumns ? -1 : ListboxExtensions::getColumnFromHeading(grid, choice);
     const QString searchText = TF_Search()->text();
     const QString replacement = TF_ReplaceWith()->text();
-    const bool matchCase = cb_caseSensitive()->isChecked();
 
     try {
         if (allColumns)
             ListboxExtensions::replaceInAllColumns(
-                grid, action.get(), searchText, replacement, matchCase, all, selectedRowsOnly);
+                grid, action.get(), searchText, replacement, mode, all);
         else
-            ListboxExtensions::replaceInColumn(grid, action.get(), column, searchText, replacement,
-                matchCase, all, selectedRowsOnly);
+            ListboxExtensions::replaceInColumn(
+                grid, action.get(), column, searchText, replacement, mode, all);
     } catch (...) {
         // Cells already changed stay undoable although the run broke off.
         if (action->count() > 0)

@@ -2,12 +2,14 @@
 
 #include "import/ListboxExtensionsSearch.h"
 
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
 
 class cEditableListbox;
 class cPopup;
 class QCheckBox;
+class QCloseEvent;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -21,7 +23,8 @@ class SearchWindowHost;
 //
 //     winSearchAndReplace::open(winMainSearchHost());
 //
-// which builds the window, runs its open step and shows it; it deletes itself when closed.
+// which builds the window, runs its open step and shows it active, the keys going to the
+// search text; it deletes itself when closed, taking its hit marks out of the grid.
 // Any number can be open at once, each independent. The window keeps no grid and no control
 // pointers: it asks the host for the grid on show at every event and finds its controls by
 // their names, so a grid closed meanwhile is never touched. The host must outlive the window.
@@ -100,6 +103,8 @@ protected:
     void Event_Open();
     // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z anywhere in the window run the main window's commands.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing takes the window's hit marks out of the grid it counted last.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     enum class UndoKey { None, Undo, Redo };
@@ -121,8 +126,13 @@ private:
     void requestCount();
     void runCounts();
     cEditableListbox& shownGrid() const;
+    void clearMarksOnClose();
 
     SearchWindowHost& mHost;
+    // The grid of the last count, whose marks are this window's until another window counts
+    // over it; the window's number tells whose they are.
+    QPointer<cEditableListbox> mMarkedGrid;
+    quint64 mSerial;
     bool mBusy = false;
     bool mCountPending = false;
     int mCountsShown = 0;

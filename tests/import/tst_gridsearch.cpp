@@ -299,7 +299,7 @@ void TestGridSearch::containsFindsWhatIndexOfFinds()
             qint64(at >= 0 ? 0 : -1));
 
         cReplaceAction action;
-        replaceInColumn(&grid, &action, 0, text, "#", cs == Qt::CaseSensitive, true, false);
+        replaceInColumn(&grid, &action, 0, text, "#", cListboxSearchMode(false, mode), true);
         QString expected = cell;
         if (at >= 0)
             expected.replace(at, text.size(), "#");
@@ -311,52 +311,76 @@ void TestGridSearch::replacing_data()
 {
     QTest::addColumn<QString>("search");
     QTest::addColumn<QString>("replacement");
-    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<eSearchMode>("mode");
     QTest::addColumn<bool>("replaceAll");
     QTest::addColumn<bool>("selectedOnly");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<qint64>("column"); // -2: all columns
     QTest::addColumn<QString>("record");
 
+    const eSearchMode contains = eSearchMode::containsIgnoringCase;
+    const eSearchMode containsExactly = eSearchMode::containsCaseSensitive;
+    const eSearchMode startsWith = eSearchMode::beginsWithIgnoringCase;
+    const eSearchMode startsWithExactly = eSearchMode::beginsWithCaseSensitive;
     QTest::addRow("case-sensitive")
         << "abc"
-        << "x" << true << true << false << "" << qint64(0) << "0/0:Abc abc>Abc x";
+        << "x" << containsExactly << true << false << "" << qint64(0) << "0/0:Abc abc>Abc x";
     QTest::addRow("ignoring-case")
         << "abc"
-        << "x" << false << true << false << "" << qint64(0) << "0/0:Abc abc>x abc";
+        << "x" << contains << true << false << "" << qint64(0) << "0/0:Abc abc>x abc";
     QTest::addRow("empty-fills-empty-cells")
         << ""
-        << "-" << false << true << false << "" << qint64(-2) << "2/0:>- 1/1:>-";
-    QTest::addRow("all-columns-all")
-        << "zz"
-        << "y" << false << true << false << "" << qint64(-2) << "1/0:zz1>y1 2/1:zz2>y2 3/1:zz3>y3";
+        << "-" << contains << true << false << "" << qint64(-2) << "2/0:>- 1/1:>-";
+    QTest::addRow("empty-fills-empty-cells-starts-with")
+        << ""
+        << "-" << startsWith << true << false << "" << qint64(-2) << "2/0:>- 1/1:>-";
+    QTest::addRow("all-columns-all") << "zz"
+                                     << "y" << contains << true << false << "" << qint64(-2)
+                                     << "1/0:zz1>y1 2/1:zz2>y2 3/1:zz3>y3";
     QTest::addRow("all-columns-first-only")
         << "zz"
-        << "y" << false << false << false << "" << qint64(-2) << "1/0:zz1>y1";
+        << "y" << contains << false << false << "" << qint64(-2) << "1/0:zz1>y1";
     QTest::addRow("one-column-first-only")
         << "zz"
-        << "y" << false << false << false << "" << qint64(1) << "2/1:zz2>y2";
+        << "y" << contains << false << false << "" << qint64(1) << "2/1:zz2>y2";
     QTest::addRow("selected-only-none-selected")
         << "zz"
-        << "y" << false << true << true << "" << qint64(-2) << "";
+        << "y" << contains << true << true << "" << qint64(-2) << "";
     QTest::addRow("column-outside") << "zz"
-                                    << "y" << false << true << false << "" << qint64(-1) << "";
+                                    << "y" << contains << true << false << "" << qint64(-1) << "";
     QTest::addRow("selected-only-some-rows")
         << "zz"
-        << "y" << false << true << true << "0,2" << qint64(-2) << "2/1:zz2>y2";
+        << "y" << contains << true << true << "0,2" << qint64(-2) << "2/1:zz2>y2";
     QTest::addRow("selected-only-first-only")
         << "zz"
-        << "y" << false << false << true << "1,3" << qint64(-2) << "1/0:zz1>y1";
+        << "y" << contains << false << true << "1,3" << qint64(-2) << "1/0:zz1>y1";
     QTest::addRow("replacement-keeps-rest-of-cell")
         << "ABC"
-        << "Weg" << false << true << false << "" << qint64(0) << "0/0:Abc abc>Weg abc";
+        << "Weg" << contains << true << false << "" << qint64(0) << "0/0:Abc abc>Weg abc";
+    // Starts with: only cells that begin with the text change, and only at their beginning;
+    // "Abc abc" holds "b" but does not begin with it.
+    QTest::addRow("starts-with-only-cells-that-begin-so")
+        << "b"
+        << "#" << startsWith << true << false << "" << qint64(-2) << "0/1:b>#";
+    QTest::addRow("starts-with-replaces-the-beginning")
+        << "abc"
+        << "x" << startsWith << true << false << "" << qint64(0) << "0/0:Abc abc>x abc";
+    QTest::addRow("starts-with-case-sensitive-no-match")
+        << "abc"
+        << "x" << startsWithExactly << true << false << "" << qint64(0) << "";
+    QTest::addRow("starts-with-next-skips-cells-holding-it-later")
+        << "z"
+        << "_" << startsWith << false << false << "" << qint64(-2) << "1/0:zz1>_z1";
+    QTest::addRow("starts-with-selected-only")
+        << "zz"
+        << "y" << startsWithExactly << true << true << "3" << qint64(-2) << "3/1:zz3>y3";
 }
 
 void TestGridSearch::replacing()
 {
     QFETCH(QString, search);
     QFETCH(QString, replacement);
-    QFETCH(bool, caseSensitive);
+    QFETCH(eSearchMode, mode);
     QFETCH(bool, replaceAll);
     QFETCH(bool, selectedOnly);
     QFETCH(qint64, column);
@@ -366,14 +390,18 @@ void TestGridSearch::replacing()
     selectRows(grid, selected);
     const std::vector<bool> selection = grid.SelectedRows();
     QStringList before[2] = { columnTexts(grid, 0), columnTexts(grid, 1) };
+    const cListboxSearchMode searchMode(selectedOnly, mode);
+    const qint64 counted = column == -2 ? getNumOfHits(&grid, search, searchMode)
+                                        : getNumOfHitsInColumn(&grid, column, search, searchMode);
     cReplaceAction action;
     if (column == -2)
-        replaceInAllColumns(
-            &grid, &action, search, replacement, caseSensitive, replaceAll, selectedOnly);
+        replaceInAllColumns(&grid, &action, search, replacement, searchMode, replaceAll);
     else
-        replaceInColumn(
-            &grid, &action, column, search, replacement, caseSensitive, replaceAll, selectedOnly);
+        replaceInColumn(&grid, &action, column, search, replacement, searchMode, replaceAll);
     QTEST(recorded(action), "record");
+    // Replacing all changes exactly the cells a count under the same mode counted.
+    if (replaceAll)
+        QCOMPARE(action.count(), counted);
     // The grid holds exactly what was recorded.
     for (size_t k = 0; k < action.mRows.size(); ++k)
         before[action.mcols[k]][action.mRows[k]] = action.mNewValues[k];
@@ -388,7 +416,8 @@ void TestGridSearch::replaceUndoRedo()
     cEditableListbox grid;
     fill(grid, { { "Abc", "abc", "x", "ABC" } });
     cReplaceAction action;
-    replaceInAllColumns(&grid, &action, "b", "_", false, true, false);
+    replaceInAllColumns(&grid, &action, "b", "_",
+        cListboxSearchMode(false, eSearchMode::containsIgnoringCase), true);
     QCOMPARE(columnTexts(grid, 0), QStringList({ "A_c", "a_c", "x", "A_C" }));
     QCOMPARE(action.count(), qint64(3));
     grid.setCell(1, 0, "hand edit");
@@ -420,7 +449,8 @@ void TestGridSearch::emptyReplaceRun()
     // A run whose grid was closed since changes nothing and still flips.
     auto* grid = new cEditableListbox;
     fill(*grid, { { "abc" } });
-    replaceInColumn(grid, &action, 0, "b", "x", true, true, false);
+    replaceInColumn(grid, &action, 0, "b", "x",
+        cListboxSearchMode(false, eSearchMode::containsCaseSensitive), true);
     delete grid;
     action.undo();
     QVERIFY(action.isUndone());

@@ -9,11 +9,13 @@
 #include "menus/MenuCaption.h"
 #include "menus/RecentItemsStuff.h"
 #include "menus/Toolbar1.h"
+#include "menus/winAbout.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/PagePanel.h"
 #include "platform/ui/Picture.h"
 #include "platform/xl/Book.h"
 #include "platform/xl/Sheet.h"
+#include "search/winSearchAndReplace.h"
 #include "tabs/cPopup.h"
 
 #include <QAbstractItemView>
@@ -566,6 +568,23 @@ void run(const std::function<void()>& steps)
     } catch (const std::exception& e) {
         QTest::qFail(e.what(), __FILE__, __LINE__);
     }
+}
+
+winSearchAndReplace* searchWindow()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* search = qobject_cast<winSearchAndReplace*>(widget);
+            search && search->isVisible())
+            return search;
+    return nullptr;
+}
+
+winAbout* aboutWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* about = qobject_cast<winAbout*>(widget); about && about->isVisible())
+            return about;
+    return nullptr;
 }
 
 } // namespace Scenario

@@ -34,7 +34,9 @@ class ListBox;
 class QAction;
 class QDialog;
 class QMenu;
+class winAbout;
 class winMain;
+class winSearchAndReplace;
 
 namespace Scenario
 {
@@ -173,6 +175,10 @@ QStringList cardsOf(const QString& text);
 
 // Runs one scenario: a Failure (or any exception) becomes a test failure with its message.
 void run(const std::function<void()>& steps);
+
+// The program's other windows now on screen; nullptr when none is.
+winSearchAndReplace* searchWindow();
+winAbout* aboutWindow();
 
 // The removal of a tab slides; this clock advances instead of sleeping.
 class InstantTicks : public CustomTabPanelTabs::TickSource

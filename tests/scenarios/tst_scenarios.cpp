@@ -122,23 +122,6 @@ const QString kFirst = QStringLiteral("first name");
 const QString kLast = QStringLiteral("last name");
 const QString kCompany = QStringLiteral("company");
 
-winSearchAndReplace* searchWindow()
-{
-    for (QWidget* widget : QApplication::allWidgets())
-        if (auto* search = qobject_cast<winSearchAndReplace*>(widget);
-            search && search->isVisible())
-            return search;
-    return nullptr;
-}
-
-winAbout* aboutWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* about = qobject_cast<winAbout*>(widget); about && about->isVisible())
-            return about;
-    return nullptr;
-}
-
 mode_t newFileMode()
 {
     const mode_t mask = ::umask(0);

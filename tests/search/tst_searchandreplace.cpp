@@ -117,7 +117,7 @@ private slots:
     void typingWhileOpening();
     void gridClosedWhileOpening();
     void twoWindowsAreIndependent();
-    void closingKeepsMarksAndUndo();
+    void closingTakesMarksKeepsUndo();
     void escapeCloses();
     void undoKeysAreTheMainWindows_data();
     void undoKeysAreTheMainWindows();
@@ -498,6 +498,7 @@ void TestSearchAndReplace::replacing_data()
     QTest::addColumn<QList<int>>("selected");
     QTest::addColumn<QString>("search");
     QTest::addColumn<QString>("replacement");
+    QTest::addColumn<bool>("contains");
     QTest::addColumn<bool>("caseSensitive");
     QTest::addColumn<bool>("selectedOnly");
     QTest::addColumn<bool>("all");
@@ -510,50 +511,58 @@ void TestSearchAndReplace::replacing_data()
     const QList<int> noRows;
     QTest::addRow("all-ignoring-case-first-occurrence")
         << QList<QStringList> { { "Abab", "cab", "" } } << noRows << "ab"
-        << "x" << false << false << true << 1 << QList<QStringList> { { "xab", "cx", "" } }
+        << "x" << true << false << false << true << 1 << QList<QStringList> { { "xab", "cx", "" } }
         << QStringList { n.arg(2) };
     QTest::addRow("all-case-sensitive")
         << QList<QStringList> { { "ABab", "AB" } } << noRows << "ab"
-        << "x" << true << false << true << 1 << QList<QStringList> { { "ABx", "AB" } }
+        << "x" << true << true << false << true << 1 << QList<QStringList> { { "ABx", "AB" } }
         << QStringList { n.arg(1) };
-    // Replacing matches anywhere although "Starts with" is chosen.
-    QTest::addRow("all-ignores-starts-with")
+    // "Starts with" counted one cell: that one changes, not the one holding the text later.
+    QTest::addRow("all-keeps-to-starts-with")
         << QList<QStringList> { { "abc", "xabc" } } << noRows << "ab"
-        << "Z" << false << false << true << 1 << QList<QStringList> { { "Zc", "xZc" } }
-        << QStringList { n.arg(2) };
-    QTest::addRow("next-takes-first-uncounted-cell")
+        << "Z" << false << false << false << true << 1 << QList<QStringList> { { "Zc", "xabc" } }
+        << QStringList { n.arg(1) };
+    QTest::addRow("all-starts-with-case-sensitive")
+        << QList<QStringList> { { "Abc", "abc", "cab" } } << noRows << "ab"
+        << "Z" << false << true << false << true << 1
+        << QList<QStringList> { { "Abc", "Zc", "cab" } } << QStringList { n.arg(1) };
+    QTest::addRow("next-takes-first-counted-cell")
         << QList<QStringList> { { "xabc", "abc" } } << noRows << "ab"
-        << "Z" << false << false << false << 1 << QList<QStringList> { { "xZc", "abc" } }
+        << "Z" << false << false << false << false << 1 << QList<QStringList> { { "xabc", "Zc" } }
+        << QStringList { n.arg(1) };
+    QTest::addRow("next-contains-takes-first-cell")
+        << QList<QStringList> { { "xabc", "abc" } } << noRows << "ab"
+        << "Z" << true << false << false << false << 1 << QList<QStringList> { { "xZc", "abc" } }
         << QStringList { n.arg(1) };
     QTest::addRow("next-goes-column-by-column")
         << QList<QStringList> { { "", "", "", "", "", "ab" }, { "ab", "", "", "", "", "" } }
         << noRows << "ab"
-        << "-" << false << false << false << 2
+        << "-" << false << false << false << false << 2
         << QList<QStringList> { { "", "", "", "", "", "-" }, { "-", "", "", "", "", "" } }
         << QStringList { n.arg(1), n.arg(1) };
     QTest::addRow("next-each-click-grows-the-cell")
         << QList<QStringList> { { "a", "b" } } << noRows << "a"
-        << "aa" << false << false << false << 3 << QList<QStringList> { { "aaaa", "b" } }
+        << "aa" << false << false << false << false << 3 << QList<QStringList> { { "aaaa", "b" } }
         << QStringList { n.arg(1), n.arg(1), n.arg(1) };
     QTest::addRow("empty-search-fills-empty-cells")
         << QList<QStringList> { { "", " ", "a" }, { "", "b", "" } } << noRows << ""
-        << "-" << false << false << true << 1
+        << "-" << false << false << false << true << 1
         << QList<QStringList> { { "-", " ", "a" }, { "-", "b", "-" } } << QStringList { n.arg(3) };
     QTest::addRow("empty-search-empty-replacement-counts")
         << QList<QStringList> { { "", "a", "" } } << noRows << ""
-        << "" << false << false << true << 1 << QList<QStringList> { { "", "a", "" } }
+        << "" << false << false << false << true << 1 << QList<QStringList> { { "", "a", "" } }
         << QStringList { n.arg(2) };
     QTest::addRow("selected-only")
         << QList<QStringList> { { "ab", "ab", "ab" } } << QList<int> { 1 } << "ab"
-        << "x" << false << true << true << 1 << QList<QStringList> { { "ab", "x", "ab" } }
+        << "x" << false << false << true << true << 1 << QList<QStringList> { { "ab", "x", "ab" } }
         << QStringList { n.arg(1) };
     QTest::addRow("selected-only-none-selected")
         << QList<QStringList> { { "ab", "ab" } } << noRows << "ab"
-        << "x" << false << true << true << 1 << QList<QStringList> { { "ab", "ab" } }
+        << "x" << false << false << true << true << 1 << QList<QStringList> { { "ab", "ab" } }
         << QStringList { n.arg(0) };
     QTest::addRow("no-match-reports-zero")
         << QList<QStringList> { { "cd" } } << noRows << "ab"
-        << "x" << false << false << true << 1 << QList<QStringList> { { "cd" } }
+        << "x" << false << false << false << true << 1 << QList<QStringList> { { "cd" } }
         << QStringList { n.arg(0) };
 }
 
@@ -563,6 +572,7 @@ void TestSearchAndReplace::replacing()
     QFETCH(QList<int>, selected);
     QFETCH(QString, search);
     QFETCH(QString, replacement);
+    QFETCH(bool, contains);
     QFETCH(bool, caseSensitive);
     QFETCH(bool, selectedOnly);
     QFETCH(bool, all);
@@ -575,7 +585,7 @@ void TestSearchAndReplace::replacing()
     host->grid = grid.get();
     winSearchAndReplace w(*host);
     w.TF_Search()->setText(QStringLiteral("\x01"));
-    apply(w, { caseSensitive, false, 0, selectedOnly });
+    apply(w, { caseSensitive, contains, 0, selectedOnly });
     w.TF_Search()->setText(search);
     w.TF_ReplaceWith()->setText(replacement);
 
@@ -821,9 +831,11 @@ void TestSearchAndReplace::twoWindowsAreIndependent()
     QVERIFY(!grid->CellTag(0, 0).isValid());
     QVERIFY(grid->CellTag(2, 0).isValid());
 
+    // Closing takes the closing window's marks away.
     two->close();
     flushDeletes();
     QVERIFY(two.isNull());
+    QVERIFY(!grid->CellTag(2, 0).isValid());
     QVERIFY(!one.isNull());
     QCOMPARE(one->TF_Search()->text(), QStringLiteral("ab"));
     one->TF_ReplaceWith()->setText(QStringLiteral("Z"));
@@ -834,7 +846,7 @@ void TestSearchAndReplace::twoWindowsAreIndependent()
     QVERIFY(one.isNull());
 }
 
-void TestSearchAndReplace::closingKeepsMarksAndUndo()
+void TestSearchAndReplace::closingTakesMarksKeepsUndo()
 {
     auto grid = makeGrid({ { "ab", "c" } });
     host->grid = grid.get();
@@ -849,9 +861,11 @@ void TestSearchAndReplace::closingKeepsMarksAndUndo()
     flushDeletes();
     QVERIFY(w.isNull());
 
-    // Marks and preference stay; the run is still undoable from the undo list.
+    // The marks go with the window, the preference stays; the run is still undoable from
+    // the undo list.
     QVERIFY(markingPref());
-    QCOMPARE(grid->CellTag(1, 0).toStringList(), (QStringList { "", "c", "" }));
+    QCOMPARE(grid->CellTag(1, 0), QVariant());
+    QVERIFY(!grid->isHitRow(1));
     QCOMPARE(int(host->undo.size()), 1);
     host->undo.back()->undo();
     QCOMPARE(grid->Cell(0, 0), QStringLiteral("ab"));
