@@ -87,7 +87,8 @@ QString AppEmail()
 
 QString AppVersionLong()
 {
-    return QStringLiteral("Version ") + App::shortVersion() + QStringLiteral(" by Quorvel");
+    // Shown after a "Version:" caption, so the text does not say it again.
+    return App::shortVersion() + QStringLiteral(" by Quorvel");
 }
 
 QString ReplaceAppStrings(const QString& text)

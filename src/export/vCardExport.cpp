@@ -18,6 +18,7 @@
 #include "platform/base/BulkHeap.h"
 #include "platform/base/LineEnd.h"
 #include "platform/base/UiServices.h"
+#include "platform/ui/DialogFolders.h"
 #include "tabs/UIStuff.h"
 
 #include <QCheckBox>
@@ -122,10 +123,13 @@ struct WriteOutcome {
     qint64 written = 0; // cards in files that stay
 };
 
-// Where the folder dialog of a per-contact export starts: the user's desktop, or the home
+// Where the folder dialog of a per-contact export starts: where the user last chose a file or
+// folder, as the program's other file dialogs do; the first time the desktop, or the home
 // folder where there is none.
-QString desktopFolder()
+QString perContactStartFolder()
 {
+    if (const QString last = DialogFolders::lastChoice(); !last.isEmpty())
+        return last;
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     return QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
 }
@@ -300,7 +304,8 @@ void exportTovCard(ExportWindow& window)
         outcome = writeSingleFile(path, built->cards, grid, progress);
     } else {
         const QString folder = ui.chooseFolder(Language::kTargetFolder(),
-            Language::kPleaseSelectFolderToImportvCardsTo(), Language::kSelect(), desktopFolder());
+            Language::kPleaseSelectFolderToImportvCardsTo(), Language::kSelect(),
+            perContactStartFolder());
         if (folder.isEmpty())
             return;
         progress.restart(built->cards.size());

@@ -121,6 +121,10 @@ void forgetCSVFile(ImportWindow& window)
 
 void csvRoad(ImportWindow& window, const QString& path)
 {
+    // A file that cannot be read changes nothing on show.
+    if (const QString problem = InputFile::problemWith(path, InputFile::kMaxTextFileBytes);
+        !problem.isEmpty())
+        throw IOException(problem);
     selectFirstPage(window);
     window.importCSVFile() = path;
     forgetUndoableActions(window);
@@ -129,15 +133,38 @@ void csvRoad(ImportWindow& window, const QString& path)
     grid.setVisible(true);
     setTabBarVisible(window, false);
     clearGridForCSV(grid);
-    readCSVIntoGrid0(window, path);
+    try {
+        readCSVIntoGrid0(window, path);
+    } catch (...) {
+        // What was on show is gone and the file did not come: nothing is on show.
+        forgetCSVFile(window);
+        throw;
+    }
     ImportRoad::showFieldCounts(window);
     window.importSetStatusText(Language::kCheckEncodingAndAssignColumns());
     if (grid.ListCount() == 0)
         showMessage(fileNamed(Language::kFileHoldsNoData(), path));
 }
 
-void vCardRoad(ImportWindow& window, const QString& path)
+// Answers whether contacts joined the grid; a file that gave none leaves the window as it was.
+bool vCardRoad(ImportWindow& window, const QString& path)
 {
+    const QString statusBefore = window.importStatusText();
+    std::optional<QList<std::shared_ptr<Contact>>> contacts;
+    {
+        const vCardReader::ProgressScope progress(&OpenProgress::cardsRead);
+        contacts = Contact::newInstancesForvCardFile(QStringList { path });
+    }
+    OpenProgress::throwIfStopped();
+    if (!contacts || contacts->isEmpty()) {
+        // A long read put its progress in the status text; what was there comes back.
+        if (OpenProgress::statusIsOpenProgress(window))
+            window.importSetStatusText(statusBefore);
+        showMessage(
+            fileNamed(contacts ? Language::kFileHoldsNoData() : Language::kFileNotFound(), path));
+        return false;
+    }
+
     // The contacts join the grid on show; while a workbook's sheets are on show their tabs
     // stay, so the other sheets remain within reach.
     const CustomTabPanelTabs* tabs = window.importTabBar();
@@ -146,12 +173,6 @@ void vCardRoad(ImportWindow& window, const QString& path)
     if (!sheetsOnShow)
         setTabBarVisible(window, false);
     hideEncodingPopup(window);
-    std::optional<QList<std::shared_ptr<Contact>>> contacts;
-    {
-        const vCardReader::ProgressScope progress(&OpenProgress::cardsRead);
-        contacts = Contact::newInstancesForvCardFile(QStringList { path });
-    }
-    OpenProgress::throwIfStopped();
     forgetUndoableActions(window);
     cEditableListbox& grid = requireObject(window.importShownGrid(), "LB_Data");
     const int rowsBefore = grid.ListCount();
@@ -174,10 +195,7 @@ void vCardRoad(ImportWindow& window, const QString& path)
     // This road leaves the status text to the assignments; a progress text must not stay.
     if (OpenProgress::statusIsOpenProgress(window))
         window.importSetStatusText(Language::kAssignColumns());
-    if (!contacts)
-        showMessage(fileNamed(Language::kFileNotFound(), path));
-    else if (contacts->isEmpty())
-        showMessage(fileNamed(Language::kFileHoldsNoData(), path));
+    return true;
 }
 
 void workbookRoad(ImportWindow& window, const QString& path, bool handedOver)
@@ -190,7 +208,7 @@ void workbookRoad(ImportWindow& window, const QString& path, bool handedOver)
 }
 
 // A workbook whose open was stopped is not on show: one empty page and no tabs.
-void forgetWorkbook(ImportWindow& window, bool handedOver)
+void forgetWorkbook(ImportWindow& window)
 {
     window.importResetPages();
     setTabBarVisible(window, false);
@@ -198,8 +216,8 @@ void forgetWorkbook(ImportWindow& window, bool handedOver)
     window.importCSVFile().clear();
     forgetUndoableActions(window);
     window.importBook().reset();
-    if (!handedOver)
-        window.importSetTitle(Language::kAppName());
+    window.importBookFile().clear();
+    window.importSetTitle(Language::kAppName());
     ImportRoad::showFieldCounts(window);
 }
 
@@ -255,13 +273,16 @@ bool checkFileOpening(ImportWindow& window, const QString& path)
     book->setProgress(&OpenProgress::sheet);
     // A stopped load leaves the window as it was, the workbook on show included.
     std::shared_ptr<xl::Book> previous = window.importBook();
+    const QString previousFile = window.importBookFile();
     window.importBook() = book;
+    window.importBookFile() = path;
     const bool loaded = book->load(path);
     book->setProgress({});
     if (loaded)
         return true;
     if (book->wasStopped()) {
         window.importBook() = std::move(previous);
+        window.importBookFile() = previousFile;
         OpenProgress::reportStopped(window);
         return false;
     }
@@ -279,27 +300,29 @@ bool openAcceptedFileOpening(ImportWindow& window, const QString& path, bool han
     const ImportRoad::FileKind kind = ImportRoad::kindOf(path);
     const QString title = QFileInfo(path).fileName();
     switch (kind) {
-    case ImportRoad::FileKind::CSV:
-        window.importSetTitle(title);
-        return runRoad(
+    case ImportRoad::FileKind::CSV: {
+        const bool read = runRoad(
             window, path, [&] { csvRoad(window, path); }, [&] { forgetCSVFile(window); });
+        if (read)
+            window.importSetTitle(title);
+        return read;
+    }
     case ImportRoad::FileKind::vCard: {
-        // The contacts join what is on show; a stop leaves that, and its title.
-        const QString before = window.importTitle();
-        window.importSetTitle(title);
-        return runRoad(
-            window, path, [&] { vCardRoad(window, path); },
-            [&] {
-                if (!before.isEmpty())
-                    window.importSetTitle(before);
-            });
+        // The contacts join what is on show, and the title names the file only once they
+        // have: a file that gave none, a failure or a stop leave the window as it was.
+        bool joined = false;
+        const bool read = runRoad(
+            window, path, [&] { joined = vCardRoad(window, path); }, [] {});
+        if (read && joined)
+            window.importSetTitle(title);
+        return read;
     }
     case ImportRoad::FileKind::Workbook:
-        if (!handedOver)
-            window.importSetTitle(title);
+        // By every road, the handed-over ones included, the title names the file on show.
+        window.importSetTitle(title);
         return runRoad(
             window, path, [&] { workbookRoad(window, path, handedOver); },
-            [&] { forgetWorkbook(window, handedOver); });
+            [&] { forgetWorkbook(window); });
     case ImportRoad::FileKind::Unknown:
         break;
     }
@@ -372,9 +395,11 @@ bool showHandedOverWorkbook(ImportWindow& window)
     if (OpenProgress::isRunning())
         return false;
     const OpenProgress progress(window);
+    const QString path = window.importBookFile();
+    if (!path.isEmpty())
+        window.importSetTitle(QFileInfo(path).fileName());
     return runRoad(
-        window, QString(), [&] { workbookRoad(window, QString(), true); },
-        [&] { forgetWorkbook(window, true); });
+        window, path, [&] { workbookRoad(window, path, true); }, [&] { forgetWorkbook(window); });
 }
 
 void openFileCheckAndshow(ImportWindow& window)

@@ -40,15 +40,17 @@ QStringList getOpenedFiles();
 bool checkFile(ImportWindow& window, const QString& path);
 // The Open command: every chosen file checked and opened in order.
 void openFileCheckAndshow(ImportWindow& window);
-// Opens one file that checkFile accepted, by its kind. handedOver: the file came from the
-// shell, the command line or the recent-files menu; a workbook then keeps the window title
-// and makes no recent-files entry. A failure while reading is shown as "The file couldn't
-// be read." with the reason; answers false then. Stopped by the user, the window is put back
-// (a CSV or workbook file leaves an empty grid, a vCard file the rows before) and the status
-// text says so; answers false. False while another file opens.
+// Opens one file that checkFile accepted, by its kind; the window title names it once it is
+// on show. handedOver: the file came from the shell, the command line or the recent-files
+// menu; a workbook then makes no recent-files entry. A failure while reading is shown as "The
+// file couldn't be read." with the reason; answers false then. A vCard file that gives no
+// contact leaves the window as it was. Stopped by the user, the window is put back (a CSV or
+// workbook file leaves an empty grid titled with the program's name, a vCard file the rows
+// and title before) and the status text says so; answers false. False while another file
+// opens.
 bool openAcceptedFile(ImportWindow& window, const QString& path, bool handedOver);
-// A handed-over workbook that checkFile loaded: shown with its tab bar, the title and the
-// recent-files list left alone. Answers false after showing a failure.
+// A handed-over workbook that checkFile loaded: shown with its tab bar and titled with its
+// file, the recent-files list left alone. Answers false after showing a failure.
 bool showHandedOverWorkbook(ImportWindow& window);
 
 // The most columns a grid takes from a file, as a worksheet of old Excel held: more would

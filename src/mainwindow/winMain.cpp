@@ -2,6 +2,7 @@
 
 #include "app/Language.h"
 #include "export/ExportRunGuard.h"
+#include "import/ColumnAssignment.h"
 #include "import/ImportRoad.h"
 #include "mainwindow/winMainBridge.h"
 #include "mainwindow/winMainLB_Data.h"
@@ -68,8 +69,10 @@ winMain::~winMain()
     UndoableActions.clear();
     for (ListBox* list : findChildren<ListBox*>())
         list->handlers = ListBox::Handlers();
-    if (mCTP)
+    if (mCTP) {
         mCTP->Open = nullptr;
+        mCTP->TabChanged = nullptr;
+    }
     // Its change handler reads through the bridge, which goes with this part of the window.
     if (mPU_Encoding)
         mPU_Encoding->evChange = nullptr;
@@ -157,6 +160,10 @@ void winMain::createTabBar(QWidget* central)
     QPointer<CustomTabPanelTabs> tabs = mCTP;
     mCTP->Open = [this, tabs] {
         guarded("winMain::CTP_Open", [&] { CTP_Open(requireObject(tabs.data(), "tab bar")); });
+    };
+    mCTP->TabChanged = [this, tabs](qint64) {
+        guarded("winMain::CTP_TabChanged",
+            [&] { CTP_TabChanged(requireObject(tabs.data(), "tab bar")); });
     };
 
     // Declared inside the tab bar at its right end; its open step moves it onto the window so
@@ -388,6 +395,15 @@ void winMain::CTP_Open(CustomTabPanelTabs& tabs)
     const QPoint gridLeft = grid->mapTo(tabs.parentWidget(), QPoint(0, 0));
     setControlBounds(
         &tabs, QRect(tabs.x(), tabs.y(), gridLeft.x() + grid->width() - tabs.x(), tabs.height()));
+}
+
+void winMain::CTP_TabChanged(CustomTabPanelTabs&)
+{
+    // Each sheet has assignments of its own: the status text counts those of the sheet now on
+    // show, not of the one before. While a file opens its road writes the status text.
+    if (ImportRoad::isOpening() || !isDataLoaded())
+        return;
+    ColumnAssignment::showNumOfAssignedColumns(bridge());
 }
 
 void winMain::PU_Encoding_Open(cPopup& popup)

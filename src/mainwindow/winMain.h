@@ -65,8 +65,9 @@ public:
     winMainBridge& bridge() const { return *mBridge; }
 
     // --- State of the work in progress --------------------------------------------------------
-    // The workbook that checkFile loaded for showData.
+    // The workbook that checkFile loaded for showData, and its file.
     std::shared_ptr<xl::Book> book;
+    QString mBookFile;
     // Column assignments and replace runs, oldest first; never cleared while the window lives
     // except when a new file replaces the grids.
     std::vector<std::unique_ptr<UndoableAction>> UndoableActions;
@@ -246,6 +247,8 @@ public:
     virtual void LB_Headers_MouseExit(ListBox& list);
     virtual void LB_Headers_MouseEnter(ListBox& list);
     virtual void CTP_Open(CustomTabPanelTabs& tabs);
+    // Another sheet's tab was selected: the status text counts that sheet's assignments.
+    virtual void CTP_TabChanged(CustomTabPanelTabs& tabs);
     virtual void PU_Encoding_Open(cPopup& popup);
 
     // How often the open step ran for this window (tests check it runs once).

@@ -189,7 +189,7 @@ bool winMain::_AboutItem_Action()
 {
     // Every About command opens another window; it deletes itself when closed. It opens over
     // the window it was asked from.
-    auto* about = new winAbout;
+    auto* about = new winAbout(this);
     UIStuff::centreOver(*about, this);
     return true;
 }

@@ -7,16 +7,20 @@
 #include "tabs/LinkingStaticText.h"
 
 #include <QEvent>
-#include <QFontMetrics>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QUrl>
 
 winAbout::winAbout(QWidget* parent)
     : QWidget(parent,
-        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
+    // Its size is fixed, so its frame offers nothing but the close box. A window of the
+    // dialog kind, though not modal: the desktop then keeps it with the window it was opened
+    // from (transient for it), and it closes with that window.
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("winAbout"));
     setWindowTitle(QStringLiteral("About {AppName}"));
@@ -28,6 +32,9 @@ winAbout::winAbout(QWidget* parent)
     setAutoFillBackground(true);
 
     createControls();
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     show();
     Opening();
 }
@@ -35,19 +42,21 @@ winAbout::winAbout(QWidget* parent)
 winAbout::~winAbout() = default;
 
 QLabel* winAbout::addLabel(const QString& name, const QRect& geometry, const QString& text,
-    int pointSize, Qt::Alignment alignment, bool wraps)
+    int size, Qt::Alignment alignment, bool wraps)
 {
     auto* label = new QLabel(this);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setGeometry(geometry);
-    if (pointSize > 0) {
+    if (size > 0) {
+        // The declared sizes count pixels, as the boxes do: a 12 fits a line into the
+        // 15-pixel rows, whatever the screen's resolution makes of a point.
         QFont font = label->font();
-        font.setPointSize(pointSize);
+        font.setPixelSize(size);
         label->setFont(font);
     }
-    label->setAlignment(alignment | Qt::AlignTop);
+    label->setAlignment(alignment & Qt::AlignVertical_Mask ? alignment : alignment | Qt::AlignTop);
     label->setWordWrap(wraps);
     return label;
 }
@@ -57,9 +66,10 @@ void winAbout::createControls()
     addLabel(QStringLiteral("txtAppVersion1"), QRect(87, 152, 190, 40),
         QStringLiteral("{AppVersion_CreatedOnAt}"), 12, Qt::AlignRight, true);
     // Tall enough for one line of the copyright between the link (ends at 92) and the
-    // version row (starts at 124).
+    // version row (starts at 124); the line sits in the middle, clear of the link's box,
+    // which overlaps the label's top and is drawn over it.
     addLabel(QStringLiteral("txtAppInfo"), QRect(20, 88, 257, 30), QStringLiteral("{AppCopyright}"),
-        12, Qt::AlignLeft, true);
+        12, Qt::AlignLeft | Qt::AlignVCenter, true);
     QLabel* name = addLabel(QStringLiteral("txtAppName"), QRect(20, 14, 190, 34),
         QStringLiteral("{AppName}"), 24, Qt::AlignLeft, true);
     QFont bold = name->font();
@@ -105,26 +115,6 @@ void winAbout::createControls()
 void winAbout::Opening()
 {
     AppStrings::ReplaceAppStrings(this);
-    // The one-line boxes are sized for a small system font; with a larger one the declared
-    // box would clip the text at its right or bottom edge, so such a label steps down until
-    // its text fits.
-    for (QLabel* label : findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!label->wordWrap() && label->font().pointSize() > 0)
-            fitFontToBox(label);
-}
-
-void winAbout::fitFontToBox(QLabel* label)
-{
-    constexpr int kSmallest = 6;
-    QFont font = label->font();
-    auto fits = [label](const QFont& f) {
-        const QFontMetrics metrics(f);
-        return metrics.horizontalAdvance(label->text()) <= label->width()
-            && metrics.height() <= label->height();
-    };
-    while (font.pointSize() > kSmallest && !fits(font))
-        font.setPointSize(font.pointSize() - 1);
-    label->setFont(font);
 }
 
 bool winAbout::eventFilter(QObject* watched, QEvent* event)

@@ -7,8 +7,8 @@ class QLabel;
 class LinkingStaticText;
 
 // The About window: name, web address, copyright, version, build moment and the support
-// address. Each About command makes a new one; it shows itself at once and deletes itself
-// when closed.
+// address. Each About command makes a new one over the window it came from; it shows itself
+// at once, closes with its close box or Escape, and deletes itself when closed.
 class winAbout : public QWidget
 {
     Q_OBJECT
@@ -37,9 +37,8 @@ protected:
 
 private:
     void createControls();
-    QLabel* addLabel(const QString& name, const QRect& geometry, const QString& text, int pointSize,
+    // size: the font's in pixels, 0 for the system font's own.
+    QLabel* addLabel(const QString& name, const QRect& geometry, const QString& text, int size,
         Qt::Alignment alignment, bool wraps);
     void Opening();
-    // Largest size up to the label's own at which its text fits its box on one line.
-    static void fitFontToBox(QLabel* label);
 };

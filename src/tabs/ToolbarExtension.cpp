@@ -63,8 +63,12 @@ void SetIcon(QToolBar* toolbar, const QString& name, const PicturePtr& icon)
 
 void SetCaption(QToolBar* toolbar, const QString& name, const QString& caption)
 {
-    if (QAction* button = getButtonForName(toolbar, name))
+    // A tool button shows the action's icon text, which a toolbar may have set apart from the
+    // text (Qt would otherwise strip "..." and ampersands from it): both take the caption.
+    if (QAction* button = getButtonForName(toolbar, name)) {
         button->setText(caption);
+        button->setIconText(caption);
+    }
 }
 
 void RemoveButton(QToolBar* toolbar, const QString& name)

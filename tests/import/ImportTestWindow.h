@@ -40,6 +40,7 @@ public:
     QString title;
     QString status;
     std::shared_ptr<xl::Book> book;
+    QString bookFile;
     QString csvFile;
     std::vector<std::unique_ptr<UndoableAction>> undo;
     QStringList recent;
@@ -121,6 +122,7 @@ public:
     void importSetTitle(const QString& text) override { title = text; }
     QString importTitle() const override { return title; }
     std::shared_ptr<xl::Book>& importBook() override { return book; }
+    QString& importBookFile() override { return bookFile; }
     QString& importCSVFile() override { return csvFile; }
     std::vector<std::unique_ptr<UndoableAction>>& importUndoList() override { return undo; }
     void importAssignColumn(qint64 column, const QString& fieldName) override

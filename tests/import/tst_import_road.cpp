@@ -330,8 +330,9 @@ private slots:
         QCOMPARE(ui->messages().size(), 1);
         QVERIFY(ui->messages().first().startsWith(Language::kCouldntLoadFile() + LineEnd::text()));
         QVERIFY(window.importGrid(0)->isVisible());
-        // The failure ends the command: the next file is not opened.
-        QCOMPARE(window.title, QStringLiteral("gone.csv"));
+        // The failure ends the command: the next file is not opened, and the window stays as
+        // it was.
+        QVERIFY(window.title.isEmpty());
         QCOMPARE(window.importGrid(0)->ListCount(), 0);
     }
 
@@ -833,19 +834,23 @@ private slots:
         QCOMPARE(window.importGrid(0)->ListCount(), 1);
         QCOMPARE(window.status, Language::kCheckEncodingAndAssignColumns());
 
+        // A handed-over workbook names the window too, by either way in, but makes no
+        // recent-files entry.
         window.title = "kept";
         const QString book = contactsBook(false);
         QVERIFY(ImportRoad::checkFile(window, book));
         QVERIFY(ImportRoad::openAcceptedFile(window, book, true));
-        QCOMPARE(window.title, QStringLiteral("kept"));
+        QCOMPARE(window.title, QFileInfo(book).fileName());
         QVERIFY(window.recent.isEmpty());
         QCOMPARE(window.tabs->tabCount(), 2);
         QVERIFY(!window.tabs->isHidden());
         QVERIFY(window.popup->isHidden());
 
+        window.title = "kept";
         QVERIFY(ImportRoad::checkFile(window, book));
         QVERIFY(ImportRoad::showHandedOverWorkbook(window));
-        QCOMPARE(window.title, QStringLiteral("kept"));
+        QCOMPARE(window.title, QFileInfo(book).fileName());
+        QVERIFY(window.recent.isEmpty());
         QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" / ")));
     }
 

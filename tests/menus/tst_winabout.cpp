@@ -53,7 +53,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("pointSize"); // 0: the default size
+        QTest::addColumn<int>("pointSize"); // pixels; 0: the system font's size
 
         const QString created = QLocale().toString(App::BuildDate().date(), QLocale::LongFormat)
             + QLatin1Char(' ') + QLocale().toString(App::BuildDate().time(), QLocale::LongFormat);
@@ -89,26 +89,17 @@ private slots:
         QCOMPARE(label->geometry(), geometry);
         QCOMPARE(label->text(), text);
         QVERIFY(!text.contains(QLatin1Char('{')));
-        const int declared = pointSize > 0 ? pointSize : QApplication::font().pointSize();
-        if (label->wordWrap() || pointSize == 0) {
-            QCOMPARE(label->font().pointSize(), declared);
-        } else {
-            // A one-line label keeps its declared size unless its text would overflow the box,
-            // to the right or at the bottom; then it takes the largest size that fits.
-            const int shown = label->font().pointSize();
-            QVERIFY(shown <= declared);
-            auto fits = [&](const QFont& font) {
-                const QFontMetrics metrics(font);
-                return metrics.horizontalAdvance(text) <= geometry.width()
-                    && metrics.height() <= geometry.height();
-            };
-            QVERIFY(fits(label->font()));
-            if (shown < declared) {
-                QFont larger = label->font();
-                larger.setPointSize(shown + 1);
-                QVERIFY(!fits(larger));
-            }
-        }
+        // Declared sizes count pixels, like the boxes; the others are the system font's own.
+        if (pointSize > 0)
+            QCOMPARE(label->font().pixelSize(), pointSize);
+        else
+            QCOMPARE(label->font().pointSize(), QApplication::font().pointSize());
+        // Every text fits its box, wrapped where the label wraps.
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, geometry.width(), 1000),
+            int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0), text);
+        QVERIFY2(needed.height() <= geometry.height(), qPrintable(name));
+        if (!label->wordWrap())
+            QVERIFY2(needed.width() <= geometry.width(), qPrintable(name));
         QCOMPARE(label->font().bold(), name == QLatin1String("txtAppName"));
         delete window;
     }

@@ -10,6 +10,7 @@
 #include "menus/RecentItemsStuff.h"
 #include "menus/Toolbar1.h"
 #include "menus/winAbout.h"
+#include "platform/ui/DialogFolders.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/PagePanel.h"
 #include "platform/ui/Picture.h"
@@ -98,9 +99,10 @@ Program::Program(const QStringList& commandLine, DataFolder data)
     mPreviousDataHome = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(mData->path()));
 
-    // A new process: no list of recent files and no menu bar yet.
+    // A new process: no list of recent files, no menu bar and no folder chosen yet.
     RecentItemsStuff::resetForTesting();
     delete MainMenuBar::current();
+    DialogFolders::reset();
 
     App::applyVersionData();
     Picture::setResourcesFolder(QStringLiteral(TOLVANE_SOURCE_DIR "/resources"));

@@ -219,7 +219,7 @@ void workbookOnCommandLineThenUndoRedo(const QString& files)
 {
     Program program({ peopleWorkbook(files) });
     QCOMPARE(program.tabCaptions().size(), 3);
-    QCOMPARE(program.window().windowTitle(), QStringLiteral("Tolvane"));
+    QCOMPARE(program.window().windowTitle(), QStringLiteral("book.xlsx"));
     program.undoByKey();
     QCOMPARE(program.headings().last(), QStringLiteral("C"));
     program.redoByKey();

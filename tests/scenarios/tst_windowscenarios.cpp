@@ -1,20 +1,31 @@
 // What a user meets in the windows around the grid, through the real program: the search
-// window (what Replace All changes, where the keys go, the marks it leaves).
+// window (what Replace All changes, where the keys go, the marks it leaves), the status text
+// of each sheet, the window title by every road into a file, the About window, where the
+// per-contact folder dialog starts, and the main toolbar's captions.
 #include "ScenarioSupport.h"
 
 #include "app/Language.h"
 #include "import/cEditableListbox.h"
+#include "mainwindow/winMain.h"
+#include "menus/Toolbar1.h"
+#include "menus/winAbout.h"
 #include "search/winSearchAndReplace.h"
+#include "tabs/LinkingStaticText.h"
+#include "tabs/ToolbarExtension.h"
 #include "tabs/cPopup.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
+#include <QWindow>
 
 using namespace Scenario;
 
@@ -35,6 +46,12 @@ QString peopleCsv(const QString& folder, const QString& name = QStringLiteral("p
         folder, name, "first name,last name,company\r\nAnna,Berg,Acme\r\nBen,Cole,Foo\r\n");
 }
 
+QString peoplevCard(const QString& folder)
+{
+    return writeFile(folder, QStringLiteral("people.vcf"),
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Berg;Anna;;;\r\nFN:Anna Berg\r\nEND:VCARD\r\n");
+}
+
 // A first sheet whose headings are all recognised, one with none recognised, and an empty one.
 QString sheetsWorkbook(const QString& folder)
 {
@@ -48,6 +65,15 @@ QString sheetsWorkbook(const QString& folder)
                 { { QStringLiteral("x"), QStringLiteral("y") },
                     { QStringLiteral("1"), QStringLiteral("2") } } },
             { QStringLiteral("Leer"), {} } });
+}
+
+// Bytes of no text format at all, named as a vCard file.
+QString binaryvCard(const QString& folder)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 4096; ++i)
+        bytes += char((i * 37 + 11) % 256);
+    return writeFile(folder, QStringLiteral("binaer.vcf"), bytes);
 }
 
 QList<QStringList> allRows(const Program& program)
@@ -70,6 +96,12 @@ bool anyMark(const cEditableListbox& grid)
 QString hitsText(qint64 hits)
 {
     return Language::LoadString(Language::kNumOfHits(), { QString::number(hits) });
+}
+
+QString assignedText(int assigned, int columns)
+{
+    return Language::LoadString(
+        Language::kNumOfColumnsAssigned(), { QString::number(assigned), QString::number(columns) });
 }
 
 // The search window the command opened, active; Failure when it did not come.
@@ -95,6 +127,15 @@ private slots:
     void searchWindowTakesTheKeys();
     void closingTakesTheMarksAway_data();
     void closingTakesTheMarksAway();
+    void statusCountsTheSheetOnShow();
+    void titleNamesTheFileOnShow_data();
+    void titleNamesTheFileOnShow();
+    void failedOpenLeavesTheWindow_data();
+    void failedOpenLeavesTheWindow();
+    void aboutWindow();
+    void perContactFolderStartsWhereTheUserChoseLast();
+    void toolbarCaptionRelabelsTheButton_data();
+    void toolbarCaptionRelabelsTheButton();
 
 private:
     QTemporaryDir mFiles;
@@ -270,6 +311,268 @@ void tst_WindowScenarios::closingTakesTheMarksAway()
         QVERIFY(!anyMark(first));
         for (int r = 0; r < first.ListCount(); ++r)
             QVERIFY(!first.isHitRow(r));
+    });
+}
+
+// --- The status text counts the assignments of the sheet on show ----------------------------
+
+void tst_WindowScenarios::statusCountsTheSheetOnShow()
+{
+    run([&] {
+        Program program;
+        program.openByMenu({ sheetsWorkbook(mFiles.path()) });
+        QCOMPARE(program.tabCaptions(),
+            (QStringList {
+                QStringLiteral("Kunden"), QStringLiteral("Lieferanten"), QStringLiteral("Leer") }));
+        program.clickTab(1);
+        QCOMPARE(program.pageOnShow(), 1);
+        QCOMPARE(program.statusText(), assignedText(0, 2));
+        program.clickTab(2);
+        QCOMPARE(program.pageOnShow(), 2);
+        QCOMPARE(program.statusText(), assignedText(0, program.grid().ColumnCount()));
+        program.clickTab(0);
+        QCOMPARE(program.statusText(), assignedText(3, 3));
+        // An undone assignment counts on its own sheet.
+        program.undoByKey();
+        QCOMPARE(program.statusText(), assignedText(2, 3));
+        program.clickTab(1);
+        QCOMPARE(program.statusText(), assignedText(0, 2));
+        program.clickTab(0);
+        QCOMPARE(program.statusText(), assignedText(2, 3));
+    });
+}
+
+// --- The title names the file on show, by every road -------------------------------------
+
+void tst_WindowScenarios::titleNamesTheFileOnShow_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : { "csv", "vcf", "xlsx" }) {
+        for (const char* road : { "menu", "tool", "command-line", "handed-over" })
+            QTest::addRow("%s-%s", road, kind) << road << kind;
+    }
+    QTest::addRow("open-recent-xlsx") << "recent"
+                                      << "xlsx";
+}
+
+void tst_WindowScenarios::titleNamesTheFileOnShow()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, kind);
+    run([&] {
+        const QString folder = mFiles.path();
+        const QString file = kind == QLatin1String("csv") ? peopleCsv(folder)
+            : kind == QLatin1String("vcf")                ? peoplevCard(folder)
+                                                          : sheetsWorkbook(folder);
+        const QString other = peopleCsv(folder, QStringLiteral("other.csv"));
+
+        std::unique_ptr<Program> program;
+        if (road == QLatin1String("command-line")) {
+            program = std::make_unique<Program>(QStringList { file });
+        } else {
+            program = std::make_unique<Program>();
+            if (road == QLatin1String("recent")) {
+                program->openByMenu({ file });
+                QCOMPARE(program->recentCaptions().size(), 1);
+            }
+            // Another file on show first: the title must change to name this one.
+            program->openByMenu({ other });
+            QCOMPARE(program->window().windowTitle(), QStringLiteral("other.csv"));
+            if (road == QLatin1String("menu"))
+                program->openByMenu({ file });
+            else if (road == QLatin1String("tool"))
+                program->openByTool({ file });
+            else if (road == QLatin1String("handed-over"))
+                program->handOver(file);
+            else
+                program->openRecent(0);
+        }
+        QCOMPARE(program->ui().messages(), QStringList());
+        QVERIFY(program->rowCount() > 0);
+        QCOMPARE(program->window().windowTitle(), QFileInfo(file).fileName());
+    });
+}
+
+// --- A failed open leaves the window as it was ---------------------------------------------
+
+void tst_WindowScenarios::failedOpenLeavesTheWindow_data()
+{
+    QTest::addColumn<QString>("onShow"); // "", "csv" or "xlsx"
+    QTest::addColumn<QString>("road");
+    for (const char* onShow : { "", "csv", "xlsx" })
+        for (const char* road : { "menu", "handed-over" })
+            QTest::addRow("%s-%s", *onShow ? onShow : "nothing", road) << onShow << road;
+    QTest::addRow("command-line") << ""
+                                  << "command-line";
+}
+
+void tst_WindowScenarios::failedOpenLeavesTheWindow()
+{
+    QFETCH(QString, onShow);
+    QFETCH(QString, road);
+    run([&] {
+        const QString folder = mFiles.path();
+        const QString broken = binaryvCard(folder);
+        std::unique_ptr<Program> program = std::make_unique<Program>(
+            road == QLatin1String("command-line") ? QStringList { broken } : QStringList());
+        if (onShow == QLatin1String("csv"))
+            program->openByMenu({ peopleCsv(folder) });
+        else if (onShow == QLatin1String("xlsx"))
+            program->openByMenu({ sheetsWorkbook(folder) });
+        const QString title = program->window().windowTitle();
+        const QString status = program->statusText();
+        const QList<QStringList> rows = allRows(*program);
+        const QStringList headings = program->headings();
+        const QStringList tabs = program->tabCaptions();
+        const bool undo = program->isEnabled(QStringLiteral("EditUndo"));
+        const int messages
+            = road == QLatin1String("command-line") ? 0 : program->ui().messages().size();
+
+        if (road == QLatin1String("menu"))
+            program->openByMenu({ broken });
+        else if (road == QLatin1String("handed-over"))
+            program->handOver(broken);
+
+        // The user is told why, with the file's name.
+        const QStringList told = program->ui().messages().mid(messages);
+        QVERIFY(!told.isEmpty());
+        for (const QString& message : told)
+            QVERIFY2(message.contains(QStringLiteral("binaer.vcf")), qPrintable(message));
+        QCOMPARE(program->window().windowTitle(),
+            road == QLatin1String("command-line") ? Language::kAppName() : title);
+        QCOMPARE(allRows(*program), rows);
+        QCOMPARE(program->headings(), headings);
+        QCOMPARE(program->tabCaptions(), tabs);
+        QCOMPARE(program->statusText(), status);
+        QCOMPARE(program->isEnabled(QStringLiteral("EditUndo")), undo);
+    });
+}
+
+// --- About -------------------------------------------------------------------------------------
+
+void tst_WindowScenarios::aboutWindow()
+{
+    run([&] {
+        Program program;
+        program.choose(QStringLiteral("AboutItem"));
+        QPointer<winAbout> about = Scenario::aboutWindow();
+        QVERIFY(about);
+        QVERIFY(QTest::qWaitForWindowExposed(about));
+
+        // The main window's own, and with nothing but a close box: its size is fixed. Of the
+        // dialog kind, as the desktop keeps only those with their owner (transient for it)
+        // and gives them no minimise or maximise button.
+        QVERIFY(about->windowHandle());
+        QCOMPARE(about->windowType(), Qt::Dialog);
+        QVERIFY(!about->isModal());
+        QCOMPARE(about->windowHandle()->transientParent(), program.window().windowHandle());
+        const Qt::WindowFlags flags = about->windowHandle()->flags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(about->minimumSize(), about->maximumSize());
+
+        // "Version:" is followed by the version, not by the word again.
+        QCOMPARE(about->StaticText2()->text(), QStringLiteral("Version:"));
+        QVERIFY2(!about->txtAppVersion()->text().contains(
+                     QStringLiteral("version"), Qt::CaseInsensitive),
+            qPrintable(about->txtAppVersion()->text()));
+        QVERIFY(about->txtAppVersion()->text().contains(QStringLiteral("4.1.1")));
+
+        // The lines declared alike are set alike, and each fits its place: the date line's
+        // wrapped text ends above the bug-report request.
+        const QLabel* lines[] = { about->txtAppVersion1(), about->txtAppInfo(),
+            about->txtAppVersion(), about->StaticText1(), about->StaticText2() };
+        for (const QLabel* line : lines) {
+            QCOMPARE(QFontInfo(line->font()).pixelSize(),
+                QFontInfo(about->StaticText2()->font()).pixelSize());
+            const QRect needed = line->fontMetrics().boundingRect(QRect(0, 0, line->width(), 1000),
+                int(line->alignment()) | Qt::TextWordWrap, line->text());
+            QVERIFY2(needed.height() <= line->height(), qPrintable(line->objectName()));
+        }
+        // The copyright is drawn clear of the link above it, whose box overlaps its label.
+        const QLabel* info = about->txtAppInfo();
+        const QRect infoText = info->fontMetrics().boundingRect(
+            info->geometry(), int(info->alignment()) | Qt::TextWordWrap, info->text());
+        QVERIFY(infoText.top() > about->txtUrl()->geometry().bottom());
+        const QLabel* date = about->txtAppVersion1();
+        const QRect dateText = date->fontMetrics().boundingRect(
+            QRect(0, 0, date->width(), 1000), Qt::AlignRight | Qt::TextWordWrap, date->text());
+        QVERIFY(date->y() + dateText.height() <= about->StaticText3()->y());
+
+        // Escape closes it.
+        program.activate(*about);
+        program.key(Qt::Key_Escape);
+        QTRY_VERIFY(about.isNull());
+        QVERIFY(program.windowIsOpen());
+    });
+}
+
+// --- The per-contact folder dialog starts where the user chose last -------------------------
+
+void tst_WindowScenarios::perContactFolderStartsWhereTheUserChoseLast()
+{
+    run([&] {
+        const QDir folder(mFiles.path());
+        for (const char* name : { "a", "b", "c" })
+            QVERIFY(folder.mkpath(QLatin1String(name)));
+        Program program;
+        auto startOfLastFolderDialog = [&program] {
+            for (auto it = program.ui().calls.crbegin(); it != program.ui().calls.crend(); ++it)
+                if (it->kind == QLatin1String("folder"))
+                    return it->detail.section(QLatin1Char('|'), 2);
+            return QString();
+        };
+
+        // Where the file was opened from.
+        program.openByMenu({ peopleCsv(folder.path()) });
+        program.exportvCards(QStringLiteral("3.0"), false, folder.filePath(QStringLiteral("a")));
+        QCOMPARE(startOfLastFolderDialog(), folder.path());
+        QCOMPARE(QDir(folder.filePath(QStringLiteral("a")))
+                     .entryList({ QStringLiteral("*.vcf") }, QDir::Files)
+                     .size(),
+            2);
+
+        // Where the single file was saved.
+        program.exportvCards(
+            QStringLiteral("3.0"), true, folder.filePath(QStringLiteral("b/all.vcf")));
+        program.exportvCards(QStringLiteral("3.0"), false, folder.filePath(QStringLiteral("c")));
+        QCOMPARE(startOfLastFolderDialog(), folder.filePath(QStringLiteral("b")));
+
+        // Where the last folder was chosen.
+        program.exportvCards(QStringLiteral("3.0"), false, folder.filePath(QStringLiteral("a")));
+        QCOMPARE(startOfLastFolderDialog(), folder.filePath(QStringLiteral("c")));
+    });
+}
+
+// --- The main toolbar's buttons take a new caption ----------------------------------------
+
+void tst_WindowScenarios::toolbarCaptionRelabelsTheButton_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : { "TI_open", "TI_ImportConfig", "TI_addField", "TI_SearchAndReplace",
+             "TI_ExportTovCard", "TI_ExportToOutlook", "TI_ExportToExcel" })
+        QTest::addRow("%s", name) << name;
+}
+
+void tst_WindowScenarios::toolbarCaptionRelabelsTheButton()
+{
+    QFETCH(QString, name);
+    run([&] {
+        Program program;
+        Toolbar1& bar = *program.window().TB1();
+        const QString caption = QStringLiteral("Relabelled");
+        ToolbarExtension::SetCaption(&bar, name.toLower(), caption);
+        QAction* item = ToolbarExtension::getButtonForName(&bar, name);
+        QVERIFY(item);
+        auto* button = qobject_cast<QToolButton*>(bar.widgetForAction(item));
+        QVERIFY(button);
+        QCOMPARE(button->text(), caption);
+        QCOMPARE(item->text(), caption);
+        // The other buttons keep theirs.
+        for (QAction* other : bar.actions())
+            if (other != item && !other->isSeparator())
+                QVERIFY(other->iconText() != caption);
     });
 }
 

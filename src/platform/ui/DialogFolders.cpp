@@ -17,10 +17,14 @@ QString& lastFolder()
 
 QString startFolder()
 {
+    const QString last = lastChoice();
+    return last.isEmpty() ? QDir::homePath() : last;
+}
+
+QString lastChoice()
+{
     const QString& last = lastFolder();
-    if (!last.isEmpty() && QFileInfo(last).isDir())
-        return last;
-    return QDir::homePath();
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : QString();
 }
 
 void rememberChoice(const QString& path, bool isFolder)

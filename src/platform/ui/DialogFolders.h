@@ -9,6 +9,8 @@ namespace DialogFolders
 {
 
 QString startFolder();
+// The folder of the last choice while it still exists; empty before any choice.
+QString lastChoice();
 // Notes the folder of a chosen file, or a chosen folder itself; an empty path is ignored.
 void rememberChoice(const QString& path, bool isFolder);
 // Forgets the last choice (tests).

@@ -1,5 +1,7 @@
 #include "ScriptedUiServices.h"
 
+#include "platform/ui/DialogFolders.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
@@ -76,14 +78,20 @@ QStringList ScriptedUiServices::chooseFilesToOpen(
     const QString& title, const QString& nameFilter, bool)
 {
     calls.append({ QStringLiteral("open"), title, nameFilter });
-    return takeFront(openAnswers);
+    const QStringList chosen = takeFront(openAnswers);
+    // As the program's own dialogs do, the next one starts where this choice was made.
+    if (!chosen.isEmpty())
+        DialogFolders::rememberChoice(chosen.first(), false);
+    return chosen;
 }
 
 QString ScriptedUiServices::chooseSaveFile(
     const QString& title, const QString& suggestedName, const QString& nameFilter)
 {
     calls.append({ QStringLiteral("save"), title, suggestedName + QLatin1Char('|') + nameFilter });
-    return takeFront(saveAnswers);
+    const QString chosen = takeFront(saveAnswers);
+    DialogFolders::rememberChoice(chosen, false);
+    return chosen;
 }
 
 QString ScriptedUiServices::chooseFolder(const QString& title, const QString& prompt,
@@ -91,7 +99,9 @@ QString ScriptedUiServices::chooseFolder(const QString& title, const QString& pr
 {
     calls.append({ QStringLiteral("folder"), title,
         QStringList { prompt, acceptCaption, startFolder }.join(QLatin1Char('|')) });
-    return takeFront(folderAnswers);
+    const QString chosen = takeFront(folderAnswers);
+    DialogFolders::rememberChoice(chosen, true);
+    return chosen;
 }
 
 bool ScriptedUiServices::openUrl(const QUrl& url)
