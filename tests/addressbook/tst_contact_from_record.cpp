@@ -328,6 +328,13 @@ void TestContactFromRecord::picture()
     filled.photoBinaryString = QByteArray("kept");
     filled.initWithCNContact(r, eCNKeys::allWithImage);
     QCOMPARE(filled.photoBinaryString, hasPhoto ? std::optional(photo) : QByteArray("kept"));
+
+    // A picture file saved by another reader wins: nothing is read from the record.
+    Contact withFile;
+    withFile.setPhotoFolderItem(QStringLiteral("/tmp/saved-by-another-reader.jpg"));
+    withFile.initWithCNContact(r, eCNKeys::allWithImage);
+    QCOMPARE(withFile.photoBinaryString, std::optional<QByteArray>());
+    QCOMPARE(withFile.photoFolderItem(), QStringLiteral("/tmp/saved-by-another-reader.jpg"));
 }
 
 void TestContactFromRecord::namesAndNoteStoredEvenWhenEmpty()
@@ -434,15 +441,13 @@ void TestContactFromRecord::birthday_data()
     QTest::addColumn<qint64>("month");
     QTest::addColumn<qint64>("year");
     QTest::addColumn<QString>("text");
-    const QDate date(1990, 3, 5);
     QTest::addRow("no year, day first") << "de_DE" << qint64(5) << qint64(3) << kUnset << "5.3";
     QTest::addRow("no year, month first") << "en_US" << qint64(5) << qint64(3) << kUnset << "3.5";
-    QTest::addRow("with year, German")
-        << "de_DE" << qint64(5) << qint64(3) << qint64(1990)
-        << QLocale(QStringLiteral("de_DE")).toString(date, QLocale::LongFormat);
+    // Written out, not made with the call the code makes: a wrong format or date must show.
+    QTest::addRow("with year, German") << "de_DE" << qint64(5) << qint64(3) << qint64(1990)
+                                       << QString::fromUtf8("Montag, 5. März 1990");
     QTest::addRow("with year, US")
-        << "en_US" << qint64(5) << qint64(3) << qint64(1990)
-        << QLocale(QStringLiteral("en_US")).toString(date, QLocale::LongFormat);
+        << "en_US" << qint64(5) << qint64(3) << qint64(1990) << "Monday, March 5, 1990";
     QTest::addRow("no part set") << "de_DE" << kUnset << kUnset << kUnset
                                  << "9223372036854775807.9223372036854775807";
     QTest::addRow("year with unset day") << "de_DE" << kUnset << qint64(3) << qint64(1990) << "";

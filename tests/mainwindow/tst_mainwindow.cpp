@@ -322,6 +322,9 @@ void TestMainWindow::closingATabRenumbersThePages()
     QPointer<winMainLB_Data> page1Grid = window.LB_Data(1);
     QPointer<winMainLB_Data> page2Grid = window.LB_Data(2);
     QPointer<winMainLB_Headers> page2List = window.LB_Headers(2);
+    // The only rows are on the page that goes.
+    page1Grid->AddRow(QStringList { QStringLiteral("x") });
+    QVERIFY(window.isDataLoaded());
     window.CTP()->removeTab(1);
     QCOMPARE(window.PagePanel1()->PageCount(), 2);
     QVERIFY(page1Grid.isNull());
@@ -331,7 +334,10 @@ void TestMainWindow::closingATabRenumbersThePages()
     QVERIFY_THROWS_EXCEPTION(OutOfBoundsException, window.LB_Data(2));
     window.CTP()->setValue(1);
     QCOMPARE(window.getLBData(), page2Grid.data());
-    QVERIFY(!window.isDataLoaded() || page2Grid->ListCount() > 0);
+    // The rows went with their page; rows on a page that stays count.
+    QVERIFY(!window.isDataLoaded());
+    page2Grid->AddRow(QStringList { QStringLiteral("y") });
+    QVERIFY(window.isDataLoaded());
 }
 
 void TestMainWindow::resetWindowKeepsWhatIsNotThePages()
