@@ -400,22 +400,30 @@ void tst_WindowScenarios::failedOpenLeavesTheWindow_data()
 {
     QTest::addColumn<QString>("onShow"); // "", "csv" or "xlsx"
     QTest::addColumn<QString>("road");
-    for (const char* onShow : { "", "csv", "xlsx" })
+    QTest::addColumn<QString>("broken"); // a binary vCard file, or a CSV file that went
+    for (const char* onShow : { "", "csv", "xlsx" }) {
+        const char* shown = *onShow ? onShow : "nothing";
         for (const char* road : { "menu", "handed-over" })
-            QTest::addRow("%s-%s", *onShow ? onShow : "nothing", road) << onShow << road;
-    QTest::addRow("command-line") << ""
-                                  << "command-line";
+            QTest::addRow("binary-vcf-over-%s-%s", shown, road) << onShow << road << "binaer.vcf";
+        QTest::addRow("missing-csv-over-%s-menu", shown) << onShow << "menu"
+                                                         << "gone.csv";
+    }
+    QTest::addRow("binary-vcf-command-line") << ""
+                                             << "command-line"
+                                             << "binaer.vcf";
 }
 
 void tst_WindowScenarios::failedOpenLeavesTheWindow()
 {
     QFETCH(QString, onShow);
     QFETCH(QString, road);
+    QFETCH(QString, broken);
     run([&] {
         const QString folder = mFiles.path();
-        const QString broken = binaryvCard(folder);
+        const QString file = broken == QLatin1String("binaer.vcf") ? binaryvCard(folder)
+                                                                   : QDir(folder).filePath(broken);
         std::unique_ptr<Program> program = std::make_unique<Program>(
-            road == QLatin1String("command-line") ? QStringList { broken } : QStringList());
+            road == QLatin1String("command-line") ? QStringList { file } : QStringList());
         if (onShow == QLatin1String("csv"))
             program->openByMenu({ peopleCsv(folder) });
         else if (onShow == QLatin1String("xlsx"))
@@ -430,15 +438,15 @@ void tst_WindowScenarios::failedOpenLeavesTheWindow()
             = road == QLatin1String("command-line") ? 0 : program->ui().messages().size();
 
         if (road == QLatin1String("menu"))
-            program->openByMenu({ broken });
+            program->openByMenu({ file });
         else if (road == QLatin1String("handed-over"))
-            program->handOver(broken);
+            program->handOver(file);
 
         // The user is told why, with the file's name.
         const QStringList told = program->ui().messages().mid(messages);
         QVERIFY(!told.isEmpty());
         for (const QString& message : told)
-            QVERIFY2(message.contains(QStringLiteral("binaer.vcf")), qPrintable(message));
+            QVERIFY2(message.contains(broken), qPrintable(message));
         QCOMPARE(program->window().windowTitle(),
             road == QLatin1String("command-line") ? Language::kAppName() : title);
         QCOMPARE(allRows(*program), rows);
