@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
-#include <unistd.h>
 
 namespace FileCommit
 {
@@ -13,6 +12,8 @@ namespace
 {
 
 constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
+constexpr QFileDevice::Permissions kWriteBits
+    = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
 
 } // namespace
 
@@ -49,9 +50,7 @@ QString refusalReason(const QString& path)
         return {};
     if (!info.isFile())
         return qt_error_string(info.isDir() ? EISDIR : EINVAL);
-    constexpr QFileDevice::Permissions kWrite
-        = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    if (!info.isWritable() || !(info.permissions() & kWrite))
+    if (!info.isWritable() || !(info.permissions() & kWriteBits))
         return qt_error_string(EACCES);
     return {};
 }
@@ -63,9 +62,9 @@ QString folderRefusalReason(const QString& path)
         return qt_error_string(ENOENT);
     if (!folder.isDir())
         return qt_error_string(ENOTDIR);
-    // The system decides here: a new file needs the right to write into the folder.
-    if (::access(QFile::encodeName(folder.absoluteFilePath()).constData(), W_OK | X_OK) != 0)
-        return qt_error_string(errno);
+    // As for files: a folder made read-only takes no new file, not even the administrator's.
+    if (!folder.isWritable() || !(folder.permissions() & kWriteBits))
+        return qt_error_string(EACCES);
     return {};
 }
 

@@ -27,8 +27,8 @@ QString writeTarget(const QString& path);
 // rights: the administrator may write anything, yet a file made read-only is left alone.
 QString refusalReason(const QString& path);
 
-// Why no file can be made at path (its folder is missing, is no folder or takes no new files);
-// empty when one can.
+// Why no file can be made at path (its folder is missing, is no folder or is read-only, by
+// its permission bits as for files); empty when one can.
 QString folderRefusalReason(const QString& path);
 
 struct Result {
