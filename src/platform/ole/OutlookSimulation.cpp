@@ -1,5 +1,7 @@
 #include "OutlookSimulation.h"
 
+#include <algorithm>
+
 #include "platform/base/Exceptions.h"
 #include "platform/ole/Dispatch.h"
 #include "platform/ole/SimulatedObject.h"
@@ -141,9 +143,7 @@ OutlookStore& OutlookSimulation::store()
 void OutlookSimulation::load()
 {
     const Busy busy(*this);
-    OutlookStore read = mFile->read();
-    mOnDisk = read;
-    mStore = std::move(read);
+    mStore = mFile->read();
     mChanges.clear();
     mRenamed.clear();
 }
@@ -161,7 +161,6 @@ void OutlookSimulation::refresh()
         return;
     const Busy busy(*this);
     OutlookStore theirs = mFile->read();
-    mOnDisk = theirs;
     // What was saved here is in the merged store and still owed to the file, under the entry
     // IDs it has now.
     const QHash<QString, QString> renamed = mChanges.layOver(*mStore, theirs);
@@ -212,13 +211,14 @@ void OutlookSimulation::persist()
 {
     if (!mFile || !mStore || mChanges.isEmpty())
         return;
+    QElapsedTimer writing;
+    writing.start();
     try {
         const Busy busy(*this);
         const StoreFile::Lock lock(mFilePath);
         if (mFile->changedSinceKnown()) {
             // Another program wrote meanwhile: ours goes over theirs, not in place of it.
             OutlookStore theirs = mFile->read();
-            mOnDisk = theirs;
             const QHash<QString, QString> renamed = mChanges.layOver(*mStore, theirs);
             mChanges.rename(renamed);
             mRenamed.insert(renamed);
@@ -226,16 +226,15 @@ void OutlookSimulation::persist()
         }
         mFile->write(*mStore);
     } catch (const StoreException&) {
-        // Nothing of the failed write counts as saved: the store is again what its file holds,
-        // as far as it was read.
-        if (mOnDisk)
-            mStore = *mOnDisk;
+        // Nothing of the failed write counts as saved: the store is what its file holds, read
+        // afresh at the next use.
+        mStore.reset();
         mChanges.clear();
         mSinceWrite.start();
         throw;
     }
-    mOnDisk = *mStore;
     mChanges.clear();
+    mLastWriteMs = writing.elapsed();
     mSinceWrite.start();
 }
 
@@ -251,7 +250,11 @@ bool OutlookSimulation::writeIfDue()
         return true;
     if (!mFile)
         return true;
-    if (mSinceWrite.isValid() && mSinceWrite.elapsed() < mRunWriteIntervalMs)
+    // A store that takes long to write is written less often, so the writes stay a small part
+    // of the run however large the store grows.
+    constexpr qint64 kWritesShare = 8;
+    if (mSinceWrite.isValid()
+        && mSinceWrite.elapsed() < std::max(mRunWriteIntervalMs, kWritesShare * mLastWriteMs))
         return false;
     persist();
     return true;

@@ -80,11 +80,12 @@ public:
     std::shared_ptr<StoredCategory> addCategory(const QString& name);
     // Writes what was saved here since the file was last written: under the file's lock, over
     // the file as it is then, through a verified replace. StoreException when that fails; the
-    // store then holds again what its file holds.
+    // store then holds again what its file holds (it is read afresh at the next use).
     void persist();
 
     // A run of saves (one export): writes wait until the run ends, or are made every few
-    // seconds while it lasts. Runs nest.
+    // seconds while it lasts: every two, or eight times as long as the last write took, so
+    // that writing a large store takes a small part of the run. Runs nest.
     void beginRun();
     // Writes when the last write is a few seconds old. True when every save so far is in the
     // file. StoreException as persist().
@@ -144,14 +145,13 @@ private:
     std::optional<OutlookStore> mStore;
     QString mFilePath;
     std::unique_ptr<StoreFile> mFile;
-    // The store as its file holds it: what a failed write goes back to.
-    std::optional<OutlookStore> mOnDisk;
     StoreChanges mChanges;
     // Entry IDs given again when another program had given them first.
     QHash<QString, QString> mRenamed;
     bool mBusy = false;
     int mRunDepth = 0;
     qint64 mRunWriteIntervalMs = 2000;
+    qint64 mLastWriteMs = 0;
     QElapsedTimer mSinceWrite;
 
     QList<CallLogEntry> mLog;

@@ -699,6 +699,13 @@ std::shared_ptr<StoredContactItem> OutlookStore::find(const FindFilter& filter) 
     return nullptr;
 }
 
+void OutlookStore::prepareLookups(const QStringList& properties) const
+{
+    StoreIndex& where = index();
+    for (const QString& property : properties)
+        where.positionsWith(contacts, property, QString());
+}
+
 std::shared_ptr<StoredCategory> OutlookStore::addCategory(const QString& name)
 {
     qint64 highest = 0;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -95,6 +96,9 @@ public:
     std::shared_ptr<StoredContactItem> findByEntryId(const QString& entryId) const;
     // The first item in folder order the filter matches, or nullptr.
     std::shared_ptr<StoredContactItem> find(const FindFilter& filter) const;
+    // Makes the lookups by entry ID and by these properties now rather than at the first
+    // search (a large store: on the thread that read it, not while the window waits).
+    void prepareLookups(const QStringList& properties) const;
     // The next entry ID no item has, counted on from nextEntryNumber.
     QString takeFreeEntryId();
     // Adds a category with a new identifier; OLEException when the name is taken (case

@@ -72,6 +72,9 @@ OutlookStore StoreFile::read()
         ReadResult read;
         read.exists = true;
         read.store = OutlookStore::fromJson(bytes, &read.error);
+        // The program searches by first and last name: the lookups for that are made here.
+        if (read.store)
+            read.store->prepareLookups({ QStringLiteral("FirstName"), QStringLiteral("LastName") });
         return read;
     });
     if (!result.store)
