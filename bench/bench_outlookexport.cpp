@@ -9,6 +9,7 @@
 //
 // Beside each round: the longest time the event loop did not turn (a precise 5 ms timer notes
 // each of its turns; target below 100 ms) and what the export reported.
+#include "BenchBooks.h"
 #include "BenchData.h"
 #include "BenchHarness.h"
 #include "BenchWindow.h"
@@ -21,8 +22,6 @@
 #include "platform/ole/OutlookSimulation.h"
 #include "platform/ole/OutlookStore.h"
 #include "platform/ui/ScriptedUiServices.h"
-#include "platform/xl/Book.h"
-#include "platform/xl/Sheet.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -93,34 +92,7 @@ private:
 
 QString bookName(int rows)
 {
-    return QStringLiteral("outlook-people-%1.xlsx").arg(rows);
-}
-
-// Names, company, phones, e-mail, home address and notes, every row a person of its own.
-QString makeBook(int rows, const QString& dir)
-{
-    const QString path = benchdata::inputPath(dir, bookName(rows));
-    if (QFileInfo(path).size() > 0)
-        return {};
-    const QStringList headings { Language::kFirstName(), Language::kLastName(),
-        Language::kbusiness(), Language::kBusinessPhone(), Language::kMobile(),
-        Language::kBusinessEmail(), Language::kHomeStreet(), Language::kHomeCity(),
-        Language::kNotes() };
-    auto book = xl::Book::create(true);
-    xl::Sheet* sheet = book->addSheet(QStringLiteral("Contacts"));
-    for (int c = 0; c < headings.size(); ++c)
-        sheet->writeString(0, c, headings.at(c));
-    for (int i = 0; i < rows; ++i) {
-        const QString n = QString::number(i);
-        const QString cells[] = { QStringLiteral("J\u00f6rg") + n,
-            QStringLiteral("M\u00fcller") + n, QStringLiteral("Acme Stra\u00dfenbau"),
-            QStringLiteral("+49 30 1234") + n, QStringLiteral("+49 170 55") + n,
-            QStringLiteral("j%1@acme.example").arg(i), QStringLiteral("Hauptstra\u00dfe ") + n,
-            QStringLiteral("K\u00f6ln"), QStringLiteral("R\u00fcckruf nach 17 Uhr, bitte") };
-        for (int c = 0; c < int(std::size(cells)); ++c)
-            sheet->writeString(i + 1, c, cells[c]);
-    }
-    return book->save(path) ? QString() : book->errorMessage();
+    return benchdata::peopleName(rows, "xlsx");
 }
 
 QString storeName(int contacts)
@@ -235,7 +207,7 @@ int main(int argc, char** argv)
                     .sizes = { 5000 },
                     .prepare
                     = [](int rows, const QString& dir) { return exportCase(rows, dir, {}, rows); },
-                    .makeInput = makeBook,
+                    .makeInput = benchdata::makePeopleBook,
                     .rounds = 2,
                     .targetRate = 5000,
                 },
@@ -246,7 +218,7 @@ int main(int argc, char** argv)
                     .sizes = { 10000, 100000 },
                     .prepare
                     = [](int rows, const QString& dir) { return exportCase(rows, dir, {}, rows); },
-                    .makeInput = makeBook,
+                    .makeInput = benchdata::makePeopleBook,
                     .rounds = 1,
                 },
                 {
@@ -261,7 +233,7 @@ int main(int argc, char** argv)
                         },
                     .makeInput =
                         [](int contacts, const QString& dir) {
-                            const QString book = makeBook(6, dir);
+                            const QString book = benchdata::makePeopleBook(6, dir);
                             return book.isEmpty() ? makeStore(contacts, dir) : book;
                         },
                     .rounds = 1,

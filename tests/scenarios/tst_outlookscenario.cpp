@@ -262,6 +262,27 @@ QString peopleCsv(const QString& folder)
         "Cleo,Dahl,555-0103\r\n");
 }
 
+// A store (holding json, when given, before the program starts) and the program started on it,
+// with the three people of peopleCsv opened by File > Open.
+struct PeopleOpened {
+    explicit PeopleOpened(const QByteArray& json = {})
+        : program(startedOn(store, json))
+    {
+        program.openByMenu({ peopleCsv(files.path()) });
+    }
+
+    static Program startedOn(const StoreFile& store, const QByteArray& json)
+    {
+        if (!json.isEmpty())
+            store.write(json);
+        return Program();
+    }
+
+    StoreFile store;
+    QTemporaryDir files;
+    Program program;
+};
+
 QString text(const QJsonObject& item, const char* property)
 {
     return item.value(QLatin1String(property)).toString();
@@ -341,10 +362,8 @@ private slots:
 void tst_OutlookScenario::exportsTheOpenedCsvIntoTheStore()
 {
     run([] {
-        const StoreFile store;
-        QTemporaryDir files;
-        Program program;
-        program.openByMenu({ peopleCsv(files.path()) });
+        PeopleOpened opened;
+        auto& [store, files, program] = opened;
         require(program.rowCount() == 3, QStringLiteral("the CSV did not open"));
         auto modal = std::make_shared<bool>(false);
         QPointer<winOutlookExportSettings> shown;
@@ -380,10 +399,8 @@ void tst_OutlookScenario::exportsTheOpenedCsvIntoTheStore()
 void tst_OutlookScenario::createdCategoryFilesEveryItem()
 {
     run([] {
-        const StoreFile store;
-        QTemporaryDir files;
-        Program program;
-        program.openByMenu({ peopleCsv(files.path()) });
+        PeopleOpened opened;
+        auto& [store, files, program] = opened;
         answerSettings(program, [](winOutlookExportSettings& settings) {
             cPopupWithAddElement* popup = settings.PU_OutlookCategories();
             popup->setListIndex(popup->ListCount() - 1);
@@ -410,10 +427,8 @@ void tst_OutlookScenario::createdCategoryFilesEveryItem()
 void tst_OutlookScenario::cancelLeavesTheStoreAloneAndTheNextRequestStartsAfresh()
 {
     run([] {
-        const StoreFile store;
-        QTemporaryDir files;
-        Program program;
-        program.openByMenu({ peopleCsv(files.path()) });
+        PeopleOpened opened;
+        auto& [store, files, program] = opened;
         const QString before = program.statusText();
         answerSettings(program, [](winOutlookExportSettings& settings) {
             settings.RB_SelectedRecordsOnly()->click();
@@ -444,10 +459,8 @@ void tst_OutlookScenario::cancelLeavesTheStoreAloneAndTheNextRequestStartsAfresh
 void tst_OutlookScenario::selectedRecordsOnly()
 {
     run([] {
-        const StoreFile store;
-        QTemporaryDir files;
-        Program program;
-        program.openByMenu({ peopleCsv(files.path()) });
+        PeopleOpened opened;
+        auto& [store, files, program] = opened;
         bool choosable = true;
         answerSettings(program, [&choosable](winOutlookExportSettings& settings) {
             require(settings.RB_SelectedRecordsOnly()->text() == u"selected records only (0)",
@@ -479,10 +492,8 @@ void tst_OutlookScenario::selectedRecordsOnly()
 void tst_OutlookScenario::escapeHeldStopsBeforeTheFirstRow()
 {
     run([] {
-        const StoreFile store;
-        QTemporaryDir files;
-        Program program;
-        program.openByMenu({ peopleCsv(files.path()) });
+        PeopleOpened opened;
+        auto& [store, files, program] = opened;
         answerSettings(program, [&program](winOutlookExportSettings& settings) {
             settings.PB_OK()->click();
             program.ui().escape = true;
@@ -611,11 +622,8 @@ void tst_OutlookScenario::fullDiskKeepsTheStore()
 void tst_OutlookScenario::twoProgramsKeepEachOthersContacts()
 {
     run([] {
-        const StoreFile store;
-        store.write(storeWith(1));
-        QTemporaryDir files;
-        Program program;
-        program.openByMenu({ peopleCsv(files.path()) });
+        PeopleOpened opened(storeWith(1));
+        auto& [store, files, program] = opened;
         exportWithOk(program);
         QCOMPARE(store.contacts().size(), 4);
 
@@ -680,11 +688,8 @@ void tst_OutlookScenario::runsOfTwoProgramsGiveUniqueEntryIds()
 void tst_OutlookScenario::lockOfAnotherProgramIsWaitedFor()
 {
     run([] {
-        const StoreFile store;
-        store.write(storeWith(2));
-        QTemporaryDir files;
-        Program program;
-        program.openByMenu({ peopleCsv(files.path()) });
+        PeopleOpened opened(storeWith(2));
+        auto& [store, files, program] = opened;
         const QString ready = QDir(files.path()).filePath(QStringLiteral("locked"));
         SecondProgram other(
             { store.path(), QStringLiteral("lock"), QStringLiteral("1500"), ready });
@@ -889,11 +894,9 @@ void tst_OutlookScenario::typedNameOfAnExistingCategoryChoosesIt()
 {
     QFETCH(QString, typed);
     run([&] {
-        const StoreFile store;
-        store.write(storeWith(0, { QStringLiteral("Business"), QStringLiteral("Friends") }));
-        QTemporaryDir files;
-        Program program;
-        program.openByMenu({ peopleCsv(files.path()) });
+        PeopleOpened opened(
+            storeWith(0, { QStringLiteral("Business"), QStringLiteral("Friends") }));
+        auto& [store, files, program] = opened;
         answerSettings(program, [&typed](winOutlookExportSettings& settings) {
             cPopupWithAddElement* popup = settings.PU_OutlookCategories();
             popup->setListIndex(popup->ListCount() - 1);
@@ -915,11 +918,9 @@ void tst_OutlookScenario::typedNameOfAnExistingCategoryChoosesIt()
 void tst_OutlookScenario::categoryListOpensUnderItsPopup()
 {
     run([] {
-        const StoreFile store;
-        store.write(storeWith(0, { QStringLiteral("Business"), QStringLiteral("Friends") }));
-        QTemporaryDir files;
-        Program program;
-        program.openByMenu({ peopleCsv(files.path()) });
+        PeopleOpened opened(
+            storeWith(0, { QStringLiteral("Business"), QStringLiteral("Friends") }));
+        auto& [store, files, program] = opened;
         program.window().move(300, 200);
         QRect list;
         QRect popupOnScreen;
@@ -955,10 +956,8 @@ void tst_OutlookScenario::categoryListOpensUnderItsPopup()
 void tst_OutlookScenario::longExportShowsItsProgress()
 {
     run([] {
-        const StoreFile store;
-        QTemporaryDir files;
-        Program program;
-        program.openByMenu({ peopleCsv(files.path()) });
+        PeopleOpened opened;
+        auto& [store, files, program] = opened;
         QStringList shown;
         int firstAsk = 0;
         answerSettings(program, [&](winOutlookExportSettings& settings) {

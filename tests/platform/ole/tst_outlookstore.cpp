@@ -92,6 +92,17 @@ QStringList firstNamesIn(const QString& path)
     return names;
 }
 
+// The first item the filter matches, walking the folder from its start.
+std::shared_ptr<ole::StoredContactItem> firstMatchWalking(
+    const OutlookStore& store, const ole::FindFilter& filter)
+{
+    for (const auto& item : store.contacts) {
+        if (filter.matches(*item))
+            return item;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestOutlookStore : public QObject
@@ -310,26 +321,12 @@ void TestOutlookStore::findGivesTheFirstMatchInFolderOrder()
         store.save(item);
     }
     const ole::FindFilter search(filter);
-    std::shared_ptr<ole::StoredContactItem> walked;
-    for (const auto& item : store.contacts) {
-        if (search.matches(*item)) {
-            walked = item;
-            break;
-        }
-    }
-    QCOMPARE(store.find(search), walked);
+    QCOMPARE(store.find(search), firstMatchWalking(store, search));
     // And again after an item changed its name in a save.
     auto renamed = store.contacts.at(1)->clone();
     renamed->set(QStringLiteral("FirstName"), Value(QStringLiteral("Hanna")));
     store.save(renamed);
-    walked.reset();
-    for (const auto& item : store.contacts) {
-        if (search.matches(*item)) {
-            walked = item;
-            break;
-        }
-    }
-    QCOMPARE(store.find(search), walked);
+    QCOMPARE(store.find(search), firstMatchWalking(store, search));
 }
 
 // An item changed and let go without "Save" leaves the store as it was, as Outlook drops the
