@@ -191,14 +191,18 @@ void waitForFile(const QString& path)
     require(QFile::exists(path), QStringLiteral("%1 did not come").arg(path));
 }
 
-// Counts the files moved into place under a name in a folder, as a save replaces them.
+// Counts the files moved into place under a name in a folder, as a save replaces them. The
+// system folds an event into the one before it when both are alike (a name moved to twice in a
+// row, unread meanwhile): the temporary files made and moved away between them keep each move
+// an event of its own.
 class Replacements
 {
 public:
     explicit Replacements(const QString& folder)
         : mFd(inotify_init1(IN_NONBLOCK))
     {
-        inotify_add_watch(mFd, QFile::encodeName(folder).constData(), IN_MOVED_TO);
+        inotify_add_watch(
+            mFd, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE);
     }
     ~Replacements() { ::close(mFd); }
     Replacements(const Replacements&) = delete;
@@ -210,7 +214,7 @@ public:
         for (ssize_t n; (n = ::read(mFd, buffer, sizeof buffer)) > 0;) {
             for (ssize_t at = 0; at < n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0)
+                if ((event->mask & IN_MOVED_TO) && event->len > 0)
                     mNames.append(QString::fromUtf8(event->name));
                 at += ssize_t(sizeof(inotify_event)) + event->len;
             }
@@ -645,11 +649,11 @@ void tst_OutlookScenario::twoProgramsKeepEachOthersContacts()
         program.openByMenu({ writeFile(files.path(), QStringLiteral("more.csv"),
             "first name,last name\r\nDora,Ek\r\nEmil,Fors\r\n") });
         exportWithOk(program);
-        QCOMPARE(program.statusText(), reported(2, 0));
         QCOMPARE(store.firstNames(),
             (QStringList { "Person1", "Anna", "Ben", "Cleo", "Helper1", "Helper2", "Helper3",
                 "Helper4", "Helper5", "ByHand", "Dora", "Emil" }));
         QVERIFY(store.entryIdsAreUnique());
+        QCOMPARE(program.statusText(), reported(2, 0));
     });
 }
 
