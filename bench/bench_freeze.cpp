@@ -11,6 +11,7 @@
 //
 // After the cases, one line per case: gap, peak, file size, targets and whether they were met.
 #include "../tests/platform/net/LoopbackServer.h"
+#include "BenchBooks.h"
 #include "BenchData.h"
 #include "BenchHarness.h"
 #include "BenchWindow.h"
@@ -184,56 +185,9 @@ QString makeWideCsv(int columns, const QString& dir)
     });
 }
 
-const QStringList& peopleHeadings()
-{
-    static const QStringList headings { Language::kFirstName(), Language::kLastName(),
-        Language::kbusiness(), Language::kBusinessPhone(), Language::kMobile(),
-        Language::kBusinessEmail(), Language::kHomeStreet(), Language::kHomeCity(),
-        Language::kNotes() };
-    return headings;
-}
-
-QStringList personRow(int i)
-{
-    const QString n = QString::number(i);
-    return { QStringLiteral("J\u00f6rg") + n, QStringLiteral("M\u00fcller") + n,
-        QStringLiteral("Acme Stra\u00dfenbau"), QStringLiteral("+49 30 1234") + n,
-        QStringLiteral("+49 170 55") + n, QStringLiteral("j%1@acme.example").arg(i),
-        QStringLiteral("Hauptstra\u00dfe ") + n, QStringLiteral("K\u00f6ln"),
-        QStringLiteral("R\u00fcckruf nach 17 Uhr, bitte") };
-}
-
-QString peopleName(int rows, const char* extension)
-{
-    return QStringLiteral("people-%1.%2").arg(rows).arg(QLatin1String(extension));
-}
-
-QString makePeopleBook(int rows, const QString& dir)
-{
-    const QString target = path(dir, peopleName(rows, "xlsx"));
-    if (QFileInfo(target).size() > 0)
-        return {};
-    auto book = xl::Book::create(true);
-    xl::Sheet* sheet = book->addSheet(QStringLiteral("Contacts"));
-    for (int c = 0; c < peopleHeadings().size(); ++c)
-        sheet->writeString(0, c, peopleHeadings().at(c));
-    for (int i = 0; i < rows; ++i) {
-        const QStringList cells = personRow(i);
-        for (int c = 0; c < cells.size(); ++c)
-            sheet->writeString(i + 1, c, cells.at(c));
-    }
-    return book->save(target) ? QString() : book->errorMessage();
-}
-
-QString makePeopleCsv(int rows, const QString& dir)
-{
-    return benchdata::makeOnce(path(dir, peopleName(rows, "csv")), [rows] {
-        QByteArray out = peopleHeadings().join(QLatin1Char(',')).toUtf8() + "\r\n";
-        for (int i = 0; i < rows; ++i)
-            out += personRow(i).join(QLatin1Char(',')).toUtf8() + "\r\n";
-        return out;
-    });
-}
+using benchdata::makePeopleBook;
+using benchdata::makePeopleCsv;
+using benchdata::peopleName;
 
 QString makePeoplevCard(int cards, const QString& dir)
 {

@@ -31,8 +31,9 @@ RECORDED = {
 }
 
 # The table: a line per figure a user meets, with what the figure must reach.
-#   key: Tolvane's case; rate: items/s it must reach at SIZE; times: ratio to the first
-#   comparison it must reach; peak_mb / peak_file: memory bounds; seconds: time bound.
+#   key: Tolvane's case; rate: items/s it must reach at SIZE (or the line's size); times: ratio
+#   to the first comparison it must reach; peak_mb / peak_file: memory bounds; seconds: time
+#   bound.
 LINES = [
     {"title": "vCard read, cards from a file", "key": "vcard-read", "rate": 150e3,
      "times": 4, "peak_file": 4},
@@ -51,6 +52,11 @@ LINES = [
      "times_of": "libxlsxwriter constant_memory"},
     {"title": "workbook to one vCard file, 100k rows", "key": "workbook-to-vcard",
      "seconds": 2.0},
+    {"title": "Outlook export, 5,000 rows, empty store", "key": "outlook-export-5k",
+     "size": 5000, "seconds": 1.0},
+    {"title": "Outlook export, 100k rows, empty store", "key": "outlook-export"},
+    {"title": "Outlook export, 6 rows, 300k-contact store", "key": "outlook-large-store",
+     "size": 300000},
 ]
 
 
@@ -148,10 +154,10 @@ def read_summary(path):
     with open(path, encoding="utf-8") as source:
         for line in source:
             f = line.rstrip("\n").split("\t")
-            if f[0] == "figure" and int(f[2]) == SIZE:
-                figures[f[1]] = {"first": float(f[3]), "best": float(f[4]),
-                                 "seconds": float(f[5]), "peak_mb": float(f[7]),
-                                 "peak_file": float(f[8])}
+            if f[0] == "figure":
+                figures[(f[1], int(f[2]))] = {"first": float(f[3]), "best": float(f[4]),
+                                              "seconds": float(f[5]), "peak_mb": float(f[7]),
+                                              "peak_file": float(f[8])}
             elif f[0] == "linear":
                 linear[f[1]] = float(f[4])
             elif f[0] == "compare":
@@ -180,7 +186,7 @@ def table(args):
     print("-" * len(header))
     for line in LINES:
         key = line["key"]
-        figure = figures.get(key)
+        figure = figures.get((key, line.get("size", SIZE)))
         if not figure:
             state = "FAILED" if key in failed else "not run"
             print(f"{line['title']:<42} {state:>24}")

@@ -151,6 +151,19 @@
     X(kYouNeedToAssignAtLeastOneColumn, "You have to assign at least one column. Just drag the column name from the left listbox onto the corresponding column on the right.") \
     X(kSuccessfullyExported, "^1 rows were exported successfully.") \
     X(kOutlookIsNotInstalled, "MS Outlook is not installed") \
+    X(kExportingRows, "Exporting: ^1 of ^2 rows") \
+    X(kEscapeStopsTheExport, "Press Esc to stop.") \
+    X(kExportStoppedAfterRows, "Export stopped after ^1 rows.") \
+    X(kExportStoppedNoFileWritten, "Export stopped after ^1 rows. No file was written.") \
+    X(kOutlookNewAndUpdated, "New contacts: ^1, updated: ^2.") \
+    X(kOutlookRowsLeftAlone, "Left alone because Outlook has them already: ^1 rows.") \
+    X(kOutlookExportStoppedByUser, "You stopped the export after ^1 rows.") \
+    X(kOutlookExportEndedByError, "The export ended after ^1 rows because of an error.") \
+    X(kOutlookColumnsNotExported, "Not exported, Outlook has no field for them: ^1.") \
+    X(kOutlookExportFailed, "The export into Outlook failed.") \
+    X(kOutlookStoreUnreadable, "The Outlook store couldn't be read.") \
+    X(kOutlookStoreInUse, "The Outlook store is in use by another program.") \
+    X(kCouldntSaveConfig, "The column configuration couldn't be saved.") \
     X(kInvalidConfigFile, "invalid config file") \
     X(kUnknownFileExtension, "Unknown file extension - needs to be .csv, .xls, .xlsm or xlsx!") \
     X(kCouldntLoadFile, "The file couldn't be read.") \

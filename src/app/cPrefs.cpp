@@ -1,6 +1,7 @@
 #include "app/cPrefs.h"
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/FileCommit.h"
 #include "platform/base/Guarded.h"
 #include "platform/base/LineEnd.h"
 #include "platform/base/UiServices.h"
@@ -224,8 +225,12 @@ bool cPrefs::createPrefsFile(QString* reason)
 
 bool cPrefs::openExisting(int* code, QString* reason)
 {
-    // Opening is lazy: only the check below proves the file is a database with the table.
-    sqlite3* db = openFile(mFilePath, SQLITE_OPEN_READWRITE, code, reason);
+    // Opening is lazy: only the check below proves the file is a database with the table. A
+    // file made read-only stays so also for the administrator, whom the system would let
+    // write: its first write fails as anybody else's does.
+    const int flags = FileCommit::refusalReason(mFilePath).isEmpty() ? SQLITE_OPEN_READWRITE
+                                                                     : SQLITE_OPEN_READONLY;
+    sqlite3* db = openFile(mFilePath, flags, code, reason);
     if (!db)
         return false;
     *code = checkStore(db, reason);

@@ -1,13 +1,13 @@
 #include "export/ExportFiles.h"
 
 #include "app/Language.h"
+#include "platform/base/FileCommit.h"
 #include "platform/base/LineEnd.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <cerrno>
 
 namespace ExportFiles
 {
@@ -69,19 +69,12 @@ QString fitFileName(const QString& stem, const QString& tail)
 
 bool writeAll(QFileDevice& file, QByteArrayView bytes)
 {
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = file.write(bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
+    return FileCommit::writeAll(file, bytes);
 }
 
 bool flushAll(QFileDevice& file)
 {
-    return file.flush() || file.flush();
+    return FileCommit::flushAll(file);
 }
 
 QString candidateName(const QString& base, qint64 cardIndex, qint64 n)
@@ -163,27 +156,12 @@ QString couldntWriteFileText(const QString& path, const QString& error)
 
 QString writeTarget(const QString& path)
 {
-    QFileInfo info(path);
-    // A chain of links ends within a few steps; a loop is left to the write to report.
-    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.absoluteFilePath();
+    return FileCommit::writeTarget(path);
 }
 
 QString refusalReason(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {};
-    if (!info.isFile())
-        return qt_error_string(info.isDir() ? EISDIR : EINVAL);
-    // Write permission bits, not access(): the administrator may write anything, yet a file
-    // made read-only is not to be replaced by anyone's export.
-    constexpr QFileDevice::Permissions kWrite
-        = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    if (!info.isWritable() || !(info.permissions() & kWrite))
-        return qt_error_string(EACCES);
-    return {};
+    return FileCommit::refusalReason(path);
 }
 
 } // namespace ExportFiles

@@ -15,6 +15,8 @@ class ExportProgress
 {
 public:
     ExportProgress(ExportWindow& window, qint64 total);
+    // The same with a text of its own for done of total rows.
+    ExportProgress(ExportWindow& window, qint64 total, WorkProgress::Text text);
     ExportProgress(const ExportProgress&) = delete;
     ExportProgress& operator=(const ExportProgress&) = delete;
 
@@ -37,6 +39,8 @@ public:
     void reportStopped(qint64 done, bool nothingWritten);
 
     static QString progressText(qint64 done, qint64 total);
+    // The progress text with the hint that Escape stops the export.
+    static QString progressTextWithStopHint(qint64 done, qint64 total);
     static QString stoppedText(qint64 done, bool nothingWritten);
 
 private:

@@ -2,15 +2,23 @@
 
 #include "app/Language.h"
 #include "contact/Contact.h"
+#include "contact/eNums.h"
+#include "export/ExportFiles.h"
+#include "export/ExportProgress.h"
 #include "export/ExportRunGuard.h"
 #include "export/ExportWindow.h"
 #include "import/cEditableListbox.h"
 #include "outlook/ContactOutlookExport.h"
+#include "outlook/OutlookFieldMapping.h"
 #include "outlook/cMSOutlook.h"
 #include "outlook/winOutlookExportSettings.h"
+#include "platform/base/LineEnd.h"
 #include "platform/base/UiServices.h"
+#include "platform/ole/StoreException.h"
+#include "platform/ole/WriteRun.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QPointer>
 #include <QRadioButton>
 
@@ -19,6 +27,9 @@ namespace OutlookExport
 
 namespace
 {
+
+using OutlookRowExport::Outcome;
+using OutlookRowExport::RowResult;
 
 // Owns the settings dialog of one request: closes and deletes it however the request ends,
 // unless closing the main window took it along already.
@@ -46,6 +57,21 @@ private:
     QPointer<winOutlookExportSettings> mDialog;
 };
 
+// Marks a request as under way from its first check to the end of its export: reading a large
+// store and the dialog both let events through, and a second request must not start inside.
+class RequestGuard
+{
+public:
+    RequestGuard() { sRunning = true; }
+    ~RequestGuard() { sRunning = false; }
+    RequestGuard(const RequestGuard&) = delete;
+    RequestGuard& operator=(const RequestGuard&) = delete;
+    static bool isRunning() { return sRunning; }
+
+private:
+    static inline bool sRunning = false;
+};
+
 struct Choices {
     bool allowDuplicates = false;
     bool updateMatches = false;
@@ -66,20 +92,123 @@ Choices readChoices(const winOutlookExportSettings& dialog)
     return choices;
 }
 
-OutlookRowExport::Outcome runRows(
-    ExportWindow& window, bool selectedRecordsOnly, const OutlookRowExport::ExportRow& exportRow)
+// The message for a failure of Outlook or of its store: the file and the system's reason where
+// a file is to blame, Outlook's own words otherwise. A store that cannot be written is refused
+// in the words of every other export.
+QString failureText(const RuntimeException& failure)
 {
-    // The grid on show when the export starts is the one exported, whatever shows later.
+    const auto place = [](const QString& text, const QString& path, const QString& reason) {
+        return text + LineEnd::text() + QDir::toNativeSeparators(path) + LineEnd::text() + reason;
+    };
+    if (const auto* store = dynamic_cast<const ole::StoreException*>(&failure)) {
+        switch (store->kind()) {
+        case ole::StoreException::Kind::Write:
+            return ExportFiles::couldntWriteFileText(store->path(), store->reason());
+        case ole::StoreException::Kind::Read:
+            return place(Language::kOutlookStoreUnreadable(), store->path(), store->reason());
+        case ole::StoreException::Kind::InUse:
+            return place(Language::kOutlookStoreInUse(), store->path(), store->reason());
+        }
+    }
+    return Language::kOutlookExportFailed() + LineEnd::text() + failure.message();
+}
+
+RowResult rowResultOf(OutlookWrite written)
+{
+    switch (written) {
+    case OutlookWrite::Created:
+        return RowResult::Created;
+    case OutlookWrite::Updated:
+        return RowResult::Updated;
+    case OutlookWrite::LeftAlone:
+        return RowResult::LeftAlone;
+    case OutlookWrite::NoFolder:
+        break;
+    }
+    return RowResult::NotWritten;
+}
+
+OutlookRowExport::ExportRow windowsWriter(
+    bool allowDuplicates, bool updateMatches, const QString& categoryName)
+{
+    return [allowDuplicates, updateMatches, categoryName](Contact& contact) {
+        return rowResultOf(writeToOutlook(contact, allowDuplicates, updateMatches, categoryName));
+    };
+}
+
+// The row loop over the grid on show when it starts, whatever shows later, with the progress
+// in the status text.
+void runRows(ExportWindow& window, bool selectedRecordsOnly,
+    const OutlookRowExport::ExportRow& exportRow, Outcome& outcome)
+{
     const QPointer<cEditableListbox> grid = window.exportGrid();
-    return OutlookRowExport::exportRows(grid, selectedRecordsOnly, exportRow);
+    const qint64 total = grid ? OutlookRowExport::rowsInScope(*grid, selectedRecordsOnly) : 0;
+    ExportProgress progress(window, total, &ExportProgress::progressTextWithStopHint);
+    OutlookRowExport::exportRows(grid, selectedRecordsOnly, exportRow, progress, outcome);
+}
+
+// The headings of the assigned columns whose cells do not reach Outlook: fields without a
+// contact-item property, and custom fields.
+QStringList columnsNotExported(const cEditableListbox& grid)
+{
+    QStringList headings;
+    for (int c = 0; c < grid.ColumnCount(); ++c) {
+        const QString heading = grid.Heading(c);
+        const eNums::eFieldName field = eNums::geteFieldNameForUserFriendlyString(heading);
+        if (field == eNums::eFieldName::unassigned) {
+            if (heading.compare(
+                    cEditableListbox::getExcelLikeHeaderForColumnIndex(c), Qt::CaseInsensitive)
+                != 0)
+                headings.append(heading);
+        } else if (!OutlookFieldMapping::reachesOutlook(field)) {
+            headings.append(heading);
+        }
+    }
+    return headings;
+}
+
+struct Kept {
+    qint64 created = 0;
+    qint64 updated = 0;
+};
+
+// The report of a run: what Outlook holds of it, what was left alone, how it ended, and the
+// columns that did not go.
+QString reportText(
+    const Outcome& outcome, const Kept& kept, bool failed, const QStringList& notExported)
+{
+    const auto number = [](qint64 n) { return QString::number(n); };
+    QStringList parts;
+    if (failed)
+        parts << Language::LoadString(
+            Language::kOutlookExportEndedByError(), { number(outcome.handed) });
+    else if (outcome.stopped)
+        parts << Language::LoadString(
+            Language::kOutlookExportStoppedByUser(), { number(outcome.handed) });
+    parts << Language::LoadString(
+        Language::kSuccessfullyExported(), { number(kept.created + kept.updated) });
+    parts << Language::LoadString(
+        Language::kOutlookNewAndUpdated(), { number(kept.created), number(kept.updated) });
+    if (outcome.leftAlone > 0)
+        parts << Language::LoadString(
+            Language::kOutlookRowsLeftAlone(), { number(outcome.leftAlone) });
+    if (!notExported.isEmpty()) {
+        QStringList quoted;
+        for (const QString& heading : notExported)
+            quoted << u'"' + heading + u'"';
+        parts << Language::LoadString(
+            Language::kOutlookColumnsNotExported(), { quoted.join(QStringLiteral(", ")) });
+    }
+    return parts.join(u' ');
 }
 
 } // namespace
 
 void handleExportToOutlookRequest(ExportWindow& window)
 {
-    if (ExportRunGuard::isRunning())
+    if (ExportRunGuard::isRunning() || RequestGuard::isRunning())
         return;
+    const RequestGuard requesting;
     UiServices& ui = UiServices::instance();
     if (!cMSOutlook::isOutlookInstalled()) {
         ui.showMessage(Language::kOutlookIsNotInstalled());
@@ -87,10 +216,22 @@ void handleExportToOutlookRequest(ExportWindow& window)
     }
     if (!exportRequestCanStart(window))
         return;
+    // Reading Outlook's store (a large one takes a while, the window stays live) and whether
+    // it can be written are known before the dialog: a store that cannot be used is told now
+    // and left untouched, not after the user chose.
+    const QPointer<QWidget> owner = window.exportDialogParent();
+    try {
+        cMSOutlook::checkWritable();
+    } catch (const RuntimeException& failure) {
+        if (owner)
+            ui.showMessage(failureText(failure));
+        return;
+    }
+    if (!owner)
+        return;
 
     // Filling the categories and the modal display both let events through: the window (and
     // the dialog with it) may be closed meanwhile.
-    const QPointer<QWidget> owner = window.exportDialogParent();
     const SettingsDialog dialog(owner);
     dialog.get()->InitForOutlook(window.exportGrid());
     if (!dialog.get() || !owner || dialog.get()->mAborted)
@@ -98,6 +239,10 @@ void handleExportToOutlookRequest(ExportWindow& window)
     ui.runDialog(dialog.get());
     if (!dialog.get() || !owner || dialog.get()->mAborted)
         return;
+    if (const auto& failure = dialog.get()->storeFailure()) {
+        ui.showMessage(failureText(*failure));
+        return;
+    }
     const Choices choices = readChoices(*dialog.get());
     exportToOutlook(window, choices.allowDuplicates, choices.updateMatches,
         choices.selectedRecordsOnly, choices.categoryName);
@@ -117,33 +262,78 @@ void exportToOutlook(ExportWindow& window, bool allowDuplicates, bool updateMatc
         return;
     }
     const QPointer<QWidget> owner = window.exportDialogParent();
-    const OutlookRowExport::Outcome outcome = exportToOutlook_WIN(
-        window, allowDuplicates, updateMatches, categoryName, selectedRecordsOnly);
+    const QStringList notExported = columnsNotExported(*grid);
+
+    Outcome outcome;
+    Kept kept;
+    std::optional<QString> failure;
+    bool storeFailed = false;
+    const auto fail = [&](const RuntimeException& e) {
+        if (!failure)
+            failure = failureText(e);
+        storeFailed = storeFailed || dynamic_cast<const ole::StoreException*>(&e);
+    };
+    {
+        // Outlook's store is written at the end and every few seconds, not at every item; what
+        // a write put into the file is what the report counts.
+        ole::WriteRun saves;
+        const OutlookRowExport::ExportRow writer
+            = windowsWriter(allowDuplicates, updateMatches, categoryName);
+        try {
+            runRows(
+                window, selectedRecordsOnly,
+                [&](Contact& contact) {
+                    const RowResult result = writer(contact);
+                    if (saves.checkpoint())
+                        kept = { outcome.created + (result == RowResult::Created ? 1 : 0),
+                            outcome.updated + (result == RowResult::Updated ? 1 : 0) };
+                    return result;
+                },
+                outcome);
+        } catch (const RuntimeException& e) {
+            fail(e);
+        }
+        try {
+            saves.finish();
+            // A store write that failed earlier took its items back out of the store.
+            if (!storeFailed)
+                kept = { outcome.created, outcome.updated };
+        } catch (const RuntimeException& e) {
+            fail(e);
+        }
+    }
     // Nobody is left to tell when the window was closed while the rows went out.
     if (!owner)
         return;
-    const QString text = Language::LoadString(
-        Language::kSuccessfullyExported(), { QString::number(outcome.reported()) });
+    const QString text = reportText(outcome, kept, failure.has_value(), notExported);
     window.exportSetStatusText(text);
-    window.exportNotifyUser(text);
+    if (failure)
+        UiServices::instance().showMessage(*failure);
+    else
+        window.exportNotifyUser(text);
 }
 
 OutlookRowExport::Outcome exportToOutlook_WIN(ExportWindow& window, bool allowDuplicates,
     bool updateMatches, const QString& categoryName, bool selectedRecordsOnly)
 {
-    return runRows(window, selectedRecordsOnly,
-        [allowDuplicates, updateMatches, categoryName](Contact& contact) {
-            ::exportToOutlook_WIN(contact, allowDuplicates, updateMatches, categoryName);
-        });
+    Outcome outcome;
+    runRows(window, selectedRecordsOnly,
+        windowsWriter(allowDuplicates, updateMatches, categoryName), outcome);
+    return outcome;
 }
 
 OutlookRowExport::Outcome exportToOutlook_Mac(ExportWindow& window, bool allowDuplicates,
     bool updateMatches, qint64 categoryId, bool selectedRecordsOnly)
 {
-    return runRows(window, selectedRecordsOnly,
+    Outcome outcome;
+    runRows(
+        window, selectedRecordsOnly,
         [allowDuplicates, updateMatches, categoryId](Contact& contact) {
             contact.exportToOutlook_Mac(allowDuplicates, updateMatches, categoryId);
-        });
+            return RowResult::NotWritten;
+        },
+        outcome);
+    return outcome;
 }
 
 } // namespace OutlookExport

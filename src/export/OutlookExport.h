@@ -13,13 +13,18 @@ namespace OutlookExport
 {
 
 // Refuses with a message when Outlook is not installed (before anything else), nothing is
-// loaded or no column of the grid on show is assigned; else shows the settings over the
-// window and, when they are confirmed, exports. Refused quietly while an export runs.
+// loaded, no column of the grid on show is assigned, or Outlook's store cannot be read or
+// written (naming the file and the reason, the file left as it is); else shows the settings
+// over the window and, when they are confirmed, exports. Refused quietly while an export or
+// another request runs.
 void handleExportToOutlookRequest(ExportWindow& window);
 
-// Exports the rows of the grid on show and reports the count in the status bar and as a
-// notification. Nothing for a grid without rows; the assignment message when no column is
-// assigned. A failure ends it without a report and reaches the caller.
+// Exports the rows of the grid on show, with the progress in the status text, and reports in
+// the status bar and as a notification: the contacts Outlook keeps (created and updated), the
+// rows left alone because Outlook has them, a stop by the user, and the assigned columns that
+// do not reach Outlook. Nothing for a grid without rows; the assignment message when no
+// column is assigned. A failure ends the run with a message naming its reason (the file and
+// the system's reason for the store), and the report counts only what the store kept.
 void exportToOutlook(ExportWindow& window, bool allowDuplicates, bool updateMatches,
     bool selectedRecordsOnly, const QString& categoryName);
 

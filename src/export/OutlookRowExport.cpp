@@ -2,10 +2,9 @@
 
 #include "contact/Contact.h"
 #include "contact/eNums.h"
+#include "export/ExportProgress.h"
 #include "import/cEditableListbox.h"
-#include "platform/base/UiServices.h"
 #include "platform/base/Yield.h"
-#include "platform/net/DownloadScope.h"
 
 namespace OutlookRowExport
 {
@@ -19,6 +18,29 @@ bool rowStillThere(const QPointer<cEditableListbox>& grid, int row)
 }
 
 } // namespace
+
+void Outcome::count(RowResult result)
+{
+    ++handed;
+    switch (result) {
+    case RowResult::Created:
+        ++created;
+        break;
+    case RowResult::Updated:
+        ++updated;
+        break;
+    case RowResult::LeftAlone:
+        ++leftAlone;
+        break;
+    case RowResult::NotWritten:
+        break;
+    }
+}
+
+qint64 rowsInScope(const cEditableListbox& grid, bool selectedOnly)
+{
+    return selectedOnly ? grid.SelCount() : grid.ListCount();
+}
 
 bool fillContactFromRow(Contact& contact, const QPointer<cEditableListbox>& grid, int row)
 {
@@ -39,50 +61,39 @@ bool fillContactFromRow(Contact& contact, const QPointer<cEditableListbox>& grid
     return rowStillThere(grid, row);
 }
 
-Outcome exportRows(
-    const QPointer<cEditableListbox>& grid, bool selectedOnly, const ExportRow& exportRow)
+void exportRows(const QPointer<cEditableListbox>& grid, bool selectedOnly,
+    const ExportRow& exportRow, ExportProgress& progress, Outcome& outcome)
 {
-    Outcome outcome;
-    // An Escape that closed a menu or the settings dialog before the run does not stop it.
-    UiServices::instance().forgetEscape();
-    // A picture download keeps the window live and is stopped by Escape like the rows.
-    const net::DownloadScope downloads([] {
-        yield();
-        return !UiServices::instance().escapePressed();
-    });
     for (int row = 0;; ++row) {
         if (!grid) {
             outcome.stopped = true;
-            return outcome;
+            return;
         }
         if (row > grid->ListCount() - 1)
             break;
-        // Asking for Escape may let events through, and one of them may close the grid.
-        if (UiServices::instance().escapePressed() || !grid) {
+        // Asking for Escape lets events through, and one of them may close the grid.
+        if (!progress.step(outcome.handed) || !grid) {
             outcome.stopped = true;
-            return outcome;
+            return;
         }
         if (row > grid->ListCount() - 1)
             break;
-        if (!selectedOnly || grid->Selected(row)) {
-            // Held here, so the contact lives on should its row be removed meanwhile.
-            const std::shared_ptr<Contact> contact = grid->getContact(row);
-            // A row removed while its cells were read is passed over like a row without a
-            // contact; the next row is read from the grid as it is now.
-            const bool filled = contact && fillContactFromRow(*contact, grid, row);
-            if (downloads.stopped()) {
-                outcome.stopped = true;
-                return outcome;
-            }
-            if (filled) {
-                exportRow(*contact);
-                ++outcome.handed;
-            }
+        if (selectedOnly && !grid->Selected(row))
+            continue;
+        // Held here, so the contact lives on should its row be removed meanwhile.
+        const std::shared_ptr<Contact> contact = grid->getContact(row);
+        // A row removed while its cells were read is passed over like a row without a
+        // contact; the next row is read from the grid as it is now.
+        const bool filled = contact && fillContactFromRow(*contact, grid, row);
+        // A picture download Escape stopped ends the run before its row goes out.
+        if (progress.stopped()) {
+            outcome.stopped = true;
+            return;
         }
-        yield();
+        if (filled)
+            outcome.count(exportRow(*contact));
     }
-    outcome.inScope = selectedOnly ? grid->SelCount() : grid->ListCount();
-    return outcome;
+    outcome.inScope = rowsInScope(*grid, selectedOnly);
 }
 
 } // namespace OutlookRowExport

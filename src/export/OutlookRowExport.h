@@ -6,6 +6,7 @@
 #include <functional>
 
 class Contact;
+class ExportProgress;
 class cEditableListbox;
 
 // The loop that carries the rows of one grid into Outlook: each row in scope has its own
@@ -15,29 +16,37 @@ class cEditableListbox;
 namespace OutlookRowExport
 {
 
+// What became of one row's contact in Outlook.
+enum class RowResult { Created, Updated, LeftAlone, NotWritten };
+
 // What one filled contact is handed to: the Windows writer, or the macOS one that writes
 // nothing.
-using ExportRow = std::function<void(Contact& contact)>;
+using ExportRow = std::function<RowResult(Contact& contact)>;
 
 struct Outcome {
-    // Rows in scope whose contact went to the export call.
+    // Rows in scope whose contact went to the export call, and what became of them.
     qint64 handed = 0;
+    qint64 created = 0;
+    qint64 updated = 0;
+    qint64 leftAlone = 0;
     // Escape, or the grid went away, before the last row.
     bool stopped = false;
     // After a finished run: the grid's selected rows (selected only) or all its rows.
     qint64 inScope = 0;
 
-    // What the success text counts: every row in scope after a finished run (rows without a
-    // contact and skipped duplicates included), only those handed over after a stop.
-    qint64 reported() const { return stopped ? handed : inScope; }
+    void count(RowResult result);
 };
 
-// Row by row, top to bottom, the counts read anew each time: Escape before every row ends
-// the run; rows not selected (selected only) and rows without a contact are passed over.
-// Yields after every column and every row. What the export call raises ends the run and
-// reaches the caller; items written before stay.
-Outcome exportRows(
-    const QPointer<cEditableListbox>& grid, bool selectedOnly, const ExportRow& exportRow);
+// Row by row, top to bottom, the counts read anew each time: the progress is stepped before
+// every row (Escape ends the run there, as does a picture download Escape stopped); rows not
+// selected (selected only) and rows without a contact are passed over. Yields after every
+// column. Counts into outcome as it goes, so what it counted stays when the export call
+// raises, which ends the run and reaches the caller; items written before stay.
+void exportRows(const QPointer<cEditableListbox>& grid, bool selectedOnly,
+    const ExportRow& exportRow, ExportProgress& progress, Outcome& outcome);
+
+// The rows in scope: the selected ones (selected only) or all.
+qint64 rowsInScope(const cEditableListbox& grid, bool selectedOnly);
 
 // Fills the contact from the row: phone and e-mail lists emptied first, then per column a
 // field name sets that field, the column's own letter heading (case ignored) is passed over

@@ -6,12 +6,14 @@
 #include "import/FileTypes1.h"
 #include "import/cEditableListbox.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/FileCommit.h"
+#include "platform/base/LineEnd.h"
 #include "platform/base/UiServices.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 namespace ColumnConfig
@@ -106,9 +108,12 @@ void saveConfig(AssignmentWindow& window)
         = UiServices::instance().chooseSaveFile(QString(), Language::kImportConfig(), xmlFilter());
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.commit())
-        throw IOException(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    // A full disk or a read-only file leaves the chosen file as it was, and the user is told.
+    const FileCommit::Result written = FileCommit::replaceFile(path, xml);
+    if (!written.ok)
+        UiServices::instance().showMessage(Language::kCouldntSaveConfig(),
+            QDir::toNativeSeparators(path) + LineEnd::text() + written.error,
+            UiServices::MessageIcon::Warning);
 }
 
 void loadConfig(AssignmentWindow& window)

@@ -4,12 +4,14 @@
 #include "menus/MainMenuBar.h"
 #include "menus/RecentItemsManager.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/FileCommit.h"
 #include "platform/base/Guarded.h"
+#include "platform/base/LineEnd.h"
 #include "platform/base/UiServices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -41,12 +43,14 @@ bool& saveFailureTold()
     return told;
 }
 
-void couldNotSave()
+// The explanation names the file and the system's reason.
+void couldNotSave(const QString& path, const QString& reason)
 {
     if (saveFailureTold())
         return;
     saveFailureTold() = true;
-    UiServices::instance().showMessage(QStringLiteral("I couldn't save the Recent Items menu."));
+    UiServices::instance().showMessage(QStringLiteral("I couldn't save the Recent Items menu."),
+        QDir::toNativeSeparators(path) + LineEnd::text() + reason);
 }
 
 void saveAfterChange()
@@ -88,21 +92,11 @@ void SaveRecentItemsStuff()
     const QByteArray bytes = list.Data();
     const QString path = App::instance().RecentItemsFile();
 
-    // QSaveFile writes beside the target and renames over it only when everything was
-    // written; on failure it removes its temporary file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        couldNotSave();
-        return;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        file.commit();
-        couldNotSave();
-        return;
-    }
-    if (!file.commit()) {
-        couldNotSave();
+    // Written beside the list and moved over it only when every byte is there: a full disk
+    // leaves the old list as it was.
+    const FileCommit::Result written = FileCommit::replaceFile(path, bytes);
+    if (!written.ok) {
+        couldNotSave(path, written.error);
         return;
     }
     saveFailureTold() = false;

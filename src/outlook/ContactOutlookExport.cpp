@@ -66,7 +66,7 @@ void writeFields(const Object& item, Contact& contact)
 
 } // namespace
 
-QString exportToOutlook_WIN(
+OutlookWrite writeToOutlook(
     Contact& contact, bool allowDuplicates, bool updateMatches, const QString& categoryName)
 {
     cMSOutlookPtr& outlook = cachedOutlook();
@@ -74,15 +74,16 @@ QString exportToOutlook_WIN(
         outlook = std::make_shared<cMSOutlook>();
     // With duplicates allowed nothing is looked up: every contact becomes a new item.
     Object item = allowDuplicates ? Object() : findInOutlook_WIN(contact, outlook);
-    if (item.isNil())
+    const bool isNew = item.isNil();
+    if (isNew)
         item = outlook->createContactItem();
     else if (!updateMatches)
-        return QString();
+        return OutlookWrite::LeftAlone;
     Object& folder = cachedContactsFolder();
     if (folder.isNil())
         folder = outlook->getContactsFolder();
     if (folder.isNil())
-        return QString();
+        return OutlookWrite::NoFolder;
     if (item.isNil())
         throw NilObjectException(QStringLiteral("Nil object: Outlook contact item"));
     item.set(QStringLiteral("FullName"), {}, Value(contact.firstName + u' ' + contact.lastName));
@@ -91,7 +92,21 @@ QString exportToOutlook_WIN(
     writeFields(item, contact);
     OutlookFieldMapping::addPicture(item, contact);
     item.call(QStringLiteral("Save"));
-    return QStringLiteral("1");
+    return isNew ? OutlookWrite::Created : OutlookWrite::Updated;
+}
+
+QString exportToOutlook_WIN(
+    Contact& contact, bool allowDuplicates, bool updateMatches, const QString& categoryName)
+{
+    switch (writeToOutlook(contact, allowDuplicates, updateMatches, categoryName)) {
+    case OutlookWrite::Created:
+    case OutlookWrite::Updated:
+        return QStringLiteral("1");
+    case OutlookWrite::LeftAlone:
+    case OutlookWrite::NoFolder:
+        break;
+    }
+    return QString();
 }
 
 Object findInOutlook_WIN(Contact& contact, cMSOutlookPtr outlook)

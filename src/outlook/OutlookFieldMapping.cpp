@@ -121,16 +121,37 @@ std::array<Row, 42> buildRows()
     return rows;
 }
 
+const std::array<Row, 42>& mappingRows()
+{
+    static const std::array<Row, 42> table = buildRows();
+    return table;
+}
+
 } // namespace
 
 void OutlookFieldMapping::writeField(const Object& item, eFieldName field, const QString& text)
 {
-    static const std::array<Row, 42> rows = buildRows();
+    const std::array<Row, 42>& rows = mappingRows();
     // One unsigned comparison: a negative value counts as a very large one.
     const auto index = quint64(qint64(field));
     if (index >= rows.size() || !rows[index].write)
         return;
     rows[index].write(item, QLatin1String(rows[index].property), text);
+}
+
+bool OutlookFieldMapping::reachesOutlook(eFieldName field)
+{
+    switch (field) {
+    case eFieldName::pictureURL: // downloaded into the picture
+    case eFieldName::photoBinaryString:
+    case eFieldName::firstNameLastName: // split into the two names
+    case eFieldName::lastNameCommaFirstName:
+        return true;
+    default:
+        break;
+    }
+    const auto index = quint64(qint64(field));
+    return index < mappingRows().size() && mappingRows()[index].write;
 }
 
 void OutlookFieldMapping::addPicture(const Object& item, Contact& contact)

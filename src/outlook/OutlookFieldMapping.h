@@ -17,6 +17,12 @@ namespace OutlookFieldMapping
 // Outlook refusing it costs nothing else.
 void writeField(const ole::Object& item, eNums::eFieldName field, const QString& text);
 
+// Whether a column of that field carries its text into Outlook: a field with a property of
+// its own, one that fills the first or last name, or one that makes the contact's picture.
+// The others (title, suffix, categories, social profiles, composed addresses ...) stay with
+// the row's contact.
+bool reachesOutlook(eNums::eFieldName field);
+
 // Gives the item the contact's photo, if it has one, through a private temporary JPEG file
 // that is gone again afterwards. Outlook refusing the picture is dropped; a picture file that
 // cannot be written raises IOException.

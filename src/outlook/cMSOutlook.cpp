@@ -207,6 +207,11 @@ ContactPtr cMSOutlook::findContact(const QString& filter)
     return contact;
 }
 
+void cMSOutlook::checkWritable()
+{
+    ole::checkServerWritable(kProgramId);
+}
+
 bool cMSOutlook::isInstalled_WIN()
 {
     cBooleanPtr& cache = installedCache();

@@ -40,6 +40,10 @@ public:
     // Adds an Outlook category; nothing is caught.
     virtual ole::Object createCategory(const QString& name);
 
+    // Raises ole::StoreException naming the file and the reason when Outlook cannot take
+    // contacts now (the simulated Outlook's store cannot be read or written).
+    static void checkWritable();
+
     // Whether Outlook is installed, tested once per run.
     static bool isInstalled_WIN();
     static bool isOutlookInstalled();

@@ -11,6 +11,7 @@
 #include "tabs/Icons.h"
 #include "tabs/cPopupWithAddElement.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -147,14 +148,16 @@ void winOutlookExportSettings::_CreateControls0()
     selected->setObjectName(QStringLiteral("RB_SelectedRecordsOnly"));
     placeInWindow(selected, this, 42, 119, 259, 20);
 
-    // By the declared indexes: the popup's own controls, OK, Cancel, the export-mode box
-    // (allow duplicates, then update matches), the record choice. Labels, lines, boxes and the
-    // icon take no focus.
-    const QList<QWidget*> order { categories->PopupMenu1(), categories->PB_ok(),
-        categories->PB_cancel(), categories->TF_newValue(), ok, cancel, allowDuplicates,
-        updateMatches, all, selected };
+    // Top to bottom as the controls stand (the entry line of a new category before its
+    // buttons), then OK and Cancel. Labels, lines, boxes and the icon take no focus.
+    const QList<QWidget*> order { all, selected, categories->PopupMenu1(),
+        categories->TF_newValue(), categories->PB_ok(), categories->PB_cancel(), allowDuplicates,
+        updateMatches, ok, cancel };
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order.at(i), order.at(i + 1));
+
+    mCategoryList = categories->PopupMenu1()->view()->window();
+    mCategoryList->installEventFilter(this);
 
     connectHandlers();
 }
@@ -326,6 +329,26 @@ void winOutlookExportSettings::closeEvent(QCloseEvent* event)
     });
 }
 
+bool winOutlookExportSettings::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mCategoryList && event->type() == QEvent::Show)
+        guarded("winOutlookExportSettings::placeCategoryList", [this] { placeCategoryList(); });
+    return QDialog::eventFilter(watched, event);
+}
+
+// Qt places a popup's list where the window system last said the dialog was. A window manager
+// that has not said so yet, or never does for a dialog without a frame, leaves that at the
+// top-left corner of the screen, far from the popup. The dialog's own geometry is where it was
+// put: the list goes by that, under its popup.
+void winOutlookExportSettings::placeCategoryList()
+{
+    const QComboBox* popup = PU_OutlookCategories()->PopupMenu1();
+    const QPoint byDialog = geometry().topLeft() + popup->mapTo(this, QPoint(0, 0));
+    const QPoint byWindowSystem = popup->mapToGlobal(QPoint(0, 0));
+    if (byDialog != byWindowSystem)
+        mCategoryList->move(mCategoryList->pos() + (byDialog - byWindowSystem));
+}
+
 // --- Preparing for one export --------------------------------------------------------------
 
 void winOutlookExportSettings::InitForOutlook(const ListBox* grid)
@@ -339,6 +362,8 @@ void winOutlookExportSettings::InitForOutlook(const ListBox* grid)
         Language::kAllRecords() + count, { QString::number(shown.ListCount()) }));
     RB_SelectedRecordsOnly()->setText(Language::LoadString(
         Language::kSelectedRecords() + count, { QString::number(shown.SelCount()) }));
+    // As in the vCard settings: with nothing selected there is nothing to export that way.
+    RB_SelectedRecordsOnly()->setEnabled(shown.SelCount() > 0);
     InitPUForOutlookCategories();
 }
 
@@ -425,18 +450,56 @@ void winOutlookExportSettings::PU_OutlookCategories_evNewValueAdded(
 void winOutlookExportSettings::createOutlookCategory(const QString& name)
 {
     cPopupWithAddElement* popup = PU_OutlookCategories();
+    if (const qint64 row = categoryRow(name); row >= 0) {
+        popup->setListIndex(row);
+        return;
+    }
     ole::Object category;
     try {
         category = cMSOutlook().createCategory(name);
-    } catch (const RuntimeException&) {
-        // Outlook refused or is not there: nothing to show. The offering row stays no choice,
-        // so its text never becomes the contacts' category.
+    } catch (const ole::StoreException& failure) {
+        mStoreFailure = failure;
         popup->setListIndex(0);
+        return;
+    } catch (const RuntimeException&) {
+        // Refused: another program may have given Outlook the name since the list was read.
+        // Otherwise nothing to show; the offering row stays no choice, so its text never
+        // becomes the contacts' category.
+        if (!chooseCategoryOutlookHas(name))
+            popup->setListIndex(0);
         return;
     }
     popup->AddRow(name);
     popup->RowTag(popup->ListCount() - 1, QVariant::fromValue(category));
     popup->setListIndex(popup->ListCount() - 1);
+}
+
+qint64 winOutlookExportSettings::categoryRow(const QString& name) const
+{
+    const cPopupWithAddElement* popup = PU_OutlookCategories();
+    const QComboBox* rows = popup->PopupMenu1();
+    for (int row = 0; row < rows->count(); ++row) {
+        const QString text = rows->itemText(row);
+        if (!isCreateRowText(text)
+            && text.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return row;
+    }
+    return -1;
+}
+
+bool winOutlookExportSettings::chooseCategoryOutlookHas(const QString& name)
+{
+    for (const QString& entry : cMSOutlook().getAllContactCategories()) {
+        const QStringList pieces = entry.split(kCategorySeparator);
+        if (pieces.value(0).trimmed().compare(name.trimmed(), Qt::CaseInsensitive) != 0)
+            continue;
+        cPopupWithAddElement* popup = PU_OutlookCategories();
+        popup->AddRow(pieces.value(0));
+        popup->RowTag(popup->ListCount() - 1, QVariant::fromValue(leadingNumber(pieces.value(1))));
+        popup->setListIndex(popup->ListCount() - 1);
+        return true;
+    }
+    return false;
 }
 
 qint64 winOutlookExportSettings::getCategoryId() const

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/ole/Object.h"
+#include "platform/ole/StoreException.h"
 
 #include <QDialog>
 #include <QMetaType>
+#include <QPointer>
+#include <optional>
 
 class Graphics;
 class ListBox;
@@ -48,8 +51,9 @@ public:
     QRadioButton* RB_SelectedRecordsOnly() const;
 
     // Shows the category popup, sets the heading and the group captions, writes the grid's row
-    // and selection counts into the record choices and fills the categories from Outlook.
-    // A missing grid raises NilObjectException once the texts before the counts are set.
+    // and selection counts into the record choices (the selected records only with a
+    // selection) and fills the categories from Outlook. A missing grid raises
+    // NilObjectException once the texts before the counts are set.
     void InitForOutlook(const ListBox* grid);
     // "no category", then Outlook's categories (a failing Outlook ends the list quietly), then
     // the row that offers a new one; the first row selected.
@@ -57,9 +61,12 @@ public:
     // Always 0; nothing asks for it.
     qint64 getRecordSelector() const { return 0; }
     // Creates the category in Outlook over a connection of its own, then appends it to the
-    // popup and selects it. Outlook refusing it adds nothing, says nothing and selects the
-    // first row.
+    // popup and selects it. A name the list or Outlook has already (letter case and blanks
+    // aside) selects that category instead. Outlook refusing it adds nothing and selects the
+    // first row; a store that cannot be written is kept for the opener to tell.
     virtual void createOutlookCategory(const QString& name);
+    // Why the last category could not be created: Outlook's store could not be written.
+    const std::optional<ole::StoreException>& storeFailure() const { return mStoreFailure; }
     // The whole part of the number the chosen category's id starts with; 0 for no category,
     // an id without a leading number, and a category created here.
     qint64 getCategoryId() const;
@@ -81,6 +88,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Layout();
@@ -92,6 +100,14 @@ private:
     void Event_Close();
     // The row offering a new category is told by its text, as the change handler tells it.
     bool isCreateRowText(const QString& text) const;
+    // The row of the category named name (letter case and blanks aside); -1 when none.
+    qint64 categoryRow(const QString& name) const;
+    // Appends a category Outlook lists under that name, if it does, and selects it.
+    bool chooseCategoryOutlookHas(const QString& name);
+    void placeCategoryList();
+
+    QPointer<QWidget> mCategoryList;
+    std::optional<ole::StoreException> mStoreFailure;
 
     template <typename T> T* control(const char* name) const;
 };

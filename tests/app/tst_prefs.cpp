@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "FileSizeLimit.h"
 #include "HeldDatabaseLock.h"
 #include "app/cPrefs.h"
 #include "platform/base/Exceptions.h"
@@ -511,7 +512,7 @@ void TestPrefs::lockedStore()
     // The defaults hold, not the empty text: the vCard export keeps writing one file.
     QCOMPARE(prefs.getBooleanValue(QStringLiteral("exportToSingleFile"), true), true);
     prefs.setStringValue(QStringLiteral("exportFormat"), QStringLiteral("4.0"));
-    QCOMPARE(prefs.getStringValue(QStringLiteral("exportFormat"), QStringLiteral("3.0")),
+    QCOMPARE(prefs.getStringValue(QStringLiteral("exportFormat"), QStringLiteral("3.0")).trimmed(),
         QStringLiteral("4.0"));
     lock.release();
     QCoreApplication::processEvents();
@@ -527,10 +528,15 @@ void TestPrefs::failureDuringTheRun_data()
     QTest::addColumn<QString>("trouble");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("readAfterwards");
-    // The rows written before the failure can still be copied: this run keeps them.
+    // The rows written before the failure can still be copied: this run keeps them. A
+    // read-only file is refused also to the administrator.
     QTest::addRow("read-only file") << "read-only file"
                                     << "Your settings could not be saved."
                                     << "False";
+    // The database's journal takes the half-written change back: the file stays as it was.
+    QTest::addRow("full disk") << "full disk"
+                               << "Your settings could not be saved."
+                               << "False";
     // Nothing can be read under another program's lock: the defaults hold.
     QTest::addRow("lock taken by another program") << "lock"
                                                    << "The preferences file could not be read."
@@ -552,11 +558,8 @@ void TestPrefs::failureDuringTheRun()
         first.setBooleanValue(QStringLiteral("exportToSingleFile"), false);
     }
     // A file read-only from the start opens for reading; the first write finds out.
-    if (trouble == QLatin1String("read-only file")) {
+    if (trouble == QLatin1String("read-only file"))
         QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));
-        if (QFile(file).open(QIODevice::ReadWrite))
-            QSKIP("file permissions do not bind this user");
-    }
     ScopedScriptedUi ui;
     cPrefs prefs(QStringLiteral("Tolvane"));
     QCOMPARE(prefs.getBooleanValue(QStringLiteral("exportToSingleFile"), true), false);
@@ -569,13 +572,23 @@ void TestPrefs::failureDuringTheRun()
     }
     const QByteArray before = readAll(file);
 
-    prefs.setStringValue(QStringLiteral("exportFormat"), QStringLiteral("4.0"));
+    {
+        // Larger than the file may grow: the write is cut short as on a full disk.
+        std::optional<FileSizeLimit> full;
+        if (trouble == QLatin1String("full disk"))
+            full.emplace(rlim_t(before.size()));
+        prefs.setStringValue(QStringLiteral("exportFormat"),
+            full ? QStringLiteral("4.0") + QString(200000, u' ') : QStringLiteral("4.0"));
+    }
     QCoreApplication::processEvents();
+    if (trouble == QLatin1String("full disk"))
+        QVERIFY2(ui->calls.first().detail.contains(qt_error_string(EFBIG)),
+            qPrintable(ui->calls.first().detail));
     QCOMPARE(ui->messages(), QStringList { message });
     QVERIFY(ui->calls.first().detail.contains(QDir::toNativeSeparators(file)));
     QVERIFY(prefs.isInMemory());
     // The change made in this run holds for the run; nothing throws, nothing more is shown.
-    QCOMPARE(prefs.getStringValue(QStringLiteral("exportFormat"), QStringLiteral("3.0")),
+    QCOMPARE(prefs.getStringValue(QStringLiteral("exportFormat"), QStringLiteral("3.0")).trimmed(),
         QStringLiteral("4.0"));
     QCOMPARE(cPrefs::booleanText(prefs.getBooleanValue(QStringLiteral("exportToSingleFile"), true)),
         readAfterwards);

@@ -68,9 +68,22 @@ void addPeople(ExportTestWindow& w, int count)
             u"hobby%1"_s.arg(i) });
 }
 
-QString exported(int rows)
+// The report of a run: what Outlook kept, the rows left alone, the assigned columns that did
+// not go (the custom field of kHeadings unless told otherwise), after how the run ended.
+QString reported(int created, int updated = 0, int leftAlone = 0,
+    const QStringList& notExported = { u"Hobby"_s }, const QString& ending = {})
 {
-    return u"%1 rows were exported successfully."_s.arg(rows);
+    QString text = ending.isEmpty() ? QString() : ending + u' ';
+    text += u"%1 rows were exported successfully. New contacts: %2, updated: %3."_s
+                .arg(created + updated)
+                .arg(created)
+                .arg(updated);
+    if (leftAlone > 0)
+        text += u" Left alone because Outlook has them already: %1 rows."_s.arg(leftAlone);
+    if (!notExported.isEmpty())
+        text += u" Not exported, Outlook has no field for them: \"%1\"."_s.arg(
+            notExported.join(u"\", \""_s));
+    return text;
 }
 
 void exportAll(ExportTestWindow& w, bool allowDuplicates = false, bool updateMatches = true,
@@ -172,7 +185,7 @@ void tst_OutlookRowExport::dialogAnswer()
     QVERIFY(shown.isNull());
     QVERIFY(hiddenDuringExport);
     QCOMPARE(outlook.store().contacts.size(), ok ? 2 : 0);
-    QCOMPARE(w.statusTexts, ok ? QStringList { exported(2) } : QStringList());
+    QCOMPARE(w.statusTexts, ok ? QStringList { reported(2) } : QStringList());
     QCOMPARE(w.notifications, w.statusTexts);
     QVERIFY((*ui).messages().isEmpty());
 }
@@ -208,17 +221,22 @@ void tst_OutlookRowExport::columnRule_data()
     QTest::addColumn<QString>("property");
     QTest::addColumn<QString>("customField");
     QTest::addColumn<int>("customColumn");
+    QTest::addColumn<QStringList>("notExported");
     QTest::addRow("field name") << kHeadings << "BusinessTelephoneNumber"
-                                << "Hobby" << 3;
+                                << "Hobby" << 3 << QStringList { "Hobby" };
     QTest::addRow("own letter") << QStringList { "first name", "last name", "C", "Hobby" } << ""
-                                << "Hobby" << 3;
+                                << "Hobby" << 3 << QStringList { "Hobby" };
     QTest::addRow("own letter, lower case")
         << QStringList { "first name", "last name", "c", "Hobby" } << ""
-        << "Hobby" << 3;
+        << "Hobby" << 3 << QStringList { "Hobby" };
     // Another column's letter is a heading like any other.
     QTest::addRow("another column's letter")
         << QStringList { "first name", "last name", "B", "Hobby" } << ""
-        << "B" << 2;
+        << "B" << 2 << QStringList { "B", "Hobby" };
+    // Fields Outlook has no property for are named with the custom ones.
+    QTest::addRow("title and categories")
+        << QStringList { "first name", "last name", "title", "categories" } << ""
+        << "" << 3 << QStringList { "title", "categories" };
 }
 
 // Fields go to Outlook, the column's own letter heading goes nowhere, other headings become
@@ -229,6 +247,7 @@ void tst_OutlookRowExport::columnRule()
     QFETCH(QString, property);
     QFETCH(QString, customField);
     QFETCH(int, customColumn);
+    QFETCH(QStringList, notExported);
     Outlook outlook;
     ScopedScriptedUi ui;
     ExportTestWindow w(headings);
@@ -247,12 +266,14 @@ void tst_OutlookRowExport::columnRule()
             QVERIFY(!outlook.holds(phone));
         QVERIFY(!outlook.holds(u"hobby"_s + n));
         const Contact& contact = *w.grid->getContact(row);
-        QCOMPARE(contact.customFieldValues().value(customField), w.grid->Cell(row, customColumn));
+        if (!customField.isEmpty())
+            QCOMPARE(
+                contact.customFieldValues().value(customField), w.grid->Cell(row, customColumn));
         QCOMPARE(contact.customFieldValues().value(u"C"_s), QString());
         QCOMPARE(contact.phoneNumbers.size(), property.isEmpty() ? 0 : 1);
     }
-    QCOMPARE(w.statusTexts, QStringList { exported(3) });
-    QCOMPARE(w.notifications, QStringList { exported(3) });
+    QCOMPARE(w.statusTexts, QStringList { reported(3, 0, 0, notExported) });
+    QCOMPARE(w.notifications, w.statusTexts);
 }
 
 void tst_OutlookRowExport::selectedRecordsOnly_data()
@@ -275,7 +296,7 @@ void tst_OutlookRowExport::selectedRecordsOnly()
     QCOMPARE(outlook.store().contacts.size(), selected.size());
     for (int i = 0; i < selected.size(); ++i)
         QCOMPARE(outlook.property(i, u"FirstName"_s), w.grid->Cell(selected.at(i), 0));
-    QCOMPARE(w.statusTexts, QStringList { exported(int(selected.size())) });
+    QCOMPARE(w.statusTexts, QStringList { reported(int(selected.size())) });
 }
 
 void tst_OutlookRowExport::editedRowUpdatesItsItem()
@@ -292,7 +313,7 @@ void tst_OutlookRowExport::editedRowUpdatesItsItem()
     QCOMPARE(outlook.property(0, u"HomeTelephoneNumber"_s), u"555-0002"_s);
     // Filled afresh each time: one entry per phone column, not one per export.
     QCOMPARE(w.grid->getContact(0)->phoneNumbers.size(), 2);
-    QCOMPARE(w.statusTexts, QStringList(2, exported(1)));
+    QCOMPARE(w.statusTexts, (QStringList { reported(1, 0, 0, {}), reported(0, 1, 0, {}) }));
 }
 
 void tst_OutlookRowExport::namesOutlookHoldsAreSkippedWithoutUpdate()
@@ -318,27 +339,25 @@ void tst_OutlookRowExport::namesOutlookHoldsAreSkippedWithoutUpdate()
     QCOMPARE(added,
         (QStringList { u"First1"_s, u"First3"_s, u"First4"_s, u"First6"_s, u"First7"_s, u"First8"_s,
             u"First10"_s }));
-    QCOMPARE(w.statusTexts, QStringList { exported(10) });
+    QCOMPARE(w.statusTexts, QStringList { reported(7, 0, 3) });
 }
 
 void tst_OutlookRowExport::report_data()
 {
     QTest::addColumn<QString>("event");
     QTest::addColumn<int>("items");
-    QTest::addColumn<int>("reported");
     QTest::addColumn<bool>("stopped");
-    // A finished run counts every row in scope, also one without a contact.
-    QTest::addRow("finished, a row without contact") << "none" << 4 << 5 << false;
-    QTest::addRow("Escape before row 3") << "escape" << 2 << 2 << true;
-    QTest::addRow("grid closed before row 3") << "close" << 2 << 2 << true;
-    QTest::addRow("grid closed while row 3 is read") << "close-while-reading" << 2 << 2 << true;
+    // A row without a contact is no item and counts nowhere.
+    QTest::addRow("finished, a row without contact") << "none" << 4 << false;
+    QTest::addRow("Escape before row 3") << "escape" << 2 << true;
+    QTest::addRow("grid closed before row 3") << "close" << 2 << true;
+    QTest::addRow("grid closed while row 3 is read") << "close-while-reading" << 2 << true;
 }
 
 void tst_OutlookRowExport::report()
 {
     QFETCH(QString, event);
     QFETCH(int, items);
-    QFETCH(int, reported);
     QFETCH(bool, stopped);
     Outlook outlook;
     auto* stepped = new SteppedUi;
@@ -367,11 +386,13 @@ void tst_OutlookRowExport::report()
     const OutlookRowExport::Outcome outcome
         = OutlookExport::exportToOutlook_WIN(w, false, true, QString(), false);
     QCOMPARE(outcome.stopped, stopped);
-    QCOMPARE(outcome.reported(), qint64(reported));
+    QCOMPARE(outcome.created, qint64(items));
+    QCOMPARE(outcome.handed, qint64(items));
     QCOMPARE(outlook.store().contacts.size(), items);
     QCOMPARE(w.grid.isNull(), event.startsWith(u"close"));
 
-    // The same through the command: the window's report says the same count.
+    // The same through the command: the report counts what Outlook got, and says that the
+    // user stopped it.
     if (event == u"none" || event == u"escape") {
         Outlook again;
         asked = 0;
@@ -379,11 +400,15 @@ void tst_OutlookRowExport::report()
         addPeople(fresh, 4);
         fresh.addRow({ u"Fifth"_s, u"Row"_s, QString(), QString() }, event != u"none");
         exportAll(fresh);
-        QCOMPARE(fresh.statusTexts, QStringList { exported(reported) });
+        QCOMPARE(fresh.statusTexts,
+            QStringList { reported(items, 0, 0, { u"Hobby"_s },
+                stopped ? u"You stopped the export after %1 rows."_s.arg(items) : QString()) });
         QCOMPARE(again.store().contacts.size(), items);
     }
 }
 
+// Outlook failing on the way ends the run with its reason; the items saved before stay and are
+// what the report counts.
 void tst_OutlookRowExport::failureOnSaveKeepsWrittenItems()
 {
     Outlook outlook;
@@ -391,12 +416,16 @@ void tst_OutlookRowExport::failureOnSaveKeepsWrittenItems()
     ScopedScriptedUi ui;
     ExportTestWindow w(kHeadings);
     addPeople(w, 3);
-    QVERIFY_THROWS_EXCEPTION(OLEException, exportAll(w));
+    exportAll(w);
     QCOMPARE(outlook.store().contacts.size(), 1);
     QCOMPARE(outlook.property(0, u"FirstName"_s), u"First1"_s);
-    QVERIFY(w.statusTexts.isEmpty());
+    QCOMPARE(w.statusTexts,
+        QStringList { reported(
+            1, 0, 0, { u"Hobby"_s }, u"The export ended after 1 rows because of an error."_s) });
     QVERIFY(w.notifications.isEmpty());
-    QVERIFY((*ui).messages().isEmpty());
+    QCOMPARE((*ui).messages(),
+        QStringList {
+            u"The export into Outlook failed.\r\nInjected failure: ContactItem.call Save()"_s });
     QVERIFY(!ExportRunGuard::isRunning());
 }
 
@@ -420,7 +449,7 @@ void tst_OutlookRowExport::secondExportRefusedWhileOneRuns()
     QVERIFY(nested);
     QCOMPARE(stepped->script.count(u"dialog"_s), 0);
     QCOMPARE(outlook.store().contacts.size(), 2);
-    QCOMPARE(w.statusTexts, QStringList { exported(2) });
+    QCOMPARE(w.statusTexts, QStringList { reported(2) });
 }
 
 void tst_OutlookRowExport::macLoopWritesNothing()

@@ -8,6 +8,7 @@
 #include "../platform/net/LoopbackServer.h"
 #include "../platform/net/WatchedFetcher.h"
 #include "app/Language.h"
+#include "export/ExportProgress.h"
 #include "export/OutlookRowExport.h"
 #include "export/vCardExport.h"
 #include "platform/net/CurlHttpFetcher.h"
@@ -201,8 +202,15 @@ void tst_PictureDownload::outlookRowsStopDuringADownload()
     addStalledRows(w, *mServer);
     const EscapeDuringDownload escape(w.window, *fetcher);
     QStringList handed;
-    const OutlookRowExport::Outcome outcome = OutlookRowExport::exportRows(
-        w.grid, false, [&handed](Contact& c) { handed.append(c.firstName); });
+    OutlookRowExport::Outcome outcome;
+    ExportProgress progress(w, w.grid->ListCount());
+    OutlookRowExport::exportRows(
+        w.grid, false,
+        [&handed](Contact& c) {
+            handed.append(c.firstName);
+            return OutlookRowExport::RowResult::NotWritten;
+        },
+        progress, outcome);
     QVERIFY(escape.firedDuringDownload);
     QVERIFY(outcome.stopped);
     // Ann's row went over with her picture; John's, whose download was stopped, did not.

@@ -2,11 +2,14 @@
 // into a page built in the test.
 #include "tst_assignwindow.h"
 
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
+#include "app/Language.h"
 #include "import/ColumnAssignment.h"
 #include "import/ColumnConfig.h"
 #include "platform/ui/ScriptedUiServices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +38,8 @@ private slots:
     void saveWritesCompactDocument_data();
     void saveWritesCompactDocument();
     void saveCancelledWritesNothing();
+    void saveFailureKeepsTheFile_data();
+    void saveFailureKeepsTheFile();
     void load_data();
     void load();
     void loadCustomRows();
@@ -98,6 +103,51 @@ void TestConfig::saveCancelledWritesNothing()
     QCOMPARE(ui->count("save"), 1);
     QVERIFY(QDir(dir.path()).isEmpty());
     QVERIFY(ui->messages().isEmpty());
+}
+
+void TestConfig::saveFailureKeepsTheFile_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("full disk") << false << qt_error_string(EFBIG);
+    QTest::addRow("read-only file") << true << qt_error_string(EACCES);
+}
+
+// A configuration that cannot be written whole leaves the chosen file byte for byte, and the
+// user is told which file and why.
+void TestConfig::saveFailureKeepsTheFile()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    AssignTestWindow w;
+    QStringList headings;
+    for (int i = 0; i < 40; ++i)
+        headings << QStringLiteral("custom heading number %1").arg(i);
+    w.setHeadings(headings);
+    const QString path = dir.filePath("layout.xml");
+    const QByteArray before(
+        "<root><fieldlist><fieldname>first name</fieldname></fieldlist></root>");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(before), before.size());
+    }
+    if (readOnly)
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ui->saveAnswers.push_back(path);
+    {
+        const FileSizeLimit limit(rlim_t(before.size()) + 16);
+        ColumnConfig::saveConfig(w);
+    }
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(ui->messages(), QStringList { Language::kCouldntSaveConfig() });
+    const QString detail = ui->calls.last().detail;
+    QVERIFY2(detail.startsWith(QDir::toNativeSeparators(path)), qPrintable(detail));
+    QVERIFY2(detail.endsWith(reason), qPrintable(detail));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "layout.xml" });
 }
 
 void TestConfig::load_data()

@@ -9,6 +9,8 @@
 #include "platform/base/Exceptions.h"
 #include "platform/ui/ScriptedUiServices.h"
 
+#include "FileSizeLimit.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -425,6 +427,57 @@ private slots:
         RecentItemsStuff::InitRecentItemsStuff();
         QCOMPARE(aliases(*RecentItemsStuff::RecentItems()),
             (QStringList { "stay2.xlsx", "stay1.xlsx" }));
+    }
+
+    // A list that cannot be written whole (a full disk, a file made read-only, also for the
+    // administrator) leaves the old list byte for byte, and the message names the file and
+    // the system's reason.
+    void writeFailureKeepsTheOldList_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("full disk") << false << qt_error_string(EFBIG);
+        QTest::addRow("read-only file") << true << qt_error_string(EACCES);
+    }
+
+    void writeFailureKeepsTheOldList()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, reason);
+        ScopedScriptedUi ui;
+        restartWithBar();
+        QFile::remove(recentItemsPath());
+        RecentItemsStuff::InitRecentItemsStuff();
+        RecentItemsStuff::RecentItems()->Add(makeFile("old/kept.xlsx"));
+        RecentItemsStuff::SaveRecentItemsStuff();
+        QFile file(recentItemsPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        QVERIFY(!before.isEmpty());
+        if (readOnly)
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QStringList added;
+        for (int i = 0; i < 4; ++i)
+            added << makeFile(QStringLiteral("new/%1-%2.xlsx").arg(i).arg(QString(150, u'n')));
+        {
+            // Each change is saved at once, and once more at the end.
+            const FileSizeLimit limit(rlim_t(before.size()) + 64);
+            for (const QString& path : std::as_const(added))
+                RecentItemsStuff::RecentItems()->Add(path);
+            RecentItemsStuff::SaveRecentItemsStuff();
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(ui->messages(), QStringList { "I couldn't save the Recent Items menu." });
+        const QString detail = ui->calls.last().detail;
+        QVERIFY2(detail.contains(QDir::toNativeSeparators(recentItemsPath())), qPrintable(detail));
+        QVERIFY2(detail.endsWith(reason), qPrintable(detail));
+        QCOMPARE(
+            QDir(QFileInfo(recentItemsPath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+            QStringList { "RecentItems2" });
     }
 
     void folderInPlaceOfTheFile()

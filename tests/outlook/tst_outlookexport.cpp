@@ -9,6 +9,8 @@
 
 #include "OutlookFixture.h"
 #include "app/Language.h"
+#include "contact/eNums.h"
+#include "outlook/OutlookFieldMapping.h"
 #include "platform/base/Exceptions.h"
 
 using ole::Object;
@@ -143,6 +145,8 @@ private slots:
     void photoGoesThroughAPrivateFileThatIsRemoved();
     void refusedPictureStillSaves();
 
+    void reachesOutlookTellsWhatIsWritten_data();
+    void reachesOutlookTellsWhatIsWritten();
     void storeFileHoldsTheExportedItems();
     void storeFileThatDoesNotParseIsKept();
 };
@@ -591,6 +595,39 @@ void TestOutlookExport::refusedPictureStillSaves()
     broken->photoBinaryString = QByteArray("not an image");
     QCOMPARE(exportToOutlook_WIN(*broken, false, false, QString()), QStringLiteral("1"));
     QCOMPARE(count(outlook, QStringLiteral("AddPicture")), 1);
+}
+
+// The report names the columns whose field does not reach Outlook: a column of each field,
+// written alone, leaves a trace in the item exactly when reachesOutlook says so.
+void TestOutlookExport::reachesOutlookTellsWhatIsWritten_data()
+{
+    QTest::addColumn<qint64>("field");
+    for (qint64 value = 0; value <= 51; ++value) {
+        const auto field = eNums::eFieldName(value);
+        // The picture fields need a download or picture bytes; the addPicture tests have them.
+        if (field == eNums::eFieldName::pictureURL || field == eNums::eFieldName::photoBinaryString
+            || eNums::getUserFriendlyFieldName(field).isEmpty())
+            continue;
+        QTest::addRow("%s", qPrintable(eNums::getUserFriendlyFieldName(field))) << value;
+    }
+}
+
+void TestOutlookExport::reachesOutlookTellsWhatIsWritten()
+{
+    QFETCH(qint64, field);
+    OutlookScope outlook;
+    Contact contact;
+    const auto which = eNums::eFieldName(field);
+    const QString text = which == eNums::eFieldName::birthdate ? QStringLiteral("1980-12-24")
+        : which == eNums::eFieldName::gender                   ? QStringLiteral("F")
+                                                               : QStringLiteral("Alex Smith");
+    contact.setFieldValue(which, text);
+    QCOMPARE(writeToOutlook(contact, true, false, QString()), OutlookWrite::Created);
+    const ole::StoredContactItem& item = *outlook.store().contacts.at(0);
+    bool traced = !item.userProperties.isEmpty() || !item.attachments.isEmpty();
+    for (auto it = item.properties.cbegin(); it != item.properties.cend(); ++it)
+        traced = traced || (it.key() != u"FullName" && !it->toText().isEmpty());
+    QCOMPARE(traced, OutlookFieldMapping::reachesOutlook(which));
 }
 
 void TestOutlookExport::storeFileHoldsTheExportedItems()

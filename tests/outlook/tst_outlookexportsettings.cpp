@@ -10,6 +10,7 @@
 #include "platform/ui/ScriptedUiServices.h"
 #include "tabs/cPopupWithAddElement.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -85,6 +86,8 @@ private slots:
     void controlsSitWhereDesigned();
     void beforeOk();
     void tabOrder();
+    void tabKeyGoesTopToBottom_data();
+    void tabKeyGoesTopToBottom();
     void recordCounts_data();
     void recordCounts();
     void allowDuplicatesTurnsUpdateMatchesOff();
@@ -199,14 +202,13 @@ void TestOutlookExportSettings::beforeOk()
     QCOMPARE(dialog.getRecordSelector(), 0);
 }
 
-// The popup's own controls first, then OK, Cancel, the export-mode box's check boxes and the
-// record choice; labels, lines, boxes and the icon take no focus.
+// Top to bottom as the controls stand, the entry line of a new category before its buttons,
+// then OK and Cancel; labels, lines, boxes and the icon take no focus.
 void TestOutlookExportSettings::tabOrder()
 {
     winOutlookExportSettings dialog;
-    cPopupWithAddElement* popup = dialog.PU_OutlookCategories();
     QStringList chain;
-    QWidget* start = popup->PopupMenu1();
+    QWidget* start = dialog.RB_AllRecords();
     QWidget* w = start;
     do {
         if (w->focusPolicy() & Qt::TabFocus)
@@ -214,8 +216,52 @@ void TestOutlookExportSettings::tabOrder()
         w = w->nextInFocusChain();
     } while (w != start && chain.size() < 20);
     QCOMPARE(chain,
-        (QStringList { "PopupMenu1", "PB_ok", "PB_cancel", "TF_newValue", "PB_OK", "PB_Cancel",
-            "cb_AllowDuplicates", "cb_UpdateMatches", "RB_AllRecords", "RB_SelectedRecordsOnly" }));
+        (QStringList { "RB_AllRecords", "RB_SelectedRecordsOnly", "PopupMenu1", "TF_newValue",
+            "PB_ok", "PB_cancel", "cb_AllowDuplicates", "cb_UpdateMatches", "PB_OK",
+            "PB_Cancel" }));
+}
+
+// The Tab key as a user presses it in the shown dialog: the chosen record choice, the category
+// popup (its entry line when a new category is typed), the two check boxes, OK, Cancel, and
+// round again.
+void TestOutlookExportSettings::tabKeyGoesTopToBottom_data()
+{
+    QTest::addColumn<bool>("entryMode");
+    QTest::addColumn<QStringList>("focus");
+    QTest::addRow("category list")
+        << false
+        << QStringList { "RB_AllRecords", "PopupMenu1", "cb_AllowDuplicates", "cb_UpdateMatches",
+               "PB_OK", "PB_Cancel", "RB_AllRecords" };
+    QTest::addRow("new category typed")
+        << true
+        << QStringList { "RB_AllRecords", "TF_newValue", "PB_ok", "PB_cancel", "cb_AllowDuplicates",
+               "cb_UpdateMatches", "PB_OK", "PB_Cancel", "RB_AllRecords" };
+}
+
+void TestOutlookExportSettings::tabKeyGoesTopToBottom()
+{
+    QFETCH(bool, entryMode);
+    QFETCH(QStringList, focus);
+    OutlookScope outlook(storeWithCategories({ { "Business", "1" } }));
+    winOutlookExportSettings dialog;
+    const auto grid = gridOf(3, { 1 });
+    dialog.InitForOutlook(grid.get());
+    if (entryMode) {
+        cPopupWithAddElement* popup = dialog.PU_OutlookCategories();
+        popup->setListIndex(popup->ListCount() - 1);
+        QVERIFY(popup->IsInEntryMode());
+    }
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.RB_AllRecords()->setFocus(Qt::TabFocusReason);
+    QStringList seen { QApplication::focusWidget()->objectName() };
+    for (int i = 1; i < focus.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen.append(
+            QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+    }
+    QCOMPARE(seen, focus);
 }
 
 void TestOutlookExportSettings::recordCounts_data()
@@ -226,6 +272,8 @@ void TestOutlookExportSettings::recordCounts_data()
     QTest::addColumn<QString>("selectedOnly");
     QTest::addRow("25 rows, 3 selected") << 25 << QList<int> { 0, 7, 24 } << "all records (25)"
                                          << "selected records only (3)";
+    QTest::addRow("rows, none selected") << 4 << QList<int> {} << "all records (4)"
+                                         << "selected records only (0)";
     QTest::addRow("empty grid") << 0 << QList<int> {} << "all records (0)"
                                 << "selected records only (0)";
 }
@@ -243,10 +291,11 @@ void TestOutlookExportSettings::recordCounts()
     QCOMPARE(dialog.RB_AllRecords()->text(), all);
     QCOMPARE(dialog.RB_SelectedRecordsOnly()->text(), selectedOnly);
     QVERIFY(dialog.RB_AllRecords()->isEnabled());
-    QVERIFY(dialog.RB_SelectedRecordsOnly()->isEnabled());
     QVERIFY(dialog.RB_AllRecords()->isChecked());
+    // As in the vCard settings: nothing selected, nothing to choose that way.
+    QCOMPARE(dialog.RB_SelectedRecordsOnly()->isEnabled(), !selected.isEmpty());
     dialog.RB_SelectedRecordsOnly()->click();
-    QVERIFY(!dialog.RB_AllRecords()->isChecked());
+    QCOMPARE(dialog.RB_AllRecords()->isChecked(), selected.isEmpty());
 }
 
 void TestOutlookExportSettings::allowDuplicatesTurnsUpdateMatchesOff()

@@ -1,26 +1,43 @@
 // Export > Export to Outlook as a user takes it: the real program over the simulated Outlook
 // that TOLVANE_OUTLOOK_STORE names, a CSV opened with File > Open, the settings dialog
-// answered, and the store's JSON file read back afterwards.
+// answered, and the store's JSON file read back afterwards. Also what a user meets around it:
+// a full disk, a second program on the same store, a store that cannot be used, the report,
+// the category popup and the progress of a long export.
 #include "ScenarioSupport.h"
 
+#include "FileSizeLimit.h"
 #include "app/Language.h"
+#include "export/ExportFiles.h"
 #include "import/cEditableListbox.h"
 #include "mainwindow/winMain.h"
 #include "outlook/ContactOutlookExport.h"
 #include "outlook/cMSOutlook.h"
 #include "outlook/winOutlookExportSettings.h"
 #include "platform/ole/OutlookSimulation.h"
+#include "platform/ole/OutlookStore.h"
 #include "tabs/cPopupWithAddElement.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
+#include <QThread>
+#include <QWindow>
+
+#include <optional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace Scenario;
 
@@ -33,8 +50,14 @@ class StoreFile
 {
 public:
     explicit StoreFile(bool installed = true)
+        : StoreFile(installed ? QString() : QStringLiteral("-"))
     {
-        if (installed)
+    }
+    // The store in folder (a folder of the test's own when empty; "-" for no store).
+    explicit StoreFile(const QString& folder)
+        : mFolder(folder)
+    {
+        if (folder != QStringLiteral("-"))
             qputenv("TOLVANE_OUTLOOK_STORE", QFile::encodeName(path()));
         else
             qunsetenv("TOLVANE_OUTLOOK_STORE");
@@ -48,8 +71,38 @@ public:
     StoreFile(const StoreFile&) = delete;
     StoreFile& operator=(const StoreFile&) = delete;
 
-    QString path() const { return mDir.filePath(QStringLiteral("outlook.json")); }
+    QString folder() const { return mFolder.isEmpty() || mFolder == u"-" ? mDir.path() : mFolder; }
+    QString path() const { return QDir(folder()).filePath(QStringLiteral("outlook.json")); }
     bool exists() const { return QFile::exists(path()); }
+
+    // The whole document as the file holds it now.
+    QJsonObject document() const { return QJsonDocument::fromJson(readFile(path())).object(); }
+    // The saved items' first names, in folder order.
+    QStringList firstNames() const
+    {
+        QStringList names;
+        for (const QJsonObject& item : contacts())
+            names.append(item.value(QStringLiteral("FirstName")).toString());
+        return names;
+    }
+    // Whether every item's entry ID is 16 hexadecimal digits and no two are the same.
+    bool entryIdsAreUnique() const
+    {
+        QSet<QString> seen;
+        for (const QJsonValue& item : document().value(QStringLiteral("contacts")).toArray()) {
+            const QString id = item.toObject().value(QStringLiteral("entryID")).toString();
+            static const QRegularExpression sixteenDigits(QStringLiteral("^[0-9A-Fa-f]{16}$"));
+            if (!sixteenDigits.match(id).hasMatch() || seen.contains(id.toUpper()))
+                return false;
+            seen.insert(id.toUpper());
+        }
+        return true;
+    }
+    // The files in the store's folder (a lock or a temporary file left behind shows here).
+    QStringList folderFiles() const
+    {
+        return QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
 
     // The saved items' properties, as the file holds them now.
     QList<QJsonObject> contacts() const
@@ -79,7 +132,129 @@ private:
         resetOutlookExportCaches();
     }
 
+    QString mFolder;
     QTemporaryDir mDir;
+};
+
+// A store of count contacts ("Person1 Stored" ...) with notes of noteLength characters, and
+// the categories named.
+QByteArray storeWith(int count, const QStringList& categories = {}, int noteLength = 150)
+{
+    ole::OutlookStore store;
+    for (int i = 1; i <= count; ++i) {
+        auto item = std::make_shared<ole::StoredContactItem>();
+        item->set(QStringLiteral("FirstName"), ole::Value(QStringLiteral("Person%1").arg(i)));
+        item->set(QStringLiteral("LastName"), ole::Value(QStringLiteral("Stored")));
+        item->set(QStringLiteral("FullName"), ole::Value(QStringLiteral("Person%1 Stored").arg(i)));
+        item->set(QStringLiteral("Email1Address"),
+            ole::Value(QStringLiteral("person%1@example.com").arg(i)));
+        item->set(QStringLiteral("Body"), ole::Value(QString(noteLength, u'n')));
+        store.save(item);
+    }
+    for (const QString& name : categories)
+        store.addCategory(name);
+    return store.toJson();
+}
+
+// A second program on the store: the helper that exports into it or holds its lock.
+class SecondProgram
+{
+public:
+    explicit SecondProgram(const QStringList& arguments)
+    {
+        mProcess.start(QStringLiteral(TOLVANE_OUTLOOK_WRITER), arguments);
+        require(mProcess.waitForStarted(10000), QStringLiteral("the second program did not start"));
+    }
+    // Its exit code once it ended, with what it printed.
+    int finish()
+    {
+        // It may have ended already, while this program's event loop ran.
+        require(mProcess.state() == QProcess::NotRunning || mProcess.waitForFinished(60000),
+            QStringLiteral("the second program hangs"));
+        require(mProcess.exitStatus() == QProcess::NormalExit,
+            QStringLiteral("the second program crashed"));
+        mOutput = QString::fromUtf8(mProcess.readAll());
+        return mProcess.exitCode();
+    }
+    const QString& output() const { return mOutput; }
+
+private:
+    QProcess mProcess;
+    QString mOutput;
+};
+
+void waitForFile(const QString& path)
+{
+    QDeadlineTimer deadline(30000);
+    while (!QFile::exists(path) && !deadline.hasExpired())
+        QThread::msleep(10);
+    require(QFile::exists(path), QStringLiteral("%1 did not come").arg(path));
+}
+
+// Counts the files moved into place under a name in a folder, as a save replaces them. The
+// system folds an event into the one before it when both are alike (a name moved to twice in a
+// row, unread meanwhile): the temporary files made and moved away between them keep each move
+// an event of its own.
+class Replacements
+{
+public:
+    explicit Replacements(const QString& folder)
+        : mFd(inotify_init1(IN_NONBLOCK))
+    {
+        inotify_add_watch(
+            mFd, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE);
+    }
+    ~Replacements() { ::close(mFd); }
+    Replacements(const Replacements&) = delete;
+    Replacements& operator=(const Replacements&) = delete;
+
+    int of(const QString& name)
+    {
+        alignas(inotify_event) char buffer[16384];
+        for (ssize_t n; (n = ::read(mFd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((event->mask & IN_MOVED_TO) && event->len > 0)
+                    mNames.append(QString::fromUtf8(event->name));
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+        return int(mNames.count(name));
+    }
+
+private:
+    int mFd;
+    QStringList mNames;
+};
+
+// A tmpfs of 1 MiB mounted for the test's life, where the system lets it be mounted.
+class SmallDisk
+{
+public:
+    SmallDisk()
+    {
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+            { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                QStringLiteral("size=1m"), QStringLiteral("tmpfs"), mDir.path() });
+        mMounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit
+            && mount.exitCode() == 0;
+        if (!mMounted)
+            mWhy = QString::fromUtf8(mount.readAllStandardError()).trimmed();
+    }
+    ~SmallDisk()
+    {
+        if (mMounted)
+            QProcess::execute(QStringLiteral("umount"), { mDir.path() });
+    }
+    bool mounted() const { return mMounted; }
+    QString why() const { return mWhy; }
+    QString path() const { return mDir.path(); }
+
+private:
+    QTemporaryDir mDir;
+    bool mMounted = false;
+    QString mWhy;
 };
 
 QString peopleCsv(const QString& folder)
@@ -91,9 +266,48 @@ QString peopleCsv(const QString& folder)
         "Cleo,Dahl,555-0103\r\n");
 }
 
+// A store (holding json, when given, before the program starts) and the program started on it,
+// with the three people of peopleCsv opened by File > Open.
+struct PeopleOpened {
+    explicit PeopleOpened(const QByteArray& json = {})
+        : program(startedOn(store, json))
+    {
+        program.openByMenu({ peopleCsv(files.path()) });
+    }
+
+    static Program startedOn(const StoreFile& store, const QByteArray& json)
+    {
+        if (!json.isEmpty())
+            store.write(json);
+        return Program();
+    }
+
+    StoreFile store;
+    QTemporaryDir files;
+    Program program;
+};
+
 QString text(const QJsonObject& item, const char* property)
 {
     return item.value(QLatin1String(property)).toString();
+}
+
+// The report of a run, after how it ended.
+QString reported(int created, int updated, int leftAlone = 0, const QString& ending = {},
+    const QString& notExported = {})
+{
+    QString report = ending.isEmpty() ? QString() : ending + u' ';
+    report += QStringLiteral("%1 rows were exported successfully. New contacts: %2, updated: %3.")
+                  .arg(created + updated)
+                  .arg(created)
+                  .arg(updated);
+    if (leftAlone > 0)
+        report += QStringLiteral(" Left alone because Outlook has them already: %1 rows.")
+                      .arg(leftAlone);
+    if (!notExported.isEmpty())
+        report
+            += QStringLiteral(" Not exported, Outlook has no field for them: %1.").arg(notExported);
+    return report;
 }
 
 // Answers the next settings dialog: what answer does to it, and whether it was modal within
@@ -112,6 +326,12 @@ void answerSettings(Program& program, std::function<void(winOutlookExportSetting
     });
 }
 
+void exportWithOk(Program& program)
+{
+    answerSettings(program, [](winOutlookExportSettings& s) { s.PB_OK()->click(); });
+    program.choose(QStringLiteral("MI_ExportToOutlook"));
+}
+
 class tst_OutlookScenario : public QObject
 {
     Q_OBJECT
@@ -124,15 +344,30 @@ private slots:
     void escapeHeldStopsBeforeTheFirstRow();
     void refusals();
     void brokenStoreFileIsKept();
+
+    void fullDiskKeepsTheStore_data();
+    void fullDiskKeepsTheStore();
+    void twoProgramsKeepEachOthersContacts();
+    void runsOfTwoProgramsGiveUniqueEntryIds();
+    void lockOfAnotherProgramIsWaitedFor();
+    void storeIsWrittenOncePerExport();
+    void unusableStoreIsToldBeforeTheDialog_data();
+    void unusableStoreIsToldBeforeTheDialog();
+    void readOnlyStoreIsRefusedAsEveryExportRefuses();
+    void reportTellsWhatHappened_data();
+    void reportTellsWhatHappened();
+    void columnsOutlookHasNoFieldForAreNamed();
+    void typedNameOfAnExistingCategoryChoosesIt_data();
+    void typedNameOfAnExistingCategoryChoosesIt();
+    void categoryListOpensUnderItsPopup();
+    void longExportShowsItsProgress();
 };
 
 void tst_OutlookScenario::exportsTheOpenedCsvIntoTheStore()
 {
     run([] {
-        const StoreFile store;
-        QTemporaryDir files;
-        Program program;
-        program.openByMenu({ peopleCsv(files.path()) });
+        PeopleOpened opened;
+        auto& [store, files, program] = opened;
         require(program.rowCount() == 3, QStringLiteral("the CSV did not open"));
         auto modal = std::make_shared<bool>(false);
         QPointer<winOutlookExportSettings> shown;
@@ -148,8 +383,7 @@ void tst_OutlookScenario::exportsTheOpenedCsvIntoTheStore()
         QVERIFY(*modal);
         // Closed and gone once the export ended.
         QVERIFY(shown.isNull());
-        const QString done = QStringLiteral("3 rows were exported successfully.");
-        QCOMPARE(program.statusText(), done);
+        QCOMPARE(program.statusText(), reported(3, 0));
         const QList<QJsonObject> items = store.contacts();
         QCOMPARE(items.size(), 3);
         QCOMPARE(text(items.at(0), "FirstName"), QStringLiteral("Anna"));
@@ -160,20 +394,17 @@ void tst_OutlookScenario::exportsTheOpenedCsvIntoTheStore()
             QVERIFY(text(item, "Categories").isEmpty());
 
         // Exported again with the default "update matches": the same three items, no more.
-        answerSettings(program, [](winOutlookExportSettings& s) { s.PB_OK()->click(); });
-        program.choose(QStringLiteral("MI_ExportToOutlook"));
+        exportWithOk(program);
         QCOMPARE(store.contacts().size(), 3);
-        QCOMPARE(program.statusText(), done);
+        QCOMPARE(program.statusText(), reported(0, 3));
     });
 }
 
 void tst_OutlookScenario::createdCategoryFilesEveryItem()
 {
     run([] {
-        const StoreFile store;
-        QTemporaryDir files;
-        Program program;
-        program.openByMenu({ peopleCsv(files.path()) });
+        PeopleOpened opened;
+        auto& [store, files, program] = opened;
         answerSettings(program, [](winOutlookExportSettings& settings) {
             cPopupWithAddElement* popup = settings.PU_OutlookCategories();
             popup->setListIndex(popup->ListCount() - 1);
@@ -200,10 +431,8 @@ void tst_OutlookScenario::createdCategoryFilesEveryItem()
 void tst_OutlookScenario::cancelLeavesTheStoreAloneAndTheNextRequestStartsAfresh()
 {
     run([] {
-        const StoreFile store;
-        QTemporaryDir files;
-        Program program;
-        program.openByMenu({ peopleCsv(files.path()) });
+        PeopleOpened opened;
+        auto& [store, files, program] = opened;
         const QString before = program.statusText();
         answerSettings(program, [](winOutlookExportSettings& settings) {
             settings.RB_SelectedRecordsOnly()->click();
@@ -229,13 +458,23 @@ void tst_OutlookScenario::cancelLeavesTheStoreAloneAndTheNextRequestStartsAfresh
     });
 }
 
+// With no row selected "selected records only" cannot be chosen, as in the vCard settings;
+// with one selected it exports that one.
 void tst_OutlookScenario::selectedRecordsOnly()
 {
     run([] {
-        const StoreFile store;
-        QTemporaryDir files;
-        Program program;
-        program.openByMenu({ peopleCsv(files.path()) });
+        PeopleOpened opened;
+        auto& [store, files, program] = opened;
+        bool choosable = true;
+        answerSettings(program, [&choosable](winOutlookExportSettings& settings) {
+            require(settings.RB_SelectedRecordsOnly()->text() == u"selected records only (0)",
+                QStringLiteral("the count of selected rows is not shown"));
+            choosable = settings.RB_SelectedRecordsOnly()->isEnabled();
+            settings.PB_Cancel()->click();
+        });
+        program.choose(QStringLiteral("MI_ExportToOutlook"));
+        QVERIFY(!choosable);
+
         program.grid().setSelected(1, true);
         QString offered;
         answerSettings(program, [&offered](winOutlookExportSettings& settings) {
@@ -248,7 +487,7 @@ void tst_OutlookScenario::selectedRecordsOnly()
         const QList<QJsonObject> items = store.contacts();
         QCOMPARE(items.size(), 1);
         QCOMPARE(text(items.at(0), "FirstName"), QStringLiteral("Ben"));
-        QCOMPARE(program.statusText(), QStringLiteral("1 rows were exported successfully."));
+        QCOMPARE(program.statusText(), reported(1, 0));
     });
 }
 
@@ -257,10 +496,8 @@ void tst_OutlookScenario::selectedRecordsOnly()
 void tst_OutlookScenario::escapeHeldStopsBeforeTheFirstRow()
 {
     run([] {
-        const StoreFile store;
-        QTemporaryDir files;
-        Program program;
-        program.openByMenu({ peopleCsv(files.path()) });
+        PeopleOpened opened;
+        auto& [store, files, program] = opened;
         answerSettings(program, [&program](winOutlookExportSettings& settings) {
             settings.PB_OK()->click();
             program.ui().escape = true;
@@ -268,7 +505,8 @@ void tst_OutlookScenario::escapeHeldStopsBeforeTheFirstRow()
         program.choose(QStringLiteral("MI_ExportToOutlook"));
         program.ui().escape = false;
         QVERIFY(!store.exists() || store.contacts().isEmpty());
-        QCOMPARE(program.statusText(), QStringLiteral("0 rows were exported successfully."));
+        QCOMPARE(program.statusText(),
+            reported(0, 0, 0, QStringLiteral("You stopped the export after 0 rows.")));
         QVERIFY(program.windowIsOpen());
     });
 }
@@ -324,6 +562,423 @@ void tst_OutlookScenario::brokenStoreFileIsKept()
         QVERIFY(program.statusText() != QStringLiteral("3 rows were exported successfully."));
         QCOMPARE(program.statusText(), before);
         QCOMPARE(readFile(store.path()), broken);
+    });
+}
+
+// A full disk while the store is written: the store file stays byte for byte what it was,
+// the message names the file and the system's reason, and the report counts only what the
+// store kept (nothing). Once there is room again, the same rows go in as new items.
+void tst_OutlookScenario::fullDiskKeepsTheStore_data()
+{
+    QTest::addColumn<QString>("disk");
+    QTest::addRow("file size limit") << "limit";
+    // As the fault was met: a 728 KB store of 2,000 contacts on a 1 MiB tmpfs.
+    QTest::addRow("1 MiB tmpfs") << "tmpfs";
+}
+
+void tst_OutlookScenario::fullDiskKeepsTheStore()
+{
+    QFETCH(QString, disk);
+    std::optional<SmallDisk> small;
+    if (disk == u"tmpfs") {
+        small.emplace();
+        if (!small->mounted())
+            QSKIP(qPrintable(
+                QStringLiteral("mounting a 1 MiB tmpfs needs root here: ") + small->why()));
+    }
+    run([&] {
+        const StoreFile store(small ? small->path() : QString());
+        const QByteArray before = small ? storeWith(2000, {}, 30) : storeWith(300);
+        store.write(before);
+        if (small)
+            require(before.size() > 600000 && before.size() < 1000000,
+                QStringLiteral("the store of %1 bytes does not fill most of the disk")
+                    .arg(before.size()));
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        {
+            std::optional<FileSizeLimit> limit;
+            if (!small)
+                limit.emplace(rlim_t(before.size()) + 200);
+            exportWithOk(program);
+        }
+        const QString reason = qt_error_string(small ? ENOSPC : EFBIG);
+        QCOMPARE(program.ui().messages(),
+            QStringList { ExportFiles::couldntWriteFileText(store.path(), reason) });
+        QCOMPARE(readFile(store.path()), before);
+        QCOMPARE(store.folderFiles(), QStringList { QStringLiteral("outlook.json") });
+        QCOMPARE(program.statusText(),
+            reported(
+                0, 0, 0, QStringLiteral("The export ended after 3 rows because of an error.")));
+
+        if (!small) {
+            exportWithOk(program);
+            QCOMPARE(program.statusText(), reported(3, 0));
+            QCOMPARE(store.contacts().size(), 303);
+            QVERIFY(store.entryIdsAreUnique());
+        }
+    });
+}
+
+// Another program exports into the store while this one has it open, and the file is edited
+// by hand meanwhile: every saved item of each stays, each under its own entry ID.
+void tst_OutlookScenario::twoProgramsKeepEachOthersContacts()
+{
+    run([] {
+        PeopleOpened opened(storeWith(1));
+        auto& [store, files, program] = opened;
+        exportWithOk(program);
+        QCOMPARE(store.contacts().size(), 4);
+
+        SecondProgram other({ store.path(), QStringLiteral("export"), QStringLiteral("Helper"),
+            QStringLiteral("5") });
+        QCOMPARE(other.finish(), 0);
+        QCOMPARE(store.contacts().size(), 9);
+
+        // By hand: one more contact in the file, which is replaced.
+        QJsonObject document = store.document();
+        QJsonArray contacts = document.value(QStringLiteral("contacts")).toArray();
+        contacts.append(
+            QJsonObject { { QStringLiteral("entryID"), QStringLiteral("00000000000000FF") },
+                { QStringLiteral("properties"),
+                    QJsonObject { { QStringLiteral("FirstName"), QStringLiteral("ByHand") } } } });
+        document.insert(QStringLiteral("contacts"), contacts);
+        store.write(QJsonDocument(document).toJson());
+
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("more.csv"),
+            "first name,last name\r\nDora,Ek\r\nEmil,Fors\r\n") });
+        exportWithOk(program);
+        QCOMPARE(store.firstNames(),
+            (QStringList { "Person1", "Anna", "Ben", "Cleo", "Helper1", "Helper2", "Helper3",
+                "Helper4", "Helper5", "ByHand", "Dora", "Emil" }));
+        QVERIFY(store.entryIdsAreUnique());
+        QCOMPARE(program.statusText(), reported(2, 0));
+    });
+}
+
+// Both programs give entry IDs from the same counter while neither has written yet: the one
+// that writes second takes others for its items, and nothing is lost.
+void tst_OutlookScenario::runsOfTwoProgramsGiveUniqueEntryIds()
+{
+    run([] {
+        const StoreFile store;
+        QTemporaryDir files;
+        const QString go = QDir(files.path()).filePath(QStringLiteral("go"));
+        SecondProgram other({ store.path(), QStringLiteral("export"), QStringLiteral("Helper"),
+            QStringLiteral("3"), go });
+        waitForFile(go + QStringLiteral(".ready"));
+
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        exportWithOk(program);
+        QCOMPARE(store.contacts().size(), 3);
+        writeFile(files.path(), QStringLiteral("go"), "");
+        QCOMPARE(other.finish(), 0);
+
+        QCOMPARE(store.firstNames(),
+            (QStringList { "Anna", "Ben", "Cleo", "Helper1", "Helper2", "Helper3" }));
+        QVERIFY(store.entryIdsAreUnique());
+        QVERIFY(store.document().value(QStringLiteral("nextEntryNumber")).toInt() >= 7);
+        // This program finds its own three again, under the IDs the file gives them.
+        exportWithOk(program);
+        QCOMPARE(program.statusText(), reported(0, 3));
+        QCOMPARE(store.contacts().size(), 6);
+    });
+}
+
+// Another program holding the store's lock is waited for: nothing is written while it holds
+// it, and the export goes through once it lets go.
+void tst_OutlookScenario::lockOfAnotherProgramIsWaitedFor()
+{
+    run([] {
+        PeopleOpened opened(storeWith(2));
+        auto& [store, files, program] = opened;
+        const QString ready = QDir(files.path()).filePath(QStringLiteral("locked"));
+        SecondProgram other(
+            { store.path(), QStringLiteral("lock"), QStringLiteral("1500"), ready });
+        waitForFile(ready);
+        exportWithOk(program);
+        QCOMPARE(other.finish(), 0);
+        QVERIFY2(other.output().contains(QStringLiteral("untouched")), qPrintable(other.output()));
+        QCOMPARE(program.statusText(), reported(3, 0));
+        QCOMPARE(store.contacts().size(), 5);
+    });
+}
+
+// One export, one write of the store, however many rows: the cost of a row does not grow
+// with the rows before it. Within the run Outlook still finds what it saved.
+void tst_OutlookScenario::storeIsWrittenOncePerExport()
+{
+    run([] {
+        const StoreFile store;
+        store.write(storeWith(1));
+        QTemporaryDir files;
+        QByteArray csv = "first name,last name\r\n";
+        for (int i = 0; i < 40; ++i)
+            csv += "Same,Name\r\n"; // found again after the first: 1 new, 39 updates
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("same.csv"), csv) });
+        Replacements replaced(store.folder());
+        exportWithOk(program);
+        QCOMPARE(replaced.of(QStringLiteral("outlook.json")), 1);
+        QCOMPARE(program.statusText(), reported(1, 39));
+        QCOMPARE(store.firstNames(), (QStringList { "Person1", "Same" }));
+    });
+}
+
+// A store that cannot be used is told before the settings dialog, with the file and the
+// reason, and is left as it was.
+void tst_OutlookScenario::unusableStoreIsToldBeforeTheDialog_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("reason");
+    const QString unreadable = QStringLiteral("The Outlook store couldn't be read.");
+    const QString unwritable = ExportFiles::couldntWriteFileText(QString(), QString())
+                                   .section(QStringLiteral("\r\n"), 0, 0);
+    QTest::addRow("does not parse") << "broken" << unreadable << "it does not parse";
+    QTest::addRow("entry ID not 16 hexadecimal digits")
+        << "entry id" << unreadable << "\"entryID\" must be 16 hexadecimal digits";
+    QTest::addRow("missing folder") << "missing" << unwritable << qt_error_string(ENOENT);
+    QTest::addRow("read-only folder") << "read-only" << unwritable << qt_error_string(EACCES);
+}
+
+void tst_OutlookScenario::unusableStoreIsToldBeforeTheDialog()
+{
+    QFETCH(QString, trouble);
+    QFETCH(QString, first);
+    QFETCH(QString, reason);
+    run([&] {
+        QTemporaryDir place;
+        const QString folder = trouble == u"missing"
+            ? QDir(place.path()).filePath(QStringLiteral("gone"))
+            : place.path();
+        const StoreFile store(folder);
+        QByteArray before;
+        if (trouble == u"broken")
+            before = "{\"contacts\": [ {\"entryID\": ";
+        if (trouble == u"entry id")
+            before = R"({"contacts":[{"entryID":"zz","properties":{"FirstName":"Pat"}}]})";
+        if (!before.isEmpty())
+            store.write(before);
+        if (trouble == u"read-only")
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        const QString status = program.statusText();
+        program.choose(QStringLiteral("MI_ExportToOutlook"));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(program.ui().count(QStringLiteral("dialog")), 0);
+        QCOMPARE(program.ui().messages().size(), 1);
+        const QStringList lines = program.ui().messages().at(0).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), first);
+        QCOMPARE(lines.at(1), QDir::toNativeSeparators(store.path()));
+        QVERIFY2(lines.at(2).contains(reason), qPrintable(lines.at(2)));
+        QCOMPARE(program.statusText(), status);
+        if (before.isEmpty())
+            QVERIFY(!QFileInfo::exists(store.path()));
+        else
+            QCOMPARE(readFile(store.path()), before);
+        QCOMPARE(QFileInfo::exists(folder), trouble != u"missing");
+    });
+}
+
+// A store made read-only is refused before the dialog with the message every other export
+// gives for a read-only file, also when the program runs as the administrator; it keeps its
+// bytes and its mode.
+void tst_OutlookScenario::readOnlyStoreIsRefusedAsEveryExportRefuses()
+{
+    run([] {
+        const StoreFile store;
+        const QByteArray before = storeWith(2);
+        store.write(before);
+        const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(store.path(), readOnly));
+        QTemporaryDir files;
+        const QString vcf = writeFile(files.path(), QStringLiteral("kept.vcf"), "precious");
+        QVERIFY(QFile::setPermissions(vcf, readOnly));
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        program.choose(QStringLiteral("MI_ExportToOutlook"));
+        program.exportvCards(QStringLiteral("3.0"), true, vcf);
+        QCOMPARE(program.ui().count(QStringLiteral("dialog")), 1); // the vCard settings
+        const QString reason = qt_error_string(EACCES);
+        QCOMPARE(program.ui().messages(),
+            (QStringList { ExportFiles::couldntWriteFileText(store.path(), reason),
+                ExportFiles::couldntWriteFileText(vcf, reason) }));
+        QCOMPARE(readFile(store.path()), before);
+        // The bits of owner, group and others; the user's say what this user may do.
+        constexpr QFile::Permissions kUser = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+        QCOMPARE(QFile::permissions(store.path()) & ~kUser, readOnly);
+        QFile::setPermissions(store.path(), readOnly | QFile::WriteOwner);
+        QFile::setPermissions(vcf, readOnly | QFile::WriteOwner);
+    });
+}
+
+// The report says what Outlook got: items created and updated, rows left alone because
+// Outlook has them, and that the user stopped the export.
+void tst_OutlookScenario::reportTellsWhatHappened_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<bool>("fileUnchanged");
+    // Nothing changes, so the store is not written at all.
+    QTest::addRow("all there, duplicates and updates off")
+        << "no updates" << reported(0, 0, 3) << true;
+    QTest::addRow("all there, updated") << "ok" << reported(0, 3) << false;
+    QTest::addRow("stopped before the second row")
+        << "escape" << reported(0, 1, 0, QStringLiteral("You stopped the export after 1 rows."))
+        << false;
+}
+
+void tst_OutlookScenario::reportTellsWhatHappened()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, report);
+    QFETCH(bool, fileUnchanged);
+    run([&] {
+        const StoreFile store;
+        QTemporaryDir files;
+        {
+            Program first;
+            first.openByMenu({ peopleCsv(files.path()) });
+            exportWithOk(first);
+        }
+        const QByteArray before = readFile(store.path());
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        answerSettings(program, [&](winOutlookExportSettings& settings) {
+            if (answer == u"no updates")
+                settings.cb_UpdateMatches()->click();
+            settings.PB_OK()->click();
+            // Escape goes down at the second row's ask.
+            if (answer == u"escape")
+                program.ui().escapeAtAsk = program.ui().escapeAsks + 2;
+        });
+        program.choose(QStringLiteral("MI_ExportToOutlook"));
+        QCOMPARE(program.statusText(), report);
+        if (fileUnchanged)
+            QCOMPARE(readFile(store.path()), before);
+        QCOMPARE(store.contacts().size(), 3);
+    });
+}
+
+// A column Outlook has no field for, such as "title" or "categories", is named in the report.
+void tst_OutlookScenario::columnsOutlookHasNoFieldForAreNamed()
+{
+    run([] {
+        const StoreFile store;
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("titles.csv"),
+            "first name,last name,title,categories\r\nAnna,Berg,Dr.,Friends\r\n") });
+        exportWithOk(program);
+        QCOMPARE(program.statusText(),
+            reported(1, 0, 0, {}, QStringLiteral("\"title\", \"categories\"")));
+        const QList<QJsonObject> items = store.contacts();
+        QCOMPARE(items.size(), 1);
+        QVERIFY(text(items.at(0), "Title").isEmpty());
+        QVERIFY(text(items.at(0), "Categories").isEmpty());
+    });
+}
+
+// "create new category..." with the name of a category Outlook has (letter case and blanks
+// aside) files the contacts under that category.
+void tst_OutlookScenario::typedNameOfAnExistingCategoryChoosesIt_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addRow("other letter case") << "friends";
+    QTest::addRow("blanks around") << " Friends ";
+}
+
+void tst_OutlookScenario::typedNameOfAnExistingCategoryChoosesIt()
+{
+    QFETCH(QString, typed);
+    run([&] {
+        PeopleOpened opened(
+            storeWith(0, { QStringLiteral("Business"), QStringLiteral("Friends") }));
+        auto& [store, files, program] = opened;
+        answerSettings(program, [&typed](winOutlookExportSettings& settings) {
+            cPopupWithAddElement* popup = settings.PU_OutlookCategories();
+            popup->setListIndex(popup->ListCount() - 1);
+            require(popup->IsInEntryMode(), QStringLiteral("no entry mode"));
+            popup->TF_newValue()->setText(typed);
+            settings.PB_OK()->click();
+        });
+        program.choose(QStringLiteral("MI_ExportToOutlook"));
+        const QList<QJsonObject> items = store.contacts();
+        QCOMPARE(items.size(), 3);
+        for (const QJsonObject& item : items)
+            QCOMPARE(text(item, "Categories"), QStringLiteral("Friends"));
+        QCOMPARE(store.document().value(QStringLiteral("categories")).toArray().size(), 2);
+    });
+}
+
+// The category list opens under its popup also while the window system has not yet told Qt
+// where it placed the dialog (it then still says the top-left corner of the screen).
+void tst_OutlookScenario::categoryListOpensUnderItsPopup()
+{
+    run([] {
+        PeopleOpened opened(
+            storeWith(0, { QStringLiteral("Business"), QStringLiteral("Friends") }));
+        auto& [store, files, program] = opened;
+        program.window().move(300, 200);
+        QRect list;
+        QRect popupOnScreen;
+        answerSettings(program, [&](winOutlookExportSettings& settings) {
+            settings.show();
+            require(QTest::qWaitForWindowExposed(&settings), QStringLiteral("not shown"));
+            QComboBox* popup = settings.PU_OutlookCategories()->PopupMenu1();
+            popupOnScreen = QRect(
+                settings.geometry().topLeft() + popup->mapTo(&settings, QPoint()), popup->size());
+            // What a window manager's first report leaves behind: the dialog's window at the
+            // corner, the dialog itself where it was put.
+            settings.windowHandle()->setPosition(QPoint(0, 0));
+            popup->showPopup();
+            list = popup->view()->window()->geometry();
+            popup->hidePopup();
+            settings.PB_Cancel()->click();
+        });
+        program.choose(QStringLiteral("MI_ExportToOutlook"));
+        QVERIFY(popupOnScreen.left() > 100);
+        QCOMPARE(list.left(), popupOnScreen.left());
+        QVERIFY2(list.top() >= popupOnScreen.top() - list.height()
+                && list.top() <= popupOnScreen.bottom() + 1,
+            qPrintable(QStringLiteral("list at %1,%2, popup at %3,%4")
+                           .arg(list.left())
+                           .arg(list.top())
+                           .arg(popupOnScreen.left())
+                           .arg(popupOnScreen.top())));
+    });
+}
+
+// A long export shows its progress in the status bar as the vCard export does, with the hint
+// that Escape stops it.
+void tst_OutlookScenario::longExportShowsItsProgress()
+{
+    run([] {
+        PeopleOpened opened;
+        auto& [store, files, program] = opened;
+        QStringList shown;
+        int firstAsk = 0;
+        answerSettings(program, [&](winOutlookExportSettings& settings) {
+            settings.PB_OK()->click();
+            firstAsk = program.ui().escapeAsks + 1;
+            // The second row takes over a second.
+            program.ui().whenAsked = [&](int ask) {
+                shown.append(program.statusText());
+                if (ask == firstAsk + 1)
+                    QThread::msleep(1100);
+            };
+        });
+        program.choose(QStringLiteral("MI_ExportToOutlook"));
+        program.ui().whenAsked = {};
+        QVERIFY2(shown.contains(QStringLiteral("Exporting: 2 of 3 rows Press Esc to stop.")),
+            qPrintable(shown.join(QStringLiteral(" | "))));
+        QCOMPARE(program.statusText(), reported(3, 0));
     });
 }
 

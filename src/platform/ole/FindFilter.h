@@ -19,11 +19,13 @@ public:
 
     bool matches(const StoredContactItem& item) const;
 
-private:
     struct Clause {
-        QString property;
+        QString property; // canonical name
         QString value;
     };
+    const QList<Clause>& clauses() const { return mClauses; }
+
+private:
     QList<Clause> mClauses;
 };
 

@@ -47,6 +47,14 @@ void openServerRegistration(const QString& programId)
     throw RegistryAccessErrorException(QStringLiteral("No registration for \"%1\"").arg(programId));
 }
 
+void checkServerWritable(const QString& programId)
+{
+    if (!isOutlook(programId))
+        return;
+    if (const auto simulation = OutlookSimulation::active())
+        simulation->checkUsable();
+}
+
 QString Object::kind() const
 {
     return mTarget ? mTarget->kind() : QString();

@@ -51,6 +51,11 @@ private:
 // returns normally when one is. Stands in for opening the class's registry key.
 void openServerRegistration(const QString& programId);
 
+// Raises StoreException when the server cannot take writes now: the simulated Outlook's store
+// file cannot be read, does not parse, or cannot be written. Returns normally otherwise, and
+// for a server that keeps its own data.
+void checkServerWritable(const QString& programId);
+
 } // namespace ole
 
 // Value holds an Object, so it can only be complete after it; users of Object get both.

@@ -1,11 +1,12 @@
 #include "OutlookSimulation.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <algorithm>
 
 #include "platform/base/Exceptions.h"
 #include "platform/ole/Dispatch.h"
 #include "platform/ole/SimulatedObject.h"
+#include "platform/ole/StoreException.h"
+#include "platform/ole/StoreFile.h"
 
 namespace ole
 {
@@ -72,6 +73,25 @@ Args forLog(const Args& args)
 
 } // namespace
 
+class OutlookSimulation::Busy
+{
+public:
+    explicit Busy(OutlookSimulation& simulation)
+        : mSimulation(simulation)
+    {
+        if (mSimulation.mBusy)
+            throw OLEException(QStringLiteral("The Outlook store \"%1\" is being read or written")
+                                   .arg(mSimulation.mFilePath));
+        mSimulation.mBusy = true;
+    }
+    ~Busy() { mSimulation.mBusy = false; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    OutlookSimulation& mSimulation;
+};
+
 OutlookSimulation::OutlookSimulation(OutlookStore store)
     : mStore(std::move(store))
 {
@@ -84,6 +104,7 @@ std::shared_ptr<OutlookSimulation> OutlookSimulation::forFile(const QString& pat
     auto simulation = std::make_shared<OutlookSimulation>();
     simulation->mStore.reset();
     simulation->mFilePath = path;
+    simulation->mFile = std::make_unique<StoreFile>(path);
     return simulation;
 }
 
@@ -114,33 +135,135 @@ void OutlookSimulation::resetFileInstance()
 
 OutlookStore& OutlookSimulation::store()
 {
-    if (mStore)
-        return *mStore;
-    QFile file(mFilePath);
-    if (!file.exists()) {
-        mStore.emplace();
-        return *mStore;
-    }
-    if (!file.open(QIODevice::ReadOnly))
-        throw OLEException(QStringLiteral("Cannot read the Outlook store \"%1\": %2")
-                               .arg(mFilePath, file.errorString()));
-    QString error;
-    auto loaded = OutlookStore::fromJson(file.readAll(), &error);
-    if (!loaded)
-        throw OLEException(
-            QStringLiteral("The Outlook store \"%1\" does not parse: %2").arg(mFilePath, error));
-    mStore = std::move(loaded);
+    if (!mStore)
+        load();
     return *mStore;
+}
+
+void OutlookSimulation::load()
+{
+    const Busy busy(*this);
+    mStore = mFile->read();
+    mChanges.clear();
+    mRenamed.clear();
+}
+
+void OutlookSimulation::refresh()
+{
+    if (!mFile)
+        return;
+    if (!mStore) {
+        load();
+        return;
+    }
+    // A nested call while the file is read or written keeps to what is in memory.
+    if (mBusy || !mFile->changedSinceKnown())
+        return;
+    const Busy busy(*this);
+    OutlookStore theirs = mFile->read();
+    // What was saved here is in the merged store and still owed to the file, under the entry
+    // IDs it has now.
+    const QHash<QString, QString> renamed = mChanges.layOver(*mStore, theirs);
+    mChanges.rename(renamed);
+    mRenamed.insert(renamed);
+    mStore = std::move(theirs);
+}
+
+void OutlookSimulation::checkUsable()
+{
+    store();
+    refresh();
+    if (!mFile)
+        return;
+    if (const QString refusal = mFile->writeRefusal(); !refusal.isEmpty())
+        throw StoreException(StoreException::Kind::Write, mFilePath, refusal);
+}
+
+void OutlookSimulation::saveItem(StoredContactItem& item)
+{
+    OutlookStore& saved = store();
+    if (const auto renamed = mRenamed.constFind(item.entryId.toUpper()); renamed != mRenamed.cend())
+        item.entryId = *renamed;
+    const bool isNew = item.entryId.isEmpty();
+    if (isNew)
+        item.entryId = saved.takeFreeEntryId();
+    // The store keeps its own copy: later changes to the item reach it only by another save.
+    saved.save(item.clone());
+    mChanges.itemSaved(item.entryId, isNew);
+    writeOwed();
+}
+
+std::shared_ptr<StoredCategory> OutlookSimulation::addCategory(const QString& name)
+{
+    auto category = store().addCategory(name);
+    mChanges.categoryAdded(category->name);
+    writeOwed();
+    return category;
+}
+
+void OutlookSimulation::writeOwed()
+{
+    if (mRunDepth == 0)
+        persist();
 }
 
 void OutlookSimulation::persist()
 {
-    if (mFilePath.isEmpty() || !mStore)
+    if (!mFile || !mStore || mChanges.isEmpty())
         return;
-    QSaveFile file(mFilePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(mStore->toJson()) < 0 || !file.commit())
-        throw OLEException(QStringLiteral("Cannot write the Outlook store \"%1\": %2")
-                               .arg(mFilePath, file.errorString()));
+    QElapsedTimer writing;
+    writing.start();
+    try {
+        const Busy busy(*this);
+        const StoreFile::Lock lock(mFilePath);
+        if (mFile->changedSinceKnown()) {
+            // Another program wrote meanwhile: ours goes over theirs, not in place of it.
+            OutlookStore theirs = mFile->read();
+            const QHash<QString, QString> renamed = mChanges.layOver(*mStore, theirs);
+            mChanges.rename(renamed);
+            mRenamed.insert(renamed);
+            mStore = std::move(theirs);
+        }
+        mFile->write(*mStore);
+    } catch (const StoreException&) {
+        // Nothing of the failed write counts as saved: the store is what its file holds, read
+        // afresh at the next use.
+        mStore.reset();
+        mChanges.clear();
+        mSinceWrite.start();
+        throw;
+    }
+    mChanges.clear();
+    mLastWriteMs = writing.elapsed();
+    mSinceWrite.start();
+}
+
+void OutlookSimulation::beginRun()
+{
+    if (mRunDepth++ == 0)
+        mSinceWrite.start();
+}
+
+bool OutlookSimulation::writeIfDue()
+{
+    if (mChanges.isEmpty())
+        return true;
+    if (!mFile)
+        return true;
+    // A store that takes long to write is written less often, so the writes stay a small part
+    // of the run however large the store grows.
+    constexpr qint64 kWritesShare = 8;
+    if (mSinceWrite.isValid()
+        && mSinceWrite.elapsed() < std::max(mRunWriteIntervalMs, kWritesShare * mLastWriteMs))
+        return false;
+    persist();
+    return true;
+}
+
+void OutlookSimulation::endRun()
+{
+    if (mRunDepth > 0 && --mRunDepth == 0)
+        persist();
 }
 
 void OutlookSimulation::addFault(const Fault& fault)
@@ -173,15 +296,19 @@ void OutlookSimulation::openRegistration() const
 Object OutlookSimulation::createApplication(const QString& programId)
 {
     enter(QString(), Operation::Create, programId, Args());
-    store();
+    // Each session sees the file as it is now, also when another program changed it.
+    refresh();
     return newApplication(shared_from_this());
 }
 
 std::optional<qsizetype> OutlookSimulation::enter(const QString& kind, Operation operation,
     const QString& member, const Args& args, const Value& value)
 {
-    mLog.append({ kind, operation, member, forLog(args), forLog(value) });
-    const qsizetype index = mLog.size() - 1;
+    qsizetype index = -1;
+    if (mLogEnabled) {
+        mLog.append({ kind, operation, member, forLog(args), forLog(value) });
+        index = mLog.size() - 1;
+    }
     bool answerNil = false;
     for (ActiveFault& active : mFaults) {
         const Fault& fault = active.fault;
@@ -192,7 +319,9 @@ std::optional<qsizetype> OutlookSimulation::enter(const QString& kind, Operation
         if (fault.nth != 0 && active.seen != fault.nth)
             continue;
         if (fault.effect == Fault::Effect::RaiseOLEException)
-            throw OLEException(QStringLiteral("Injected failure: %1").arg(mLog.at(index).text()));
+            throw OLEException(
+                QStringLiteral("Injected failure: %1")
+                    .arg(CallLogEntry { kind, operation, member, args, value }.text()));
         answerNil = operation == Operation::Get;
     }
     if (answerNil)

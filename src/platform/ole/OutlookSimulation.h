@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,17 +11,22 @@
 
 #include "platform/ole/CallLogEntry.h"
 #include "platform/ole/OutlookStore.h"
+#include "platform/ole/StoreChanges.h"
 
 namespace ole
 {
 
+class StoreFile;
+
 // The Outlook the program drives through "Outlook.Application": one shared store behind
-// every object it hands out, every call recorded in a log, and faults that tests inject.
+// every object it hands out, faults that tests inject, and a call log that tests switch on.
 //
-// The program uses it when the environment variable TOLVANE_OUTLOOK_STORE names a JSON file
-// (loaded at first use, a missing file being an empty store, written on every "Save");
-// without that variable and without an instance installed by a test, no Outlook is
-// registered.
+// The program uses it when the environment variable TOLVANE_OUTLOOK_STORE names a JSON file.
+// The file is read at first use (a missing file is an empty store) and read again when it
+// changed on disk since; it is written after a save outside a run, at the end of a run, and
+// every few seconds during one, always under its lock and over what the file holds then, so
+// another program's items are kept. Without that variable and without an instance installed by
+// a test, no Outlook is registered.
 class OutlookSimulation : public std::enable_shared_from_this<OutlookSimulation>
 {
 public:
@@ -54,12 +61,39 @@ public:
     // Forgets the instance over the file, so the next use loads the file afresh (tests).
     static void resetFileInstance();
 
-    // The store, loaded when it is bound to a file (OLEException naming the file when the
-    // file cannot be read or does not parse; the file is left as it is).
+    // The store, read from its file at first use. StoreException naming the file when the
+    // file cannot be read or does not parse; the file is left as it is.
     OutlookStore& store();
     QString filePath() const { return mFilePath; }
-    // Writes the store to its file, if it has one, through a temporary file moved into place.
+    // Reads the file again when it changed on disk since it was last read or written here;
+    // what was saved here since stays, laid over it.
+    void refresh();
+    // StoreException when the store cannot be read, or its file cannot be written (a missing
+    // folder, a read-only folder or file).
+    void checkUsable();
+
+    // ---- Saving ----
+    // Puts a copy of the item into the store (a new item gets its entry ID, written into item
+    // too) and, outside a run, writes the store.
+    void saveItem(StoredContactItem& item);
+    // Adds a category and, outside a run, writes the store.
+    std::shared_ptr<StoredCategory> addCategory(const QString& name);
+    // Writes what was saved here since the file was last written: under the file's lock, over
+    // the file as it is then, through a verified replace. StoreException when that fails; the
+    // store then holds again what its file holds (it is read afresh at the next use).
     void persist();
+
+    // A run of saves (one export): writes wait until the run ends, or are made every few
+    // seconds while it lasts: every two, or eight times as long as the last write took, so
+    // that writing a large store takes a small part of the run. Runs nest.
+    void beginRun();
+    // Writes when the last write is a few seconds old. True when every save so far is in the
+    // file. StoreException as persist().
+    bool writeIfDue();
+    // Ends a run; the outermost writes what is still owed (StoreException as persist()).
+    void endRun();
+    // How often a run writes what it saved: every two seconds unless a test says otherwise.
+    void setRunWriteInterval(qint64 milliseconds) { mRunWriteIntervalMs = milliseconds; }
 
     // ---- Faults ----
     void addFault(const Fault& fault);
@@ -81,6 +115,8 @@ public:
     void setRegistrationFault(std::exception_ptr fault) { mRegistrationFault = std::move(fault); }
 
     // ---- Call log ----
+    // Off unless a test switches it on: a run of thousands of rows would fill it.
+    void setCallLogEnabled(bool enabled) { mLogEnabled = enabled; }
     const QList<CallLogEntry>& callLog() const { return mLog; }
     QStringList callLogText() const;
     void clearCallLog() { mLog.clear(); }
@@ -90,7 +126,7 @@ public:
     void openRegistration() const;
     Object createApplication(const QString& programId);
     // Records a call and applies the faults that match it. Answers the log index of the
-    // entry, or nothing when a fault says the get answers nil.
+    // entry (-1 with the log off), or nothing when a fault says the get answers nil.
     std::optional<qsizetype> enter(const QString& kind, Operation operation, const QString& member,
         const Args& args, const Value& value = Value());
     void recordResult(qsizetype entry, const Value& value);
@@ -100,10 +136,26 @@ private:
         Fault fault;
         int seen = 0;
     };
+    // Marks file work under way: events run while it waits, and must not start more of it.
+    class Busy;
+
+    void load();
+    void writeOwed();
 
     std::optional<OutlookStore> mStore;
     QString mFilePath;
+    std::unique_ptr<StoreFile> mFile;
+    StoreChanges mChanges;
+    // Entry IDs given again when another program had given them first.
+    QHash<QString, QString> mRenamed;
+    bool mBusy = false;
+    int mRunDepth = 0;
+    qint64 mRunWriteIntervalMs = 2000;
+    qint64 mLastWriteMs = 0;
+    QElapsedTimer mSinceWrite;
+
     QList<CallLogEntry> mLog;
+    bool mLogEnabled = false;
     QList<ActiveFault> mFaults;
     bool mRegistered = true;
     std::exception_ptr mRegistrationFault;

@@ -1,12 +1,16 @@
 #include "OutlookStore.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/base/Exceptions.h"
+#include "platform/ole/FindFilter.h"
+#include "platform/ole/StoreIndex.h"
 
 namespace ole
 {
@@ -184,11 +188,12 @@ bool StoreReader::contact(const QJsonValue& value, const QString& where, Outlook
         || !array(object, QStringLiteral("userProperties"), where, userProperties)
         || !array(object, QStringLiteral("attachments"), where, attachments))
         return false;
-    if (item->entryId.isEmpty())
-        return fail(where, QStringLiteral("\"entryID\" must not be empty"));
-    if (mEntryIds.contains(item->entryId))
+    if (!OutlookStore::isEntryId(item->entryId))
+        return fail(where, QStringLiteral("\"entryID\" must be 16 hexadecimal digits"));
+    // Letter case aside, as Outlook reads an entry ID as a number.
+    if (mEntryIds.contains(item->entryId.toUpper()))
         return fail(where, QStringLiteral("entry ID \"%1\" stands twice").arg(item->entryId));
-    mEntryIds.insert(item->entryId);
+    mEntryIds.insert(item->entryId.toUpper());
     const QJsonValue props = object.value(QStringLiteral("properties"));
     if (!props.isUndefined() && !properties(props, where + QStringLiteral(".properties"), *item))
         return false;
@@ -329,6 +334,185 @@ bool StoreReader::account(const QJsonValue& value, const QString& where, Outlook
     return true;
 }
 
+// Writes a store as the indented JSON of the README, keys in its order. Written by hand: a
+// document object of a large store would take several times the memory of the text.
+class StoreWriter
+{
+public:
+    QByteArray write(const OutlookStore& store);
+
+private:
+    void indent() { mOut.append(mDepth * 4, ' '); }
+    void open(char bracket)
+    {
+        mOut += bracket;
+        ++mDepth;
+        mFirst = true;
+    }
+    void close(char bracket)
+    {
+        --mDepth;
+        if (!mFirst) {
+            mOut += '\n';
+            indent();
+        }
+        mOut += bracket;
+        mFirst = false;
+    }
+    // Starts the next element of the open object or list; with a key inside objects.
+    void next(const char* key = nullptr)
+    {
+        if (!mFirst)
+            mOut += ',';
+        mOut += '\n';
+        indent();
+        mFirst = false;
+        if (key) {
+            // The document's own keys need no escaping.
+            mOut += '"';
+            mOut += key;
+            mOut += "\": ";
+        }
+    }
+    void key(const QString& name)
+    {
+        next();
+        string(name);
+        mOut += ": ";
+    }
+    void string(QStringView text);
+    void number(qint64 n) { mOut += QByteArray::number(n); }
+    void item(const StoredContactItem& item);
+
+    QByteArray mOut;
+    int mDepth = 0;
+    bool mFirst = true;
+};
+
+void StoreWriter::string(QStringView text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    mOut += '"';
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto c = uchar(utf8.at(i));
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        mOut.append(utf8.constData() + start, i - start);
+        start = i + 1;
+        switch (c) {
+        case '"':
+            mOut += "\\\"";
+            break;
+        case '\\':
+            mOut += "\\\\";
+            break;
+        case '\n':
+            mOut += "\\n";
+            break;
+        case '\r':
+            mOut += "\\r";
+            break;
+        case '\t':
+            mOut += "\\t";
+            break;
+        default:
+            mOut += "\\u00";
+            mOut += "0123456789abcdef"[c >> 4];
+            mOut += "0123456789abcdef"[c & 15];
+        }
+    }
+    mOut.append(utf8.constData() + start, utf8.size() - start);
+    mOut += '"';
+}
+
+void StoreWriter::item(const StoredContactItem& item)
+{
+    open('{');
+    next("entryID");
+    string(item.entryId);
+    next("properties");
+    open('{');
+    for (auto it = item.properties.constBegin(); it != item.properties.constEnd(); ++it) {
+        key(it.key());
+        if (it->type() == Value::Type::Int64 || it->type() == Value::Type::Int32)
+            number(it->toInt64());
+        else
+            string(it->toText());
+    }
+    close('}');
+    next("userProperties");
+    open('[');
+    for (const auto& property : item.userProperties) {
+        next();
+        open('{');
+        next("name");
+        string(property->name);
+        next("type");
+        number(property->type);
+        next("value");
+        string(property->value);
+        close('}');
+    }
+    close(']');
+    next("attachments");
+    open('[');
+    for (const auto& attachment : item.attachments) {
+        next();
+        open('{');
+        next("fileName");
+        string(attachment->fileName);
+        next("data");
+        mOut += '"';
+        mOut += attachment->data.toBase64();
+        mOut += '"';
+        close('}');
+    }
+    close(']');
+    close('}');
+}
+
+QByteArray StoreWriter::write(const OutlookStore& store)
+{
+    // Most of a store is its items' texts: a guess at the size spares most regrowing.
+    mOut.reserve(qsizetype(store.contacts.size()) * 600 + 4096);
+    open('{');
+    next("contacts");
+    open('[');
+    for (const auto& contact : store.contacts) {
+        next();
+        item(*contact);
+    }
+    close(']');
+    next("categories");
+    open('[');
+    for (const auto& category : store.categories) {
+        next();
+        open('{');
+        next("name");
+        string(category->name);
+        next("categoryID");
+        string(category->categoryId);
+        close('}');
+    }
+    close(']');
+    next("accounts");
+    open('[');
+    for (const auto& account : store.accounts) {
+        next();
+        open('{');
+        next("name");
+        string(account->name);
+        close('}');
+    }
+    close(']');
+    next("nextEntryNumber");
+    number(store.nextEntryNumber);
+    close('}');
+    mOut += '\n';
+    return std::move(mOut);
+}
+
 } // namespace
 
 const QList<ContactProperty>& ContactProperty::all()
@@ -339,11 +523,14 @@ const QList<ContactProperty>& ContactProperty::all()
 
 const ContactProperty* ContactProperty::find(const QString& name)
 {
-    for (const ContactProperty& property : all()) {
-        if (sameName(property.name, name))
-            return &property;
-    }
-    return nullptr;
+    // Every property set and search asks: a table, not a walk of the list.
+    static const QHash<QString, const ContactProperty*> byName = [] {
+        QHash<QString, const ContactProperty*> table;
+        for (const ContactProperty& property : all())
+            table.insert(property.name.toCaseFolded(), &property);
+        return table;
+    }();
+    return byName.value(name.toCaseFolded(), nullptr);
 }
 
 Value StoredContactItem::get(const QString& name) const
@@ -402,24 +589,121 @@ std::shared_ptr<StoredUserProperty> StoredContactItem::userProperty(const QStrin
     return nullptr;
 }
 
+std::shared_ptr<StoredContactItem> StoredContactItem::clone() const
+{
+    auto copy = std::make_shared<StoredContactItem>();
+    copy->entryId = entryId;
+    copy->properties = properties;
+    for (const auto& property : userProperties)
+        copy->userProperties.append(std::make_shared<StoredUserProperty>(*property));
+    for (const auto& attachment : attachments)
+        copy->attachments.append(std::make_shared<StoredAttachment>(*attachment));
+    return copy;
+}
+
+OutlookStore::OutlookStore() = default;
+OutlookStore::~OutlookStore() = default;
+
+OutlookStore::OutlookStore(const OutlookStore& other)
+    : contacts(other.contacts)
+    , categories(other.categories)
+    , accounts(other.accounts)
+    , nextEntryNumber(other.nextEntryNumber)
+{
+}
+
+OutlookStore& OutlookStore::operator=(const OutlookStore& other)
+{
+    if (this != &other) {
+        contacts = other.contacts;
+        categories = other.categories;
+        accounts = other.accounts;
+        nextEntryNumber = other.nextEntryNumber;
+        mIndex.reset();
+    }
+    return *this;
+}
+
+OutlookStore::OutlookStore(OutlookStore&& other) noexcept = default;
+OutlookStore& OutlookStore::operator=(OutlookStore&& other) noexcept = default;
+
+StoreIndex& OutlookStore::index() const
+{
+    if (!mIndex)
+        mIndex = std::make_unique<StoreIndex>();
+    if (!mIndex->describes(contacts))
+        mIndex->rebuild(contacts);
+    return *mIndex;
+}
+
+bool OutlookStore::isEntryId(const QString& text)
+{
+    if (text.size() != 16)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+    });
+}
+
 void OutlookStore::save(const std::shared_ptr<StoredContactItem>& item)
 {
-    if (!item->entryId.isEmpty())
+    StoreIndex& where = index();
+    if (item->entryId.isEmpty())
+        item->entryId = takeFreeEntryId();
+    const qsizetype position = where.positionOf(item->entryId);
+    if (position < 0) {
+        contacts.append(item);
+        where.place(contacts, contacts.size() - 1, nullptr);
         return;
+    }
+    const std::shared_ptr<StoredContactItem> previous = contacts.at(position);
+    contacts[position] = item;
+    where.place(contacts, position, previous.get());
+}
+
+QString OutlookStore::takeFreeEntryId()
+{
+    const StoreIndex& where = index();
     QString id = entryIdFor(nextEntryNumber++);
-    while (findByEntryId(id))
+    while (where.positionOf(id) >= 0)
         id = entryIdFor(nextEntryNumber++);
-    item->entryId = id;
-    contacts.append(item);
+    return id;
 }
 
 std::shared_ptr<StoredContactItem> OutlookStore::findByEntryId(const QString& entryId) const
 {
-    for (const auto& item : contacts) {
-        if (item->entryId == entryId)
-            return item;
+    const qsizetype position = index().positionOf(entryId);
+    return position < 0 ? nullptr : contacts.at(position);
+}
+
+std::shared_ptr<StoredContactItem> OutlookStore::find(const FindFilter& filter) const
+{
+    // The clause with the fewest candidates narrows the search; each candidate is then
+    // tested against the whole filter, in folder order.
+    StoreIndex& where = index();
+    std::optional<QList<qsizetype>> fewest;
+    for (const FindFilter::Clause& clause : filter.clauses()) {
+        QList<qsizetype> positions = where.positionsWith(contacts, clause.property, clause.value);
+        if (!fewest || positions.size() < fewest->size())
+            fewest = std::move(positions);
+        if (fewest->isEmpty())
+            return nullptr;
+    }
+    if (!fewest) {
+        return contacts.isEmpty() ? nullptr : contacts.first();
+    }
+    for (const qsizetype position : std::as_const(*fewest)) {
+        if (filter.matches(*contacts.at(position)))
+            return contacts.at(position);
     }
     return nullptr;
+}
+
+void OutlookStore::prepareLookups(const QStringList& properties) const
+{
+    StoreIndex& where = index();
+    for (const QString& property : properties)
+        where.positionsWith(contacts, property, QString());
 }
 
 std::shared_ptr<StoredCategory> OutlookStore::addCategory(const QString& name)
@@ -440,6 +724,15 @@ std::shared_ptr<StoredCategory> OutlookStore::addCategory(const QString& name)
     return category;
 }
 
+std::shared_ptr<StoredCategory> OutlookStore::category(const QString& name) const
+{
+    for (const auto& category : categories) {
+        if (sameName(category->name, name))
+            return category;
+    }
+    return nullptr;
+}
+
 std::optional<OutlookStore> OutlookStore::fromJson(const QByteArray& json, QString* error)
 {
     return StoreReader(error).read(json);
@@ -447,44 +740,7 @@ std::optional<OutlookStore> OutlookStore::fromJson(const QByteArray& json, QStri
 
 QByteArray OutlookStore::toJson() const
 {
-    QJsonArray contactArray;
-    for (const auto& item : contacts) {
-        QJsonObject properties;
-        for (auto it = item->properties.constBegin(); it != item->properties.constEnd(); ++it) {
-            if (it->type() == Value::Type::Int64)
-                properties.insert(it.key(), double(it->toInt64()));
-            else
-                properties.insert(it.key(), it->toText());
-        }
-        QJsonArray userProperties;
-        for (const auto& property : item->userProperties) {
-            userProperties.append(QJsonObject { { QStringLiteral("name"), property->name },
-                { QStringLiteral("type"), property->type },
-                { QStringLiteral("value"), property->value } });
-        }
-        QJsonArray attachments;
-        for (const auto& attachment : item->attachments) {
-            attachments.append(QJsonObject { { QStringLiteral("fileName"), attachment->fileName },
-                { QStringLiteral("data"), QString::fromLatin1(attachment->data.toBase64()) } });
-        }
-        contactArray.append(QJsonObject { { QStringLiteral("entryID"), item->entryId },
-            { QStringLiteral("properties"), properties },
-            { QStringLiteral("userProperties"), userProperties },
-            { QStringLiteral("attachments"), attachments } });
-    }
-    QJsonArray categoryArray;
-    for (const auto& category : categories) {
-        categoryArray.append(QJsonObject { { QStringLiteral("name"), category->name },
-            { QStringLiteral("categoryID"), category->categoryId } });
-    }
-    QJsonArray accountArray;
-    for (const auto& account : accounts)
-        accountArray.append(QJsonObject { { QStringLiteral("name"), account->name } });
-    const QJsonObject root { { QStringLiteral("contacts"), contactArray },
-        { QStringLiteral("categories"), categoryArray },
-        { QStringLiteral("accounts"), accountArray },
-        { QStringLiteral("nextEntryNumber"), double(nextEntryNumber) } };
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    return StoreWriter().write(*this);
 }
 
 } // namespace ole

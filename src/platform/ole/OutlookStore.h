@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -42,7 +43,7 @@ struct StoredAttachment {
 };
 
 struct StoredContactItem {
-    QString entryId; // empty until the item is first saved
+    QString entryId; // empty until the item is first saved; 16 hexadecimal digits
     QMap<QString, Value> properties; // by canonical name
     QList<std::shared_ptr<StoredUserProperty>> userProperties;
     QList<std::shared_ptr<StoredAttachment>> attachments;
@@ -53,6 +54,9 @@ struct StoredContactItem {
     void set(const QString& name, const Value& value);
     // The user property of that name (case ignored), or nullptr.
     std::shared_ptr<StoredUserProperty> userProperty(const QString& name) const;
+    // A copy that shares nothing changeable with this one (its user properties and
+    // attachments are copies too).
+    std::shared_ptr<StoredContactItem> clone() const;
 };
 
 struct StoredCategory {
@@ -64,26 +68,58 @@ struct StoredAccount {
     QString name;
 };
 
+class FindFilter;
+class StoreIndex;
+
 class OutlookStore
 {
 public:
-    QList<std::shared_ptr<StoredContactItem>> contacts; // the contacts folder, in saved order
+    OutlookStore();
+    ~OutlookStore();
+    OutlookStore(const OutlookStore& other);
+    OutlookStore& operator=(const OutlookStore& other);
+    OutlookStore(OutlookStore&& other) noexcept;
+    OutlookStore& operator=(OutlookStore&& other) noexcept;
+
+    // The contacts folder, in saved order. An item in it is not changed in place: a save
+    // puts the saved item in its position instead. Changed otherwise, the list is looked up
+    // afresh at the next search.
+    QList<std::shared_ptr<StoredContactItem>> contacts;
     QList<std::shared_ptr<StoredCategory>> categories;
     QList<std::shared_ptr<StoredAccount>> accounts;
     qint64 nextEntryNumber = 1;
 
-    // The first save of an item gives it an entry ID and puts it into the contacts folder;
-    // later saves change nothing here.
+    // An item without an entry ID gets the next free one and goes to the end of the folder;
+    // an item with one takes the place of the item of that ID (the end of the folder when
+    // there is none). The store keeps the item itself.
     void save(const std::shared_ptr<StoredContactItem>& item);
     std::shared_ptr<StoredContactItem> findByEntryId(const QString& entryId) const;
+    // The first item in folder order the filter matches, or nullptr.
+    std::shared_ptr<StoredContactItem> find(const FindFilter& filter) const;
+    // Makes the lookups by entry ID and by these properties now rather than at the first
+    // search (a large store: on the thread that read it, not while the window waits).
+    void prepareLookups(const QStringList& properties) const;
+    // The next entry ID no item has, counted on from nextEntryNumber.
+    QString takeFreeEntryId();
     // Adds a category with a new identifier; OLEException when the name is taken (case
     // ignored).
     std::shared_ptr<StoredCategory> addCategory(const QString& name);
+    // The category of that name (case ignored), or nullptr.
+    std::shared_ptr<StoredCategory> category(const QString& name) const;
 
     // The JSON form described in the README. A text that is not such a document gives
     // nothing and a message saying where it went wrong.
     static std::optional<OutlookStore> fromJson(const QByteArray& json, QString* error);
     QByteArray toJson() const;
+
+    // Whether text is an entry ID: 16 hexadecimal digits.
+    static bool isEntryId(const QString& text);
+
+private:
+    // Made when first asked, kept up to date by save(); a copy of the store makes its own.
+    StoreIndex& index() const;
+
+    mutable std::unique_ptr<StoreIndex> mIndex;
 };
 
 } // namespace ole

@@ -7,6 +7,7 @@ ScopedOutlookSimulation::ScopedOutlookSimulation(OutlookStore store)
     : mSimulation(std::make_shared<OutlookSimulation>(std::move(store)))
     , mPrevious(OutlookSimulation::install(mSimulation))
 {
+    mSimulation->setCallLogEnabled(true);
 }
 
 ScopedOutlookSimulation::~ScopedOutlookSimulation()

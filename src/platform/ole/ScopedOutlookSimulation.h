@@ -7,8 +7,8 @@
 namespace ole
 {
 
-// Installs an in-memory simulated Outlook for the current scope (tests), and puts back the
-// one installed before when it ends.
+// Installs an in-memory simulated Outlook with its call log on for the current scope (tests),
+// and puts back the one installed before when it ends.
 class ScopedOutlookSimulation
 {
 public:

@@ -43,9 +43,7 @@ protected:
         if (is(member, "Add")) {
             // Name, colour, shortcut key.
             requireArgs(member, args, 1, 3);
-            auto category = simulation().store().addCategory(textArgument(member, args, 0));
-            simulation().persist();
-            return wrap(std::move(category));
+            return wrap(simulation().addCategory(textArgument(member, args, 0)));
         }
         unknown(member);
     }

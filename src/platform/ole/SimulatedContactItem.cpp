@@ -165,8 +165,7 @@ protected:
     {
         if (is(member, "Save")) {
             requireArgs(member, args, 0, 0);
-            simulation().store().save(elementPtr());
-            simulation().persist();
+            simulation().saveItem(element());
             return;
         }
         if (is(member, "AddPicture")) {
@@ -197,6 +196,8 @@ private:
 
 } // namespace
 
+// The object works on its own copy of the item, as an Outlook item does: what is set on it
+// reaches the store with its Save, and is dropped with the object otherwise.
 Object newContactItem(
     std::shared_ptr<OutlookSimulation> simulation, std::shared_ptr<StoredContactItem> item)
 {

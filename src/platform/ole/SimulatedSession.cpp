@@ -114,19 +114,18 @@ public:
 protected:
     Value answer(const QString& member, const Args& args) override
     {
-        const auto& contacts = simulation().store().contacts;
-        auto wrap = [this](std::shared_ptr<StoredContactItem> item) {
-            return newContactItem(simulationPtr(), std::move(item));
+        const OutlookStore& store = simulation().store();
+        // Each object handed out works on a copy of its item.
+        auto wrap = [this](const std::shared_ptr<StoredContactItem>& item) {
+            return newContactItem(simulationPtr(), item->clone());
         };
-        if (auto answered = answerCollection(member, args, contacts, wrap))
+        if (auto answered = answerCollection(member, args, store.contacts, wrap))
             return *answered;
         if (is(member, "Find")) {
             requireArgs(member, args, 1, 1);
             const FindFilter filter(textArgument(member, args, 0));
-            for (const auto& item : contacts) {
-                if (filter.matches(*item))
-                    return wrap(item);
-            }
+            if (const auto found = store.find(filter))
+                return wrap(found);
             return Value();
         }
         unknown(member);

@@ -6,12 +6,17 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "FileSizeLimit.h"
 #include "platform/base/Exceptions.h"
+#include "platform/ole/FindFilter.h"
 #include "platform/ole/Object.h"
 #include "platform/ole/OutlookSimulation.h"
+#include "platform/ole/ScopedOutlookSimulation.h"
+#include "platform/ole/StoreException.h"
 
 using ole::Object;
 using ole::OutlookSimulation;
@@ -39,15 +44,63 @@ QByteArray seed(const QString& name)
     return readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/fuzz/seeds/outlookstore/") + name);
 }
 
-Object items()
+Object itemsOf(const Object& application)
 {
-    return Object::create(QStringLiteral("Outlook.Application"))
-        .get(QStringLiteral("GetNamespace"), { QStringLiteral("MAPI") })
+    return application.get(QStringLiteral("GetNamespace"), { QStringLiteral("MAPI") })
         .toObject()
         .get(QStringLiteral("GetDefaultFolder"), { Value::fromInt64(10) })
         .toObject()
         .get(QStringLiteral("Items"))
         .toObject();
+}
+
+Object items()
+{
+    return itemsOf(Object::create(QStringLiteral("Outlook.Application")));
+}
+
+// One program's session on a simulation of its own.
+Object sessionOf(OutlookSimulation& simulation)
+{
+    return simulation.createApplication(QStringLiteral("Outlook.Application"));
+}
+
+// Saves a new item with that first and last name through the automation objects.
+void saveNew(const Object& application, const QString& first, const QString& last = QString())
+{
+    const Object item
+        = application.get(QStringLiteral("CreateItem"), { Value::fromInt64(2) }).toObject();
+    item.set(QStringLiteral("FirstName"), {}, Value(first));
+    item.set(QStringLiteral("LastName"), {}, Value(last));
+    item.call(QStringLiteral("Save"));
+}
+
+Object find(const Object& application, const QString& filter)
+{
+    return itemsOf(application).get(QStringLiteral("Find"), { filter }).toObject();
+}
+
+// The first names of the items in the file, in folder order.
+QStringList firstNamesIn(const QString& path)
+{
+    const auto store = OutlookStore::fromJson(readFile(path), nullptr);
+    QStringList names;
+    if (store) {
+        for (const auto& item : store->contacts)
+            names.append(item->get(QStringLiteral("FirstName")).toText());
+    }
+    return names;
+}
+
+// The first item the filter matches, walking the folder from its start.
+std::shared_ptr<ole::StoredContactItem> firstMatchWalking(
+    const OutlookStore& store, const ole::FindFilter& filter)
+{
+    for (const auto& item : store.contacts) {
+        if (filter.matches(*item))
+            return item;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -67,6 +120,16 @@ private slots:
 
     void fileStoreStartsEmptyAndKeepsSavedItems();
     void fileThatDoesNotParseIsLeftAlone();
+
+    void findGivesTheFirstMatchInFolderOrder_data();
+    void findGivesTheFirstMatchInFolderOrder();
+    void unsavedChangesAreDropped();
+    void callLogIsForTestsOnly();
+    void runWritesAtItsEndAndEveryFewSeconds();
+    void fileChangedOnDiskIsReadAgain();
+    void twoProgramsOnOneFileKeepEachOthersItems_data();
+    void twoProgramsOnOneFileKeepEachOthersItems();
+    void failedWriteLeavesFileAndStoreAsTheyWere();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -149,18 +212,26 @@ void TestOutlookStore::refuses_data()
                                 << "contacts[0].attachments[0]: \"data\" is not Base64";
     QTest::addRow("bad-date") << seed(QStringLiteral("bad-values.json"))
                               << "contacts[0].properties.Birthday: must be a date";
-    QTest::addRow("same-entry-id")
-        << seed(QStringLiteral("duplicates.json")) << "contacts[1]: entry ID \"1\" stands twice";
+    QTest::addRow("same-entry-id") << seed(QStringLiteral("duplicates.json"))
+                                   << "contacts[1]: entry ID \"0000000000000001\" stands twice";
+    QTest::addRow("same-entry-id-other-case")
+        << QByteArray(R"({"contacts":[{"entryID":"00000000000000ab"},
+                        {"entryID":"00000000000000AB"}]})")
+        << "contacts[1]: entry ID \"00000000000000AB\" stands twice";
+    QTest::addRow("entry-id-not-hex") << seed(QStringLiteral("bad-entry-id.json"))
+                                      << "contacts[0]: \"entryID\" must be 16 hexadecimal digits";
+    QTest::addRow("entry-id-short") << QByteArray(R"({"contacts":[{"entryID":"00AB"}]})")
+                                    << "contacts[0]: \"entryID\" must be 16 hexadecimal digits";
     QTest::addRow("same-category") << QByteArray(R"({"categories":[{"name":"A","categoryID":"1"},
                                           {"name":"a","categoryID":"2"}]})")
                                    << "categories[1]: category \"a\" stands twice";
     QTest::addRow("no-entry-id") << QByteArray(R"({"contacts":[{"properties":{}}]})")
                                  << "contacts[0]: \"entryID\" must be a text";
-    QTest::addRow("entry-id-as-property")
-        << QByteArray(R"({"contacts":[{"entryID":"1","properties":{"EntryID":"2"}}]})")
-        << "the entry ID is given as";
+    QTest::addRow("entry-id-as-property") << QByteArray(
+        R"({"contacts":[{"entryID":"0000000000000001","properties":{"EntryID":"2"}}]})")
+                                          << "the entry ID is given as";
     QTest::addRow("gender-word") << QByteArray(
-        R"({"contacts":[{"entryID":"1","properties":{"Gender":"F"}}]})")
+        R"({"contacts":[{"entryID":"0000000000000001","properties":{"Gender":"F"}}]})")
                                  << "Gender: must be 0, 1 or 2";
     QTest::addRow("unknown-key") << QByteArray(R"({"contact":[]})") << "unknown key \"contact\"";
     QTest::addRow("counter") << QByteArray(R"({"nextEntryNumber":0.5})") << "nextEntryNumber";
@@ -220,6 +291,218 @@ void TestOutlookStore::fileThatDoesNotParseIsLeftAlone()
     // Mended by hand, it is read at the next use.
     writeFile(path, seed(QStringLiteral("two-contacts.json")));
     QCOMPARE(items().get(QStringLiteral("Count")), Value::fromInt32(2));
+}
+
+// Searches go through the store's index; they answer what a walk through the folder finds
+// first, also for names whose letters fold in special ways.
+void TestOutlookStore::findGivesTheFirstMatchInFolderOrder_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addRow("both names") << "[FirstName]='anna' AND [LastName]='BERG'";
+    QTest::addRow("sharp s") << "[LastName]='STRASSE'";
+    QTest::addRow("sharp s written so") << "[LastName]='straße'";
+    QTest::addRow("final sigma") << "[LastName]='ΟΔΥΣΣΕΥΣ'";
+    QTest::addRow("dotted I") << "[FirstName]='i̇lkay'";
+    QTest::addRow("empty names") << "[FirstName]='' AND [LastName]=''";
+    QTest::addRow("no match") << "[FirstName]='nobody'";
+}
+
+void TestOutlookStore::findGivesTheFirstMatchInFolderOrder()
+{
+    QFETCH(QString, filter);
+    OutlookStore store;
+    const QList<std::pair<QString, QString>> names { { "Ben", "Cole" }, { "Anna", "Berg" },
+        { "", "" }, { "Jo", "Straße" }, { "Anna", "berg" }, { "Al", "Strasse" },
+        { "Odysseus", "Οδυσσευς" }, { "Odysseus", "ΟΔΥΣΣΕΥΣ" }, { "İlkay", "Kaya" }, { "", "" } };
+    for (const auto& [first, last] : names) {
+        auto item = std::make_shared<ole::StoredContactItem>();
+        item->set(QStringLiteral("FirstName"), Value(first));
+        item->set(QStringLiteral("LastName"), Value(last));
+        store.save(item);
+    }
+    const ole::FindFilter search(filter);
+    QCOMPARE(store.find(search), firstMatchWalking(store, search));
+    // And again after an item changed its name in a save.
+    auto renamed = store.contacts.at(1)->clone();
+    renamed->set(QStringLiteral("FirstName"), Value(QStringLiteral("Hanna")));
+    store.save(renamed);
+    QCOMPARE(store.find(search), firstMatchWalking(store, search));
+}
+
+// An item changed and let go without "Save" leaves the store as it was, as Outlook drops the
+// unsaved changes of a released item; a save of another item does not carry them along.
+void TestOutlookStore::unsavedChangesAreDropped()
+{
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    writeFile(path, seed(QStringLiteral("two-contacts.json")));
+    const auto simulation = OutlookSimulation::forFile(path);
+    const Object application = sessionOf(*simulation);
+    {
+        const Object pat = find(application, QStringLiteral("[LastName]='O''Brien'"));
+        QVERIFY(!pat.isNil());
+        pat.set(QStringLiteral("LastName"), {}, Value(QStringLiteral("Changed")));
+        pat.get(QStringLiteral("UserProperties"))
+            .toObject()
+            .get(QStringLiteral("Find"), { QStringLiteral("Skype") })
+            .toObject()
+            .set(QStringLiteral("Value"), {}, Value(QStringLiteral("changed.too")));
+    }
+    saveNew(application, QStringLiteral("Other"));
+    QVERIFY(find(application, QStringLiteral("[LastName]='Changed'")).isNil());
+    const QByteArray written = readFile(path);
+    QVERIFY(written.contains("\"O'Brien\"") && written.contains("\"pat.obrien\""));
+    QVERIFY(!written.contains("Changed") && !written.contains("changed.too"));
+
+    // Saved, the change goes in.
+    const Object pat = find(application, QStringLiteral("[LastName]='O''Brien'"));
+    pat.set(QStringLiteral("LastName"), {}, Value(QStringLiteral("Murphy")));
+    pat.call(QStringLiteral("Save"));
+    QVERIFY(!find(application, QStringLiteral("[LastName]='Murphy'")).isNil());
+    QVERIFY(readFile(path).contains("\"Murphy\""));
+}
+
+// The call log grows with every call: only the tests' simulations keep one.
+void TestOutlookStore::callLogIsForTestsOnly()
+{
+    const auto simulation = OutlookSimulation::forFile(mDir->filePath(QStringLiteral("o.json")));
+    saveNew(sessionOf(*simulation), QStringLiteral("Ann"));
+    QVERIFY(simulation->callLog().isEmpty());
+    simulation->setCallLogEnabled(true);
+    saveNew(sessionOf(*simulation), QStringLiteral("Ben"));
+    QVERIFY(simulation->callLogText().contains(QStringLiteral("ContactItem.call Save()")));
+    const ole::ScopedOutlookSimulation scoped;
+    Object::create(QStringLiteral("Outlook.Application"));
+    QCOMPARE(scoped->callLogText(), QStringList { QStringLiteral("create Outlook.Application") });
+}
+
+// In a run the file is written at its end and every few seconds, not at every save; within
+// the run Outlook finds what was saved. A crash in a run loses at most what came after the
+// last write, never what the file held.
+void TestOutlookStore::runWritesAtItsEndAndEveryFewSeconds()
+{
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    writeFile(path, seed(QStringLiteral("two-contacts.json")));
+    const QByteArray before = readFile(path);
+    const auto simulation = OutlookSimulation::forFile(path);
+    const Object application = sessionOf(*simulation);
+    simulation->beginRun();
+    saveNew(application, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    saveNew(application, QStringLiteral("Ben"), QStringLiteral("Lee"));
+    QVERIFY(!find(application, QStringLiteral("[FirstName]='ben' AND [LastName]='lee'")).isNil());
+    QVERIFY(!simulation->writeIfDue());
+    QCOMPARE(readFile(path), before);
+
+    simulation->setRunWriteInterval(0);
+    QVERIFY(simulation->writeIfDue());
+    QCOMPARE(firstNamesIn(path), (QStringList { "Pat", "", "Ann", "Ben" }));
+    saveNew(application, QStringLiteral("Cleo"), QStringLiteral("Lee"));
+    QCOMPARE(firstNamesIn(path), (QStringList { "Pat", "", "Ann", "Ben" }));
+    simulation->endRun();
+    QCOMPARE(firstNamesIn(path), (QStringList { "Pat", "", "Ann", "Ben", "Cleo" }));
+    // Outside a run every save is written at once.
+    saveNew(application, QStringLiteral("Dora"));
+    QCOMPARE(firstNamesIn(path).size(), 6);
+}
+
+// A file replaced or edited by another program is read again at the next session.
+void TestOutlookStore::fileChangedOnDiskIsReadAgain()
+{
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    const auto simulation = OutlookSimulation::forFile(path);
+    QCOMPARE(itemsOf(sessionOf(*simulation)).get(QStringLiteral("Count")), Value::fromInt32(0));
+    writeFile(path, seed(QStringLiteral("two-contacts.json")));
+    QCOMPARE(itemsOf(sessionOf(*simulation)).get(QStringLiteral("Count")), Value::fromInt32(2));
+    // Broken meanwhile: the next session fails naming the file, and nothing is written over it.
+    writeFile(path, seed(QStringLiteral("truncated.json")));
+    QVERIFY_THROWS_EXCEPTION(ole::StoreException, sessionOf(*simulation));
+    QCOMPARE(readFile(path), seed(QStringLiteral("truncated.json")));
+}
+
+// Two programs on one file, each with its own copy in memory: whatever each saved is kept,
+// the entry IDs stay unique, and the later save of an item wins.
+void TestOutlookStore::twoProgramsOnOneFileKeepEachOthersItems_data()
+{
+    QTest::addColumn<bool>("inRuns");
+    QTest::addRow("saves written at once") << false;
+    QTest::addRow("runs written at their ends") << true;
+}
+
+void TestOutlookStore::twoProgramsOnOneFileKeepEachOthersItems()
+{
+    QFETCH(bool, inRuns);
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    writeFile(path, seed(QStringLiteral("two-contacts.json")));
+    const auto first = OutlookSimulation::forFile(path);
+    const auto second = OutlookSimulation::forFile(path);
+    const Object one = sessionOf(*first);
+    const Object two = sessionOf(*second);
+    if (inRuns) {
+        first->beginRun();
+        second->beginRun();
+    }
+    saveNew(one, QStringLiteral("One-A"));
+    saveNew(two, QStringLiteral("Two-A"));
+    // Both change the item they found; the later save is what stays.
+    const Object patOne = find(one, QStringLiteral("[FirstName]='Pat'"));
+    const Object patTwo = find(two, QStringLiteral("[FirstName]='Pat'"));
+    patOne.set(QStringLiteral("JobTitle"), {}, Value(QStringLiteral("first")));
+    patOne.call(QStringLiteral("Save"));
+    patTwo.set(QStringLiteral("JobTitle"), {}, Value(QStringLiteral("second")));
+    patTwo.call(QStringLiteral("Save"));
+    first->addCategory(QStringLiteral("Team"));
+    second->addCategory(QStringLiteral("team"));
+    if (inRuns) {
+        first->endRun();
+        second->endRun();
+    }
+    saveNew(one, QStringLiteral("One-B"));
+
+    QString error;
+    const auto written = OutlookStore::fromJson(readFile(path), &error);
+    QVERIFY2(written, qPrintable(error));
+    QCOMPARE(firstNamesIn(path), (QStringList { "Pat", "", "One-A", "Two-A", "One-B" }));
+    QCOMPARE(written->contacts.at(0)->get(QStringLiteral("JobTitle")).toText(),
+        QStringLiteral("second"));
+    QSet<QString> ids;
+    for (const auto& item : written->contacts)
+        ids.insert(item->entryId);
+    QCOMPARE(ids.size(), 5);
+    QCOMPARE(written->categories.size(), 3);
+    // The counter is past every number it gave.
+    for (const auto& item : written->contacts) {
+        const qint64 number = item->entryId.toLongLong(nullptr, 16);
+        QVERIFY(number == 0xAB || number < written->nextEntryNumber);
+    }
+    // A new session of each program finds the other's items.
+    QVERIFY(!find(sessionOf(*second), QStringLiteral("[FirstName]='One-B'")).isNil());
+    QVERIFY(!find(sessionOf(*first), QStringLiteral("[FirstName]='Two-A'")).isNil());
+}
+
+// A write cut short by a full disk leaves the file byte for byte, raises the failure with the
+// file and the system's reason, and takes what it would have written out of the store too.
+void TestOutlookStore::failedWriteLeavesFileAndStoreAsTheyWere()
+{
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    writeFile(path, seed(QStringLiteral("two-contacts.json")));
+    const QByteArray before = readFile(path);
+    const auto simulation = OutlookSimulation::forFile(path);
+    const Object application = sessionOf(*simulation);
+    simulation->beginRun();
+    saveNew(application, QStringLiteral("Ann"), QString(4096, u'x'));
+    try {
+        const FileSizeLimit limit(rlim_t(before.size()) + 64);
+        simulation->endRun();
+        QFAIL("the write should fail");
+    } catch (const ole::StoreException& e) {
+        QCOMPARE(e.kind(), ole::StoreException::Kind::Write);
+        QCOMPARE(e.path(), path);
+        QCOMPARE(e.reason(), qt_error_string(EFBIG));
+    }
+    QCOMPARE(readFile(path), before);
+    QCOMPARE(QDir(mDir->path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("outlook.json") });
+    QVERIFY(find(application, QStringLiteral("[FirstName]='Ann'")).isNil());
+    QCOMPARE(itemsOf(application).get(QStringLiteral("Count")), Value::fromInt32(2));
 }
 
 QTEST_GUILESS_MAIN(TestOutlookStore)

@@ -42,7 +42,7 @@ private slots:
 void TestOutlookStoreFuzzSeeds::seedsLoadOrSayWhy()
 {
     const QList<QByteArray> all = seeds();
-    QCOMPARE(all.size(), 9);
+    QCOMPARE(all.size(), 10);
     int loaded = 0;
     for (const QByteArray& seed : all) {
         feed(seed);

@@ -1,0 +1,102 @@
+#include "platform/base/FileCommit.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+
+namespace FileCommit
+{
+
+namespace
+{
+
+constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
+constexpr QFileDevice::Permissions kWriteBits
+    = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+
+} // namespace
+
+bool writeAll(QFileDevice& file, QByteArrayView bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool flushAll(QFileDevice& file)
+{
+    return file.flush() || file.flush();
+}
+
+QString writeTarget(const QString& path)
+{
+    QFileInfo info(path);
+    // A chain of links ends within a few steps; a loop is left to the write to report.
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.absoluteFilePath();
+}
+
+QString refusalReason(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    if (!info.isFile())
+        return qt_error_string(info.isDir() ? EISDIR : EINVAL);
+    if (!info.isWritable() || !(info.permissions() & kWriteBits))
+        return qt_error_string(EACCES);
+    return {};
+}
+
+QString folderRefusalReason(const QString& path)
+{
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.exists())
+        return qt_error_string(ENOENT);
+    if (!folder.isDir())
+        return qt_error_string(ENOTDIR);
+    // As for files: a folder made read-only takes no new file, not even the administrator's.
+    if (!folder.isWritable() || !(folder.permissions() & kWriteBits))
+        return qt_error_string(EACCES);
+    return {};
+}
+
+Result replaceFile(const QString& path, QByteArrayView bytes, const Progress& progress)
+{
+    const QString target = writeTarget(path);
+    if (QString refusal = refusalReason(target); !refusal.isEmpty())
+        return { false, refusal };
+    // Unbuffered: every write reaches the system at once, so a short one shows where it
+    // happens and nothing is left for a flush inside commit() that commit() would not check.
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return { false, file.errorString() };
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qsizetype piece = std::min(kPieceBytes, bytes.size() - done);
+        if (!writeAll(file, bytes.sliced(done, piece))) {
+            const QString error = file.errorString();
+            file.cancelWriting();
+            return { false, error };
+        }
+        done += piece;
+        if (progress)
+            progress(done, bytes.size());
+    }
+    if (file.error() != QFileDevice::NoError || !flushAll(file)) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return { false, error };
+    }
+    if (!file.commit())
+        return { false, file.errorString() };
+    return { true, {} };
+}
+
+} // namespace FileCommit

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QFileDevice>
+#include <QString>
+#include <functional>
+
+// Writing a file the user keeps: all of its bytes reach the disk before the new file replaces
+// the old one, or the old one stays exactly as it was and the caller gets the system's reason.
+// QSaveFile alone does not do this: its write can return a short count without an error on a
+// full disk, and its commit then moves the cut-off file into place.
+namespace FileCommit
+{
+
+// Writes all of bytes; a write the system cuts short (a full disk, a size limit) is tried again
+// so that it fails with the system's reason in file's error text instead of passing short.
+bool writeAll(QFileDevice& file, QByteArrayView bytes);
+// Flushes file; a flush cut short is tried once more for the same reason.
+bool flushAll(QFileDevice& file);
+
+// The file a write to path replaces: a symbolic link is followed to its target (also one that
+// does not exist yet), so that the link stays and its target gets the new contents.
+QString writeTarget(const QString& path);
+
+// Why the file at path must not be replaced (the system's reason: a read-only file, something
+// that is not a regular file); empty when it may be. Permission bits decide, not the process's
+// rights: the administrator may write anything, yet a file made read-only is left alone.
+QString refusalReason(const QString& path);
+
+// Why no file can be made at path (its folder is missing, is no folder or is read-only, by
+// its permission bits as for files); empty when one can.
+QString folderRefusalReason(const QString& path);
+
+struct Result {
+    bool ok = false;
+    QString error; // the system's reason when not ok
+};
+
+// Asked between pieces of a long write with the bytes written so far; may yield to the event
+// loop. Nothing stops the write from here.
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+// Replaces the file at path (a link's target) with bytes: written beside it under a temporary
+// name, flushed and moved into place only when every byte is there. A read-only file, or one
+// that is no regular file, is refused. On failure the old file is byte-identical and no
+// temporary file is left.
+Result replaceFile(const QString& path, QByteArrayView bytes, const Progress& progress = {});
+
+} // namespace FileCommit

@@ -1,0 +1,139 @@
+#include "StoreFile.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLockFile>
+#include <QThread>
+#include <optional>
+#include <sys/stat.h>
+
+#include "platform/base/FileCommit.h"
+#include "platform/base/LiveWait.h"
+#include "platform/ole/StoreException.h"
+
+namespace ole
+{
+
+namespace
+{
+
+struct ReadResult {
+    std::optional<OutlookStore> store;
+    QString error;
+    bool exists = false;
+    bool unreadable = false; // the bytes could not be had; else they did not parse
+};
+
+} // namespace
+
+StoreFile::StoreFile(QString path)
+    : mPath(std::move(path))
+{
+}
+
+StoreFile::~StoreFile() = default;
+
+StoreFile::Fingerprint StoreFile::fingerprintOf(const QString& path)
+{
+    struct stat info {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return { true, qint64(info.st_size),
+        qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec),
+        quint64(info.st_ino), quint64(info.st_dev) };
+}
+
+bool StoreFile::changedSinceKnown() const
+{
+    return !mKnown || fingerprintOf(mPath) != mLast;
+}
+
+OutlookStore StoreFile::read()
+{
+    Fingerprint seen;
+    // The fingerprint is taken of the file as opened, so a file replaced meanwhile is read
+    // again next time rather than taken for the one read.
+    ReadResult result = LiveWait::run([path = mPath, &seen]() -> ReadResult {
+        QFile file(path);
+        if (!file.exists())
+            return { OutlookStore(), {}, false };
+        if (!file.open(QIODevice::ReadOnly))
+            return { std::nullopt, file.errorString(), true, true };
+        struct stat info {
+        };
+        if (::fstat(file.handle(), &info) == 0)
+            seen = { true, qint64(info.st_size),
+                qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec),
+                quint64(info.st_ino), quint64(info.st_dev) };
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return { std::nullopt, file.errorString(), true, true };
+        ReadResult read;
+        read.exists = true;
+        read.store = OutlookStore::fromJson(bytes, &read.error);
+        // The program searches by first and last name: the lookups for that are made here.
+        if (read.store)
+            read.store->prepareLookups({ QStringLiteral("FirstName"), QStringLiteral("LastName") });
+        return read;
+    });
+    if (!result.store)
+        throw StoreException(StoreException::Kind::Read, mPath,
+            result.unreadable ? result.error
+                              : QStringLiteral("it does not parse (%1)").arg(result.error));
+    mKnown = true;
+    mLast = result.exists ? seen : Fingerprint();
+    return std::move(*result.store);
+}
+
+void StoreFile::write(const OutlookStore& store)
+{
+    // The copy holds the same items, which nobody changes in place: the thread reads them
+    // while the event loop goes on.
+    const FileCommit::Result written = LiveWait::run([path = mPath, snapshot = store]() {
+        return FileCommit::replaceFile(path, snapshot.toJson());
+    });
+    if (!written.ok)
+        throw StoreException(StoreException::Kind::Write, mPath, written.error);
+    mKnown = true;
+    mLast = fingerprintOf(mPath);
+}
+
+QString StoreFile::writeRefusal() const
+{
+    const QString target = FileCommit::writeTarget(mPath);
+    if (QString refusal = FileCommit::refusalReason(target); !refusal.isEmpty())
+        return refusal;
+    return FileCommit::folderRefusalReason(target);
+}
+
+StoreFile::Lock::Lock(const QString& storePath)
+    : mFile(
+        std::make_unique<QLockFile>(FileCommit::writeTarget(storePath) + QStringLiteral(".lock")))
+{
+    // A lock is held for one write; one left by a program that died is taken over at once, and
+    // one this old is no longer anybody's.
+    mFile->setStaleLockTime(10 * 60 * 1000);
+    QElapsedTimer waited;
+    waited.start();
+    while (!mFile->tryLock(0)) {
+        if (mFile->error() != QLockFile::LockFailedError) {
+            const QString reason = FileCommit::folderRefusalReason(storePath);
+            throw StoreException(StoreException::Kind::Write, storePath,
+                reason.isEmpty() ? QStringLiteral("no lock file can be made beside it") : reason);
+        }
+        if (waited.elapsed() > kWaitMs) {
+            qint64 pid = 0;
+            QString host, application;
+            mFile->getLockInfo(&pid, &host, &application);
+            throw StoreException(StoreException::Kind::InUse, storePath,
+                QStringLiteral("%1 (process %2) holds its lock").arg(application).arg(pid));
+        }
+        LiveWait::turnEventLoop();
+        QThread::msleep(5);
+    }
+}
+
+StoreFile::Lock::~Lock() = default;
+
+} // namespace ole

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+namespace ole
+{
+
+class OutlookSimulation;
+
+// A run of many saves into Outlook, as one export is. A real Outlook keeps each saved item
+// itself and this changes nothing; the simulated one writes its store file when the run ends
+// and every few seconds while it lasts, instead of at every save, so an export costs the same
+// per row however many rows came before.
+class WriteRun
+{
+public:
+    WriteRun();
+    // Ends the run if finish() did not; a write that fails here is dropped, since finish()
+    // is where the caller hears of it.
+    ~WriteRun();
+    WriteRun(const WriteRun&) = delete;
+    WriteRun& operator=(const WriteRun&) = delete;
+
+    // Writes what was saved when the last write is a few seconds old. True when everything
+    // saved so far is kept (in the file, or in a store that has none). StoreException naming
+    // the file and the reason when the write fails; the saves since the last write are then
+    // gone from the store as well.
+    bool checkpoint();
+    // Writes what the run saved and ends it. StoreException as checkpoint().
+    void finish();
+
+private:
+    std::shared_ptr<OutlookSimulation> mSimulation;
+    bool mOpen = false;
+};
+
+} // namespace ole

@@ -1,0 +1,102 @@
+// A second program on the simulated Outlook's store, for the tests that run two at once: it
+// exports contacts into the store named on its command line as the program's Outlook export
+// does (one run, written at its end), or holds the store's lock for a while.
+//
+//   tolvane_outlook_writer STORE export PREFIX COUNT [GOFILE]
+//       exports COUNT contacts named PREFIX1 Helper ... PREFIXn Helper; with GOFILE it makes
+//       GOFILE.ready once they are saved in its memory and ends the run (writes) only once
+//       GOFILE exists.
+//   tolvane_outlook_writer STORE lock MILLISECONDS READYFILE
+//       holds the lock beside the store, makes READYFILE once it has it, and lets go after
+//       MILLISECONDS; says whether the store file stayed untouched meanwhile.
+//
+// Prints what it did, or the failure; exits with 0 when it did it.
+#include "contact/Contact.h"
+#include "outlook/ContactOutlookExport.h"
+#include "platform/base/Exceptions.h"
+#include "platform/ole/WriteRun.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QThread>
+
+#include <cstdio>
+
+namespace
+{
+
+void touch(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+}
+
+void waitFor(const QString& path)
+{
+    while (!QFile::exists(path))
+        QThread::msleep(10);
+}
+
+int exportContacts(const QString& prefix, int count, const QString& goFile)
+{
+    ole::WriteRun run;
+    int created = 0;
+    for (int i = 1; i <= count; ++i) {
+        Contact contact;
+        contact.firstName = prefix + QString::number(i);
+        contact.lastName = QStringLiteral("Helper");
+        if (writeToOutlook(contact, false, true, QString()) == OutlookWrite::Created)
+            ++created;
+    }
+    if (!goFile.isEmpty()) {
+        touch(goFile + QStringLiteral(".ready"));
+        waitFor(goFile);
+    }
+    run.finish();
+    std::printf("created %d\n", created);
+    return created == count ? 0 : 1;
+}
+
+int holdLock(const QString& store, int milliseconds, const QString& readyFile)
+{
+    QLockFile lock(store + QStringLiteral(".lock"));
+    if (!lock.tryLock(10000)) {
+        std::printf("no lock\n");
+        return 1;
+    }
+    const auto state = [&store] {
+        const QFileInfo info(store);
+        return std::make_pair(info.lastModified(), info.size());
+    };
+    const auto before = state();
+    touch(readyFile);
+    QThread::msleep(milliseconds);
+    const bool untouched = state() == before;
+    std::printf("held %d ms, the store %s\n", milliseconds, untouched ? "untouched" : "changed");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList args = application.arguments();
+    if (args.size() < 5) {
+        std::printf("usage: STORE export PREFIX COUNT [GOFILE] | STORE lock MS READYFILE\n");
+        return 2;
+    }
+    qputenv("TOLVANE_OUTLOOK_STORE", QFile::encodeName(args.at(1)));
+    try {
+        if (args.at(2) == QLatin1String("export"))
+            return exportContacts(args.at(3), args.at(4).toInt(), args.value(5));
+        if (args.at(2) == QLatin1String("lock"))
+            return holdLock(args.at(1), args.at(3).toInt(), args.at(4));
+    } catch (const RuntimeException& e) {
+        std::printf("failed: %s\n", e.what());
+        return 1;
+    }
+    return 2;
+}
