@@ -187,6 +187,10 @@ void workbookRoad(ImportWindow& window, const QString& path, bool handedOver)
     hideEncodingPopup(window);
     if (!handedOver)
         window.importAddRecentFile(path);
+    // Once the sheets are on show: what of the file could not be read.
+    if (const std::shared_ptr<xl::Book> book = window.importBook())
+        if (const QString leftOut = ImportRoad::leftOutMessage(*book); !leftOut.isEmpty())
+            showMessage(leftOut);
 }
 
 // A workbook whose open was stopped is not on show: one empty page and no tabs.

@@ -7,6 +7,7 @@
 #include "platform/xl/XlsxReader.h"
 #include "platform/xl/XlsxWriter.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
@@ -32,6 +33,8 @@ void Book::clear()
     mText.clear();
     mDate1904 = false;
     mError.clear();
+    mUnreachable = false;
+    mLeftOut.clear();
     mStopped = false;
     mReadingSheet = 0;
     mSheetsToRead = 0;
@@ -47,6 +50,35 @@ bool Book::fail(const QString& message)
     return false;
 }
 
+bool Book::failUnreachable(const QString& message)
+{
+    fail(message);
+    mUnreachable = true;
+    return false;
+}
+
+void Book::leaveOutSheet(const QString& sheet, const QString& why)
+{
+    qDebug().noquote() << QStringLiteral("Workbook %1: sheet \"%2\" left out: %3")
+                              .arg(mPath.isEmpty() ? QStringLiteral("in memory") : mPath, sheet,
+                                  why);
+    mLeftOut.push_back({ sheet, 0 });
+}
+
+void Book::leaveOutCells(const QString& sheet, qint64 cells, const QString& why)
+{
+    // The same sheet is usually the last one noted; its first reason is logged, not each cell's.
+    for (auto it = mLeftOut.rbegin(); it != mLeftOut.rend(); ++it)
+        if (it->cells > 0 && it->sheet == sheet) {
+            it->cells += cells;
+            return;
+        }
+    qDebug().noquote() << QStringLiteral("Workbook %1: cells of sheet \"%2\" left out: %3")
+                              .arg(mPath.isEmpty() ? QStringLiteral("in memory") : mPath, sheet,
+                                  why);
+    mLeftOut.push_back({ sheet, cells });
+}
+
 bool Book::keepGoing()
 {
     if (!mStopped && mProgress && !mProgress(mReadingSheet, mSheetsToRead))
@@ -57,6 +89,7 @@ bool Book::keepGoing()
 bool Book::load(const QString& path)
 {
     clear();
+    mPath = path;
     if (mOoxml)
         return XlsxReader(*this).loadFile(path);
     return XlsReader(*this).loadFile(path);
@@ -65,6 +98,7 @@ bool Book::load(const QString& path)
 bool Book::loadData(const QByteArray& bytes)
 {
     clear();
+    mPath.clear();
     if (!mOoxml)
         return XlsReader(*this).loadData(bytes);
     return XlsxReader(*this).loadData(bytes);

@@ -42,6 +42,7 @@ bool ZipArchive::openFile(const QString& path, QString* error)
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot open the file: %1").arg(probe.errorString());
+        mUnreachable = true;
         return false;
     }
     mPackageBytes = probe.size();
@@ -49,7 +50,10 @@ bool ZipArchive::openFile(const QString& path, QString* error)
     int code = 0;
     mZip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!mZip) {
-        *error = QStringLiteral("not a valid zip package (%1)").arg(zipErrorText(code));
+        mUnreachable = code == ZIP_ER_OPEN || code == ZIP_ER_NOENT || code == ZIP_ER_READ;
+        *error = mUnreachable
+            ? QStringLiteral("cannot open the file: %1").arg(zipErrorText(code))
+            : QStringLiteral("not a valid zip package (%1)").arg(zipErrorText(code));
         return false;
     }
     return checkEntries(error);

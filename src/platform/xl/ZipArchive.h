@@ -24,6 +24,9 @@ public:
     ZipArchive& operator=(const ZipArchive&) = delete;
 
     bool openFile(const QString& path, QString* error);
+    // After openFile failed: whether the file could not be opened or read at all, rather than
+    // read and found to be no zip package.
+    bool unreachable() const { return mUnreachable; }
     // Keeps a reference to the bytes while open.
     bool openData(const QByteArray& bytes, QString* error);
 
@@ -49,6 +52,7 @@ private:
     QByteArray mData;
     qint64 mPackageBytes = 0;
     qint64 mTotal = 0;
+    bool mUnreachable = false;
 };
 
 } // namespace xl

@@ -38,6 +38,8 @@ private slots:
     void workbookVariants();
     void damaged_data();
     void damaged();
+    void readOnPastBadEntries_data();
+    void readOnPastBadEntries();
     void zipBombStopsAtCap();
     void partEncodings_data();
     void partEncodings();
@@ -355,18 +357,28 @@ void TestXlsxReader::damaged_data()
             e.second = "<worksheet><sheetData><row r=\"1048577\"/></sheetData></worksheet>";
     QTest::addRow("row-beyond-excel") << XlsxFixture::zip(badRow) << "bad row number";
 
-    auto badSst = entries;
-    for (auto& e : badSst)
-        if (e.first == "xl/worksheets/sheet1.xml")
-            e.second = "<worksheet><sheetData><row><c "
-                       "t=\"s\"><v>7</v></c></row></sheetData></worksheet>";
-    QTest::addRow("shared-string-index-missing")
-        << XlsxFixture::zip(badSst) << "shared string index 7";
-
     auto missingSheet = entries;
     missingSheet.removeIf([](const auto& e) { return e.first == "xl/worksheets/sheet1.xml"; });
     QTest::addRow("sheet-part-missing")
         << XlsxFixture::zip(missingSheet) << "xl/worksheets/sheet1.xml: part missing";
+
+    // The package root cannot be read and the workbook is not where Excel puts it.
+    auto badRoot = entries;
+    for (auto& [name, bytes] : badRoot) {
+        if (name == "_rels/.rels")
+            bytes = "<Relationships><Relationship Id=\"rId1\"";
+        if (name == "xl/workbook.xml")
+            name = "xl/book.xml";
+    }
+    QTest::addRow("package-root-damaged-and-no-workbook-part")
+        << XlsxFixture::zip(badRoot) << "_rels/.rels: premature end of document";
+    // The one sheet names no part: nothing is readable.
+    auto noRelId = entries;
+    for (auto& [name, bytes] : noRelId)
+        if (name == "xl/workbook.xml")
+            bytes.replace("r:id=\"rId1\"", "r:id=\"\"");
+    QTest::addRow("only-sheet-names-no-part")
+        << XlsxFixture::zip(noRelId) << "sheet \"Sheet1\" names no part";
 
     QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     ole += QByteArray(504, '\0');
@@ -389,6 +401,100 @@ void TestXlsxReader::damaged()
     QVERIFY(!book->loadData(bytes));
     QVERIFY2(book->errorMessage().contains(messagePart), qPrintable(book->errorMessage()));
     QCOMPARE(book->sheetCount(), 0); // never a half-loaded book
+}
+
+// One bad entry costs that cell or that sheet; the rest is read, and the book says what it
+// left out (sheet name and cells; 0 cells for the whole sheet).
+void TestXlsxReader::readOnPastBadEntries_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("sheets");
+    QTest::addColumn<QStringList>("rows"); // the first row of each sheet, A1|B1|C1
+    QTest::addColumn<QStringList>("leftOut"); // "sheet:cells"
+
+    const QByteArray sst = "<si><t>zero</t></si><si><t>one</t></si>";
+    const QByteArray two = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c>"
+                           "<c r=\"B1\" t=\"inlineStr\"><is><t>b</t></is></c></row>";
+    auto book = [&](const QByteArray& first, auto change) {
+        XlsxFixture::Entries entries
+            = XlsxFixture::workbookEntries({ { first, two }, sst, {}, false, false });
+        for (auto& [name, bytes] : entries)
+            change(name, bytes);
+        return XlsxFixture::zip(entries);
+    };
+    const auto same = [](const QString&, QByteArray&) {};
+    const QByteArray good = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                            "<c r=\"B1\" t=\"inlineStr\"><is><t>a</t></is></c></row>";
+
+    // Two real files hold string cells with an empty value: those cells are empty.
+    QTest::addRow("shared-string-cell-with-empty-value")
+        << book("<row r=\"1\"><c r=\"A1\" t=\"s\"><v/></c>"
+                "<c r=\"B1\" t=\"s\"><v> </v></c><c r=\"C1\" t=\"s\"><v>0</v></c></row>",
+               same)
+        << QStringList { "Sheet1", "Sheet2" } << QStringList { "||zero", "one|b|" }
+        << QStringList {};
+    QTest::addRow("shared-string-index-past-the-table")
+        << book("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c>"
+                "<c r=\"B1\" t=\"s\"><v>x</v></c><c r=\"C1\" t=\"s\"><v>0</v></c></row>",
+               same)
+        << QStringList { "Sheet1", "Sheet2" } << QStringList { "||zero", "one|b|" }
+        << QStringList { "Sheet1:2" };
+    QTest::addRow("sheet-with-empty-relationship-id") << book(good,
+        [](const QString& name, QByteArray& bytes) {
+            if (name == "xl/workbook.xml")
+                bytes.replace("r:id=\"rId1\"", "r:id=\"\"");
+        }) << QStringList { "Sheet2" } << QStringList { "one|b|" }
+                                                      << QStringList { "Sheet1:0" };
+    QTest::addRow("sheet-relationship-missing") << book(good,
+        [](const QString& name, QByteArray& bytes) {
+            if (name == "xl/workbook.xml")
+                bytes.replace("r:id=\"rId2\"", "r:id=\"rId9\"");
+        }) << QStringList { "Sheet1" } << QStringList { "zero|a|" }
+                                                << QStringList { "Sheet2:0" };
+    QTest::addRow("sheet-part-missing") << book(good,
+        [](QString& name, QByteArray&) {
+            if (name == "xl/worksheets/sheet1.xml")
+                name = "xl/worksheets/elsewhere.xml";
+        }) << QStringList { "Sheet2" } << QStringList { "one|b|" }
+                                        << QStringList { "Sheet1:0" };
+    // The package's relationships do not parse: the workbook is where Excel puts it.
+    QTest::addRow("package-root-damaged") << book(good,
+        [](const QString& name, QByteArray& bytes) {
+            if (name == "_rels/.rels")
+                bytes.chop(10);
+        }) << QStringList { "Sheet1", "Sheet2" }
+                                          << QStringList { "zero|a|", "one|b|" } << QStringList {};
+    // The strings before the damage stand; a cell naming one after it is left out.
+    QTest::addRow("shared-strings-damaged") << book(good,
+        [](const QString& name, QByteArray& bytes) {
+            if (name == "xl/sharedStrings.xml")
+                bytes.replace("<si><t>one</t></si>", "<si><t>one</x></si>");
+        }) << QStringList { "Sheet1", "Sheet2" }
+                                            << QStringList { "zero|a|", "|b|" }
+                                            << QStringList { "Sheet2:1" };
+}
+
+void TestXlsxReader::readOnPastBadEntries()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, sheets);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, leftOut);
+    auto book = Book::create(true);
+    QVERIFY2(book->loadData(bytes), qPrintable(book->errorMessage()));
+    QStringList names, read;
+    for (const Sheet* sheet : book->sheets()) {
+        names << sheet->name();
+        read << QStringList { sheet->readString(0, 0), sheet->readString(0, 1),
+            sheet->readString(0, 2) }
+                    .join(u'|');
+    }
+    QCOMPARE(names, sheets);
+    QCOMPARE(read, rows);
+    QStringList noted;
+    for (const Book::LeftOut& entry : book->leftOut())
+        noted << QStringLiteral("%1:%2").arg(entry.sheet).arg(entry.cells);
+    QCOMPARE(noted, leftOut);
 }
 
 namespace

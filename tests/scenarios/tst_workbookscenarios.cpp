@@ -1,0 +1,150 @@
+// Workbooks as a user meets them in the real program: files that can be read only in part.
+#include "BiffWriter.h"
+#include "ScenarioSupport.h"
+#include "XlsxFixture.h"
+
+#include "app/Language.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace Scenario;
+
+namespace
+{
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString leftOutMessage(const QString& path, const QStringList& parts)
+{
+    return Language::LoadString(
+        Language::kWorkbookReadInPart(), { native(path), parts.join(QStringLiteral(", ")) });
+}
+
+QString sheetLeftOut(const QString& name)
+{
+    return Language::LoadString(Language::kSheetLeftOut(), { name });
+}
+
+// .xlsx: sheet "Lost" names no part, sheet "People" has a cell whose string is not in the
+// table and one with an empty string value.
+QString partlyReadableXlsx(const QString& folder)
+{
+    const QByteArray people = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                              "<c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+                              "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c>"
+                              "<c r=\"B2\" t=\"s\"><v>9</v></c><c r=\"C2\" t=\"s\"><v/></c></row>";
+    const QByteArray strings = "<si><t>x</t></si><si><t>y</t></si><si><t>Anna</t></si>";
+    XlsxFixture::Entries entries = XlsxFixture::workbookEntries(
+        { { people, "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", people }, strings, {}, false,
+            false });
+    for (auto& [name, bytes] : entries)
+        if (name == QLatin1String("xl/workbook.xml")) {
+            bytes.replace("name=\"Sheet1\"", "name=\"People\"");
+            bytes.replace("name=\"Sheet2\"", "name=\"Lost\"");
+            bytes.replace("name=\"Sheet3\"", "name=\"Again\"");
+            bytes.replace("r:id=\"rId2\"", "r:id=\"\"");
+        }
+    return writeFile(folder, QStringLiteral("partly readable.xlsx"), XlsxFixture::zip(entries));
+}
+
+// .xls: the shared string table breaks at its third string (it claims 65,535 characters), and
+// the sheet "Gone" is missing from the workbook stream.
+QString partlyReadableXls(const QString& folder)
+{
+    BiffWriter w;
+    const int people = w.addSheet(QStringLiteral("People"));
+    w.addSheet(QStringLiteral("Gone"));
+    QByteArray sst = BiffWriter::u32(4) + BiffWriter::u32(4);
+    sst += BiffWriter::u16(1) + char(0) + "x";
+    sst += BiffWriter::u16(4) + char(0) + "Anna";
+    sst += BiffWriter::u16(65535) + char(0) + "Berg";
+    sst += BiffWriter::u16(4) + char(0) + "Cole";
+    w.addGlobalRecord(0x00FC, sst);
+    w.labelSst(people, 0, 0, 0);
+    w.labelSst(people, 1, 0, 1);
+    w.labelSst(people, 1, 1, 2);
+    w.labelSst(people, 2, 1, 3);
+    QByteArray stream = w.stream();
+    // The BOF record of a worksheet: type, size 16, version, kind.
+    stream.truncate(stream.lastIndexOf(QByteArray("\x09\x08\x10\x00\x00\x06\x10\x00", 8)));
+    return writeFile(
+        folder, QStringLiteral("partly readable.xls"), compoundFile({ { "Workbook", stream } }));
+}
+
+// The readable sheets are on show and one message, once the sheets are there, names the file
+// and what was left out: by the menu, on the command line and from the recent-files menu.
+void partlyReadableWorkbookSaysWhatWasLeftOut(const QString& files)
+{
+    const QString xlsx = partlyReadableXlsx(files);
+    const QString xls = partlyReadableXls(files);
+    const struct {
+        QString path;
+        QStringList tabs;
+        QList<QStringList> rows;
+        QString message;
+    } cases[] = {
+        { xlsx, { "People", "Again" }, { { "x", "y", "" }, { "Anna", "", "" } },
+            leftOutMessage(xlsx,
+                { Language::LoadString(Language::kCellLeftOut(), { "People" }),
+                    sheetLeftOut("Lost"),
+                    Language::LoadString(Language::kCellLeftOut(), { "Again" }) }) },
+        { xls, { "People" }, { { "x" }, { "Anna" } },
+            leftOutMessage(xls,
+                { Language::LoadString(Language::kCellsLeftOut(), { "2", "People" }),
+                    sheetLeftOut("Gone") }) },
+    };
+    for (const auto& c : cases) {
+        const DataFolder data = newDataFolder();
+        {
+            Program program({}, data);
+            program.openByMenu({ c.path });
+            QCOMPARE(program.ui().messages(), QStringList { c.message });
+            QCOMPARE(program.tabCaptions(), c.tabs);
+            QCOMPARE(program.rowCount(), int(c.rows.size()));
+            for (qsizetype i = 0; i < c.rows.size(); ++i)
+                QCOMPARE(program.row(int(i)), c.rows.at(i));
+        }
+        Program handedOver({ c.path }, data);
+        QCOMPARE(handedOver.ui().messages(), QStringList { c.message });
+        QCOMPARE(handedOver.tabCaptions(), c.tabs);
+        handedOver.openRecent(0);
+        QCOMPARE(handedOver.ui().messages(), (QStringList { c.message, c.message }));
+        QCOMPARE(handedOver.tabCaptions(), c.tabs);
+    }
+}
+
+} // namespace
+
+using Steps = void (*)(const QString& folder);
+Q_DECLARE_METATYPE(Steps)
+
+class tst_WorkbookScenarios : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scenario_data();
+    void scenario();
+};
+
+void tst_WorkbookScenarios::scenario_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addRow("partly-readable-workbook") << &partlyReadableWorkbookSaysWhatWasLeftOut;
+}
+
+void tst_WorkbookScenarios::scenario()
+{
+    QFETCH(Steps, steps);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] { steps(files.path()); });
+}
+
+QTEST_MAIN(tst_WorkbookScenarios)
+#include "tst_workbookscenarios.moc"
