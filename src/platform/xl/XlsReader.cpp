@@ -38,6 +38,7 @@ enum : quint16 {
     RecBoolErr = 0x0205,
     RecString = 0x0207,
     RecRk = 0x027E,
+    RecFormula4 = 0x0406,
     RecFormat = 0x041E,
     RecBof = 0x0809,
 };
@@ -358,6 +359,9 @@ const XlsReader::Rule XlsReader::kCellRules[] = {
     { RecRString, 8, true, &XlsReader::onLabel },
     { RecBoolErr, 8, true, &XlsReader::onBoolErr },
     { RecDimensions, 8, false, &XlsReader::onDimensions },
+    // The formula record of Excel 4.0, which some writers still use; its cached result is
+    // where the later record has it.
+    { RecFormula4, 16, true, &XlsReader::onFormula },
     { 0, 0, false, nullptr },
 };
 

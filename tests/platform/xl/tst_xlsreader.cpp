@@ -134,6 +134,14 @@ void TestXlsReader::initTestCase()
     // One whose STRING never comes reads as an empty text.
     w.formulaSpecial(s, 7, 1, 0, 0);
     w.number(s, 7, 2, 5);
+    // Formulas under the record id of Excel 4.0: row, column, format, result, flags, size.
+    const QByteArray cell8 = BiffWriter::u16(8) + BiffWriter::u16(0) + BiffWriter::u16(0);
+    w.addRecord(s, 0x0406, cell8 + BiffWriter::f64(42.5) + BiffWriter::u16(0) + BiffWriter::u16(0));
+    const QByteArray textResult = QByteArray(1, '\0') + QByteArray(5, '\0') + "\xFF\xFF";
+    w.addRecord(s, 0x0406,
+        BiffWriter::u16(8) + BiffWriter::u16(1) + BiffWriter::u16(0) + textResult
+            + BiffWriter::u16(0) + BiffWriter::u16(0));
+    w.addRecord(s, 0x0207, BiffWriter::unicodeString(QStringLiteral("old formula")));
     mBook = loaded(w.file());
     QVERIFY2(mBook->errorMessage().isEmpty(), qPrintable(mBook->errorMessage()));
 
@@ -177,6 +185,8 @@ void TestXlsReader::cells_data()
         << 7 << 0 << 2 << true << "after SHRFMLA" << 0.0;
     QTest::addRow("formula-text-missing") << 7 << 1 << 2 << true << "" << 0.0;
     QTest::addRow("cell-after-missing-text") << 7 << 2 << 1 << false << "" << 5.0;
+    QTest::addRow("excel-4-formula-number") << 8 << 0 << 1 << true << "42.5" << 42.5;
+    QTest::addRow("excel-4-formula-text") << 8 << 1 << 2 << true << "old formula" << 0.0;
     QTest::addRow("no-cell") << 9 << 9 << 0 << false << "" << 0.0;
 }
 
