@@ -1,4 +1,5 @@
-// Workbooks as a user meets them in the real program: files that can be read only in part.
+// Workbooks as a user meets them in the real program: files that can be read only in part,
+// and values as Excel shows them.
 #include "BiffWriter.h"
 #include "ScenarioSupport.h"
 #include "XlsxFixture.h"
@@ -118,6 +119,29 @@ void partlyReadableWorkbookSaysWhatWasLeftOut(const QString& files)
     }
 }
 
+// A formula saved under the record id of Excel 4.0, and numbers whose format shows dates or
+// elapsed time in a later section only, show in the grid as Excel shows them.
+void valuesShowAsExcelShowsThem(const QString& files)
+{
+    BiffWriter w;
+    w.addFormat(164, QStringLiteral("[=0]?;[<4.17][hh]:mm:ss;[hh]:mm"));
+    const int elapsed = w.addCellFormat(164);
+    const int s = w.addSheet(QStringLiteral("Calls"));
+    w.label(s, 0, 0, QStringLiteral("total"));
+    w.label(s, 0, 1, QStringLiteral("length"));
+    w.label(s, 0, 2, QStringLiteral("waiting"));
+    w.addRecord(s, 0x0406,
+        BiffWriter::u16(1) + BiffWriter::u16(0) + BiffWriter::u16(0) + BiffWriter::f64(17.5)
+            + BiffWriter::u16(0) + BiffWriter::u16(0));
+    w.number(s, 1, 1, 1.0 / 48, elapsed);
+    w.number(s, 1, 2, 0, elapsed);
+    const QString path = writeFile(files, QStringLiteral("calls.xls"), w.file());
+    Program program;
+    program.openByMenu({ path });
+    QCOMPARE(program.ui().messages(), QStringList());
+    QCOMPARE(program.row(1), (QStringList { "17.5", "00:30:00", "" }));
+}
+
 } // namespace
 
 using Steps = void (*)(const QString& folder);
@@ -136,6 +160,7 @@ void tst_WorkbookScenarios::scenario_data()
 {
     QTest::addColumn<Steps>("steps");
     QTest::addRow("partly-readable-workbook") << &partlyReadableWorkbookSaysWhatWasLeftOut;
+    QTest::addRow("values-as-excel-shows-them") << &valuesShowAsExcelShowsThem;
 }
 
 void tst_WorkbookScenarios::scenario()
