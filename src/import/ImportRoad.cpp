@@ -272,7 +272,9 @@ bool checkFileOpening(ImportWindow& window, const QString& path)
     QString message
         = InputFile::failureText(Language::kCouldntLoadFile(), path, book->errorMessage())
         + LineEnd::text();
-    if (QFileInfo(path).fileName().size() > 10)
+    // A long name can keep a file from being reached; it is no cause of damaged or oversized
+    // contents.
+    if (book->fileUnreachable() && QFileInfo(path).fileName().size() > 10)
         message += QLatin1Char(' ') + Language::LoadString(Language::kTryToRename(), { ext });
     showMessage(message);
     return false;

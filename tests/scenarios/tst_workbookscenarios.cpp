@@ -1,10 +1,12 @@
 // Workbooks as a user meets them in the real program: files that can be read only in part,
-// and values as Excel shows them.
+// values as Excel shows them, the advice given when a workbook cannot be opened, and a
+// workbook the program wrote opened again.
 #include "BiffWriter.h"
 #include "ScenarioSupport.h"
 #include "XlsxFixture.h"
 
 #include "app/Language.h"
+#include "platform/base/LineEnd.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,6 +144,24 @@ void valuesShowAsExcelShowsThem(const QString& files)
     QCOMPARE(program.row(1), (QStringList { "17.5", "00:30:00", "" }));
 }
 
+// "Try renaming the file ..." follows only a failure a long name can cause: a file that could
+// not be reached. Damaged contents, zip bombs and size caps get no such advice.
+void renameAdviceOnlyWhereTheNameCanBeTheCause(const QString& files)
+{
+    const QString advice = Language::LoadString(Language::kTryToRename(), { "xlsx" });
+    const QString damaged = writeFile(files, QStringLiteral("contacts-2024.xlsx"), "PK\x03\x04 no");
+    const QString gone = QDir(files).filePath(QStringLiteral("contacts-2023.xlsx"));
+    Program program;
+    program.openByMenu({ damaged });
+    QCOMPARE(program.ui().messages().size(), 1);
+    QVERIFY2(!program.ui().messages().last().contains(advice),
+        qPrintable(program.ui().messages().last()));
+    program.openByMenu({ gone });
+    QCOMPARE(program.ui().messages().size(), 2);
+    QVERIFY2(program.ui().messages().last().endsWith(LineEnd::text() + QLatin1Char(' ') + advice),
+        qPrintable(program.ui().messages().last()));
+}
+
 } // namespace
 
 using Steps = void (*)(const QString& folder);
@@ -161,6 +181,8 @@ void tst_WorkbookScenarios::scenario_data()
     QTest::addColumn<Steps>("steps");
     QTest::addRow("partly-readable-workbook") << &partlyReadableWorkbookSaysWhatWasLeftOut;
     QTest::addRow("values-as-excel-shows-them") << &valuesShowAsExcelShowsThem;
+    QTest::addRow("rename-advice-only-for-unreachable-files")
+        << &renameAdviceOnlyWhereTheNameCanBeTheCause;
 }
 
 void tst_WorkbookScenarios::scenario()
