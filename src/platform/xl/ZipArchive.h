@@ -11,11 +11,18 @@ namespace xl
 
 // Read-only access to the parts of a zip package over libzip, with caps that count the bytes
 // actually inflated (declared sizes are not trusted), so a zip bomb stops early.
+//
+// A part may unpack to kMaxRatio times its packed bytes: deflated sheets, ours included, stay
+// far below that, while a bomb packs a thousand bytes into one. Any part may unpack to
+// kMaxPartBytes, and none beyond kMaxRowsBytes, room for a sheet of the most rows a sheet has
+// with four kilobytes each. The whole package is held to the same ratio, or kMaxTotalBytes.
 class ZipArchive
 {
 public:
     static constexpr qint64 kMaxPartBytes = qint64(256) << 20;
     static constexpr qint64 kMaxTotalBytes = qint64(1) << 30;
+    static constexpr qint64 kMaxRatio = 100;
+    static constexpr qint64 kMaxRowsBytes = qint64(1048576) * 4096;
     static constexpr qint64 kMaxEntries = 10000;
 
     ZipArchive() = default;
@@ -43,8 +50,14 @@ public:
 
     // For tests: bytes inflated so far.
     qint64 inflatedTotal() const { return mTotal; }
+    // The most bytes a part that packs into packed bytes may unpack to; the same for the whole
+    // package with its size and floor kMaxTotalBytes.
+    static qint64 unpackLimit(qint64 packed, qint64 floor = kMaxPartBytes);
 
 private:
+    // The packed bytes of the part at index; the whole package's when they are not known.
+    qint64 packedBytes(qint64 index) const;
+
     bool checkEntries(QString* error);
     qint64 locate(const QString& name) const;
 

@@ -41,6 +41,7 @@ private slots:
     void readOnPastBadEntries_data();
     void readOnPastBadEntries();
     void zipBombStopsAtCap();
+    void largePartAtAnOrdinaryRatioIsRead();
     void partEncodings_data();
     void partEncodings();
     void carriageReturns_data();
@@ -591,6 +592,113 @@ void TestXlsxReader::zipBombStopsAtCap()
         "xl/worksheets/sheet1.xml", [](const char*, qsizetype) { return true; }, &error));
     QVERIFY(zipArchive.inflatedTotal() <= ZipArchive::kMaxPartBytes + 256 * 1024);
     QVERIFY(zipArchive.inflatedTotal() > ZipArchive::kMaxPartBytes);
+}
+
+namespace
+{
+// A sheet part of 300 MiB made on the fly, rows of numbers that deflate to about a tenth, as a
+// sheet of a million exported rows does.
+struct LargeSheetSource {
+    static constexpr qint64 kSize = qint64(300) << 20;
+    QByteArray row;
+    qint64 pos = 0;
+    qint64 rowNumber = 0;
+    qsizetype rowAt = 0;
+    quint32 seed = 1;
+
+    void nextRow()
+    {
+        row = "<row r=\"" + QByteArray::number(++rowNumber) + "\">";
+        for (int c = 0; c < 10; ++c) {
+            seed = seed * 1103515245u + 12345u;
+            row += "<c><v>" + QByteArray::number(seed >> 8) + "</v></c>";
+        }
+        row += "</row>";
+        rowAt = 0;
+    }
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        auto* self = static_cast<LargeSheetSource*>(state);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            self->pos = 0;
+            self->rowNumber = 0;
+            self->seed = 1;
+            self->row = "<?xml version=\"1.0\"?><worksheet><sheetData>";
+            self->rowAt = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            char* out = static_cast<char*>(data);
+            zip_uint64_t n = 0;
+            while (n < len && self->pos < kSize) {
+                if (self->rowAt == self->row.size())
+                    self->nextRow();
+                const qint64 take = std::min<qint64>(
+                    { qint64(len - n), self->row.size() - self->rowAt, kSize - self->pos });
+                memcpy(out + n, self->row.constData() + self->rowAt, size_t(take));
+                n += zip_uint64_t(take);
+                self->pos += take;
+                self->rowAt += take;
+            }
+            return zip_int64_t(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = kSize;
+            st->mtime = 0;
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_ERROR:
+            return 2 * sizeof(int);
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            return 0;
+        }
+    }
+};
+} // namespace
+
+// The cap on what a part unpacks to follows what it packs to: a sheet larger than any fixed
+// cap, deflated as sheets deflate, is read whole.
+void TestXlsxReader::largePartAtAnOrdinaryRatioIsRead()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.xlsx");
+    {
+        int code = 0;
+        zip* archive
+            = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        QVERIFY(archive);
+        LargeSheetSource sheet;
+        const zip_int64_t index = zip_file_add(archive, "xl/worksheets/sheet1.xml",
+            zip_source_function(archive, &LargeSheetSource::callback, &sheet), 0);
+        QVERIFY(index >= 0);
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+        QCOMPARE(zip_close(archive), 0);
+    }
+    const qint64 packed = QFileInfo(path).size();
+    // Far from the thousand to one of a zip bomb.
+    QVERIFY2(packed * 20 > LargeSheetSource::kSize, qPrintable(QString::number(packed)));
+    ZipArchive zipArchive;
+    QString error;
+    QVERIFY(zipArchive.openFile(path, &error));
+    qint64 bytes = 0;
+    QVERIFY2(zipArchive.read(
+                 "xl/worksheets/sheet1.xml",
+                 [&bytes](const char*, qsizetype size) {
+                     bytes += size;
+                     return true;
+                 },
+                 &error),
+        qPrintable(error));
+    QCOMPARE(bytes, LargeSheetSource::kSize);
+    QCOMPARE(zipArchive.inflatedSizeBound("xl/worksheets/sheet1.xml"), LargeSheetSource::kSize);
 }
 
 void TestXlsxReader::loadFromFile()
