@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -629,7 +630,12 @@ void tst_Export::writeFailuresNameFileAndReason()
     ScopedScriptedUi ui;
     storeExportChoices(road == u"single"_s, u"3.0"_s);
     ExportTestWindow w(kNameHeadings);
-    w.addRow({ u"John"_s, u"Smith"_s, QString(20000, u'x') }); // past the limit on its own
+    // Past the limit on its own, also deflated into a workbook.
+    QString noise;
+    QRandomGenerator random { 11 };
+    for (int i = 0; i < 20000; ++i)
+        noise += QChar(u'a' + char16_t(random.bounded(26)));
+    w.addRow({ u"John"_s, u"Smith"_s, noise });
     const QString target = dir.filePath(road == u"excel"_s ? u"full.xlsx"_s : u"full.vcf"_s);
     ui->saveAnswers.push_back(target);
     ui->folderAnswers.push_back(dir.path());
@@ -884,7 +890,7 @@ void tst_Export::excelFailingSave()
     writeFile(target, "old bytes");
     ui->saveAnswers.push_back(target);
     ExcelExport::exportToExcel(
-        w, [](xl::Book&, const QString&, const std::function<bool()>&, QString* error) {
+        w, [](const QString&, const std::function<bool(xl::XlsxWriter&)>&, QString* error) {
             *error = u"disk full"_s;
             return false;
         });

@@ -162,6 +162,35 @@ void renameAdviceOnlyWhereTheNameCanBeTheCause(const QString& files)
         qPrintable(program.ui().messages().last()));
 }
 
+// A workbook the program exported opens again in it with every cell as it was: texts that XML
+// cannot carry as they are, markup, line breaks, spaces at either end, letters of every plane.
+void exportedWorkbookOpensAgain(const QString& files)
+{
+    QByteArray csv = "first name,last name,company\r\n";
+    for (int i = 0; i < 3000; ++i)
+        csv += "J\xc3\xb6rg " + QByteArray::number(i) + ",\"<M\xc3\xbcller> & \"\"Sons\"\"\","
+            + (i % 3 == 0        ? "\"  two\r\nlines \""
+                    : i % 3 == 1 ? "_x0041_ \x01\xf0\x9f\x98\x80"
+                                 : "")
+            + "\r\n";
+    const QString source = writeFile(files, QStringLiteral("people.csv"), csv);
+    const QString exported = QDir(files).filePath(QStringLiteral("people.xlsx"));
+    Program program;
+    program.openByMenu({ source });
+    const QStringList headings = program.headings();
+    QList<QStringList> rows;
+    for (int i = 0; i < program.rowCount(); ++i)
+        rows << program.row(i);
+    QCOMPARE(rows.size(), 3000);
+    program.exportWorkbook(exported);
+    program.openByMenu({ exported });
+    QCOMPARE(program.ui().messages(), QStringList());
+    QCOMPARE(program.headings(), headings);
+    QCOMPARE(program.rowCount(), int(rows.size()));
+    for (int i = 0; i < program.rowCount(); ++i)
+        QCOMPARE(program.row(i), rows.at(i));
+}
+
 } // namespace
 
 using Steps = void (*)(const QString& folder);
@@ -183,6 +212,7 @@ void tst_WorkbookScenarios::scenario_data()
     QTest::addRow("values-as-excel-shows-them") << &valuesShowAsExcelShowsThem;
     QTest::addRow("rename-advice-only-for-unreachable-files")
         << &renameAdviceOnlyWhereTheNameCanBeTheCause;
+    QTest::addRow("exported-workbook-opens-again") << &exportedWorkbookOpensAgain;
 }
 
 void tst_WorkbookScenarios::scenario()

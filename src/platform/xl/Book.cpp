@@ -281,7 +281,7 @@ bool Book::save(const QString& path, const std::function<bool()>& keepGoing)
         return false;
     }
     QString error;
-    if (!XlsxWriter(*this).save(path, &error, keepGoing)) {
+    if (!XlsxWriter::save(*this, path, &error, keepGoing)) {
         mError = error;
         return false;
     }

@@ -78,8 +78,8 @@ public:
     // Writing.
     Sheet* addSheet(const QString& name);
     // Writes through a temporary file in the target folder, renamed into place on success.
-    // keepGoing, when given, is asked every few milliseconds on this thread while another one
-    // writes; a false answer abandons the save (nothing written, the target untouched).
+    // keepGoing, when given, is asked every few thousand cells; a false answer abandons the
+    // save (nothing written, the target untouched).
     bool save(const QString& path, const std::function<bool()>& keepGoing = {});
 
 private:
