@@ -67,7 +67,7 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
             writer.addCell(0, c, grid->HeaderAt(c));
         QString scratch;
         for (int k = 0; k < grid->ListCount(); ++k) {
-            if (grid->getContact(k)) {
+            if (grid->hasContact(k)) {
                 for (int c = 0; c < columns; ++c)
                     writer.addCell(k + 1, c, grid->CellView(k, c, scratch));
                 ++written;

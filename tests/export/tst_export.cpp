@@ -122,6 +122,7 @@ private slots:
     void excelCancel();
     void excelFailingSave();
     void excelOverlongCellSkipped();
+    void excelMakesNoContactsForRows();
 };
 
 void tst_Export::initTestCase()
@@ -922,6 +923,30 @@ void tst_Export::excelOverlongCellSkipped()
     QVERIFY(book->sheet(0)->readString(1, 0).isEmpty());
     QCOMPARE(book->sheet(0)->readString(1, 1), u"kept"_s);
     QCOMPARE(w.notifications, QStringList { u"1 rows were exported successfully."_s });
+}
+
+// Workbook and CSV rows get their empty contact when first asked for it; the Excel export only
+// needs to know a row has one. A million rows would otherwise hold a million contacts more.
+void tst_Export::excelMakesNoContactsForRows()
+{
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    ExportTestWindow w({ u"A"_s, u"B"_s });
+    for (int r = 0; r < 500; ++r)
+        w.addRow({ u"a%1"_s.arg(r), u"b%1"_s.arg(r) }, false);
+    int made = 0;
+    w.grid->setRowTagsOnFirstRead([&made, grid = w.grid](int row) {
+        ++made;
+        grid->setContact(std::make_shared<Contact>(), row);
+    });
+    ui->saveAnswers.push_back(dir.filePath(u"rows.xlsx"_s));
+    ExcelExport::exportToExcel(w);
+    QCOMPARE(made, 0);
+    QCOMPARE(w.notifications, QStringList { u"500 rows were exported successfully."_s });
+    const std::shared_ptr<xl::Book> book = xl::Book::create(true);
+    QVERIFY(book->load(dir.filePath(u"rows.xlsx"_s)));
+    QCOMPARE(book->sheet(0)->lastRow(), 501);
+    QCOMPARE(book->sheet(0)->readString(500, 1), u"b499"_s);
 }
 
 QTEST_MAIN(tst_Export)
