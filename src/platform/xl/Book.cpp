@@ -191,6 +191,18 @@ quint32 Book::storeUtf8(QByteArrayView utf8, quint32* length)
         bool other = false;
         for (qsizetype pieceEnd = std::min(n, kPiece);;) {
             for (; i < pieceEnd; ++i) {
+                // ASCII, most of every text, eight bytes at a time.
+                while (i + 8 <= pieceEnd) {
+                    quint64 word;
+                    std::memcpy(&word, in + i, 8);
+                    if (word & 0x8080808080808080ull)
+                        break;
+                    std::memcpy(latin1 + chars, &word, 8);
+                    chars += 8;
+                    i += 8;
+                }
+                if (i >= pieceEnd)
+                    break;
                 const uchar b = in[i];
                 if (b < 0x80) {
                     latin1[chars++] = char(b);

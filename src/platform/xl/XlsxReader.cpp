@@ -481,7 +481,19 @@ private:
 
     bool startCell(const XmlScanner& s)
     {
-        const QByteArrayView ref = s.attribute("r");
+        // One pass over the attributes; the first of a name counts, as attribute() has it.
+        QByteArrayView ref, styleValue, t;
+        for (qsizetype a = 0; a < s.attributeCount(); ++a) {
+            const QByteArrayView name = s.attributeName(a);
+            if (name.size() != 1)
+                continue;
+            QByteArrayView* slot = name[0] == 'r' ? &ref
+                : name[0] == 's'                  ? &styleValue
+                : name[0] == 't'                  ? &t
+                                                  : nullptr;
+            if (slot && slot->isNull())
+                *slot = s.attributeValue(a);
+        }
         if (mRow < 0)
             mRow = 0; // a cell outside any row element: the first row
         if (ref.isNull()) {
@@ -501,8 +513,7 @@ private:
         mCell = Sheet::Cell {};
         mCell.key = Sheet::key(mRow, mCol);
         quint64 style = 0;
-        mCell.style = toUInt(s.attribute("s"), &style) && style < mFormatCount ? quint32(style) : 0;
-        const QByteArrayView t = s.attribute("t");
+        mCell.style = toUInt(styleValue, &style) && style < mFormatCount ? quint32(style) : 0;
         if (t.isEmpty() || is(t, "n"))
             mKind = Kind::Number;
         else if (is(t, "s"))
