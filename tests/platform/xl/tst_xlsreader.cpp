@@ -1,4 +1,5 @@
 #include "BiffWriter.h"
+#include "LeftOutRows.h"
 #include "TestSupport.h"
 #include "platform/xl/Book.h"
 
@@ -501,16 +502,8 @@ void TestXlsReader::readOnPastBadEntries()
     QFETCH(QStringList, leftOut);
     auto book = loaded(bytes);
     QVERIFY2(book->errorMessage().isEmpty(), qPrintable(book->errorMessage()));
-    QStringList read;
-    for (const Sheet* sheet : book->sheets())
-        read << QStringList { sheet->readString(0, 0), sheet->readString(0, 1),
-            sheet->readString(0, 2) }
-                    .join(u'|');
-    QCOMPARE(read, rows);
-    QStringList noted;
-    for (const Book::LeftOut& entry : book->leftOut())
-        noted << QStringLiteral("%1:%2").arg(entry.sheet).arg(entry.cells);
-    QCOMPARE(noted, leftOut);
+    QCOMPARE(LeftOutRows::firstRows(*book), rows);
+    QCOMPARE(LeftOutRows::leftOut(*book), leftOut);
 }
 
 void TestXlsReader::damaged_data()

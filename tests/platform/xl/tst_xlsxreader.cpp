@@ -1,3 +1,4 @@
+#include "LeftOutRows.h"
 #include "XlsxFixture.h"
 #include "platform/xl/Book.h"
 #include "platform/xl/ZipArchive.h"
@@ -5,6 +6,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
+#include <memory>
 #include <zip.h>
 
 using namespace xl;
@@ -483,50 +486,61 @@ void TestXlsxReader::readOnPastBadEntries()
     QFETCH(QStringList, leftOut);
     auto book = Book::create(true);
     QVERIFY2(book->loadData(bytes), qPrintable(book->errorMessage()));
-    QStringList names, read;
-    for (const Sheet* sheet : book->sheets()) {
+    QStringList names;
+    for (const Sheet* sheet : book->sheets())
         names << sheet->name();
-        read << QStringList { sheet->readString(0, 0), sheet->readString(0, 1),
-            sheet->readString(0, 2) }
-                    .join(u'|');
-    }
     QCOMPARE(names, sheets);
-    QCOMPARE(read, rows);
-    QStringList noted;
-    for (const Book::LeftOut& entry : book->leftOut())
-        noted << QStringLiteral("%1:%2").arg(entry.sheet).arg(entry.cells);
-    QCOMPARE(noted, leftOut);
+    QCOMPARE(LeftOutRows::firstRows(*book), rows);
+    QCOMPARE(LeftOutRows::leftOut(*book), leftOut);
 }
 
 namespace
 {
-// A sheet of 1 GiB made on the fly: an open sheetData followed by long comments.
-struct BombSource {
-    static constexpr qint64 kSize = qint64(1) << 30;
-    QByteArray head = "<?xml version=\"1.0\"?><worksheet><sheetData>";
-    QByteArray block = "<!--" + QByteArray(4089, 'a') + "-->";
+// A part of `size` bytes made on the fly for libzip, piece after piece as next() gives them
+// (the last one cut at size); start() begins it again.
+struct GeneratedPart {
+    qint64 size = 0;
+    std::function<void()> start;
+    std::function<QByteArray()> next;
+    QByteArray piece;
+    qsizetype at = 0;
     qint64 pos = 0;
+
+    // The part added to archive as name, deflated at level; its index, -1 on failure.
+    zip_int64_t addTo(zip* archive, const char* name, int level)
+    {
+        const zip_int64_t index
+            = zip_file_add(archive, name, zip_source_function(archive, &callback, this), 0);
+        if (index >= 0)
+            zip_set_file_compression(
+                archive, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(level));
+        return index;
+    }
 
     static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
     {
-        auto* self = static_cast<BombSource*>(state);
+        auto* self = static_cast<GeneratedPart*>(state);
         switch (cmd) {
         case ZIP_SOURCE_OPEN:
             self->pos = 0;
+            self->piece.clear();
+            self->at = 0;
+            self->start();
             return 0;
         case ZIP_SOURCE_READ: {
             char* out = static_cast<char*>(data);
             zip_uint64_t n = 0;
-            while (n < len && self->pos < kSize) {
-                const QByteArray& src = self->pos < self->head.size() ? self->head : self->block;
-                const qint64 offset = self->pos < self->head.size()
-                    ? self->pos
-                    : (self->pos - self->head.size()) % self->block.size();
-                const qint64 take
-                    = std::min<qint64>({ qint64(len - n), src.size() - offset, kSize - self->pos });
-                memcpy(out + n, src.constData() + offset, size_t(take));
+            while (n < len && self->pos < self->size) {
+                if (self->at == self->piece.size()) {
+                    self->piece = self->next();
+                    self->at = 0;
+                }
+                const qint64 take = std::min<qint64>(
+                    { qint64(len - n), self->piece.size() - self->at, self->size - self->pos });
+                memcpy(out + n, self->piece.constData() + self->at, size_t(take));
                 n += zip_uint64_t(take);
                 self->pos += take;
+                self->at += take;
             }
             return zip_int64_t(n);
         }
@@ -535,7 +549,7 @@ struct BombSource {
         case ZIP_SOURCE_STAT: {
             auto* st = static_cast<zip_stat_t*>(data);
             zip_stat_init(st);
-            st->size = kSize;
+            st->size = zip_uint64_t(self->size);
             st->mtime = 0;
             st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
             return sizeof(*st);
@@ -550,6 +564,22 @@ struct BombSource {
         }
     }
 };
+
+// A sheet of 1 GiB: an open sheetData followed by long comments.
+GeneratedPart bombSheet()
+{
+    auto first = std::make_shared<bool>(true);
+    const QByteArray block = "<!--" + QByteArray(4089, 'a') + "-->";
+    GeneratedPart part;
+    part.size = qint64(1) << 30;
+    part.start = [first] { *first = true; };
+    part.next = [first, block] {
+        const bool head = *first;
+        *first = false;
+        return head ? QByteArray("<?xml version=\"1.0\"?><worksheet><sheetData>") : block;
+    };
+    return part;
+}
 } // namespace
 
 void TestXlsxReader::zipBombStopsAtCap()
@@ -569,11 +599,8 @@ void TestXlsxReader::zipBombStopsAtCap()
                 zip_source_buffer(archive, e.second.constData(), zip_uint64_t(e.second.size()), 0),
                 0);
         }
-        BombSource bomb;
-        const zip_int64_t index = zip_file_add(archive, "xl/worksheets/sheet1.xml",
-            zip_source_function(archive, &BombSource::callback, &bomb), 0);
-        QVERIFY(index >= 0);
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+        GeneratedPart bomb = bombSheet();
+        QVERIFY(bomb.addTo(archive, "xl/worksheets/sheet1.xml", 9) >= 0);
         QCOMPARE(zip_close(archive), 0);
     }
     QVERIFY(QFileInfo(path).size() < 8 * 1024 * 1024);
@@ -596,72 +623,30 @@ void TestXlsxReader::zipBombStopsAtCap()
 
 namespace
 {
-// A sheet part of 300 MiB made on the fly, rows of numbers that deflate to about a tenth, as a
-// sheet of a million exported rows does.
-struct LargeSheetSource {
-    static constexpr qint64 kSize = qint64(300) << 20;
-    QByteArray row;
-    qint64 pos = 0;
-    qint64 rowNumber = 0;
-    qsizetype rowAt = 0;
-    quint32 seed = 1;
-
-    void nextRow()
-    {
-        row = "<row r=\"" + QByteArray::number(++rowNumber) + "\">";
+// A sheet part of 300 MiB, rows of numbers that deflate to about a tenth, as a sheet of a
+// million exported rows does.
+GeneratedPart largeSheet()
+{
+    struct Rows {
+        qint64 row = 0;
+        quint32 seed = 1;
+    };
+    auto rows = std::make_shared<Rows>();
+    GeneratedPart part;
+    part.size = qint64(300) << 20;
+    part.start = [rows] { *rows = {}; };
+    part.next = [rows] {
+        if (rows->row++ == 0)
+            return QByteArray("<?xml version=\"1.0\"?><worksheet><sheetData>");
+        QByteArray row = "<row r=\"" + QByteArray::number(rows->row) + "\">";
         for (int c = 0; c < 10; ++c) {
-            seed = seed * 1103515245u + 12345u;
-            row += "<c><v>" + QByteArray::number(seed >> 8) + "</v></c>";
+            rows->seed = rows->seed * 1103515245u + 12345u;
+            row += "<c><v>" + QByteArray::number(rows->seed >> 8) + "</v></c>";
         }
-        row += "</row>";
-        rowAt = 0;
-    }
-    static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
-    {
-        auto* self = static_cast<LargeSheetSource*>(state);
-        switch (cmd) {
-        case ZIP_SOURCE_OPEN:
-            self->pos = 0;
-            self->rowNumber = 0;
-            self->seed = 1;
-            self->row = "<?xml version=\"1.0\"?><worksheet><sheetData>";
-            self->rowAt = 0;
-            return 0;
-        case ZIP_SOURCE_READ: {
-            char* out = static_cast<char*>(data);
-            zip_uint64_t n = 0;
-            while (n < len && self->pos < kSize) {
-                if (self->rowAt == self->row.size())
-                    self->nextRow();
-                const qint64 take = std::min<qint64>(
-                    { qint64(len - n), self->row.size() - self->rowAt, kSize - self->pos });
-                memcpy(out + n, self->row.constData() + self->rowAt, size_t(take));
-                n += zip_uint64_t(take);
-                self->pos += take;
-                self->rowAt += take;
-            }
-            return zip_int64_t(n);
-        }
-        case ZIP_SOURCE_CLOSE:
-            return 0;
-        case ZIP_SOURCE_STAT: {
-            auto* st = static_cast<zip_stat_t*>(data);
-            zip_stat_init(st);
-            st->size = kSize;
-            st->mtime = 0;
-            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
-            return sizeof(*st);
-        }
-        case ZIP_SOURCE_ERROR:
-            return 2 * sizeof(int);
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
-                ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-        default:
-            return 0;
-        }
-    }
-};
+        return row + "</row>";
+    };
+    return part;
+}
 } // namespace
 
 // The cap on what a part unpacks to follows what it packs to: a sheet larger than any fixed
@@ -670,21 +655,19 @@ void TestXlsxReader::largePartAtAnOrdinaryRatioIsRead()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("large.xlsx");
+    const qint64 size = largeSheet().size;
     {
         int code = 0;
         zip* archive
             = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
         QVERIFY(archive);
-        LargeSheetSource sheet;
-        const zip_int64_t index = zip_file_add(archive, "xl/worksheets/sheet1.xml",
-            zip_source_function(archive, &LargeSheetSource::callback, &sheet), 0);
-        QVERIFY(index >= 0);
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+        GeneratedPart sheet = largeSheet();
+        QVERIFY(sheet.addTo(archive, "xl/worksheets/sheet1.xml", 1) >= 0);
         QCOMPARE(zip_close(archive), 0);
     }
     const qint64 packed = QFileInfo(path).size();
     // Far from the thousand to one of a zip bomb.
-    QVERIFY2(packed * 20 > LargeSheetSource::kSize, qPrintable(QString::number(packed)));
+    QVERIFY2(packed * 20 > size, qPrintable(QString::number(packed)));
     ZipArchive zipArchive;
     QString error;
     QVERIFY(zipArchive.openFile(path, &error));
@@ -697,8 +680,8 @@ void TestXlsxReader::largePartAtAnOrdinaryRatioIsRead()
                  },
                  &error),
         qPrintable(error));
-    QCOMPARE(bytes, LargeSheetSource::kSize);
-    QCOMPARE(zipArchive.inflatedSizeBound("xl/worksheets/sheet1.xml"), LargeSheetSource::kSize);
+    QCOMPARE(bytes, size);
+    QCOMPARE(zipArchive.inflatedSizeBound("xl/worksheets/sheet1.xml"), size);
 }
 
 void TestXlsxReader::loadFromFile()
