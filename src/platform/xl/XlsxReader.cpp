@@ -815,7 +815,8 @@ bool XlsxReader::readSharedStrings(const QString& part)
     QString why;
     if (parsePart(part, handler, &why))
         return true;
-    if (mBook.wasStopped())
+    // A stop, or a table that unpacks beyond the caps, is no damage to read past.
+    if (mBook.wasStopped() || mZip.capped())
         return fail(why);
     // A damaged table keeps the strings before the damage; a cell that names one after it is
     // left out when its sheet is read.

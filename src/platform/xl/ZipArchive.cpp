@@ -151,6 +151,7 @@ bool ZipArchive::read(
     }
     static constexpr qsizetype kChunk = 256 * 1024;
     QByteArray buffer(kChunk, Qt::Uninitialized);
+    mCapped = false;
     const qint64 partLimit = unpackLimit(packedBytes(index));
     const qint64 totalLimit = unpackLimit(mPackageBytes, kMaxTotalBytes);
     qint64 partBytes = 0;
@@ -171,6 +172,7 @@ bool ZipArchive::read(
             *error = QStringLiteral("%1: the part unpacks to more than %2 MiB")
                          .arg(name)
                          .arg(partLimit >> 20);
+            mCapped = true;
             ok = false;
             break;
         }
@@ -178,6 +180,7 @@ bool ZipArchive::read(
             *error = QStringLiteral("%1: the workbook unpacks to more than %2 MiB")
                          .arg(name)
                          .arg(totalLimit >> 20);
+            mCapped = true;
             ok = false;
             break;
         }

@@ -43,6 +43,8 @@ public:
     bool read(const QString& name, const std::function<bool(const char*, qsizetype)>& sink,
         QString* error);
     bool readAll(const QString& name, QByteArray* out, QString* error);
+    // Whether the last read stopped at a cap on what may be unpacked, not at damage.
+    bool capped() const { return mCapped; }
     // The most bytes reading the part can give: its declared size, but no more than its
     // stored bytes (at most the whole package) can inflate to, nor than kMaxPartBytes. 0 for
     // a part that is not there. For sizing what the part fills, never for trusting it.
@@ -66,6 +68,7 @@ private:
     qint64 mPackageBytes = 0;
     qint64 mTotal = 0;
     bool mUnreachable = false;
+    bool mCapped = false;
 };
 
 } // namespace xl

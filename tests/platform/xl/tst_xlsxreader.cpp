@@ -43,6 +43,7 @@ private slots:
     void damaged();
     void readOnPastBadEntries_data();
     void readOnPastBadEntries();
+    void zipBombStopsAtCap_data();
     void zipBombStopsAtCap();
     void largePartAtAnOrdinaryRatioIsRead();
     void partEncodings_data();
@@ -582,33 +583,43 @@ GeneratedPart bombSheet()
 }
 } // namespace
 
+// A part that inflates a thousandfold is refused at the cap, a sheet as well as the shared
+// strings (which a damaged table's reading past must not take for damage).
+void TestXlsxReader::zipBombStopsAtCap_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addRow("sheet") << "xl/worksheets/sheet1.xml";
+    QTest::addRow("shared-strings") << "xl/sharedStrings.xml";
+}
+
 void TestXlsxReader::zipBombStopsAtCap()
 {
+    QFETCH(QString, part);
     QTemporaryDir dir;
     const QString path = dir.filePath("bomb.xlsx");
     {
-        auto entries = XlsxFixture::workbookEntries({ { "" }, {}, {}, false, false });
+        auto entries = XlsxFixture::workbookEntries(
+            { { "<row><c t=\"s\"><v>0</v></c></row>" }, "<si><t>x</t></si>", {}, false, false });
         int code = 0;
         zip* archive
             = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
         QVERIFY(archive);
         for (const auto& e : entries) {
-            if (e.first == "xl/worksheets/sheet1.xml")
+            if (e.first == part)
                 continue;
             zip_file_add(archive, e.first.toUtf8().constData(),
                 zip_source_buffer(archive, e.second.constData(), zip_uint64_t(e.second.size()), 0),
                 0);
         }
         GeneratedPart bomb = bombSheet();
-        QVERIFY(bomb.addTo(archive, "xl/worksheets/sheet1.xml", 9) >= 0);
+        QVERIFY(bomb.addTo(archive, part.toUtf8().constData(), 9) >= 0);
         QCOMPARE(zip_close(archive), 0);
     }
     QVERIFY(QFileInfo(path).size() < 8 * 1024 * 1024);
 
     auto book = Book::create(true);
     QVERIFY(!book->load(path));
-    QVERIFY2(book->errorMessage().contains(
-                 "xl/worksheets/sheet1.xml: the part unpacks to more than 256 MiB"),
+    QVERIFY2(book->errorMessage().contains(part + ": the part unpacks to more than 256 MiB"),
         qPrintable(book->errorMessage()));
 
     // The reading stops at the cap: no more than one chunk beyond it is ever inflated.
@@ -616,7 +627,8 @@ void TestXlsxReader::zipBombStopsAtCap()
     QString error;
     QVERIFY(zipArchive.openFile(path, &error));
     QVERIFY(!zipArchive.read(
-        "xl/worksheets/sheet1.xml", [](const char*, qsizetype) { return true; }, &error));
+        part, [](const char*, qsizetype) { return true; }, &error));
+    QVERIFY(zipArchive.capped());
     QVERIFY(zipArchive.inflatedTotal() <= ZipArchive::kMaxPartBytes + 256 * 1024);
     QVERIFY(zipArchive.inflatedTotal() > ZipArchive::kMaxPartBytes);
 }
