@@ -96,6 +96,9 @@ void removeLeftovers(const QDir& folder, const QString& prefix)
 constexpr qsizetype kXmlPiece = qsizetype(64) << 10;
 constexpr qsizetype kXmlBytes = kXmlPiece + qsizetype(Sheet::kMaxText) * 7 + 1024;
 
+// The parts beside the sheets, as finish() writes them.
+constexpr qsizetype kOtherParts = 7;
+
 const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 const char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char kRelNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -357,6 +360,11 @@ bool XlsxWriter::beginSheet(const QString& name, int rows, int columns)
 {
     if (!mError.isEmpty() || !mZip || (mInSheet && !endSheet()))
         return false;
+    // What the program writes it opens again: the reader's cap on a package's parts.
+    if (mSheets.size() + 1 + kOtherParts > ZipArchive::kMaxEntries)
+        return fail(QStringLiteral("Cannot save %1: a workbook can hold at most %2 sheets")
+                        .arg(mPath)
+                        .arg(ZipArchive::kMaxEntries - kOtherParts));
     if (!mZip->beginPart(sheetPart(mSheets.size())))
         return flushXml();
     mSheets << name;

@@ -40,6 +40,7 @@ private slots:
     void streamedCells();
     void abandonedWorkbookLeavesNothing();
     void anotherProgramReadsIt();
+    void mostSheetsOpenAgain();
 };
 
 namespace
@@ -515,6 +516,39 @@ void TestXlsxWriter::anotherProgramReadsIt()
     for (int r : { 0, 1, 1999 })
         for (int c = 0; c < texts.size(); ++c)
             QCOMPARE(rows.at(r).toArray().at(c).toString(), texts.at(c) + QString::number(r));
+}
+
+// A package of more parts than the reader takes would be written but never open again: the
+// writer stops at the last sheet that fits, and the book it wrote opens with every sheet.
+void TestXlsxWriter::mostSheetsOpenAgain()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sheets.xlsx");
+    XlsxWriter writer;
+    QVERIFY(writer.begin(path));
+    int sheets = 0;
+    while (sheets < 20000 && writer.beginSheet(QStringLiteral("s%1").arg(sheets + 1))) {
+        QVERIFY(writer.addCell(0, 0, QString::number(sheets + 1)));
+        ++sheets;
+    }
+    QVERIFY2(writer.errorMessage().contains(
+                 QStringLiteral("a workbook can hold at most %1 sheets").arg(sheets)),
+        qPrintable(writer.errorMessage()));
+    QVERIFY(sheets > 1000);
+    QVERIFY(!writer.finish());
+    QVERIFY(!QFileInfo::exists(path));
+
+    XlsxWriter most;
+    QVERIFY(most.begin(path));
+    for (int i = 0; i < sheets; ++i) {
+        QVERIFY(most.beginSheet(QStringLiteral("s%1").arg(i + 1)));
+        QVERIFY(most.addCell(0, 0, QString::number(i + 1)));
+    }
+    QVERIFY2(most.finish(), qPrintable(most.errorMessage()));
+    auto back = Book::create(true);
+    QVERIFY2(back->load(path), qPrintable(back->errorMessage()));
+    QCOMPARE(back->sheetCount(), sheets);
+    QCOMPARE(back->sheet(sheets - 1)->readString(0, 0), QString::number(sheets));
 }
 
 QTEST_GUILESS_MAIN(TestXlsxWriter)
