@@ -1,9 +1,10 @@
 // The workbook layer on its own: 10,000 and 100,000 rows of 20 columns of contact-like text
-// (benchdata::rowCell) written to .xlsx, read back cell by cell from .xlsx, and read from an
+// (benchdata::rowCell) streamed into an .xlsx, read back cell by cell from .xlsx, and read from an
 // .xls of the same rows (made with python3-xlwt when it is installed; 65,536 rows per sheet) by
 // our reader and, for reference, by bare FreeXL.
 #include "BenchBooks.h"
 #include "BenchHarness.h"
+#include "platform/xl/XlsxWriter.h"
 
 #include <QTemporaryDir>
 #ifdef TOLVANE_BENCH_FREEXL
@@ -152,14 +153,17 @@ bench::Prepared writeXlsx(int rows, const QString&)
     auto error = std::make_shared<QString>();
     bench::Prepared p;
     p.items = double(rows) * kColumns;
+    // Cells go to the writer as they are made, as the export hands it the grid's rows and as
+    // the comparison program hands them to libxlsxwriter.
     p.round = [rows, dir, error] {
-        auto book = xl::Book::create(true);
-        xl::Sheet* sheet = book->addSheet(QStringLiteral("sheet1"));
-        for (int r = 0; r < rows; ++r)
+        xl::XlsxWriter writer;
+        bool ok = writer.begin(dir->filePath(QStringLiteral("out.xlsx")))
+            && writer.beginSheet(QStringLiteral("sheet1"), rows, kColumns);
+        for (int r = 0; ok && r < rows; ++r)
             for (int c = 0; c < kColumns; ++c)
-                sheet->writeString(r, c, benchdata::rowCell(r, c));
-        if (!book->save(dir->filePath(QStringLiteral("out.xlsx"))))
-            *error = book->errorMessage();
+                ok = writer.addCell(r, c, benchdata::rowCell(r, c)) && ok;
+        if (!ok || !writer.finish())
+            *error = writer.errorMessage();
     };
     p.after = [dir, error] {
         const QString path = dir->filePath(QStringLiteral("out.xlsx"));

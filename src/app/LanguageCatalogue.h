@@ -170,6 +170,11 @@
     X(kTryToRename, "Try renaming the file to something shorter like \"123.^1\". If that doesn't help make sure that the file is on your local machine, sometimes there are problems with the access privileges if it is not.") \
     X(kCouldntReadvCardFile, "Can't read the vCard file.") \
     X(kColumnsLeftOut, "The file \"^1\" has ^2 columns; only the first ^3 are shown, ^4 were left out.") \
+    X(kWorkbookReadInPart, "Not everything in \"^1\" could be read; left out: ^2.") \
+    X(kSheetLeftOut, "the sheet \"^1\"") \
+    X(kCellLeftOut, "1 cell of the sheet \"^1\"") \
+    X(kCellsLeftOut, "^1 cells of the sheet \"^2\"") \
+    X(kAndMoreLeftOut, "^1 more") \
     X(kNumOfReplacementsHaveBeenExecuted, "^1 substitutions were made. You can undo the action by hitting ctrl-z.") \
     X(kAppName, "Tolvane") \
     X(kAppDescription, "converts excel, csv and vCards to Outlook, excel, csv or vCards") \

@@ -8,8 +8,7 @@
 #include "import/FileTypes1.h"
 #include "import/cEditableListbox.h"
 #include "platform/base/UiServices.h"
-#include "platform/xl/Book.h"
-#include "platform/xl/Sheet.h"
+#include "platform/xl/XlsxWriter.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -19,13 +18,15 @@ namespace ExcelExport
 
 SaveBook defaultSave()
 {
-    return [](xl::Book& book, const QString& path, const std::function<bool()>& keepGoing,
-               QString* error) {
-        const bool saved = book.save(path, keepGoing);
-        if (!saved && error)
-            *error = book.errorMessage();
-        return saved;
-    };
+    return
+        [](const QString& path, const std::function<bool(xl::XlsxWriter&)>& fill, QString* error) {
+            xl::XlsxWriter writer;
+            if (writer.begin(path) && fill(writer) && writer.finish())
+                return true;
+            if (error)
+                *error = writer.errorMessage();
+            return false;
+        };
 }
 
 void exportToExcel(ExportWindow& window, const SaveBook& save)
@@ -50,45 +51,42 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
         ui.showMessage(ExportFiles::couldntWriteFileText(path, refusal));
         return;
     }
-
-    const std::shared_ptr<xl::Book> book = xl::Book::create(true);
-    xl::Sheet* sheet = book->addSheet(QStringLiteral("sheet1"));
-    if (!sheet) {
-        qDebug().noquote() << "Excel export: no sheet:" << book->errorMessage();
-        return;
-    }
     if (!grid)
         return;
 
-    // A cell the writer refuses (too long for a cell) is left empty; the rest still goes out.
-    for (int c = 0; c < grid->ColumnCount(); ++c)
-        sheet->writeString(0, c, grid->HeaderAt(c));
     ExportProgress progress(window, grid->ListCount());
     qint64 written = 0;
-    for (int k = 0; grid && k < grid->ListCount(); ++k) {
-        if (grid->getContact(k)) {
-            for (int c = 0; c < grid->ColumnCount(); ++c)
-                sheet->writeString(k + 1, c, grid->Cell(k, c));
-            ++written;
+    int stoppedAt = -1;
+    // A cell the writer refuses (too long for a cell) is left empty; the rest still goes out.
+    // The window stays live between rows, and an Escape abandons the workbook, leaving the
+    // target as it was.
+    const auto fill = [&](xl::XlsxWriter& writer) {
+        const int columns = grid->ColumnCount();
+        writer.beginSheet(QStringLiteral("sheet1"), grid->ListCount() + 1, columns);
+        for (int c = 0; c < columns; ++c)
+            writer.addCell(0, c, grid->HeaderAt(c));
+        QString scratch;
+        for (int k = 0; k < grid->ListCount(); ++k) {
+            if (grid->hasContact(k)) {
+                for (int c = 0; c < columns; ++c)
+                    writer.addCell(k + 1, c, grid->CellView(k, c, scratch));
+                ++written;
+            }
+            if (!progress.step(k + 1)) {
+                stoppedAt = k + 1;
+                return false;
+            }
+            // A grid closed meanwhile leaves no half-written workbook.
+            if (!grid)
+                return false;
         }
-        if (!progress.step(k + 1)) {
-            progress.reportStopped(k + 1, true);
-            return;
-        }
-    }
-    // A grid closed meanwhile leaves no half-written workbook.
-    if (!grid)
-        return;
-
-    // Writing the package takes seconds for a large grid: the window stays live meanwhile and
-    // an Escape abandons it, leaving the target as it was.
-    const qint64 rows = grid->ListCount();
+        return true;
+    };
     QString error;
-    if (!save(
-            *book, target, [&progress, rows] { return progress.step(rows); }, &error)) {
-        if (progress.stopped())
-            progress.reportStopped(rows, true);
-        else
+    if (!save(target, fill, &error)) {
+        if (stoppedAt >= 0)
+            progress.reportStopped(stoppedAt, true);
+        else if (grid)
             ui.showMessage(ExportFiles::couldntWriteFileText(path, error));
         return;
     }

@@ -6,20 +6,22 @@
 class ExportWindow;
 namespace xl
 {
-class Book;
+class XlsxWriter;
 }
 
 // The Excel export of the main window: the grid on show, cell texts as they stand, into a new
-// .xlsx with one sheet "sheet1" under a heading row.
+// .xlsx with one sheet "sheet1" under a heading row. The rows go into the workbook one by one as
+// they are read from the grid, so the export needs no copy of the grid.
 namespace ExcelExport
 {
 
-// Saves the book to path; false with error set when nothing could be written. keepGoing is
-// asked now and then while the save runs; at a false answer the save is abandoned.
+// Saves a workbook at path whose sheets fill(writer) writes; fill answers false when the
+// export was stopped, and the save then leaves the target as it was. False with error set
+// when the workbook was not written.
 using SaveBook = std::function<bool(
-    xl::Book& book, const QString& path, const std::function<bool()>& keepGoing, QString* error)>;
+    const QString& path, const std::function<bool(xl::XlsxWriter&)>& fill, QString* error)>;
 
-// The book's own save.
+// The workbook writer's save.
 SaveBook defaultSave();
 
 void exportToExcel(ExportWindow& window, const SaveBook& save = defaultSave());

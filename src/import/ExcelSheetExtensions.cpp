@@ -32,13 +32,14 @@ QString timeText(const QTime& time, bool seconds, const QLocale& locale)
 QString dateText(double x, const xl::NumberFormat& format, bool date1904)
 {
     const QLocale locale;
-    const xl::DateKind kind = format.dateKind();
+    // The section that shows x: a later one may be the date or time.
+    const xl::DateKind kind = format.dateKind(x);
     if (kind == xl::DateKind::Duration)
-        return xl::formatDuration(x, format.code());
+        return xl::formatDuration(x, format.sectionCode(x));
     const auto d = xl::unpackDate(x, date1904);
     if (!d)
         return xl::formatGeneral(x, locale);
-    const QString time = timeText(d->time(), format.showsSeconds(), locale);
+    const QString time = timeText(d->time(), format.showsSeconds(x), locale);
     // A time of day alone shows no day; a time beyond the first day keeps it.
     if (kind == xl::DateKind::Time && x < 1)
         return time;
@@ -63,7 +64,7 @@ QString numberText(const xl::Sheet& sheet, int row, int column)
 
 QString numberText(double x, const xl::NumberFormat& numberFormat, bool isDate, bool date1904)
 {
-    if (isDate)
+    if (numberFormat.showsDate(x, isDate))
         return dateText(x, numberFormat, date1904);
     // A cell pointing at a custom id the workbook never defined has no code: General.
     if (numberFormat.code().isEmpty())

@@ -25,8 +25,9 @@ inline QString readCell(const xl::Sheet* sheet, int row, int column)
     return sheet ? readCell(*sheet, row, column) : QString();
 }
 
-// A number cell's text as readCell gives it, by the cell's number format; isDate when the
-// cell's format counts as a date one, date1904 for the workbook's date system.
+// A number cell's text as readCell gives it, by the section of the cell's number format that
+// shows value; isDate when the cell counts as a date (Sheet::isDate), date1904 for the
+// workbook's date system.
 QString numberText(double value, const xl::NumberFormat& format, bool isDate, bool date1904);
 // An error cell's text as readCell gives it; "" for a code that names no error.
 QString errorText(int code);

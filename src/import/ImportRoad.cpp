@@ -205,6 +205,10 @@ void workbookRoad(ImportWindow& window, const QString& path, bool handedOver)
     hideEncodingPopup(window);
     if (!handedOver)
         window.importAddRecentFile(path);
+    // Once the sheets are on show: what of the file could not be read.
+    if (const std::shared_ptr<xl::Book> book = window.importBook())
+        if (const QString leftOut = ImportRoad::leftOutMessage(*book); !leftOut.isEmpty())
+            showMessage(leftOut);
 }
 
 // A workbook whose open was stopped is not on show: one empty page and no tabs.
@@ -289,7 +293,9 @@ bool checkFileOpening(ImportWindow& window, const QString& path)
     QString message
         = InputFile::failureText(Language::kCouldntLoadFile(), path, book->errorMessage())
         + LineEnd::text();
-    if (QFileInfo(path).fileName().size() > 10)
+    // A long name can keep a file from being reached; it is no cause of damaged or oversized
+    // contents.
+    if (book->fileUnreachable() && QFileInfo(path).fileName().size() > 10)
         message += QLatin1Char(' ') + Language::LoadString(Language::kTryToRename(), { ext });
     showMessage(message);
     return false;

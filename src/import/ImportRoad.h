@@ -12,8 +12,9 @@ class cPopup;
 class ImportWindow;
 namespace xl
 {
+class Book;
 class Sheet;
-}
+} // namespace xl
 
 // Opening files into the main window's grids: the Open command, the check of one file and
 // one road per kind (workbook sheet by sheet, CSV in a guessed or chosen encoding, vCard
@@ -64,6 +65,10 @@ void showData(ImportWindow& window);
 // One sheet into a grid: grid column c shows sheet column c (at most 255 columns), every
 // column with its letters and the unassigned marker "$§" + letters.
 void fillGridFromSheet(cEditableListbox& grid, const xl::Sheet& sheet);
+// What a load left out of a workbook it read in part, as the one message the user gets after
+// the open (the file, then each sheet left out and each sheet's cells left out); "" when it
+// read everything.
+QString leftOutMessage(const xl::Book& book);
 
 // --- CSV -----------------------------------------------------------------------------------
 // Whether a file is being opened (the work yields to the event loop meanwhile).

@@ -14,6 +14,8 @@
 #include "platform/xl/Book.h"
 #include "tabs/CustomTabPanelTabs.h"
 
+#include <QDir>
+#include <QStringList>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -90,6 +92,31 @@ void fillGridFromSheet(cEditableListbox& grid, const xl::Sheet& sheet)
         }
         OpenProgress::rows(qint64(row - firstRow) + 1, qint64(lastRow - firstRow));
     }
+}
+
+QString leftOutMessage(const xl::Book& book)
+{
+    // A long list says what it is about and how much more there is.
+    constexpr size_t kNamed = 10;
+    const std::vector<xl::Book::LeftOut>& leftOut = book.leftOut();
+    if (leftOut.empty())
+        return {};
+    QStringList parts;
+    for (size_t i = 0; i < leftOut.size() && i < kNamed; ++i) {
+        const xl::Book::LeftOut& entry = leftOut[i];
+        if (entry.cells == 0)
+            parts << Language::LoadString(Language::kSheetLeftOut(), { entry.sheet });
+        else if (entry.cells == 1)
+            parts << Language::LoadString(Language::kCellLeftOut(), { entry.sheet });
+        else
+            parts << Language::LoadString(
+                Language::kCellsLeftOut(), { QString::number(entry.cells), entry.sheet });
+    }
+    if (leftOut.size() > kNamed)
+        parts << Language::LoadString(
+            Language::kAndMoreLeftOut(), { QString::number(leftOut.size() - kNamed) });
+    return Language::LoadString(Language::kWorkbookReadInPart(),
+        { QDir::toNativeSeparators(book.path()), parts.join(QStringLiteral(", ")) });
 }
 
 void showData(ImportWindow& window)

@@ -79,6 +79,11 @@ std::shared_ptr<Contact> cEditableListbox::getContact(int row) const
     return rowTagOf(row).contact;
 }
 
+bool cEditableListbox::hasContact(int row) const
+{
+    return row != -1 && (RowTagWaiting(row) || getContact(row));
+}
+
 bool cEditableListbox::isHitRow(int row) const
 {
     // A row whose tag was never read was never marked; reading it would make its contact.

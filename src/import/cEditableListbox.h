@@ -45,6 +45,9 @@ public:
     // Nothing for row -1 and for rows never given a contact; other rows outside the grid
     // raise OutOfBoundsException.
     std::shared_ptr<Contact> getContact(int row) const;
+    // Whether getContact(row) would give a contact, without making the empty one a row of a
+    // workbook or CSV file gets on first read (a million rows would hold a million of them).
+    bool hasContact(int row) const;
     // start counts characters from 1, length in characters.
     void setIsSearchHit(int row, int column, int start, int length);
     void resetSearchHits();

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -121,6 +122,7 @@ private slots:
     void excelCancel();
     void excelFailingSave();
     void excelOverlongCellSkipped();
+    void excelMakesNoContactsForRows();
 };
 
 void tst_Export::initTestCase()
@@ -629,7 +631,12 @@ void tst_Export::writeFailuresNameFileAndReason()
     ScopedScriptedUi ui;
     storeExportChoices(road == u"single"_s, u"3.0"_s);
     ExportTestWindow w(kNameHeadings);
-    w.addRow({ u"John"_s, u"Smith"_s, QString(20000, u'x') }); // past the limit on its own
+    // Past the limit on its own, also deflated into a workbook.
+    QString noise;
+    QRandomGenerator random { 11 };
+    for (int i = 0; i < 20000; ++i)
+        noise += QChar(u'a' + char16_t(random.bounded(26)));
+    w.addRow({ u"John"_s, u"Smith"_s, noise });
     const QString target = dir.filePath(road == u"excel"_s ? u"full.xlsx"_s : u"full.vcf"_s);
     ui->saveAnswers.push_back(target);
     ui->folderAnswers.push_back(dir.path());
@@ -884,7 +891,7 @@ void tst_Export::excelFailingSave()
     writeFile(target, "old bytes");
     ui->saveAnswers.push_back(target);
     ExcelExport::exportToExcel(
-        w, [](xl::Book&, const QString&, const std::function<bool()>&, QString* error) {
+        w, [](const QString&, const std::function<bool(xl::XlsxWriter&)>&, QString* error) {
             *error = u"disk full"_s;
             return false;
         });
@@ -916,6 +923,30 @@ void tst_Export::excelOverlongCellSkipped()
     QVERIFY(book->sheet(0)->readString(1, 0).isEmpty());
     QCOMPARE(book->sheet(0)->readString(1, 1), u"kept"_s);
     QCOMPARE(w.notifications, QStringList { u"1 rows were exported successfully."_s });
+}
+
+// Workbook and CSV rows get their empty contact when first asked for it; the Excel export only
+// needs to know a row has one. A million rows would otherwise hold a million contacts more.
+void tst_Export::excelMakesNoContactsForRows()
+{
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    ExportTestWindow w({ u"A"_s, u"B"_s });
+    for (int r = 0; r < 500; ++r)
+        w.addRow({ u"a%1"_s.arg(r), u"b%1"_s.arg(r) }, false);
+    int made = 0;
+    w.grid->setRowTagsOnFirstRead([&made, grid = w.grid](int row) {
+        ++made;
+        grid->setContact(std::make_shared<Contact>(), row);
+    });
+    ui->saveAnswers.push_back(dir.filePath(u"rows.xlsx"_s));
+    ExcelExport::exportToExcel(w);
+    QCOMPARE(made, 0);
+    QCOMPARE(w.notifications, QStringList { u"500 rows were exported successfully."_s });
+    const std::shared_ptr<xl::Book> book = xl::Book::create(true);
+    QVERIFY(book->load(dir.filePath(u"rows.xlsx"_s)));
+    QCOMPARE(book->sheet(0)->lastRow(), 501);
+    QCOMPARE(book->sheet(0)->readString(500, 1), u"b499"_s);
 }
 
 QTEST_MAIN(tst_Export)

@@ -23,6 +23,8 @@ private slots:
     void readCell();
     void asExcelShowsIt_data();
     void asExcelShowsIt();
+    void sectionDecidesDateAndText_data();
+    void sectionDecidesDateAndText();
     void colName_data();
     void colName();
     void corpusCellsReadable();
@@ -280,6 +282,51 @@ void TestExcelSheetExtensions::asExcelShowsIt()
     auto xlsx = xl::Book::create(true);
     QVERIFY2(xlsx->load(path), qPrintable(xlsx->errorMessage()));
     QCOMPARE(ExcelSheetExtensions::readCell(xlsx->sheet(0), 0, 0), expected);
+}
+
+// The section of a format that shows a value decides both whether the cell counts as a date
+// and its text: a later section may be the only one for dates or elapsed time.
+void TestExcelSheetExtensions::sectionDecidesDateAndText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("isDate");
+    const QString elapsed = QStringLiteral("[=0]?;[<4.17][hh]:mm:ss;[hh]:mm");
+    QTest::addRow("zero-in-its-own-section") << 0.0 << elapsed << "" << false;
+    QTest::addRow("half-an-hour-in-the-second") << 1.0 / 48 << elapsed << "00:30:00" << true;
+    QTest::addRow("five-days-in-the-third") << 5.0 << elapsed << "120:00" << true;
+    const QString dateAbove = QStringLiteral("[>=1]m/d/yyyy;0.00");
+    QTest::addRow("date-section-by-condition") << 45292.0 << dateAbove << "1/1/24" << true;
+    QTest::addRow("number-section-by-condition") << 0.5 << dateAbove << "0.50" << false;
+    QTest::addRow("first-condition-fails") << 5.0 << "[<1]0.00;0"
+                                           << "5" << false;
+    QTest::addRow("first-condition-holds") << 0.25 << "[<1]0.00;0"
+                                           << "0.25" << false;
+    QTest::addRow("negative-section-shows-no-minus") << -3.0 << "[<0]\"minus \"0;0"
+                                                     << "minus 3" << false;
+    QTest::addRow("date-in-negative-section-only") << 45292.0 << "0.00;m/d/yyyy"
+                                                   << "45292.00" << false;
+}
+
+void TestExcelSheetExtensions::sectionDecidesDateAndText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    QFETCH(bool, isDate);
+    const Case cell { QStringLiteral("number"), value, {}, -1, code };
+    auto xls = xl::Book::create(false);
+    QVERIFY2(xls->loadData(writeXls({ cell })), qPrintable(xls->errorMessage()));
+    QTemporaryDir dir;
+    const QString path = writeXlsx(dir.filePath(QStringLiteral("cell.xlsx")), { cell });
+    QVERIFY(!path.isEmpty());
+    auto xlsx = xl::Book::create(true);
+    QVERIFY2(xlsx->load(path), qPrintable(xlsx->errorMessage()));
+    for (const auto& book : { xls, xlsx }) {
+        QCOMPARE(ExcelSheetExtensions::readCell(book->sheet(0), 0, 0), expected);
+        QCOMPARE(book->sheet(0)->isDate(0, 0), isDate);
+    }
 }
 
 void TestExcelSheetExtensions::colName_data()

@@ -275,31 +275,41 @@ private slots:
         QCOMPARE(ui->messages().last(), QStringLiteral("Keine Datei zum Öffnen gefunden."));
     }
 
+    // The advice to rename the file only where a long name can be the cause: a file that
+    // could not be reached, named with more than 10 characters.
     void brokenWorkbookMessages_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("there");
         QTest::addColumn<bool>("advice");
-        QTest::addRow("ten-characters") << "abcdef.xls" << false;
-        QTest::addRow("eleven-characters") << "abcdefg.xls" << true;
+        QTest::addRow("missing-ten-characters") << "abcdef.xls" << false << false;
+        QTest::addRow("missing-eleven-characters") << "abcdefg.xls" << false << true;
+        QTest::addRow("missing-long-xlsx") << "contacts-2024.xlsx" << false << true;
+        QTest::addRow("damaged-ten-characters") << "abcdef.xls" << true << false;
+        QTest::addRow("damaged-eleven-characters") << "abcdefg.xls" << true << false;
+        QTest::addRow("damaged-long-xlsx") << "contacts-2024.xlsx" << true << false;
     }
     void brokenWorkbookMessages()
     {
         QFETCH(QString, name);
+        QFETCH(bool, there);
         QFETCH(bool, advice);
         ScopedScriptedUi ui;
         ImportTestWindow window;
-        const QString path = writeBytes(name, "this is no workbook at all");
+        const QString path
+            = there ? writeBytes(name, "this is no workbook at all") : mDir.filePath(name);
         QVERIFY(!ImportRoad::checkFile(window, path));
         QVERIFY(window.book);
         const QString error = window.book->errorMessage();
         QVERIFY(!error.isEmpty());
         QString expected = Language::kCouldntLoadFile() + LineEnd::text() + '"'
             + QDir::toNativeSeparators(path) + '"' + LineEnd::text() + error + LineEnd::text();
+        const QString extension = QFileInfo(name).suffix();
         if (advice)
-            expected += " " + Language::LoadString(Language::kTryToRename(), { "xls" });
+            expected += " " + Language::LoadString(Language::kTryToRename(), { extension });
         QCOMPARE(ui->messages(), QStringList { expected });
         if (advice)
-            QVERIFY(expected.contains("123.xls"));
+            QVERIFY(expected.contains("123." + extension));
     }
 
     void failureWhileShowingWorkbook()

@@ -216,8 +216,9 @@ void workbookSaveStoppedByEscape(const QString& files)
     Program program;
     program.openByMenu({ peopleCsv(files) });
     const QString target = QDir(files).filePath(QStringLiteral("out.xlsx"));
-    // One ask per row, then the save's first.
-    program.ui().escapeAtAsk = program.ui().escapeAsks + program.rowCount() + 1;
+    // The rows go into the file as they come, one ask each: the Escape at the last row's ask
+    // comes while the workbook is being written.
+    program.ui().escapeAtAsk = program.ui().escapeAsks + program.rowCount();
     program.exportWorkbook(target);
     QVERIFY(!QFile::exists(target));
     QCOMPARE(temporariesIn(files), QStringList());
@@ -227,7 +228,7 @@ void workbookSaveStoppedByEscape(const QString& files)
 
     // A target that was there stays as it was.
     writeFile(files, QStringLiteral("out.xlsx"), "old bytes");
-    program.ui().escapeAtAsk = program.ui().escapeAsks + program.rowCount() + 1;
+    program.ui().escapeAtAsk = program.ui().escapeAsks + program.rowCount();
     program.exportWorkbook(target);
     QCOMPARE(readFile(target), QByteArray("old bytes"));
     QCOMPARE(temporariesIn(files), QStringList());

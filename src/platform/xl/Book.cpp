@@ -7,6 +7,7 @@
 #include "platform/xl/XlsxReader.h"
 #include "platform/xl/XlsxWriter.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
@@ -32,6 +33,8 @@ void Book::clear()
     mText.clear();
     mDate1904 = false;
     mError.clear();
+    mUnreachable = false;
+    mLeftOut.clear();
     mStopped = false;
     mReadingSheet = 0;
     mSheetsToRead = 0;
@@ -47,6 +50,35 @@ bool Book::fail(const QString& message)
     return false;
 }
 
+bool Book::failUnreachable(const QString& message)
+{
+    fail(message);
+    mUnreachable = true;
+    return false;
+}
+
+void Book::leaveOutSheet(const QString& sheet, const QString& why)
+{
+    qDebug().noquote() << QStringLiteral("Workbook %1: sheet \"%2\" left out: %3")
+                              .arg(mPath.isEmpty() ? QStringLiteral("in memory") : mPath, sheet,
+                                  why);
+    mLeftOut.push_back({ sheet, 0 });
+}
+
+void Book::leaveOutCells(const QString& sheet, qint64 cells, const QString& why)
+{
+    // The same sheet is usually the last one noted; its first reason is logged, not each cell's.
+    for (auto it = mLeftOut.rbegin(); it != mLeftOut.rend(); ++it)
+        if (it->cells > 0 && it->sheet == sheet) {
+            it->cells += cells;
+            return;
+        }
+    qDebug().noquote() << QStringLiteral("Workbook %1: cells of sheet \"%2\" left out: %3")
+                              .arg(mPath.isEmpty() ? QStringLiteral("in memory") : mPath, sheet,
+                                  why);
+    mLeftOut.push_back({ sheet, cells });
+}
+
 bool Book::keepGoing()
 {
     if (!mStopped && mProgress && !mProgress(mReadingSheet, mSheetsToRead))
@@ -57,6 +89,7 @@ bool Book::keepGoing()
 bool Book::load(const QString& path)
 {
     clear();
+    mPath = path;
     if (mOoxml)
         return XlsxReader(*this).loadFile(path);
     return XlsReader(*this).loadFile(path);
@@ -65,6 +98,7 @@ bool Book::load(const QString& path)
 bool Book::loadData(const QByteArray& bytes)
 {
     clear();
+    mPath.clear();
     if (!mOoxml)
         return XlsReader(*this).loadData(bytes);
     return XlsxReader(*this).loadData(bytes);
@@ -157,6 +191,18 @@ quint32 Book::storeUtf8(QByteArrayView utf8, quint32* length)
         bool other = false;
         for (qsizetype pieceEnd = std::min(n, kPiece);;) {
             for (; i < pieceEnd; ++i) {
+                // ASCII, most of every text, eight bytes at a time.
+                while (i + 8 <= pieceEnd) {
+                    quint64 word;
+                    std::memcpy(&word, in + i, 8);
+                    if (word & 0x8080808080808080ull)
+                        break;
+                    std::memcpy(latin1 + chars, &word, 8);
+                    chars += 8;
+                    i += 8;
+                }
+                if (i >= pieceEnd)
+                    break;
                 const uchar b = in[i];
                 if (b < 0x80) {
                     latin1[chars++] = char(b);
@@ -247,7 +293,7 @@ bool Book::save(const QString& path, const std::function<bool()>& keepGoing)
         return false;
     }
     QString error;
-    if (!XlsxWriter(*this).save(path, &error, keepGoing)) {
+    if (!XlsxWriter::save(*this, path, &error, keepGoing)) {
         mError = error;
         return false;
     }

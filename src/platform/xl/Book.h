@@ -37,6 +37,21 @@ public:
     // A workbook held in memory.
     bool loadData(const QByteArray& bytes);
     QString errorMessage() const { return mError; }
+    // The file the last load read; empty for one held in memory.
+    QString path() const { return mPath; }
+    // After a failed load: whether the file itself could not be reached (not there, no
+    // access, not opened), as against one that was read and found unusable.
+    bool fileUnreachable() const { return mUnreachable; }
+
+    // A workbook is read as far as it is readable: a sheet whose cells cannot be found, or a
+    // cell that cannot be read, is left out and the rest still loads. Each entry names a
+    // sheet and how many of its cells were left out; 0 cells: the sheet itself. Empty after
+    // a load that read everything.
+    struct LeftOut {
+        QString sheet;
+        qint64 cells = 0;
+    };
+    const std::vector<LeftOut>& leftOut() const { return mLeftOut; }
 
     // Asked now and then while a load runs, with the sheet being read (from 1) of all sheets
     // (0 while they are not known yet); a false answer ends the load as a failure and
@@ -63,8 +78,8 @@ public:
     // Writing.
     Sheet* addSheet(const QString& name);
     // Writes through a temporary file in the target folder, renamed into place on success.
-    // keepGoing, when given, is asked every few milliseconds on this thread while another one
-    // writes; a false answer abandons the save (nothing written, the target untouched).
+    // keepGoing, when given, is asked every few thousand cells; a false answer abandons the
+    // save (nothing written, the target untouched).
     bool save(const QString& path, const std::function<bool()>& keepGoing = {});
 
 private:
@@ -81,6 +96,11 @@ private:
     }
     void clear();
     bool fail(const QString& message);
+    // A failure to reach the file at all.
+    bool failUnreachable(const QString& message);
+    // The readers' records of what they left out; why goes to the debug log.
+    void leaveOutSheet(const QString& sheet, const QString& why);
+    void leaveOutCells(const QString& sheet, qint64 cells, const QString& why);
     // The progress hook's answer for the sheet being read; false once the load was stopped.
     bool keepGoing();
     void setReading(int sheet, int sheets)
@@ -99,6 +119,9 @@ private:
     bool mOoxml;
     bool mDate1904 = false;
     QString mError;
+    QString mPath;
+    bool mUnreachable = false;
+    std::vector<LeftOut> mLeftOut;
     Progress mProgress;
     bool mStopped = false;
     int mReadingSheet = 0;

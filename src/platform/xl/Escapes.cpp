@@ -72,26 +72,23 @@ bool needsEscape(QChar ch)
     return c == 0 || c == 0xFFFE || c == 0xFFFF;
 }
 
-// Whether a character is written as an escape, by us or by the writing library (control
-// characters but tab and line feed: a carriage return would read back as a line feed).
-bool writtenAsEscape(QChar ch)
+} // namespace
+
+bool writtenAsEscape(char16_t c)
 {
-    const char16_t c = ch.unicode();
-    return needsEscape(ch) || (c < 0x20 && c != u'\t' && c != u'\n');
+    return c == 0 || c == 0xFFFE || c == 0xFFFF || (c < 0x20 && c != u'\t' && c != u'\n');
 }
 
-// Whether the "_" at i would be read as the start of an escape once the text is written: "_x",
-// four hexadecimal digits, then a "_" or a character that is written as an escape.
-bool readsAsEscape(const QString& text, qsizetype i)
+// "_x", four hexadecimal digits, then a "_" or a character that is written as an escape.
+bool underscoreReadsAsEscape(QStringView text, qsizetype i)
 {
     if (i + 7 > text.size() || (text[i + 1] != u'x' && text[i + 1] != u'X'))
         return false;
     for (qsizetype k = i + 2; k < i + 6; ++k)
         if (hexValue(text[k]) < 0)
             return false;
-    return text[i + 6] == u'_' || writtenAsEscape(text[i + 6]);
+    return text[i + 6] == u'_' || writtenAsEscape(text[i + 6].unicode());
 }
-} // namespace
 
 QString encodeEscapes(const QString& text)
 {
@@ -104,7 +101,7 @@ QString encodeEscapes(const QString& text)
             out += QLatin1String("_x")
                 + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0')
                 + QLatin1Char('_');
-        else if (c == u'_' && readsAsEscape(text, i))
+        else if (c == u'_' && underscoreReadsAsEscape(text, i))
             out += QLatin1String("_x005F_");
         else
             out += c;

@@ -15,6 +15,8 @@ public:
 
     // Built-in ids below 164, the workbook's own formats from 164 up.
     int numFormat() const { return mNumFormat; }
+    // Whether the format can show a date: a built-in date format, or a code with a date or
+    // time in some section (which one a value gets decides for that value).
     bool isDate() const { return mIsDate; }
 
 private:

@@ -311,7 +311,90 @@ QString localised(QString digits, const QLocale& locale)
 
 } // namespace
 
+// A section's condition, "[<4.17]" or "[=0]": which values the section shows.
+struct Condition {
+    enum Op { None, Less, LessOrEqual, Greater, GreaterOrEqual, Equal, NotEqual } op = None;
+    double operand = 0;
+
+    bool holds(double v) const
+    {
+        switch (op) {
+        case Less:
+            return v < operand;
+        case LessOrEqual:
+            return v <= operand;
+        case Greater:
+            return v > operand;
+        case GreaterOrEqual:
+            return v >= operand;
+        case Equal:
+            return v == operand;
+        case NotEqual:
+            return v != operand;
+        case None:
+            break;
+        }
+        return true;
+    }
+    // A section for negative values only shows them without a minus, as the second section of
+    // a format without conditions does.
+    bool onlyNegative() const
+    {
+        return (op == Less && operand <= 0) || (op == LessOrEqual && operand < 0);
+    }
+};
+
+// The first bracket of a section that compares, outside quotes and escapes.
+Condition conditionOf(const QString& section)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar ch = section.at(i);
+        if (ch == u'"') {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
+            ++i;
+        } else if (ch == u'[') {
+            const qsizetype end = section.indexOf(u']', i + 1);
+            if (end < 0)
+                break;
+            QStringView inner = QStringView(section).mid(i + 1, end - i - 1).trimmed();
+            Condition c;
+            if (inner.startsWith(u"<="))
+                c.op = Condition::LessOrEqual;
+            else if (inner.startsWith(u">="))
+                c.op = Condition::GreaterOrEqual;
+            else if (inner.startsWith(u"<>"))
+                c.op = Condition::NotEqual;
+            else if (inner.startsWith(u'<'))
+                c.op = Condition::Less;
+            else if (inner.startsWith(u'>'))
+                c.op = Condition::Greater;
+            else if (inner.startsWith(u'='))
+                c.op = Condition::Equal;
+            if (c.op != Condition::None) {
+                inner = inner.mid(c.op == Condition::Less || c.op == Condition::Greater
+                            || c.op == Condition::Equal
+                        ? 1
+                        : 2);
+                bool ok = false;
+                c.operand = inner.trimmed().toDouble(&ok);
+                if (ok)
+                    return c;
+            }
+            i = end;
+        }
+    }
+    return {};
+}
+
 struct NumberFormat::Section {
+    QString code;
+    Condition condition;
+    DateKind dateKind = DateKind::None;
+    bool showsSeconds = false;
     QList<Token> tokens;
     qsizetype pointAt = -1, expAt = -1, slashAt = -1;
     int intPlaces = 0, fracPlaces = 0, percents = 0, scaleCommas = 0;
@@ -329,8 +412,12 @@ struct NumberFormat::Section {
     QString formatFraction(double value, const QLocale& locale) const;
 };
 
-NumberFormat::Section::Section(const QString& code)
-    : tokens(tokenize(code))
+NumberFormat::Section::Section(const QString& sectionCode)
+    : code(sectionCode)
+    , condition(conditionOf(sectionCode))
+    , dateKind(dateKindOf(sectionCode))
+    , showsSeconds(xl::showsSeconds(sectionCode))
+    , tokens(tokenize(sectionCode))
 {
     qsizetype lastIntDigit = -1;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
@@ -618,29 +705,81 @@ NumberFormat::NumberFormat(const QString& code)
 {
     for (const QString& section : splitSections(code))
         mSections.push_back(std::make_unique<Section>(section));
+    // A section for text (one with "@") is never one for numbers, unless it is the only one.
+    for (const auto& s : mSections) {
+        if (!s->text || s->hasDigits || mSections.size() == 1)
+            mNumberSections.push_back(s.get());
+        mHasDateSection = mHasDateSection || s->dateKind != DateKind::None;
+        mHasConditions = mHasConditions || s->condition.op != Condition::None;
+    }
 }
 
 NumberFormat::~NumberFormat() = default;
+
+const NumberFormat::Section* NumberFormat::sectionFor(double value, bool* minus) const
+{
+    *minus = value < 0;
+    if (mNumberSections.empty())
+        return nullptr;
+    if (!mHasConditions) {
+        // Positive (and zero); negative; zero.
+        if (value < 0 && mNumberSections.size() >= 2) {
+            *minus = false; // the negative section shows its own sign, if any
+            return mNumberSections[1];
+        }
+        if (value == 0 && mNumberSections.size() >= 3)
+            return mNumberSections[2];
+        return mNumberSections[0];
+    }
+    // With conditions the first section whose condition holds shows the value; one without a
+    // condition takes every value that reaches it.
+    for (const Section* s : mNumberSections)
+        if (s->condition.holds(value)) {
+            if (s->condition.onlyNegative())
+                *minus = false;
+            return s;
+        }
+    return nullptr;
+}
+
+DateKind NumberFormat::dateKind(double value) const
+{
+    bool minus = false;
+    const Section* s = sectionFor(value, &minus);
+    return s ? s->dateKind : DateKind::None;
+}
+
+bool NumberFormat::showsSeconds(double value) const
+{
+    bool minus = false;
+    const Section* s = sectionFor(value, &minus);
+    return s && s->showsSeconds;
+}
+
+QString NumberFormat::sectionCode(double value) const
+{
+    bool minus = false;
+    const Section* s = sectionFor(value, &minus);
+    return s ? s->code : QString();
+}
+
+bool NumberFormat::showsDate(double value, bool declaredDate) const
+{
+    if (dateKind(value) != DateKind::None)
+        return true;
+    // A cell declared a date (a date format without a code of its own, an ISO date value)
+    // shows one unless a section of its code says otherwise.
+    return declaredDate && !mHasDateSection;
+}
 
 QString NumberFormat::format(double value, const QLocale& locale) const
 {
     if (!std::isfinite(value))
         return QString::number(value);
-    // A section for text (one with "@") is never one for numbers, unless it is the only one.
-    QList<const Section*> sections;
-    for (const auto& s : mSections)
-        if (!s->text || s->hasDigits || mSections.size() == 1)
-            sections << s.get();
-    if (sections.isEmpty())
+    bool minus = false;
+    const Section* section = sectionFor(value, &minus);
+    if (!section)
         return formatGeneral(value, locale);
-    const Section* section = sections.first();
-    bool minus = value < 0;
-    if (value < 0 && sections.size() >= 2) {
-        section = sections.at(1);
-        minus = false; // the negative section shows its own sign, if any
-    } else if (value == 0 && sections.size() >= 3) {
-        section = sections.at(2);
-    }
     QString out = section->format(value, locale);
     if (minus) {
         // No minus in front of a result that rounds to zero ("-0").

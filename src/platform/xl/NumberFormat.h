@@ -35,17 +35,34 @@ public:
     NumberFormat& operator=(const NumberFormat&) = delete;
 
     const QString& code() const { return mCode; }
+    // Of the first section.
     DateKind dateKind() const { return mDateKind; }
     bool showsSeconds() const { return mShowsSeconds; }
+    // Of the section that shows value: positive, negative, zero as usual, or by the sections'
+    // conditions ("[=0]?;[<4.17][hh]:mm:ss;[hh]:mm") where the code has them.
+    DateKind dateKind(double value) const;
+    bool showsSeconds(double value) const;
+    QString sectionCode(double value) const;
+    // Whether value shows as a date or time: by its section, and for a cell declared a date
+    // (declaredDate) also when no section of the code is one for dates.
+    bool showsDate(double value, bool declaredDate) const;
+    bool hasDateSection() const { return mHasDateSection; }
     QString format(double value, const QLocale& locale) const;
 
     struct Section;
 
 private:
+    // The section for value; minus tells whether it needs a minus in front. Null when no
+    // section takes the value.
+    const Section* sectionFor(double value, bool* minus) const;
+
     QString mCode;
     DateKind mDateKind;
     bool mShowsSeconds;
     std::vector<std::unique_ptr<Section>> mSections;
+    std::vector<const Section*> mNumberSections;
+    bool mHasDateSection = false;
+    bool mHasConditions = false;
 };
 
 // The value formatted with a pattern; a convenience for a pattern used once.

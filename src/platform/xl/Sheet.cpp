@@ -216,10 +216,12 @@ bool Sheet::isDate(int row, int col) const
     const Cell* c = find(row, col);
     if (!c)
         return false;
-    if (c->flags & FlagDate)
-        return true;
     const Format* f = mBook->formatAt(c->style);
-    return f && f->isDate();
+    const bool declared = (c->flags & FlagDate) || (f && f->isDate());
+    if (!declared || c->type != CellNumber || !f)
+        return declared;
+    // The section of the format that shows this value decides, as it decides the text.
+    return mBook->numberFormat(f->numFormat()).showsDate(c->number, c->flags & FlagDate);
 }
 
 const Format* Sheet::cellFormat(int row, int col) const

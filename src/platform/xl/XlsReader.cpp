@@ -38,6 +38,7 @@ enum : quint16 {
     RecBoolErr = 0x0205,
     RecString = 0x0207,
     RecRk = 0x027E,
+    RecFormula4 = 0x0406,
     RecFormat = 0x041E,
     RecBof = 0x0809,
 };
@@ -346,30 +347,33 @@ struct XlsReader::Parts {
 
 // Most frequent first: the table is searched once per record.
 const XlsReader::Rule XlsReader::kCellRules[] = {
-    { RecLabelSst, 10, &XlsReader::onLabelSst },
-    { RecRk, 10, &XlsReader::onRk },
-    { RecNumber, 14, &XlsReader::onNumber },
-    { RecMulRk, 6, &XlsReader::onMulRk },
-    { RecBlank, 6, &XlsReader::onBlank },
-    { RecMulBlank, 6, &XlsReader::onMulBlank },
-    { RecFormula, 20, &XlsReader::onFormula },
-    { RecString, 2, &XlsReader::onString },
-    { RecLabel, 8, &XlsReader::onLabel },
-    { RecRString, 8, &XlsReader::onLabel },
-    { RecBoolErr, 8, &XlsReader::onBoolErr },
-    { RecDimensions, 8, &XlsReader::onDimensions },
-    { 0, 0, nullptr },
+    { RecLabelSst, 10, true, &XlsReader::onLabelSst },
+    { RecRk, 10, true, &XlsReader::onRk },
+    { RecNumber, 14, true, &XlsReader::onNumber },
+    { RecMulRk, 6, true, &XlsReader::onMulRk },
+    { RecBlank, 6, false, &XlsReader::onBlank },
+    { RecMulBlank, 6, false, &XlsReader::onMulBlank },
+    { RecFormula, 20, true, &XlsReader::onFormula },
+    { RecString, 2, false, &XlsReader::onString },
+    { RecLabel, 8, true, &XlsReader::onLabel },
+    { RecRString, 8, true, &XlsReader::onLabel },
+    { RecBoolErr, 8, true, &XlsReader::onBoolErr },
+    { RecDimensions, 8, false, &XlsReader::onDimensions },
+    // The formula record of Excel 4.0, which some writers still use; its cached result is
+    // where the later record has it.
+    { RecFormula4, 16, true, &XlsReader::onFormula },
+    { 0, 0, false, nullptr },
 };
 
 const XlsReader::Rule XlsReader::kGlobalRules[] = {
-    { RecXf, 4, &XlsReader::onCellFormat },
-    { RecFormat, 3, &XlsReader::onFormat },
-    { RecBoundSheet, 7, &XlsReader::onBoundSheet },
-    { RecSst, 8, &XlsReader::onSharedStrings },
-    { RecCodePage, 2, &XlsReader::onCodePage },
-    { RecDateMode, 2, &XlsReader::onDateMode },
-    { RecFilePass, 0, &XlsReader::onFilePass },
-    { 0, 0, nullptr },
+    { RecXf, 4, false, &XlsReader::onCellFormat },
+    { RecFormat, 3, false, &XlsReader::onFormat },
+    { RecBoundSheet, 7, false, &XlsReader::onBoundSheet },
+    { RecSst, 8, false, &XlsReader::onSharedStrings },
+    { RecCodePage, 2, false, &XlsReader::onCodePage },
+    { RecDateMode, 2, false, &XlsReader::onDateMode },
+    { RecFilePass, 0, false, &XlsReader::onFilePass },
+    { 0, 0, false, nullptr },
 };
 
 bool XlsReader::dispatch(const Rule* rules, const Parts& record)
@@ -380,9 +384,18 @@ bool XlsReader::dispatch(const Rule* rules, const Parts& record)
             if (record.body().size() >= rules->minSize)
                 return (this->*rules->handle)(record);
             ++mPassedOver;
+            if (rules->holdsValue)
+                leaveOutCell(QStringLiteral("a cell record (type 0x%1) too short for its kind")
+                                 .arg(type, 4, 16, QLatin1Char('0')));
             return true;
         }
     return true;
+}
+
+void XlsReader::leaveOutCell(const QString& why)
+{
+    if (mSheet)
+        mBook.leaveOutCells(mSheet->name(), 1, why);
 }
 
 XlsReader::XlsReader(Book& book)
@@ -402,10 +415,15 @@ bool XlsReader::loadFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return mBook.fail(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+        return mBook.failUnreachable(
+            QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
     if (file.size() > kMaxFileBytes)
         return fail(QStringLiteral("the file is too large (more than 1 GB)"));
-    return loadData(file.readAll());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return mBook.failUnreachable(
+            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return loadData(bytes);
 }
 
 bool XlsReader::loadData(const QByteArray& bytes)
@@ -491,12 +509,24 @@ bool XlsReader::readStream(ByteView stream, bool biff8Stream)
         if (!readSubstream(in, sheet, in.body().u16(2) == BofWorksheet))
             return false;
     }
+    // A sheet whose records are not there is left out; only a workbook with none is refused.
+    QString firstProblem;
     for (const SheetEntry& entry : mSheets)
         if (!entry.read && entry.sheet) {
-            mError = QStringLiteral("sheet \"%1\" is missing from the workbook stream")
-                         .arg(entry.sheet->name());
-            return false;
+            const QString problem
+                = QStringLiteral("sheet \"%1\" is missing from the workbook stream")
+                      .arg(entry.sheet->name());
+            mBook.leaveOutSheet(entry.sheet->name(), problem);
+            if (firstProblem.isEmpty())
+                firstProblem = problem;
+            auto& sheets = mBook.mSheets;
+            sheets.erase(std::find_if(sheets.begin(), sheets.end(),
+                [&entry](const auto& s) { return s.get() == entry.sheet; }));
         }
+    if (mBook.mSheets.empty() && !firstProblem.isEmpty()) {
+        mError = firstProblem;
+        return false;
+    }
     for (const auto& s : mBook.mSheets)
         s->mDirty = true;
     return true;
@@ -703,14 +733,24 @@ bool XlsReader::onSharedStrings(const Parts& r)
         bool ok = false;
         const Sheet::TextRef ref = storeChars(in, chars, flags & 1, &ok);
         if (!ok) {
-            ++mPassedOver;
-            break; // a damaged table: the strings read so far stand
+            // A damaged table: the strings read so far stand, a cell naming a later one is
+            // left out.
+            mSharedDamaged = QStringLiteral(
+                "the shared string table is damaged at string %1 (%2 characters claimed)")
+                                 .arg(mShared.size())
+                                 .arg(chars);
+            break;
         }
         mShared.push_back(ref);
         in.skip(qint64(runs) * 4);
         in.skip(extra);
-        if (!in.ok())
+        if (!in.ok()) {
+            mSharedDamaged = QStringLiteral(
+                "the shared string table is damaged after string %1 (its formatting runs past "
+                "the table)")
+                                 .arg(mShared.size() - 1);
             break;
+        }
     }
     return true;
 }
@@ -799,8 +839,10 @@ bool XlsReader::onLabelSst(const Parts& r)
 {
     const quint32 index = r.body().u32(6);
     if (index >= mShared.size()) {
-        ++mPassedOver;
-        return true; // no such string: the cell stays empty
+        leaveOutCell(mSharedDamaged.isEmpty()
+                ? QStringLiteral("shared string %1 does not exist").arg(index)
+                : mSharedDamaged);
+        return true;
     }
     Sheet::Cell cell = cellAt(r.body());
     cell.type = CellString;
@@ -813,7 +855,7 @@ bool XlsReader::onLabel(const Parts& r)
     Sheet::Cell cell = cellAt(r.body());
     cell.type = CellString;
     if (!readCellText(r, 6, &cell.text)) {
-        ++mPassedOver;
+        leaveOutCell(QStringLiteral("a text cell holds fewer characters than it claims"));
         return true;
     }
     return pushCell(cell);
@@ -920,7 +962,7 @@ bool XlsReader::onString(const Parts& r)
             cell.text = storeCodePage(bytes);
     }
     if (!ok) {
-        ++mPassedOver;
+        leaveOutCell(QStringLiteral("a formula's text holds fewer characters than it claims"));
         cell.text = {};
     }
     return pushCell(cell);

@@ -73,12 +73,15 @@ private:
     struct Rule {
         quint16 type;
         quint16 minSize;
+        bool holdsValue; // a record too short for its kind costs a cell
         Handler handle;
     };
     static const Rule kGlobalRules[];
     static const Rule kCellRules[];
     // Hands a record to its rule's handler; one too short for its kind is passed over.
     bool dispatch(const Rule* rules, const Parts& record);
+    // A cell of the sheet being read could not be read.
+    void leaveOutCell(const QString& why);
 
     // Text: BIFF8 strings carry their own width; BIFF5 strings are in the workbook's code page.
     Sheet::TextRef storeUnicode(BiffSegments& in, quint32 chars, bool* ok);
@@ -101,6 +104,8 @@ private:
     bool mBiff8 = true;
     QStringDecoder mCodePage;
     std::vector<Sheet::TextRef> mShared;
+    // Why the shared string table ends early; empty when it was read whole.
+    QString mSharedDamaged;
     std::vector<int> mCellFormats; // number format id of each XF record, in order
     std::vector<SheetEntry> mSheets;
     QHash<quint32, size_t> mSheetAt;

@@ -7,6 +7,7 @@
 #include "platform/xl/DateSerial.h"
 #include "platform/xl/Escapes.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QUrl>
 #include <charconv>
@@ -373,10 +374,11 @@ class SheetHandler : public XmlHandler
 {
 public:
     SheetHandler(Book& book, Sheet& sheet, const std::vector<Sheet::TextRef>& sharedStrings,
-        qint64& cellCount, qint64 partBytes)
+        const QString& stringsDamaged, qint64& cellCount, qint64 partBytes)
         : mBook(book)
         , mSheet(sheet)
         , mShared(sharedStrings)
+        , mStringsDamaged(stringsDamaged)
         , mCellCount(cellCount)
         , mPartBytes(partBytes)
         , mFormatCount(quint32(book.mFormats.size()))
@@ -479,7 +481,19 @@ private:
 
     bool startCell(const XmlScanner& s)
     {
-        const QByteArrayView ref = s.attribute("r");
+        // One pass over the attributes; the first of a name counts, as attribute() has it.
+        QByteArrayView ref, styleValue, t;
+        for (qsizetype a = 0; a < s.attributeCount(); ++a) {
+            const QByteArrayView name = s.attributeName(a);
+            if (name.size() != 1)
+                continue;
+            QByteArrayView* slot = name[0] == 'r' ? &ref
+                : name[0] == 's'                  ? &styleValue
+                : name[0] == 't'                  ? &t
+                                                  : nullptr;
+            if (slot && slot->isNull())
+                *slot = s.attributeValue(a);
+        }
         if (mRow < 0)
             mRow = 0; // a cell outside any row element: the first row
         if (ref.isNull()) {
@@ -499,8 +513,7 @@ private:
         mCell = Sheet::Cell {};
         mCell.key = Sheet::key(mRow, mCol);
         quint64 style = 0;
-        mCell.style = toUInt(s.attribute("s"), &style) && style < mFormatCount ? quint32(style) : 0;
-        const QByteArrayView t = s.attribute("t");
+        mCell.style = toUInt(styleValue, &style) && style < mFormatCount ? quint32(style) : 0;
         if (t.isEmpty() || is(t, "n"))
             mKind = Kind::Number;
         else if (is(t, "s"))
@@ -555,10 +568,18 @@ private:
             }
             case Kind::Shared: {
                 quint64 index = 0;
+                if (trimmed(mValue).isEmpty()) {
+                    mCell.type = CellBlank; // "<v/>": a string cell without a string
+                    break;
+                }
                 if (!toUInt(mValue, &index) || index >= mShared.size()) {
-                    error = QStringLiteral("shared string index %1 does not exist")
-                                .arg(quoted(mValue));
-                    return false;
+                    // That cell is lost, not the sheet.
+                    mBook.leaveOutCells(mSheet.name(), 1,
+                        mStringsDamaged.isEmpty()
+                            ? QStringLiteral("shared string index %1 does not exist")
+                                  .arg(quoted(mValue))
+                            : mStringsDamaged);
+                    return true;
                 }
                 mCell.type = CellString;
                 mCell.text = mShared[size_t(index)];
@@ -608,6 +629,7 @@ private:
     Book& mBook;
     Sheet& mSheet;
     const std::vector<Sheet::TextRef>& mShared;
+    const QString& mStringsDamaged;
     qint64& mCellCount;
     const qint64 mPartBytes; // the most the sheet's part can hold
     const quint32 mFormatCount;
@@ -681,15 +703,18 @@ bool XlsxReader::loadFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+        return mBook.failUnreachable(
+            QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
     if (file.size() == 0)
         return fail(QStringLiteral("Not an Office Open XML workbook: the file is empty"));
     if (file.read(8) == kOleSignature)
         return fail(oleMessage());
     file.close();
     QString error;
-    if (!mZip.openFile(path, &error))
-        return fail(QStringLiteral("Not an Office Open XML workbook: %1").arg(error));
+    if (!mZip.openFile(path, &error)) {
+        const QString message = QStringLiteral("Not an Office Open XML workbook: %1").arg(error);
+        return mZip.unreachable() ? mBook.failUnreachable(message) : fail(message);
+    }
     return loadPackage();
 }
 
@@ -705,7 +730,7 @@ bool XlsxReader::loadData(const QByteArray& bytes)
     return loadPackage();
 }
 
-bool XlsxReader::parsePart(const QString& part, XmlHandler& handler)
+bool XlsxReader::parsePart(const QString& part, XmlHandler& handler, QString* why)
 {
     XmlScanner scanner(handler);
     QString zipError;
@@ -738,17 +763,26 @@ bool XlsxReader::parsePart(const QString& part, XmlHandler& handler)
     if (streamed && scanner.finish())
         return true;
     if (mBook.wasStopped())
-        return fail(QStringLiteral("The reading was stopped."));
-    if (!scanner.errorString().isEmpty())
-        return fail(QStringLiteral("%1: %2, line %3")
-                        .arg(part, scanner.errorString())
-                        .arg(scanner.lineNumber()));
-    if (!zipError.isEmpty() && !zipError.startsWith(part))
-        zipError = QStringLiteral("%1: %2").arg(part, zipError);
-    return fail(zipError.isEmpty() ? QStringLiteral("%1: cannot be read").arg(part) : zipError);
+        *why = QStringLiteral("The reading was stopped.");
+    else if (!scanner.errorString().isEmpty())
+        *why = QStringLiteral("%1: %2, line %3")
+                   .arg(part, scanner.errorString())
+                   .arg(scanner.lineNumber());
+    else if (zipError.isEmpty())
+        *why = QStringLiteral("%1: cannot be read").arg(part);
+    else
+        *why = zipError.startsWith(part) ? zipError : QStringLiteral("%1: %2").arg(part, zipError);
+    return false;
 }
 
-bool XlsxReader::readRelationships(const QString& part, QHash<QString, Relationship>* rels)
+bool XlsxReader::parsePart(const QString& part, XmlHandler& handler)
+{
+    QString why;
+    return parsePart(part, handler, &why) || fail(why);
+}
+
+bool XlsxReader::readRelationships(
+    const QString& part, QHash<QString, Relationship>* rels, QString* why)
 {
     // The part a relationships file speaks for: "xl/_rels/workbook.xml.rels" -> "xl/workbook.xml".
     RelationshipsHandler handler;
@@ -757,7 +791,7 @@ bool XlsxReader::readRelationships(const QString& part, QHash<QString, Relations
     handler.source.chop(5);
     QHash<QString, QPair<QString, QString>> found;
     handler.rels = &found;
-    if (!parsePart(part, handler))
+    if (!parsePart(part, handler, why))
         return false;
     for (auto it = found.cbegin(); it != found.cend(); ++it)
         rels->insert(it.key(), { it.value().first, it.value().second });
@@ -778,7 +812,18 @@ bool XlsxReader::readWorkbook(const QString& part, std::vector<SheetEntry>* entr
 bool XlsxReader::readSharedStrings(const QString& part)
 {
     SharedStringsHandler handler(mBook, mSharedStrings);
-    return parsePart(part, handler);
+    QString why;
+    if (parsePart(part, handler, &why))
+        return true;
+    // A stop, or a table that unpacks beyond the caps, is no damage to read past.
+    if (mBook.wasStopped() || mZip.capped())
+        return fail(why);
+    // A damaged table keeps the strings before the damage; a cell that names one after it is
+    // left out when its sheet is read.
+    qDebug().noquote()
+        << QStringLiteral("Workbook %1: the shared strings end early: %2").arg(mBook.path(), why);
+    mStringsDamaged = why;
+    return true;
 }
 
 bool XlsxReader::readStyles(const QString& part)
@@ -794,37 +839,54 @@ bool XlsxReader::readStyles(const QString& part)
 
 bool XlsxReader::readWorksheet(const QString& part, Sheet& sheet)
 {
-    SheetHandler handler(mBook, sheet, mSharedStrings, mCellCount, mZip.inflatedSizeBound(part));
+    SheetHandler handler(
+        mBook, sheet, mSharedStrings, mStringsDamaged, mCellCount, mZip.inflatedSizeBound(part));
     sheet.mDirty = true;
     // On failure the book drops its sheets, this one included: touch nothing after.
     return parsePart(part, handler);
 }
 
+QString XlsxReader::workbookPart()
+{
+    // The workbook part, as the package's relationships name it. Relationships that cannot be
+    // read are no reason to give up: the workbook part is where Excel always puts it.
+    const QString root = QStringLiteral("_rels/.rels");
+    QString problem;
+    if (mZip.contains(root)) {
+        QHash<QString, Relationship> rootRels;
+        if (readRelationships(root, &rootRels, &problem)) {
+            for (const Relationship& rel : std::as_const(rootRels))
+                if (typeIs(rel.type, QLatin1String("/officeDocument")) && mZip.contains(rel.target))
+                    return rel.target;
+        } else if (mBook.wasStopped()) {
+            fail(problem);
+            return {};
+        } else {
+            qDebug().noquote() << QStringLiteral("Workbook %1: %2").arg(mBook.path(), problem);
+        }
+    }
+    if (mZip.contains(QStringLiteral("xl/workbook.xml")))
+        return QStringLiteral("xl/workbook.xml");
+    fail(problem.isEmpty()
+            ? QStringLiteral("Not an Office Open XML workbook: the package has no workbook part")
+            : QStringLiteral("Not an Office Open XML workbook: %1").arg(problem));
+    return {};
+}
+
 bool XlsxReader::loadPackage()
 {
-    // The workbook part, as the package's relationships name it.
-    QString workbookPart;
-    if (mZip.contains(QStringLiteral("_rels/.rels"))) {
-        QHash<QString, Relationship> rootRels;
-        if (!readRelationships(QStringLiteral("_rels/.rels"), &rootRels))
-            return false;
-        for (const Relationship& rel : std::as_const(rootRels))
-            if (typeIs(rel.type, QLatin1String("/officeDocument")) && mZip.contains(rel.target))
-                workbookPart = rel.target;
-    }
-    if (workbookPart.isEmpty() && mZip.contains(QStringLiteral("xl/workbook.xml")))
-        workbookPart = QStringLiteral("xl/workbook.xml");
+    const QString workbookPart = this->workbookPart();
     if (workbookPart.isEmpty())
-        return fail(
-            QStringLiteral("Not an Office Open XML workbook: the package has no workbook part"));
+        return false;
 
     std::vector<SheetEntry> entries;
     if (!readWorkbook(workbookPart, &entries))
         return false;
     QHash<QString, Relationship> rels;
     const QString relsPart = relsPartFor(workbookPart);
-    if (mZip.contains(relsPart) && !readRelationships(relsPart, &rels))
-        return false;
+    QString relsProblem;
+    if (mZip.contains(relsPart) && !readRelationships(relsPart, &rels, &relsProblem))
+        return fail(relsProblem);
 
     QString stylesPart, stringsPart;
     for (const Relationship& rel : std::as_const(rels)) {
@@ -841,23 +903,37 @@ bool XlsxReader::loadPackage()
         mBook.addFormat(0); // every cell that exists has a format
 
     const int sheets = int(entries.size());
+    int entryNumber = 0;
+    QString firstProblem;
     for (const SheetEntry& entry : entries) {
-        mBook.setReading(int(mBook.mSheets.size()) + 1, sheets);
-        mBook.mSheets.push_back(std::unique_ptr<Sheet>(new Sheet(&mBook, entry.name)));
-        Sheet& sheet = *mBook.mSheets.back();
-        const auto rel = rels.constFind(entry.relId);
+        mBook.setReading(++entryNumber, sheets);
+        // A sheet whose cells cannot be found is left out; the others are read.
+        const auto rel = entry.relId.isEmpty() ? rels.constEnd() : rels.constFind(entry.relId);
+        QString problem;
         if (rel == rels.constEnd())
-            return fail(QStringLiteral("%1: sheet \"%2\" has no part (relationship \"%3\" missing)")
-                            .arg(workbookPart, entry.name, entry.relId));
+            problem = entry.relId.isEmpty()
+                ? QStringLiteral("%1: sheet \"%2\" names no part").arg(workbookPart, entry.name)
+                : QStringLiteral("%1: sheet \"%2\" has no part (relationship \"%3\" missing)")
+                      .arg(workbookPart, entry.name, entry.relId);
+        else if (typeIs(rel->type, QLatin1String("/worksheet")) && !mZip.contains(rel->target))
+            problem
+                = QStringLiteral("%1: part missing (sheet \"%2\")").arg(rel->target, entry.name);
+        if (!problem.isEmpty()) {
+            mBook.leaveOutSheet(entry.name, problem);
+            if (firstProblem.isEmpty())
+                firstProblem = problem;
+            continue;
+        }
+        mBook.mSheets.push_back(std::unique_ptr<Sheet>(new Sheet(&mBook, entry.name)));
         // Chart and dialog sheets hold no cells; they keep their place in the sheet order.
         if (!typeIs(rel->type, QLatin1String("/worksheet")))
             continue;
-        if (!mZip.contains(rel->target))
-            return fail(
-                QStringLiteral("%1: part missing (sheet \"%2\")").arg(rel->target, entry.name));
-        if (!readWorksheet(rel->target, sheet))
+        if (!readWorksheet(rel->target, *mBook.mSheets.back()))
             return false;
     }
+    // Only a workbook with nothing readable is refused.
+    if (mBook.mSheets.empty() && !firstProblem.isEmpty())
+        return fail(firstProblem);
     return true;
 }
 

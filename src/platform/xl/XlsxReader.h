@@ -38,9 +38,13 @@ private:
 
     bool loadPackage();
     bool fail(const QString& message);
-    // Streams a part through the handler; any failure becomes the book's message.
+    // Streams a part through the handler; false with why set when it cannot be read to its end.
+    bool parsePart(const QString& part, XmlHandler& handler, QString* why);
+    // The same; a failure becomes the book's.
     bool parsePart(const QString& part, XmlHandler& handler);
-    bool readRelationships(const QString& part, QHash<QString, Relationship>* rels);
+    bool readRelationships(const QString& part, QHash<QString, Relationship>* rels, QString* why);
+    // The part the package names as its workbook; empty after the book has failed.
+    QString workbookPart();
     bool readWorkbook(const QString& part, std::vector<SheetEntry>* entries);
     bool readSharedStrings(const QString& part);
     bool readStyles(const QString& part);
@@ -49,6 +53,8 @@ private:
     Book& mBook;
     ZipArchive mZip;
     std::vector<Sheet::TextRef> mSharedStrings;
+    // Why the shared strings end early; empty when they were read whole.
+    QString mStringsDamaged;
     qint64 mCellCount = 0;
 };
 

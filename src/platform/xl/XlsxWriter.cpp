@@ -2,6 +2,8 @@
 
 #include "platform/xl/Book.h"
 #include "platform/xl/Escapes.h"
+#include "platform/xl/ZipArchive.h"
+#include "platform/xl/ZipWriter.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -9,14 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <thread>
-#include <xlsxwriter.h>
-#include <zip.h>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -95,236 +91,446 @@ void removeLeftovers(const QDir& folder, const QString& prefix)
     }
 }
 
-// The name of the element an XML part opens with, after its declaration.
-QByteArray rootElement(const QByteArray& head)
+// The sheet's XML goes to the compressor in pieces of this size; the buffer holds one more
+// cell of the longest kind (every character an escape of seven bytes) beyond it.
+constexpr qsizetype kXmlPiece = qsizetype(64) << 10;
+constexpr qsizetype kXmlBytes = kXmlPiece + qsizetype(Sheet::kMaxText) * 7 + 1024;
+
+// The parts beside the sheets, as finish() writes them.
+constexpr qsizetype kOtherParts = 7;
+
+const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+const char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char kRelNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const char kPackageRelNs[] = "http://schemas.openxmlformats.org/package/2006/relationships";
+
+QByteArray attribute(const QString& value)
 {
-    qsizetype i = 0;
-    for (;;) {
-        i = head.indexOf('<', i);
-        if (i < 0 || i + 1 >= head.size())
-            return {};
-        if (head[i + 1] != '?' && head[i + 1] != '!')
-            break;
-        ++i;
-    }
-    qsizetype end = i + 1;
-    while (end < head.size() && !QByteArrayView(" \t\r\n/>").contains(head[end]))
-        ++end;
-    return end < head.size() ? head.mid(i + 1, end - i - 1) : QByteArray();
+    QByteArray out = value.toUtf8();
+    out.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
+    return out;
 }
 
-// Whether every XML part of a written package ends with the closing tag of the element it
-// opens with. The writing library does not check its writes to its temporary files: a full
-// disk leaves parts cut short in a workbook it reports as written.
-bool partsAreWhole(const QString& path, QString* error)
+QByteArray sheetPart(qsizetype index)
 {
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
-    if (!archive) {
-        *error = QStringLiteral("the written file is no workbook (zip error %1)").arg(code);
-        return false;
+    return "xl/worksheets/sheet" + QByteArray::number(index + 1) + ".xml";
+}
+
+QByteArray contentTypes(qsizetype sheets)
+{
+    QByteArray xml = kXmlHead;
+    xml += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+           "<Default Extension=\"rels\" "
+           "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+           "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+           "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+    for (qsizetype i = 0; i < sheets; ++i)
+        xml += "<Override PartName=\"/" + sheetPart(i)
+            + "\" ContentType=\"application/"
+              "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+    xml += "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+           "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+           "<Override PartName=\"/docProps/core.xml\" "
+           "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
+           "<Override PartName=\"/docProps/app.xml\" ContentType=\"application/"
+           "vnd.openxmlformats-officedocument.extended-properties+xml\"/></Types>";
+    return xml;
+}
+
+QByteArray packageRelationships()
+{
+    return QByteArray(kXmlHead) + "<Relationships xmlns=\"" + kPackageRelNs
+        + "\"><Relationship Id=\"rId1\" Type=\"" + kRelNs
+        + "/officeDocument\" Target=\"xl/workbook.xml\"/><Relationship Id=\"rId2\" "
+          "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+          "core-properties\" Target=\"docProps/core.xml\"/><Relationship Id=\"rId3\" Type=\""
+        + kRelNs + "/extended-properties\" Target=\"docProps/app.xml\"/></Relationships>";
+}
+
+QByteArray workbook(const QStringList& sheets)
+{
+    QByteArray xml = QByteArray(kXmlHead) + "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\""
+        + kRelNs + "\"><bookViews><workbookView/></bookViews><sheets>";
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        const QByteArray n = QByteArray::number(i + 1);
+        // The name as the file holds it: a literal escape in it is escaped.
+        xml += "<sheet name=\"" + attribute(encodeEscapes(sheets.at(i))) + "\" sheetId=\"" + n
+            + "\" r:id=\"rId" + n + "\"/>";
     }
-    bool whole = true;
-    QByteArray buffer(64 * 1024, Qt::Uninitialized);
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t i = 0; whole && i < count; ++i) {
-        const QByteArray name = zip_get_name(archive, zip_uint64_t(i), 0);
-        if (!name.endsWith(".xml") && !name.endsWith(".rels"))
-            continue;
-        zip_file_t* part = zip_fopen_index(archive, zip_uint64_t(i), 0);
-        QByteArray head;
-        QByteArray tail;
-        zip_int64_t got = part ? 1 : -1;
-        while (got > 0) {
-            got = zip_fread(part, buffer.data(), zip_uint64_t(buffer.size()));
-            if (got > 0) {
-                if (head.size() < 512)
-                    head.append(buffer.constData(), qMin(qsizetype(got), 512 - head.size()));
-                tail.append(buffer.constData(), got);
-                tail = tail.right(128);
-            }
-        }
-        if (part)
-            zip_fclose(part);
-        const QByteArray root = rootElement(head);
-        whole = got == 0 && !root.isEmpty() && tail.trimmed().endsWith("</" + root + '>');
-        if (!whole)
-            *error = QStringLiteral("the part %1 was cut short").arg(QString::fromUtf8(name));
-    }
-    zip_discard(archive);
-    return whole;
+    return xml + "</sheets></workbook>";
+}
+
+QByteArray workbookRelationships(qsizetype sheets)
+{
+    QByteArray xml = QByteArray(kXmlHead) + "<Relationships xmlns=\"" + kPackageRelNs + "\">";
+    for (qsizetype i = 0; i < sheets; ++i)
+        xml += "<Relationship Id=\"rId" + QByteArray::number(i + 1) + "\" Type=\"" + kRelNs
+            + "/worksheet\" Target=\"worksheets/sheet" + QByteArray::number(i + 1) + ".xml\"/>";
+    return xml + "<Relationship Id=\"rId" + QByteArray::number(sheets + 1) + "\" Type=\"" + kRelNs
+        + "/styles\" Target=\"styles.xml\"/></Relationships>";
+}
+
+QByteArray styles()
+{
+    return QByteArray(kXmlHead) + "<styleSheet xmlns=\"" + kMainNs
+        + "\"><fonts count=\"1\"><font><sz val=\"11\"/><color theme=\"1\"/>"
+          "<name val=\"Calibri\"/><family val=\"2\"/><scheme val=\"minor\"/></font></fonts>"
+          "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+          "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+          "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border>"
+          "</borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+          "borderId=\"0\"/></cellStyleXfs><cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" "
+          "fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs><cellStyles count=\"1\">"
+          "<cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+          "<dxfs count=\"0\"/><tableStyles count=\"0\"/></styleSheet>";
+}
+
+QByteArray coreProperties()
+{
+    return QByteArray(kXmlHead)
+        + "<cp:coreProperties "
+          "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+          "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+          "xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+          "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
+          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><dc:creator>Tolvane</dc:creator>"
+          "</cp:coreProperties>";
+}
+
+QByteArray appProperties()
+{
+    return QByteArray(kXmlHead)
+        + "<Properties "
+          "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+          "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+          "<Application>Tolvane</Application></Properties>";
+}
+
+bool isSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
 } // namespace
 
-bool XlsxWriter::write(const QString& tempPath, QString* error, const std::atomic<bool>& cancel)
+XlsxWriter::XlsxWriter()
+    : mXml(new char[size_t(kXmlBytes)])
 {
-    const QByteArray fileName = QFile::encodeName(tempPath);
-    lxw_workbook_options options {};
-    // Rows go out in order and straight to disk, so memory stays flat for large sheets.
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook* workbook = workbook_new_opt(fileName.constData(), &options);
-    if (!workbook) {
-        *error = QStringLiteral("Cannot create the workbook");
+}
+
+XlsxWriter::~XlsxWriter() = default;
+
+bool XlsxWriter::fail(const QString& why)
+{
+    if (mError.isEmpty())
+        mError = why;
+    return false;
+}
+
+bool XlsxWriter::begin(const QString& path)
+{
+    mPath = path;
+    const QFileInfo target(path);
+    const QDir folder = target.absoluteDir();
+    if (!folder.exists())
+        return fail(QStringLiteral("Cannot save %1: the folder %2 does not exist")
+                        .arg(path, folder.path()));
+    if (target.isDir())
+        return fail(QStringLiteral("Cannot save %1: it is a folder").arg(path));
+    const QString prefix = temporaryPrefix(target.fileName());
+    removeLeftovers(folder, prefix);
+    mTemp = std::make_unique<QTemporaryFile>(folder.filePath(prefix + QStringLiteral("XXXXXX")));
+    if (!mTemp->open())
+        return fail(QStringLiteral("Cannot save %1: %2").arg(path, mTemp->errorString()));
+    // Kept open to the end: its lock tells this running save from the leftover of a dead one.
+    tryLock(int(mTemp->handle()));
+    mZip = std::make_unique<ZipWriter>(*mTemp);
+    return mZip->error().isEmpty() || fail(mZip->error());
+}
+
+void XlsxWriter::append(const char* text, qsizetype size)
+{
+    std::memcpy(mXml.get() + mXmlSize, text, size_t(size));
+    mXmlSize += size;
+}
+
+void XlsxWriter::appendNumber(quint64 n)
+{
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    char* out = mXml.get() + mXmlSize;
+    for (int i = 0; i < count; ++i)
+        out[i] = digits[count - 1 - i];
+    mXmlSize += count;
+}
+
+void XlsxWriter::appendColumn(int column)
+{
+    char letters[4];
+    int count = 0;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters[count++] = char('A' + (n - 1) % 26);
+    char* out = mXml.get() + mXmlSize;
+    for (int i = 0; i < count; ++i)
+        out[i] = letters[count - 1 - i];
+    mXmlSize += count;
+}
+
+// The text as UTF-8 element content: markup characters as entities, characters XML cannot
+// carry as "_xHHHH_", the "_" of a literal escape as "_x005F_", a lone surrogate as U+FFFD.
+void XlsxWriter::appendText(QStringView text)
+{
+    char* out = mXml.get() + mXmlSize;
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c >= 0x80) {
+            if (c < 0x800) {
+                *out++ = char(0xC0 | (c >> 6));
+                *out++ = char(0x80 | (c & 0x3F));
+            } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+                const char32_t u = QChar::surrogateToUcs4(c, p[++i]);
+                *out++ = char(0xF0 | (u >> 18));
+                *out++ = char(0x80 | ((u >> 12) & 0x3F));
+                *out++ = char(0x80 | ((u >> 6) & 0x3F));
+                *out++ = char(0x80 | (u & 0x3F));
+            } else if (c == 0xFFFE || c == 0xFFFF) {
+                std::memcpy(out, c == 0xFFFE ? "_xFFFE_" : "_xFFFF_", 7);
+                out += 7;
+            } else {
+                const char16_t u = QChar::isSurrogate(c) ? char16_t(0xFFFD) : c;
+                *out++ = char(0xE0 | (u >> 12));
+                *out++ = char(0x80 | ((u >> 6) & 0x3F));
+                *out++ = char(0x80 | (u & 0x3F));
+            }
+            continue;
+        }
+        switch (c) {
+        case u'<':
+            std::memcpy(out, "&lt;", 4);
+            out += 4;
+            break;
+        case u'>':
+            std::memcpy(out, "&gt;", 4);
+            out += 4;
+            break;
+        case u'&':
+            std::memcpy(out, "&amp;", 5);
+            out += 5;
+            break;
+        case u'_':
+            if (underscoreReadsAsEscape(text, i)) {
+                std::memcpy(out, "_x005F_", 7);
+                out += 7;
+            } else {
+                *out++ = '_';
+            }
+            break;
+        default:
+            if (writtenAsEscape(c)) {
+                static const char hex[] = "0123456789ABCDEF";
+                std::memcpy(out, "_x00", 4);
+                out[4] = hex[c >> 4];
+                out[5] = hex[c & 0xF];
+                out[6] = '_';
+                out += 7;
+            } else {
+                *out++ = char(c);
+            }
+        }
+    }
+    mXmlSize = out - mXml.get();
+}
+
+bool XlsxWriter::flushXml()
+{
+    const bool ok = mXmlSize == 0 || mZip->write(mXml.get(), mXmlSize);
+    mXmlSize = 0;
+    return ok
+        || fail(QStringLiteral("Cannot save %1, it was cut short: %2").arg(mPath, mZip->error()));
+}
+
+bool XlsxWriter::beginSheet(const QString& name, int rows, int columns)
+{
+    if (!mError.isEmpty() || !mZip || (mInSheet && !endSheet()))
+        return false;
+    // What the program writes it opens again: the reader's cap on a package's parts.
+    if (mSheets.size() + 1 + kOtherParts > ZipArchive::kMaxEntries)
+        return fail(QStringLiteral("Cannot save %1: a workbook can hold at most %2 sheets")
+                        .arg(mPath)
+                        .arg(ZipArchive::kMaxEntries - kOtherParts));
+    if (!mZip->beginPart(sheetPart(mSheets.size())))
+        return flushXml();
+    mSheets << name;
+    mInSheet = true;
+    mRow = -1;
+    mColumn = -1;
+    append(kXmlHead);
+    append("<worksheet xmlns=\"");
+    append(kMainNs);
+    append("\" xmlns:r=\"");
+    append(kRelNs);
+    append("\">");
+    if (rows > 0 && columns > 0) {
+        append("<dimension ref=\"A1:");
+        appendColumn(std::min(columns, Sheet::kMaxCols) - 1);
+        appendNumber(quint64(std::min(rows, Sheet::kMaxRows)));
+        append("\"/>");
+    }
+    if (mSheets.size() == 1)
+        append("<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>");
+    else
+        append("<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>");
+    append("<sheetFormatPr defaultRowHeight=\"15\"/><sheetData>");
+    return true;
+}
+
+bool XlsxWriter::addCell(int row, int column, QStringView text)
+{
+    if (!mError.isEmpty() || !mInSheet)
+        return false;
+    if (text.isEmpty() || !fitsACell(text))
+        return true;
+    if (row < 0 || row >= Sheet::kMaxRows || column < 0 || column >= Sheet::kMaxCols || row < mRow
+        || (row == mRow && column <= mColumn))
+        return fail(QStringLiteral("Cannot save %1: a cell out of place (row %2, column %3)")
+                        .arg(mPath)
+                        .arg(row + 1)
+                        .arg(column + 1));
+    if (mXmlSize >= kXmlPiece && !flushXml())
+        return false;
+    if (row != mRow) {
+        if (mRow >= 0)
+            append("</row>");
+        append("<row r=\"");
+        appendNumber(quint64(row) + 1);
+        append("\">");
+        mRow = row;
+    }
+    mColumn = column;
+    append("<c r=\"");
+    appendColumn(column);
+    appendNumber(quint64(row) + 1);
+    // Spaces at either end are the text's own.
+    if (isSpace(text.front().unicode()) || isSpace(text.back().unicode()))
+        append("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
+    else
+        append("\" t=\"inlineStr\"><is><t>");
+    appendText(text);
+    append("</t></is></c>");
+    return true;
+}
+
+bool XlsxWriter::endSheet()
+{
+    mInSheet = false;
+    if (mRow >= 0)
+        append("</row>");
+    append("</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+           "header=\"0.3\" footer=\"0.3\"/></worksheet>");
+    if (!flushXml())
+        return false;
+    if (!mZip->endPart())
+        return flushXml();
+    // What the program writes it opens again: the reader's cap on what a part may unpack to.
+    if (mZip->lastPartBytes() > ZipArchive::unpackLimit(mZip->lastPartPacked()))
+        return fail(QStringLiteral("Cannot save %1: the sheet \"%2\" would be too large to open")
+                        .arg(mPath, mSheets.last()));
+    return true;
+}
+
+bool XlsxWriter::writePart(const QByteArray& name, const QByteArray& xml)
+{
+    if (mZip->beginPart(name) && mZip->write(xml.constData(), xml.size()) && mZip->endPart())
+        return true;
+    return fail(QStringLiteral("Cannot save %1, it was cut short: %2").arg(mPath, mZip->error()));
+}
+
+bool XlsxWriter::finish()
+{
+    if (!mError.isEmpty() || !mZip || mFinished || (mInSheet && !endSheet()))
+        return false;
+    if (!writePart("xl/workbook.xml", workbook(mSheets))
+        || !writePart("xl/_rels/workbook.xml.rels", workbookRelationships(mSheets.size()))
+        || !writePart("xl/styles.xml", styles())
+        || !writePart("[Content_Types].xml", contentTypes(mSheets.size()))
+        || !writePart("_rels/.rels", packageRelationships())
+        || !writePart("docProps/core.xml", coreProperties())
+        || !writePart("docProps/app.xml", appProperties()))
+        return false;
+    if (!mZip->finish())
+        return fail(
+            QStringLiteral("Cannot save %1, it was cut short: %2").arg(mPath, mZip->error()));
+    const QFileInfo target(mPath);
+    const QFileDevice::Permissions permissions = target.exists() ? QFile::permissions(mPath)
+                                                                 : QFileDevice::ReadOwner
+            | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QFile::setPermissions(mTemp->fileName(), permissions);
+    // rename() replaces an existing file in one step.
+    if (std::rename(QFile::encodeName(mTemp->fileName()).constData(),
+            QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0)
+        return fail(QStringLiteral("Cannot save %1: %2")
+                        .arg(mPath, QString::fromLocal8Bit(std::strerror(errno))));
+    mTemp->setAutoRemove(false);
+    mFinished = true;
+    return true;
+}
+
+bool XlsxWriter::fitsACell(QStringView text)
+{
+    if (text.size() > Sheet::kMaxText)
+        return false;
+    // Escapes make the text longer in the file, where the same limit holds; each takes at most
+    // seven characters for one.
+    return text.size() <= Sheet::kMaxText / 7
+        || encodeEscapes(text.toString()).size() <= Sheet::kMaxText;
+}
+
+bool XlsxWriter::save(
+    const Book& book, const QString& path, QString* error, const std::function<bool()>& keepGoing)
+{
+    XlsxWriter writer;
+    const QString stopped = QStringLiteral("The saving was stopped.");
+    // Asked once before anything is written, so that a stop is never missed by a quick save.
+    if (keepGoing && !keepGoing()) {
+        *error = stopped;
         return false;
     }
-    for (const auto& sheet : mBook.mSheets) {
-        lxw_worksheet* ws
-            = workbook_add_worksheet(workbook, encodeEscapes(sheet->name()).toUtf8().constData());
-        if (!ws) {
-            workbook_close(workbook);
-            *error = QStringLiteral("Cannot add the sheet \"%1\"").arg(sheet->name());
-            return false;
-        }
+    if (!writer.begin(path)) {
+        *error = writer.errorMessage();
+        return false;
+    }
+    constexpr unsigned kCellsPerAsk = 4096;
+    unsigned cells = 0;
+    for (const Sheet* sheet : book.sheets()) {
         sheet->finish();
-        // Asked every few thousand cells; an abandoned workbook is freed unwritten.
-        constexpr unsigned kCellsPerAsk = 4096;
-        unsigned cells = 0;
+        writer.beginSheet(sheet->name(), sheet->lastRow(), sheet->lastCol());
         for (const Sheet::Cell& cell : sheet->mCells) {
-            if (++cells % kCellsPerAsk == 0 && cancel.load(std::memory_order_relaxed)) {
-                lxw_workbook_free(workbook);
-                *error = QStringLiteral("The saving was stopped.");
+            if (keepGoing && ++cells % kCellsPerAsk == 0 && !keepGoing()) {
+                *error = stopped;
                 return false;
             }
             if (cell.type != CellString || cell.text.length == 0)
                 continue;
-            const QByteArray utf8 = encodeEscapes(sheet->textOf(cell)).toUtf8();
-            const lxw_error rc = worksheet_write_string(ws, lxw_row_t(Sheet::rowOf(cell)),
-                lxw_col_t(Sheet::colOf(cell)), utf8.constData(), nullptr);
-            if (rc != LXW_NO_ERROR) {
-                workbook_close(workbook);
-                *error = QStringLiteral("Cannot write cell %1 of sheet \"%2\": %3")
-                             .arg(sheet->rowColToAddr(
-                                      Sheet::rowOf(cell), Sheet::colOf(cell), true, true),
-                                 sheet->name(), QString::fromUtf8(lxw_strerror(rc)));
-                return false;
-            }
+            if (!writer.addCell(Sheet::rowOf(cell), Sheet::colOf(cell), sheet->textOf(cell)))
+                break;
         }
     }
-    errno = 0;
-    const lxw_error rc = workbook_close(workbook);
-    if (rc != LXW_NO_ERROR) {
-        // The library's own texts ("Zip error on file operation") do not say what went wrong;
-        // the system's reason ("No space left on device") does.
-        const int reason = errno;
-        *error = reason != 0 ? qt_error_string(reason)
-                             : QStringLiteral("Cannot write the workbook: %1")
-                                   .arg(QString::fromUtf8(lxw_strerror(rc)));
+    if (keepGoing && !keepGoing()) {
+        *error = stopped;
         return false;
     }
-    return true;
-}
-
-bool XlsxWriter::runWatched(
-    const Work& work, QString* error, const std::function<bool()>& keepGoing)
-{
-    std::atomic<bool> cancel { false };
-    if (!keepGoing)
-        return work(error, cancel);
-
-    // The worker owns its results until it says it is done; nothing of the user interface
-    // reaches it, and no exception leaves it.
-    std::mutex lock;
-    std::condition_variable doneSignal;
-    bool done = false;
-    bool written = false;
-    QString workerError;
-    std::thread worker([&] {
-        bool ok = false;
-        QString why;
-        try {
-            ok = work(&why, cancel);
-        } catch (const std::exception& e) {
-            why = QString::fromLocal8Bit(e.what());
-        } catch (...) {
-            why = QStringLiteral("Cannot write the workbook");
-        }
-        const std::lock_guard<std::mutex> guard(lock);
-        written = ok;
-        workerError = why;
-        done = true;
-        doneSignal.notify_all();
-    });
-    // However this ends (keepGoing may throw), the worker is told to stop and waited for
-    // before what it writes into goes out of scope.
-    struct Join {
-        std::thread& thread;
-        std::atomic<bool>& cancel;
-        ~Join()
-        {
-            cancel = true;
-            thread.join();
-        }
-    } join { worker, cancel };
-
-    // Asked once before any wait, so that a stop is never missed by a save that is quick.
-    bool stopped = false;
-    for (;;) {
-        if (!stopped && !keepGoing()) {
-            stopped = true;
-            cancel = true;
-        }
-        std::unique_lock<std::mutex> guard(lock);
-        if (doneSignal.wait_for(guard, std::chrono::milliseconds(10), [&] { return done; }))
-            break;
-    }
-    if (stopped) {
-        *error = QStringLiteral("The saving was stopped.");
+    if (!writer.finish()) {
+        *error = writer.errorMessage();
         return false;
     }
-    if (!written)
-        *error = workerError;
-    return written;
-}
-
-bool XlsxWriter::save(const QString& path, QString* error, const std::function<bool()>& keepGoing)
-{
-    const QFileInfo target(path);
-    const QDir folder = target.absoluteDir();
-    if (!folder.exists()) {
-        *error = QStringLiteral("Cannot save %1: the folder %2 does not exist")
-                     .arg(path, folder.path());
-        return false;
-    }
-    if (target.isDir()) {
-        *error = QStringLiteral("Cannot save %1: it is a folder").arg(path);
-        return false;
-    }
-    const QString prefix = temporaryPrefix(target.fileName());
-    removeLeftovers(folder, prefix);
-    QTemporaryFile temp(folder.filePath(prefix + QStringLiteral("XXXXXX")));
-    if (!temp.open()) {
-        *error = QStringLiteral("Cannot save %1: %2").arg(path, temp.errorString());
-        return false;
-    }
-    // Kept open to the end: its lock tells this running save from the leftover of a dead one.
-    tryLock(int(temp.handle()));
-    const QString tempPath = temp.fileName();
-    const Work work = [this, &path, &tempPath](QString* why, const std::atomic<bool>& cancel) {
-        if (!write(tempPath, why, cancel))
-            return false;
-        QString cutShort;
-        if (!partsAreWhole(tempPath, &cutShort)) {
-            *why = QStringLiteral("Cannot save %1: %2 (is the disk full?)").arg(path, cutShort);
-            return false;
-        }
-        return true;
-    };
-    if (!runWatched(work, error, keepGoing))
-        return false; // the temporary file goes with `temp`
-    const QFileDevice::Permissions permissions = target.exists() ? QFile::permissions(path)
-                                                                 : QFileDevice::ReadOwner
-            | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    QFile::setPermissions(temp.fileName(), permissions);
-    // rename() replaces an existing file in one step.
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-            QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0) {
-        *error = QStringLiteral("Cannot save %1: %2")
-                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    temp.setAutoRemove(false);
     return true;
 }
 

@@ -1,37 +1,78 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
-#include <atomic>
+#include <QStringList>
+#include <QStringView>
 #include <functional>
+#include <memory>
+
+class QTemporaryFile;
 
 namespace xl
 {
 
 class Book;
+class ZipWriter;
 
-// Writes a Book's sheets as an .xlsx workbook through libxlsxwriter: every cell a text cell in
-// the default format. The file is written under a temporary name in the target folder and
-// renamed into place only when complete, so a failed save leaves an existing file untouched.
+// Writes an .xlsx workbook of text cells in the default format, streamed: each row goes into
+// the sheet's deflated part as it comes, so a sheet of a million rows needs no more memory
+// than one. The file is written under a temporary name in the target folder and renamed into
+// place only when complete, so a failed or abandoned save leaves an existing file untouched.
 class XlsxWriter
 {
 public:
-    explicit XlsxWriter(Book& book)
-        : mBook(book)
-    {
-    }
-    // keepGoing, when given, is asked on the calling thread every few milliseconds while a
-    // worker thread writes the package (the library writes it in one blocking call); at a false
-    // answer the writing is abandoned, nothing is renamed into place and the temporary goes.
-    // The book must not change meanwhile.
-    bool save(const QString& path, QString* error, const std::function<bool()>& keepGoing = {});
+    XlsxWriter();
+    // An unfinished workbook is abandoned: its temporary file goes, the target stays as it was.
+    ~XlsxWriter();
+    XlsxWriter(const XlsxWriter&) = delete;
+    XlsxWriter& operator=(const XlsxWriter&) = delete;
+
+    // Starts a workbook that finish() puts at path. Each call answers false once anything
+    // failed; errorMessage() says what.
+    bool begin(const QString& path);
+    // A sheet, named as Book::addSheet accepts; rows and columns, when known, give the range
+    // its cells lie in.
+    bool beginSheet(const QString& name, int rows = 0, int columns = 0);
+    // One text cell of the sheet begun last; cells come row by row, each row left to right.
+    // An empty text is no cell, and one a cell cannot hold (see fitsACell) is left out.
+    bool addCell(int row, int column, QStringView text);
+    bool finish();
+    QString errorMessage() const { return mError; }
+
+    // Whether a cell can hold the text: at most 32,767 characters, also counted as the file
+    // holds it with its escapes.
+    static bool fitsACell(QStringView text);
+
+    // A book's sheets, each text cell as it stands. keepGoing, when given, is asked every few
+    // thousand cells; a false answer abandons the save ("The saving was stopped."), leaving
+    // the target as it was. The book must not change meanwhile.
+    static bool save(const Book& book, const QString& path, QString* error,
+        const std::function<bool()>& keepGoing = {});
 
 private:
-    using Work = std::function<bool(QString* error, const std::atomic<bool>& cancel)>;
-    bool write(const QString& tempPath, QString* error, const std::atomic<bool>& cancel);
-    // work on a worker thread, watched by keepGoing on this one; on this one without it.
-    static bool runWatched(
-        const Work& work, QString* error, const std::function<bool()>& keepGoing);
-    Book& mBook;
+    bool fail(const QString& why);
+    bool endSheet();
+    bool flushXml();
+    bool writePart(const QByteArray& name, const QByteArray& xml);
+    void append(const char* text, qsizetype size);
+    template <size_t N> void append(const char (&literal)[N]) { append(literal, N - 1); }
+    void appendText(QStringView text);
+    void appendNumber(quint64 n);
+    void appendColumn(int column);
+
+    QString mPath;
+    std::unique_ptr<QTemporaryFile> mTemp;
+    std::unique_ptr<ZipWriter> mZip;
+    QStringList mSheets;
+    bool mInSheet = false;
+    int mRow = -1;
+    int mColumn = -1;
+    // The sheet's XML on its way to the compressor.
+    std::unique_ptr<char[]> mXml;
+    qsizetype mXmlSize = 0;
+    QString mError;
+    bool mFinished = false;
 };
 
 } // namespace xl

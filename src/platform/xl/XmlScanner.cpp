@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace xl
 {
 
@@ -11,7 +15,7 @@ namespace
 
 // One table lookup per byte of a name instead of a chain of comparisons: names are most of
 // what a sheet's markup is.
-enum CharClass : unsigned char { kSpace = 1, kEndsName = 2 };
+enum CharClass : unsigned char { kSpace = 1, kEndsName = 2, kColon = 4, kLtOrAmp = 8 };
 
 constexpr auto kCharClasses = [] {
     struct Table {
@@ -21,26 +25,35 @@ constexpr auto kCharClasses = [] {
         t.of[c] = kSpace | kEndsName;
     for (const unsigned char c : { '/', '>', '=', '<', '"', '\'' })
         t.of[c] = kEndsName;
+    t.of[static_cast<unsigned char>(':')] = kColon;
+    t.of[static_cast<unsigned char>('<')] |= kLtOrAmp;
+    t.of[static_cast<unsigned char>('&')] |= kLtOrAmp;
     return t;
 }();
+
+inline unsigned char classOf(char c)
+{
+    return kCharClasses.of[static_cast<unsigned char>(c)];
+}
+
+// The end of the name that begins at i (the first byte that ends a name, or n), and after the
+// last colon in it (i when there is none).
+inline qsizetype scanName(const char* b, qsizetype i, qsizetype n, qsizetype* local)
+{
+    *local = i;
+    for (; i < n; ++i) {
+        const unsigned char k = classOf(b[i]);
+        if (k & kEndsName)
+            break;
+        if (k & kColon)
+            *local = i + 1;
+    }
+    return i;
+}
 
 inline bool isSpace(char c)
 {
     return kCharClasses.of[static_cast<unsigned char>(c)] & kSpace;
-}
-
-inline bool endsName(char c)
-{
-    return kCharClasses.of[static_cast<unsigned char>(c)] & kEndsName;
-}
-
-QByteArrayView localPart(QByteArrayView name)
-{
-    // Most names carry no prefix; a short backward scan beats the general search.
-    for (qsizetype i = name.size() - 1; i >= 0; --i)
-        if (name[i] == ':')
-            return name.sliced(i + 1);
-    return name;
 }
 
 // Byte-wise equality with the lengths compared first: names are a few bytes long, shorter
@@ -55,6 +68,50 @@ inline bool sameName(QByteArrayView a, QByteArrayView b)
         if (x[i] != y[i])
             return false;
     return true;
+}
+
+// Line ends in a run of bytes: a part holds few, and memchr passes the rest quickly.
+qint64 countLineEnds(const char* p, const char* end)
+{
+    qint64 lines = 0;
+    while ((p = static_cast<const char*>(memchr(p, '\n', size_t(end - p))))) {
+        ++lines;
+        ++p;
+    }
+    return lines;
+}
+
+// The first byte equal to stop from p on, end when there is none; markup is set when a '<' or
+// a '&' comes before it. Sixteen bytes at a time where the processor allows: the texts and
+// attribute values between a sheet's tags are most of its bytes.
+inline const char* scanTo(const char* p, const char* end, char stop, bool* markup)
+{
+#if defined(__SSE2__)
+    const __m128i stops = _mm_set1_epi8(stop);
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, stops)));
+        const unsigned marks = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, amp))));
+        if (found) {
+            const int at = __builtin_ctz(found);
+            if (marks & ((1u << at) - 1))
+                *markup = true;
+            return p + at;
+        }
+        if (marks)
+            *markup = true;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == stop)
+            return p;
+        if (classOf(*p) & kLtOrAmp)
+            *markup = true;
+    }
+    return end;
 }
 
 qsizetype find(const QByteArray& buf, qsizetype from, const char* what)
@@ -93,7 +150,7 @@ bool XmlScanner::fail(const QString& message)
 qint64 XmlScanner::lineNumber() const
 {
     const qsizetype upTo = std::min(mPos, mBuf.size());
-    return mLinesBefore + std::count(mBuf.constData(), mBuf.constData() + upTo, '\n') + 1;
+    return mLinesBefore + countLineEnds(mBuf.constData(), mBuf.constData() + upTo) + 1;
 }
 
 QByteArrayView XmlScanner::attribute(QByteArrayView localName) const
@@ -117,7 +174,7 @@ bool XmlScanner::feed(const char* data, qsizetype size)
     if (!mError.isEmpty())
         return false;
     if (mPos > 0) {
-        mLinesBefore += std::count(mBuf.constData(), mBuf.constData() + mPos, '\n');
+        mLinesBefore += countLineEnds(mBuf.constData(), mBuf.constData() + mPos);
         mBuf.remove(0, mPos);
         mPos = 0;
     }
@@ -215,7 +272,7 @@ void XmlScanner::normalizeLineEnds(qsizetype from)
     mBuf.truncate(out - mBuf.data());
 }
 
-bool XmlScanner::text(qsizetype from, qsizetype to)
+bool XmlScanner::text(qsizetype from, qsizetype to, bool entities)
 {
     if (from >= to)
         return true;
@@ -227,7 +284,7 @@ bool XmlScanner::text(qsizetype from, qsizetype to)
                                         : QStringLiteral("start tag expected"));
         return true;
     }
-    if (piece.indexOf('&') < 0) {
+    if (!entities) {
         if (!mHandler.characters(piece))
             return fail(mHandler.error);
         return true;
@@ -243,27 +300,29 @@ XmlScanner::Step XmlScanner::endTag()
 {
     const char* b = mBuf.constData();
     const qsizetype n = mBuf.size();
-    const char* gt = static_cast<const char*>(memchr(b + mPos, '>', size_t(n - mPos)));
-    if (!gt)
+    qsizetype local = 0;
+    const qsizetype nameEnd = scanName(b, mPos + 2, n, &local);
+    const char* gt = b + nameEnd;
+    while (gt < b + n && isSpace(*gt))
+        ++gt;
+    if (gt == b + n)
         return Step::NeedMore;
-    qsizetype nameEnd = mPos + 2;
-    while (b + nameEnd < gt && !endsName(b[nameEnd]))
-        ++nameEnd;
+    if (*gt != '>') {
+        fail(QStringLiteral("unexpected character in an end tag"));
+        return Step::Failed;
+    }
     const QByteArrayView name(b + mPos + 2, nameEnd - mPos - 2);
-    for (const char* p = b + nameEnd; p < gt; ++p)
-        if (!isSpace(*p)) {
-            fail(QStringLiteral("unexpected character in an end tag"));
-            return Step::Failed;
-        }
-    if (mDepth == 0 || !sameName(mStack[mDepth - 1], name)) {
+    if (mDepth == 0
+        || !sameName(QByteArrayView(mOpenNames).sliced(qsizetype(mOpenStarts[mDepth - 1])), name)) {
         fail(QStringLiteral("opening and ending tag mismatch"));
         return Step::Failed;
     }
     --mDepth;
+    mOpenNames.resize(mOpenStarts[mDepth]);
     if (mDepth == 0)
         mRootClosed = true;
     mPos = gt - b + 1;
-    if (!mHandler.endElement(localPart(name))) {
+    if (!mHandler.endElement(QByteArrayView(b + local, nameEnd - local))) {
         fail(mHandler.error);
         return Step::Failed;
     }
@@ -274,9 +333,8 @@ XmlScanner::Step XmlScanner::startTag()
 {
     const char* b = mBuf.constData();
     const qsizetype n = mBuf.size();
-    qsizetype i = mPos + 1;
-    while (i < n && !endsName(b[i]))
-        ++i;
+    qsizetype nameLocal = 0;
+    qsizetype i = scanName(b, mPos + 1, n, &nameLocal);
     if (i >= n)
         return Step::NeedMore;
     const QByteArrayView name(b + mPos + 1, i - mPos - 1);
@@ -308,8 +366,8 @@ XmlScanner::Step XmlScanner::startTag()
             break;
         }
         const qsizetype attrStart = i;
-        while (i < n && !endsName(b[i]))
-            ++i;
+        qsizetype attrLocal = 0;
+        i = scanName(b, i, n, &attrLocal);
         if (i >= n)
             return Step::NeedMore;
         const QByteArrayView attrName(b + attrStart, i - attrStart);
@@ -332,15 +390,17 @@ XmlScanner::Step XmlScanner::startTag()
             fail(QStringLiteral("attribute value without quotes"));
             return Step::Failed;
         }
-        const char* close = static_cast<const char*>(memchr(b + i + 1, quote, size_t(n - i - 1)));
-        if (!close)
+        // The closing quote, and whether a '<' or an entity came before it, in one pass.
+        bool markup = false;
+        const char* close = scanTo(b + i + 1, b + n, quote, &markup);
+        if (close == b + n)
             return Step::NeedMore;
         QByteArrayView value(b + i + 1, close - (b + i + 1));
-        if (value.indexOf('<') >= 0) {
+        if (markup && value.indexOf('<') >= 0) {
             fail(QStringLiteral("'<' in an attribute value"));
             return Step::Failed;
         }
-        if (value.indexOf('&') >= 0) {
+        if (markup) {
             if (mDecoded.size() <= decodedUsed)
                 mDecoded.resize(decodedUsed + 1);
             if (!decode(value, mDecoded[decodedUsed]))
@@ -353,8 +413,9 @@ XmlScanner::Step XmlScanner::startTag()
                 return Step::Failed;
             }
         // Namespace declarations are not attributes of the element.
-        if (attrName != "xmlns" && !attrName.startsWith("xmlns:"))
-            mAttributes.push_back({ attrName, localPart(attrName), value });
+        if (attrName.front() != 'x' || (attrName != "xmlns" && !attrName.startsWith("xmlns:")))
+            mAttributes.push_back({ attrName,
+                QByteArrayView(b + attrLocal, attrStart + attrName.size() - attrLocal), value });
         i = close - b + 1;
         if (i < n && !isSpace(b[i]) && b[i] != '>' && b[i] != '/') {
             fail(QStringLiteral("expected whitespace between attributes"));
@@ -366,7 +427,7 @@ XmlScanner::Step XmlScanner::startTag()
         return Step::Failed;
     }
     mRootSeen = true;
-    const QByteArrayView local = localPart(name);
+    const QByteArrayView local(b + nameLocal, name.size() - (nameLocal - mPos - 1));
     if (!mHandler.startElement(local, *this)) {
         fail(mHandler.error);
         return Step::Failed;
@@ -379,10 +440,10 @@ XmlScanner::Step XmlScanner::startTag()
         if (mDepth == 0)
             mRootClosed = true;
     } else {
-        if (mStack.size() <= mDepth)
-            mStack.resize(mDepth + 1);
-        mStack[mDepth].resize(name.size());
-        memcpy(mStack[mDepth].data(), name.data(), size_t(name.size()));
+        if (mOpenStarts.size() <= mDepth)
+            mOpenStarts.resize(mDepth + 1);
+        mOpenStarts[mDepth] = mOpenNames.size();
+        mOpenNames.append(name.data(), size_t(name.size()));
         ++mDepth;
     }
     mPos = i;
@@ -474,7 +535,11 @@ bool XmlScanner::parse(bool final)
     while (mPos < n) {
         const char* b = mBuf.constData();
         if (b[mPos] != '<') {
-            const char* lt = static_cast<const char*>(memchr(b + mPos, '<', size_t(n - mPos)));
+            // Texts between tags are short: one pass finds the next tag and any entity.
+            bool entities = false;
+            const char* lt = scanTo(b + mPos, b + n, '<', &entities);
+            if (lt == b + n)
+                lt = nullptr;
             qsizetype end = lt ? lt - b : n;
             if (!lt && !final) {
                 // Hand over what is complete; keep a split entity reference for the next chunk.
@@ -483,7 +548,7 @@ bool XmlScanner::parse(bool final)
                 if (amp >= 0 && tail.indexOf(';', amp) < 0)
                     end = mPos + amp;
             }
-            if (!text(mPos, end))
+            if (!text(mPos, end, entities))
                 return false;
             mPos = end;
             if (!lt)

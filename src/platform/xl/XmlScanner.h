@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <string>
 #include <vector>
 
 namespace xl
@@ -48,6 +49,10 @@ public:
 
     // The value of the current start tag's attribute with that local name; null when absent.
     QByteArrayView attribute(QByteArrayView localName) const;
+    // The current start tag's attributes one by one (namespace declarations are none).
+    qsizetype attributeCount() const { return qsizetype(mAttributes.size()); }
+    QByteArrayView attributeName(qsizetype i) const { return mAttributes[size_t(i)].local; }
+    QByteArrayView attributeValue(qsizetype i) const { return mAttributes[size_t(i)].value; }
     // The same, for a prefixed attribute only (r:id, not id).
     QByteArrayView prefixedAttribute(QByteArrayView localName) const;
 
@@ -64,7 +69,8 @@ private:
     Step markup();
     Step startTag();
     Step endTag();
-    bool text(qsizetype from, qsizetype to);
+    // entities: the text holds a '&' (and may hold a reference).
+    bool text(qsizetype from, qsizetype to, bool entities);
     // Line ends of the input from there on as LF.
     void normalizeLineEnds(qsizetype from);
     bool decode(QByteArrayView in, QByteArray& out);
@@ -73,7 +79,9 @@ private:
     QByteArray mBuf;
     qsizetype mPos = 0;
     qint64 mLinesBefore = 0; // line ends in the part of the input already dropped
-    std::vector<QByteArray> mStack;
+    // The names of the open elements, one after another, and where each begins.
+    std::string mOpenNames;
+    std::vector<size_t> mOpenStarts;
     size_t mDepth = 0;
     bool mRootSeen = false;
     bool mRootClosed = false;

@@ -42,6 +42,7 @@ bool ZipArchive::openFile(const QString& path, QString* error)
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot open the file: %1").arg(probe.errorString());
+        mUnreachable = true;
         return false;
     }
     mPackageBytes = probe.size();
@@ -49,7 +50,10 @@ bool ZipArchive::openFile(const QString& path, QString* error)
     int code = 0;
     mZip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!mZip) {
-        *error = QStringLiteral("not a valid zip package (%1)").arg(zipErrorText(code));
+        mUnreachable = code == ZIP_ER_OPEN || code == ZIP_ER_NOENT || code == ZIP_ER_READ;
+        *error = mUnreachable
+            ? QStringLiteral("cannot open the file: %1").arg(zipErrorText(code))
+            : QStringLiteral("not a valid zip package (%1)").arg(zipErrorText(code));
         return false;
     }
     return checkEntries(error);
@@ -97,6 +101,21 @@ bool ZipArchive::contains(const QString& name) const
     return locate(name) >= 0;
 }
 
+qint64 ZipArchive::unpackLimit(qint64 packed, qint64 floor)
+{
+    return std::min(kMaxRowsBytes, std::max(floor, std::min(packed, kMaxRowsBytes) * kMaxRatio));
+}
+
+qint64 ZipArchive::packedBytes(qint64 index) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (index < 0 || zip_stat_index(mZip, zip_uint64_t(index), 0, &st) != 0
+        || !(st.valid & ZIP_STAT_COMP_SIZE) || st.comp_size >= zip_uint64_t(mPackageBytes))
+        return mPackageBytes;
+    return qint64(st.comp_size);
+}
+
 qint64 ZipArchive::inflatedSizeBound(const QString& name) const
 {
     const qint64 index = locate(name);
@@ -106,10 +125,8 @@ qint64 ZipArchive::inflatedSizeBound(const QString& name) const
         return 0;
     // Deflate makes at most 1032 bytes of one; a stored part is as long as its bytes.
     constexpr qint64 kMostInflatedPerByte = 1032;
-    qint64 stored = mPackageBytes;
-    if ((st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size < zip_uint64_t(stored))
-        stored = qint64(st.comp_size);
-    qint64 bound = std::min(kMaxPartBytes, stored * kMostInflatedPerByte);
+    const qint64 stored = packedBytes(index);
+    qint64 bound = std::min(unpackLimit(stored), stored * kMostInflatedPerByte);
     if ((st.valid & ZIP_STAT_SIZE) && st.size < zip_uint64_t(bound))
         bound = qint64(st.size);
     return bound;
@@ -134,6 +151,9 @@ bool ZipArchive::read(
     }
     static constexpr qsizetype kChunk = 256 * 1024;
     QByteArray buffer(kChunk, Qt::Uninitialized);
+    mCapped = false;
+    const qint64 partLimit = unpackLimit(packedBytes(index));
+    const qint64 totalLimit = unpackLimit(mPackageBytes, kMaxTotalBytes);
     qint64 partBytes = 0;
     bool ok = true;
     for (;;) {
@@ -148,17 +168,19 @@ bool ZipArchive::read(
             break;
         partBytes += got;
         mTotal += got;
-        if (partBytes > kMaxPartBytes) {
+        if (partBytes > partLimit) {
             *error = QStringLiteral("%1: the part unpacks to more than %2 MiB")
                          .arg(name)
-                         .arg(kMaxPartBytes >> 20);
+                         .arg(partLimit >> 20);
+            mCapped = true;
             ok = false;
             break;
         }
-        if (mTotal > kMaxTotalBytes) {
+        if (mTotal > totalLimit) {
             *error = QStringLiteral("%1: the workbook unpacks to more than %2 MiB")
                          .arg(name)
-                         .arg(kMaxTotalBytes >> 20);
+                         .arg(totalLimit >> 20);
+            mCapped = true;
             ok = false;
             break;
         }

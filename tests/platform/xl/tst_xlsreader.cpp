@@ -1,4 +1,5 @@
 #include "BiffWriter.h"
+#include "LeftOutRows.h"
 #include "TestSupport.h"
 #include "platform/xl/Book.h"
 
@@ -91,6 +92,8 @@ private slots:
     void container();
     void sheetPositionsWrongButInOrder();
     void damagedRecordsArePassedOver();
+    void readOnPastBadEntries_data();
+    void readOnPastBadEntries();
     void damaged_data();
     void damaged();
     void loadFromFile();
@@ -132,6 +135,14 @@ void TestXlsReader::initTestCase()
     // One whose STRING never comes reads as an empty text.
     w.formulaSpecial(s, 7, 1, 0, 0);
     w.number(s, 7, 2, 5);
+    // Formulas under the record id of Excel 4.0: row, column, format, result, flags, size.
+    const QByteArray cell8 = BiffWriter::u16(8) + BiffWriter::u16(0) + BiffWriter::u16(0);
+    w.addRecord(s, 0x0406, cell8 + BiffWriter::f64(42.5) + BiffWriter::u16(0) + BiffWriter::u16(0));
+    const QByteArray textResult = QByteArray(1, '\0') + QByteArray(5, '\0') + "\xFF\xFF";
+    w.addRecord(s, 0x0406,
+        BiffWriter::u16(8) + BiffWriter::u16(1) + BiffWriter::u16(0) + textResult
+            + BiffWriter::u16(0) + BiffWriter::u16(0));
+    w.addRecord(s, 0x0207, BiffWriter::unicodeString(QStringLiteral("old formula")));
     mBook = loaded(w.file());
     QVERIFY2(mBook->errorMessage().isEmpty(), qPrintable(mBook->errorMessage()));
 
@@ -175,6 +186,8 @@ void TestXlsReader::cells_data()
         << 7 << 0 << 2 << true << "after SHRFMLA" << 0.0;
     QTest::addRow("formula-text-missing") << 7 << 1 << 2 << true << "" << 0.0;
     QTest::addRow("cell-after-missing-text") << 7 << 2 << 1 << false << "" << 5.0;
+    QTest::addRow("excel-4-formula-number") << 8 << 0 << 1 << true << "42.5" << 42.5;
+    QTest::addRow("excel-4-formula-text") << 8 << 1 << 2 << true << "old formula" << 0.0;
     QTest::addRow("no-cell") << 9 << 9 << 0 << false << "" << 0.0;
 }
 
@@ -415,6 +428,82 @@ void TestXlsReader::damagedRecordsArePassedOver()
     QCOMPARE(sheet->cellType(0, 0), int(CellEmpty));
     QCOMPARE(sheet->readNumber(2, 0), 7.0);
     QCOMPARE(sheet->firstRow(), 2);
+}
+
+// A damaged entry costs the cells or the sheet it holds; the rest is read, and the book says
+// what it left out ("sheet:cells", 0 cells for the whole sheet).
+void TestXlsReader::readOnPastBadEntries_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("rows"); // the first row of each sheet read, A1|B1|C1
+    QTest::addColumn<QStringList>("leftOut");
+
+    // A table of three strings whose second is damaged as given; cells name all three.
+    auto table = [](const QByteArray& second) {
+        BiffWriter w;
+        const int s = w.addSheet(QStringLiteral("S"));
+        QByteArray sst = BiffWriter::u32(3) + BiffWriter::u32(3);
+        sst += BiffWriter::u16(4) + char(0) + "zero";
+        sst += second;
+        sst += BiffWriter::u16(3) + char(0) + "two";
+        w.addGlobalRecord(0x00FC, sst);
+        for (int i = 0; i < 3; ++i)
+            w.labelSst(s, 0, i, i);
+        return w.file();
+    };
+    QTest::addRow("string-claims-65535-characters")
+        << table(BiffWriter::u16(65535) + char(0) + "one") << QStringList { "zero||" }
+        << QStringList { "S:2" };
+    QTest::addRow("string-claims-huge-rich-text")
+        << table(BiffWriter::u16(3) + char(8) + BiffWriter::u16(65535) + "one")
+        << QStringList { "zero|one|" } << QStringList { "S:1" };
+    QTest::addRow("string-claims-huge-extended-data")
+        << table(BiffWriter::u16(3) + char(4) + BiffWriter::u32(0x7FFFFFF0) + "one")
+        << QStringList { "zero|one|" } << QStringList { "S:1" };
+
+    BiffWriter past;
+    const int s = past.addSheet(QStringLiteral("S"));
+    past.addSharedString(QStringLiteral("zero"));
+    past.labelSst(s, 0, 0, 0);
+    past.labelSst(s, 0, 1, 5);
+    past.labelSst(s, 0, 2, 0);
+    QTest::addRow("string-index-past-the-table")
+        << past.file() << QStringList { "zero||zero" } << QStringList { "S:1" };
+
+    BiffWriter shortRecords;
+    const int t = shortRecords.addSheet(QStringLiteral("T"));
+    shortRecords.label(t, 0, 0, QStringLiteral("a"));
+    shortRecords.addRecord(t, 0x0203, QByteArray(4, '\0')); // a NUMBER too short
+    // A LABEL that claims more characters than it holds.
+    shortRecords.addRecord(
+        t, 0x0204, QByteArray(6, '\0') + BiffWriter::u16(500) + char(0) + "short");
+    shortRecords.label(t, 0, 2, QStringLiteral("c"));
+    QTest::addRow("cell-records-damaged")
+        << shortRecords.file() << QStringList { "a||c" } << QStringList { "T:2" };
+
+    BiffWriter two;
+    const int first = two.addSheet(QStringLiteral("First"));
+    const int second = two.addSheet(QStringLiteral("Second"));
+    two.label(first, 0, 0, QStringLiteral("kept"));
+    two.label(second, 0, 0, QStringLiteral("lost"));
+    QByteArray stream = two.stream();
+    // The second sheet's records are not there.
+    // The BOF record of a worksheet: type, size 16, version, kind.
+    stream.truncate(stream.lastIndexOf(QByteArray("\x09\x08\x10\x00\x00\x06\x10\x00", 8)));
+    QTest::addRow("sheet-missing-from-the-stream")
+        << compoundFile({ { "Workbook", stream } }) << QStringList { "kept||" }
+        << QStringList { "Second:0" };
+}
+
+void TestXlsReader::readOnPastBadEntries()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, leftOut);
+    auto book = loaded(bytes);
+    QVERIFY2(book->errorMessage().isEmpty(), qPrintable(book->errorMessage()));
+    QCOMPARE(LeftOutRows::firstRows(*book), rows);
+    QCOMPARE(LeftOutRows::leftOut(*book), leftOut);
 }
 
 void TestXlsReader::damaged_data()

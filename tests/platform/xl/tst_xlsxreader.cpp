@@ -1,3 +1,4 @@
+#include "LeftOutRows.h"
 #include "XlsxFixture.h"
 #include "platform/xl/Book.h"
 #include "platform/xl/ZipArchive.h"
@@ -5,6 +6,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
+#include <memory>
 #include <zip.h>
 
 using namespace xl;
@@ -38,7 +41,11 @@ private slots:
     void workbookVariants();
     void damaged_data();
     void damaged();
+    void readOnPastBadEntries_data();
+    void readOnPastBadEntries();
+    void zipBombStopsAtCap_data();
     void zipBombStopsAtCap();
+    void largePartAtAnOrdinaryRatioIsRead();
     void partEncodings_data();
     void partEncodings();
     void carriageReturns_data();
@@ -355,18 +362,28 @@ void TestXlsxReader::damaged_data()
             e.second = "<worksheet><sheetData><row r=\"1048577\"/></sheetData></worksheet>";
     QTest::addRow("row-beyond-excel") << XlsxFixture::zip(badRow) << "bad row number";
 
-    auto badSst = entries;
-    for (auto& e : badSst)
-        if (e.first == "xl/worksheets/sheet1.xml")
-            e.second = "<worksheet><sheetData><row><c "
-                       "t=\"s\"><v>7</v></c></row></sheetData></worksheet>";
-    QTest::addRow("shared-string-index-missing")
-        << XlsxFixture::zip(badSst) << "shared string index 7";
-
     auto missingSheet = entries;
     missingSheet.removeIf([](const auto& e) { return e.first == "xl/worksheets/sheet1.xml"; });
     QTest::addRow("sheet-part-missing")
         << XlsxFixture::zip(missingSheet) << "xl/worksheets/sheet1.xml: part missing";
+
+    // The package root cannot be read and the workbook is not where Excel puts it.
+    auto badRoot = entries;
+    for (auto& [name, bytes] : badRoot) {
+        if (name == "_rels/.rels")
+            bytes = "<Relationships><Relationship Id=\"rId1\"";
+        if (name == "xl/workbook.xml")
+            name = "xl/book.xml";
+    }
+    QTest::addRow("package-root-damaged-and-no-workbook-part")
+        << XlsxFixture::zip(badRoot) << "_rels/.rels: premature end of document";
+    // The one sheet names no part: nothing is readable.
+    auto noRelId = entries;
+    for (auto& [name, bytes] : noRelId)
+        if (name == "xl/workbook.xml")
+            bytes.replace("r:id=\"rId1\"", "r:id=\"\"");
+    QTest::addRow("only-sheet-names-no-part")
+        << XlsxFixture::zip(noRelId) << "sheet \"Sheet1\" names no part";
 
     QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     ole += QByteArray(504, '\0');
@@ -391,35 +408,140 @@ void TestXlsxReader::damaged()
     QCOMPARE(book->sheetCount(), 0); // never a half-loaded book
 }
 
+// One bad entry costs that cell or that sheet; the rest is read, and the book says what it
+// left out (sheet name and cells; 0 cells for the whole sheet).
+void TestXlsxReader::readOnPastBadEntries_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("sheets");
+    QTest::addColumn<QStringList>("rows"); // the first row of each sheet, A1|B1|C1
+    QTest::addColumn<QStringList>("leftOut"); // "sheet:cells"
+
+    const QByteArray sst = "<si><t>zero</t></si><si><t>one</t></si>";
+    const QByteArray two = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c>"
+                           "<c r=\"B1\" t=\"inlineStr\"><is><t>b</t></is></c></row>";
+    auto book = [&](const QByteArray& first, auto change) {
+        XlsxFixture::Entries entries
+            = XlsxFixture::workbookEntries({ { first, two }, sst, {}, false, false });
+        for (auto& [name, bytes] : entries)
+            change(name, bytes);
+        return XlsxFixture::zip(entries);
+    };
+    const auto same = [](const QString&, QByteArray&) {};
+    const QByteArray good = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                            "<c r=\"B1\" t=\"inlineStr\"><is><t>a</t></is></c></row>";
+
+    // Two real files hold string cells with an empty value: those cells are empty.
+    QTest::addRow("shared-string-cell-with-empty-value")
+        << book("<row r=\"1\"><c r=\"A1\" t=\"s\"><v/></c>"
+                "<c r=\"B1\" t=\"s\"><v> </v></c><c r=\"C1\" t=\"s\"><v>0</v></c></row>",
+               same)
+        << QStringList { "Sheet1", "Sheet2" } << QStringList { "||zero", "one|b|" }
+        << QStringList {};
+    QTest::addRow("shared-string-index-past-the-table")
+        << book("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c>"
+                "<c r=\"B1\" t=\"s\"><v>x</v></c><c r=\"C1\" t=\"s\"><v>0</v></c></row>",
+               same)
+        << QStringList { "Sheet1", "Sheet2" } << QStringList { "||zero", "one|b|" }
+        << QStringList { "Sheet1:2" };
+    QTest::addRow("sheet-with-empty-relationship-id") << book(good,
+        [](const QString& name, QByteArray& bytes) {
+            if (name == "xl/workbook.xml")
+                bytes.replace("r:id=\"rId1\"", "r:id=\"\"");
+        }) << QStringList { "Sheet2" } << QStringList { "one|b|" }
+                                                      << QStringList { "Sheet1:0" };
+    QTest::addRow("sheet-relationship-missing") << book(good,
+        [](const QString& name, QByteArray& bytes) {
+            if (name == "xl/workbook.xml")
+                bytes.replace("r:id=\"rId2\"", "r:id=\"rId9\"");
+        }) << QStringList { "Sheet1" } << QStringList { "zero|a|" }
+                                                << QStringList { "Sheet2:0" };
+    QTest::addRow("sheet-part-missing") << book(good,
+        [](QString& name, QByteArray&) {
+            if (name == "xl/worksheets/sheet1.xml")
+                name = "xl/worksheets/elsewhere.xml";
+        }) << QStringList { "Sheet2" } << QStringList { "one|b|" }
+                                        << QStringList { "Sheet1:0" };
+    // The package's relationships do not parse: the workbook is where Excel puts it.
+    QTest::addRow("package-root-damaged") << book(good,
+        [](const QString& name, QByteArray& bytes) {
+            if (name == "_rels/.rels")
+                bytes.chop(10);
+        }) << QStringList { "Sheet1", "Sheet2" }
+                                          << QStringList { "zero|a|", "one|b|" } << QStringList {};
+    // The strings before the damage stand; a cell naming one after it is left out.
+    QTest::addRow("shared-strings-damaged") << book(good,
+        [](const QString& name, QByteArray& bytes) {
+            if (name == "xl/sharedStrings.xml")
+                bytes.replace("<si><t>one</t></si>", "<si><t>one</x></si>");
+        }) << QStringList { "Sheet1", "Sheet2" }
+                                            << QStringList { "zero|a|", "|b|" }
+                                            << QStringList { "Sheet2:1" };
+}
+
+void TestXlsxReader::readOnPastBadEntries()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, sheets);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, leftOut);
+    auto book = Book::create(true);
+    QVERIFY2(book->loadData(bytes), qPrintable(book->errorMessage()));
+    QStringList names;
+    for (const Sheet* sheet : book->sheets())
+        names << sheet->name();
+    QCOMPARE(names, sheets);
+    QCOMPARE(LeftOutRows::firstRows(*book), rows);
+    QCOMPARE(LeftOutRows::leftOut(*book), leftOut);
+}
+
 namespace
 {
-// A sheet of 1 GiB made on the fly: an open sheetData followed by long comments.
-struct BombSource {
-    static constexpr qint64 kSize = qint64(1) << 30;
-    QByteArray head = "<?xml version=\"1.0\"?><worksheet><sheetData>";
-    QByteArray block = "<!--" + QByteArray(4089, 'a') + "-->";
+// A part of `size` bytes made on the fly for libzip, piece after piece as next() gives them
+// (the last one cut at size); start() begins it again.
+struct GeneratedPart {
+    qint64 size = 0;
+    std::function<void()> start;
+    std::function<QByteArray()> next;
+    QByteArray piece;
+    qsizetype at = 0;
     qint64 pos = 0;
+
+    // The part added to archive as name, deflated at level; its index, -1 on failure.
+    zip_int64_t addTo(zip* archive, const char* name, int level)
+    {
+        const zip_int64_t index
+            = zip_file_add(archive, name, zip_source_function(archive, &callback, this), 0);
+        if (index >= 0)
+            zip_set_file_compression(
+                archive, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(level));
+        return index;
+    }
 
     static zip_int64_t callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd)
     {
-        auto* self = static_cast<BombSource*>(state);
+        auto* self = static_cast<GeneratedPart*>(state);
         switch (cmd) {
         case ZIP_SOURCE_OPEN:
             self->pos = 0;
+            self->piece.clear();
+            self->at = 0;
+            self->start();
             return 0;
         case ZIP_SOURCE_READ: {
             char* out = static_cast<char*>(data);
             zip_uint64_t n = 0;
-            while (n < len && self->pos < kSize) {
-                const QByteArray& src = self->pos < self->head.size() ? self->head : self->block;
-                const qint64 offset = self->pos < self->head.size()
-                    ? self->pos
-                    : (self->pos - self->head.size()) % self->block.size();
-                const qint64 take
-                    = std::min<qint64>({ qint64(len - n), src.size() - offset, kSize - self->pos });
-                memcpy(out + n, src.constData() + offset, size_t(take));
+            while (n < len && self->pos < self->size) {
+                if (self->at == self->piece.size()) {
+                    self->piece = self->next();
+                    self->at = 0;
+                }
+                const qint64 take = std::min<qint64>(
+                    { qint64(len - n), self->piece.size() - self->at, self->size - self->pos });
+                memcpy(out + n, self->piece.constData() + self->at, size_t(take));
                 n += zip_uint64_t(take);
                 self->pos += take;
+                self->at += take;
             }
             return zip_int64_t(n);
         }
@@ -428,7 +550,7 @@ struct BombSource {
         case ZIP_SOURCE_STAT: {
             auto* st = static_cast<zip_stat_t*>(data);
             zip_stat_init(st);
-            st->size = kSize;
+            st->size = zip_uint64_t(self->size);
             st->mtime = 0;
             st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
             return sizeof(*st);
@@ -443,38 +565,61 @@ struct BombSource {
         }
     }
 };
+
+// A sheet of 1 GiB: an open sheetData followed by long comments.
+GeneratedPart bombSheet()
+{
+    auto first = std::make_shared<bool>(true);
+    const QByteArray block = "<!--" + QByteArray(4089, 'a') + "-->";
+    GeneratedPart part;
+    part.size = qint64(1) << 30;
+    part.start = [first] { *first = true; };
+    part.next = [first, block] {
+        const bool head = *first;
+        *first = false;
+        return head ? QByteArray("<?xml version=\"1.0\"?><worksheet><sheetData>") : block;
+    };
+    return part;
+}
 } // namespace
+
+// A part that inflates a thousandfold is refused at the cap, a sheet as well as the shared
+// strings (which a damaged table's reading past must not take for damage).
+void TestXlsxReader::zipBombStopsAtCap_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addRow("sheet") << "xl/worksheets/sheet1.xml";
+    QTest::addRow("shared-strings") << "xl/sharedStrings.xml";
+}
 
 void TestXlsxReader::zipBombStopsAtCap()
 {
+    QFETCH(QString, part);
     QTemporaryDir dir;
     const QString path = dir.filePath("bomb.xlsx");
     {
-        auto entries = XlsxFixture::workbookEntries({ { "" }, {}, {}, false, false });
+        auto entries = XlsxFixture::workbookEntries(
+            { { "<row><c t=\"s\"><v>0</v></c></row>" }, "<si><t>x</t></si>", {}, false, false });
         int code = 0;
         zip* archive
             = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
         QVERIFY(archive);
         for (const auto& e : entries) {
-            if (e.first == "xl/worksheets/sheet1.xml")
+            if (e.first == part)
                 continue;
             zip_file_add(archive, e.first.toUtf8().constData(),
                 zip_source_buffer(archive, e.second.constData(), zip_uint64_t(e.second.size()), 0),
                 0);
         }
-        BombSource bomb;
-        const zip_int64_t index = zip_file_add(archive, "xl/worksheets/sheet1.xml",
-            zip_source_function(archive, &BombSource::callback, &bomb), 0);
-        QVERIFY(index >= 0);
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+        GeneratedPart bomb = bombSheet();
+        QVERIFY(bomb.addTo(archive, part.toUtf8().constData(), 9) >= 0);
         QCOMPARE(zip_close(archive), 0);
     }
     QVERIFY(QFileInfo(path).size() < 8 * 1024 * 1024);
 
     auto book = Book::create(true);
     QVERIFY(!book->load(path));
-    QVERIFY2(book->errorMessage().contains(
-                 "xl/worksheets/sheet1.xml: the part unpacks to more than 256 MiB"),
+    QVERIFY2(book->errorMessage().contains(part + ": the part unpacks to more than 256 MiB"),
         qPrintable(book->errorMessage()));
 
     // The reading stops at the cap: no more than one chunk beyond it is ever inflated.
@@ -482,9 +627,73 @@ void TestXlsxReader::zipBombStopsAtCap()
     QString error;
     QVERIFY(zipArchive.openFile(path, &error));
     QVERIFY(!zipArchive.read(
-        "xl/worksheets/sheet1.xml", [](const char*, qsizetype) { return true; }, &error));
+        part, [](const char*, qsizetype) { return true; }, &error));
+    QVERIFY(zipArchive.capped());
     QVERIFY(zipArchive.inflatedTotal() <= ZipArchive::kMaxPartBytes + 256 * 1024);
     QVERIFY(zipArchive.inflatedTotal() > ZipArchive::kMaxPartBytes);
+}
+
+namespace
+{
+// A sheet part of 300 MiB, rows of numbers that deflate to about a tenth, as a sheet of a
+// million exported rows does.
+GeneratedPart largeSheet()
+{
+    struct Rows {
+        qint64 row = 0;
+        quint32 seed = 1;
+    };
+    auto rows = std::make_shared<Rows>();
+    GeneratedPart part;
+    part.size = qint64(300) << 20;
+    part.start = [rows] { *rows = {}; };
+    part.next = [rows] {
+        if (rows->row++ == 0)
+            return QByteArray("<?xml version=\"1.0\"?><worksheet><sheetData>");
+        QByteArray row = "<row r=\"" + QByteArray::number(rows->row) + "\">";
+        for (int c = 0; c < 10; ++c) {
+            rows->seed = rows->seed * 1103515245u + 12345u;
+            row += "<c><v>" + QByteArray::number(rows->seed >> 8) + "</v></c>";
+        }
+        return row + "</row>";
+    };
+    return part;
+}
+} // namespace
+
+// The cap on what a part unpacks to follows what it packs to: a sheet larger than any fixed
+// cap, deflated as sheets deflate, is read whole.
+void TestXlsxReader::largePartAtAnOrdinaryRatioIsRead()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.xlsx");
+    const qint64 size = largeSheet().size;
+    {
+        int code = 0;
+        zip* archive
+            = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        QVERIFY(archive);
+        GeneratedPart sheet = largeSheet();
+        QVERIFY(sheet.addTo(archive, "xl/worksheets/sheet1.xml", 1) >= 0);
+        QCOMPARE(zip_close(archive), 0);
+    }
+    const qint64 packed = QFileInfo(path).size();
+    // Far from the thousand to one of a zip bomb.
+    QVERIFY2(packed * 20 > size, qPrintable(QString::number(packed)));
+    ZipArchive zipArchive;
+    QString error;
+    QVERIFY(zipArchive.openFile(path, &error));
+    qint64 bytes = 0;
+    QVERIFY2(zipArchive.read(
+                 "xl/worksheets/sheet1.xml",
+                 [&bytes](const char*, qsizetype size) {
+                     bytes += size;
+                     return true;
+                 },
+                 &error),
+        qPrintable(error));
+    QCOMPARE(bytes, size);
+    QCOMPARE(zipArchive.inflatedSizeBound("xl/worksheets/sheet1.xml"), size);
 }
 
 void TestXlsxReader::loadFromFile()

@@ -1,5 +1,10 @@
 #include "platform/xl/Book.h"
+#include "platform/xl/XlsxWriter.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -32,6 +37,10 @@ private slots:
     void longestTargetNameSaves();
     void watchedSave_data();
     void watchedSave();
+    void streamedCells();
+    void abandonedWorkbookLeavesNothing();
+    void anotherProgramReadsIt();
+    void mostSheetsOpenAgain();
 };
 
 namespace
@@ -352,7 +361,6 @@ void TestXlsxWriter::longestTargetNameSaves()
     QCOMPARE(entries(dir.path()), QStringList { name });
 }
 
-
 // A save watched from this thread while another writes: a false answer abandons it, an
 // exception from the watcher still waits for the writer; neither leaves a file behind, and
 // an existing target stays as it was.
@@ -408,6 +416,139 @@ void TestXlsxWriter::watchedSave()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("old bytes"));
     }
+}
+
+// Cells handed over one by one, as the export hands over the grid's rows: rows with gaps, texts
+// that no cell can hold left out, and a cell out of order refused with the place it names.
+void TestXlsxWriter::streamedCells()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("streamed.xlsx");
+    XlsxWriter writer;
+    QVERIFY(writer.begin(path));
+    QVERIFY(writer.beginSheet("first", 3, 2));
+    QVERIFY(writer.addCell(0, 0, u"a1"));
+    QVERIFY(writer.addCell(0, 1, u""));
+    QVERIFY(writer.addCell(2, 1, u" b3 "));
+    QVERIFY(writer.beginSheet("second"));
+    QVERIFY(writer.addCell(4, 3, QString(32767, u'x')));
+    QVERIFY(writer.addCell(4, 4, QString(32768, u'y')));
+    QVERIFY(writer.addCell(5, 0, QString(5000, QChar(0))));
+    QVERIFY(writer.addCell(5, 1, u"kept"));
+    QVERIFY(writer.finish());
+    auto back = Book::create(true);
+    QVERIFY2(back->load(path), qPrintable(back->errorMessage()));
+    QCOMPARE(back->sheetCount(), 2);
+    const Sheet* first = back->sheet(0);
+    QCOMPARE(first->readString(0, 0), QStringLiteral("a1"));
+    QCOMPARE(first->cellType(0, 1), int(CellEmpty));
+    QCOMPARE(first->readString(2, 1), QStringLiteral(" b3 "));
+    const Sheet* second = back->sheet(1);
+    QCOMPARE(second->name(), QStringLiteral("second"));
+    QCOMPARE(second->readString(4, 3).size(), 32767);
+    QCOMPARE(second->cellType(4, 4), int(CellEmpty));
+    QCOMPARE(second->cellType(5, 0), int(CellEmpty));
+    QCOMPARE(second->readString(5, 1), QStringLiteral("kept"));
+
+    XlsxWriter outOfOrder;
+    QVERIFY(outOfOrder.begin(dir.filePath("order.xlsx")));
+    QVERIFY(outOfOrder.beginSheet("s"));
+    QVERIFY(outOfOrder.addCell(3, 2, u"x"));
+    QVERIFY(!outOfOrder.addCell(3, 1, u"y"));
+    QVERIFY2(outOfOrder.errorMessage().contains("row 4, column 2"),
+        qPrintable(outOfOrder.errorMessage()));
+    QVERIFY(!outOfOrder.finish());
+    QVERIFY(!QFileInfo::exists(dir.filePath("order.xlsx")));
+}
+
+void TestXlsxWriter::abandonedWorkbookLeavesNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("abandoned.xlsx");
+    writeFile(path, "old bytes");
+    {
+        XlsxWriter writer;
+        QVERIFY(writer.begin(path));
+        QVERIFY(writer.beginSheet("s"));
+        for (int r = 0; r < 50000; ++r)
+            QVERIFY(writer.addCell(r, 0, QStringLiteral("row %1").arg(r)));
+    }
+    QCOMPARE(entries(dir.path()), QStringList { "abandoned.xlsx" });
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("old bytes"));
+}
+
+// What the writer makes is a workbook for other programs too: openpyxl (python3-openpyxl)
+// reads every cell back.
+void TestXlsxWriter::anotherProgramReadsIt()
+{
+    const QString python = QStringLiteral("/usr/bin/python3");
+    if (QProcess::execute(python, { "-c", "import openpyxl" }) != 0)
+        QSKIP("python3-openpyxl is not installed");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("other.xlsx");
+    const QStringList texts { QStringLiteral("Müller, Jörg"), QStringLiteral("<b>&amp;\"'</b>"),
+        QStringLiteral("  spaced  "), QStringLiteral("line1\nline2"),
+        QString::fromUtf8("\xF0\x9F\x98\x80 東京") };
+    auto book = Book::create(true);
+    Sheet* sheet = book->addSheet(QStringLiteral("Kontakte & Co"));
+    for (int r = 0; r < 2000; ++r)
+        for (int c = 0; c < texts.size(); ++c)
+            QVERIFY(sheet->writeString(r, c, texts.at(c) + QString::number(r)));
+    QVERIFY2(book->save(path), qPrintable(book->errorMessage()));
+    QProcess read;
+    read.start(python,
+        { "-c",
+            "import json, sys, openpyxl\n"
+            "book = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
+            "sheet = book[book.sheetnames[0]]\n"
+            "rows = [[c if c is not None else '' for c in row] for row in sheet.iter_rows("
+            "values_only=True)]\n"
+            "json.dump({'names': book.sheetnames, 'rows': rows}, sys.stdout)\n",
+            path });
+    QVERIFY(read.waitForFinished(60000));
+    QVERIFY2(read.exitCode() == 0, read.readAllStandardError().constData());
+    const QJsonObject result = QJsonDocument::fromJson(read.readAllStandardOutput()).object();
+    QCOMPARE(result.value("names").toArray().toVariantList(), QVariantList { "Kontakte & Co" });
+    const QJsonArray rows = result.value("rows").toArray();
+    QCOMPARE(rows.size(), 2000);
+    for (int r : { 0, 1, 1999 })
+        for (int c = 0; c < texts.size(); ++c)
+            QCOMPARE(rows.at(r).toArray().at(c).toString(), texts.at(c) + QString::number(r));
+}
+
+// A package of more parts than the reader takes would be written but never open again: the
+// writer stops at the last sheet that fits, and the book it wrote opens with every sheet.
+void TestXlsxWriter::mostSheetsOpenAgain()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sheets.xlsx");
+    XlsxWriter writer;
+    QVERIFY(writer.begin(path));
+    int sheets = 0;
+    while (sheets < 20000 && writer.beginSheet(QStringLiteral("s%1").arg(sheets + 1))) {
+        QVERIFY(writer.addCell(0, 0, QString::number(sheets + 1)));
+        ++sheets;
+    }
+    QVERIFY2(writer.errorMessage().contains(
+                 QStringLiteral("a workbook can hold at most %1 sheets").arg(sheets)),
+        qPrintable(writer.errorMessage()));
+    QVERIFY(sheets > 1000);
+    QVERIFY(!writer.finish());
+    QVERIFY(!QFileInfo::exists(path));
+
+    XlsxWriter most;
+    QVERIFY(most.begin(path));
+    for (int i = 0; i < sheets; ++i) {
+        QVERIFY(most.beginSheet(QStringLiteral("s%1").arg(i + 1)));
+        QVERIFY(most.addCell(0, 0, QString::number(i + 1)));
+    }
+    QVERIFY2(most.finish(), qPrintable(most.errorMessage()));
+    auto back = Book::create(true);
+    QVERIFY2(back->load(path), qPrintable(back->errorMessage()));
+    QCOMPARE(back->sheetCount(), sheets);
+    QCOMPARE(back->sheet(sheets - 1)->readString(0, 0), QString::number(sheets));
 }
 
 QTEST_GUILESS_MAIN(TestXlsxWriter)

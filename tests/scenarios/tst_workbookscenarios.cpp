@@ -1,0 +1,227 @@
+// Workbooks as a user meets them in the real program: files that can be read only in part,
+// values as Excel shows them, the advice given when a workbook cannot be opened, and a
+// workbook the program wrote opened again.
+#include "BiffWriter.h"
+#include "ScenarioSupport.h"
+#include "XlsxFixture.h"
+
+#include "app/Language.h"
+#include "platform/base/LineEnd.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace Scenario;
+
+namespace
+{
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString leftOutMessage(const QString& path, const QStringList& parts)
+{
+    return Language::LoadString(
+        Language::kWorkbookReadInPart(), { native(path), parts.join(QStringLiteral(", ")) });
+}
+
+QString sheetLeftOut(const QString& name)
+{
+    return Language::LoadString(Language::kSheetLeftOut(), { name });
+}
+
+// .xlsx: sheet "Lost" names no part, sheet "People" has a cell whose string is not in the
+// table and one with an empty string value.
+QString partlyReadableXlsx(const QString& folder)
+{
+    const QByteArray people = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                              "<c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+                              "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c>"
+                              "<c r=\"B2\" t=\"s\"><v>9</v></c><c r=\"C2\" t=\"s\"><v/></c></row>";
+    const QByteArray strings = "<si><t>x</t></si><si><t>y</t></si><si><t>Anna</t></si>";
+    XlsxFixture::Entries entries = XlsxFixture::workbookEntries(
+        { { people, "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", people }, strings, {}, false,
+            false });
+    for (auto& [name, bytes] : entries)
+        if (name == QLatin1String("xl/workbook.xml")) {
+            bytes.replace("name=\"Sheet1\"", "name=\"People\"");
+            bytes.replace("name=\"Sheet2\"", "name=\"Lost\"");
+            bytes.replace("name=\"Sheet3\"", "name=\"Again\"");
+            bytes.replace("r:id=\"rId2\"", "r:id=\"\"");
+        }
+    return writeFile(folder, QStringLiteral("partly readable.xlsx"), XlsxFixture::zip(entries));
+}
+
+// .xls: the shared string table breaks at its third string (it claims 65,535 characters), and
+// the sheet "Gone" is missing from the workbook stream.
+QString partlyReadableXls(const QString& folder)
+{
+    BiffWriter w;
+    const int people = w.addSheet(QStringLiteral("People"));
+    w.addSheet(QStringLiteral("Gone"));
+    QByteArray sst = BiffWriter::u32(4) + BiffWriter::u32(4);
+    sst += BiffWriter::u16(1) + char(0) + "x";
+    sst += BiffWriter::u16(4) + char(0) + "Anna";
+    sst += BiffWriter::u16(65535) + char(0) + "Berg";
+    sst += BiffWriter::u16(4) + char(0) + "Cole";
+    w.addGlobalRecord(0x00FC, sst);
+    w.labelSst(people, 0, 0, 0);
+    w.labelSst(people, 1, 0, 1);
+    w.labelSst(people, 1, 1, 2);
+    w.labelSst(people, 2, 1, 3);
+    QByteArray stream = w.stream();
+    // The BOF record of a worksheet: type, size 16, version, kind.
+    stream.truncate(stream.lastIndexOf(QByteArray("\x09\x08\x10\x00\x00\x06\x10\x00", 8)));
+    return writeFile(
+        folder, QStringLiteral("partly readable.xls"), compoundFile({ { "Workbook", stream } }));
+}
+
+// The readable sheets are on show and one message, once the sheets are there, names the file
+// and what was left out: by the menu, on the command line and from the recent-files menu.
+void partlyReadableWorkbookSaysWhatWasLeftOut(const QString& files)
+{
+    const QString xlsx = partlyReadableXlsx(files);
+    const QString xls = partlyReadableXls(files);
+    const struct {
+        QString path;
+        QStringList tabs;
+        QList<QStringList> rows;
+        QString message;
+    } cases[] = {
+        { xlsx, { "People", "Again" }, { { "x", "y", "" }, { "Anna", "", "" } },
+            leftOutMessage(xlsx,
+                { Language::LoadString(Language::kCellLeftOut(), { "People" }),
+                    sheetLeftOut("Lost"),
+                    Language::LoadString(Language::kCellLeftOut(), { "Again" }) }) },
+        { xls, { "People" }, { { "x" }, { "Anna" } },
+            leftOutMessage(xls,
+                { Language::LoadString(Language::kCellsLeftOut(), { "2", "People" }),
+                    sheetLeftOut("Gone") }) },
+    };
+    for (const auto& c : cases) {
+        const DataFolder data = newDataFolder();
+        {
+            Program program({}, data);
+            program.openByMenu({ c.path });
+            QCOMPARE(program.ui().messages(), QStringList { c.message });
+            QCOMPARE(program.tabCaptions(), c.tabs);
+            QCOMPARE(program.rowCount(), int(c.rows.size()));
+            for (qsizetype i = 0; i < c.rows.size(); ++i)
+                QCOMPARE(program.row(int(i)), c.rows.at(i));
+        }
+        Program handedOver({ c.path }, data);
+        QCOMPARE(handedOver.ui().messages(), QStringList { c.message });
+        QCOMPARE(handedOver.tabCaptions(), c.tabs);
+        handedOver.openRecent(0);
+        QCOMPARE(handedOver.ui().messages(), (QStringList { c.message, c.message }));
+        QCOMPARE(handedOver.tabCaptions(), c.tabs);
+    }
+}
+
+// A formula saved under the record id of Excel 4.0, and numbers whose format shows dates or
+// elapsed time in a later section only, show in the grid as Excel shows them.
+void valuesShowAsExcelShowsThem(const QString& files)
+{
+    BiffWriter w;
+    w.addFormat(164, QStringLiteral("[=0]?;[<4.17][hh]:mm:ss;[hh]:mm"));
+    const int elapsed = w.addCellFormat(164);
+    const int s = w.addSheet(QStringLiteral("Calls"));
+    w.label(s, 0, 0, QStringLiteral("total"));
+    w.label(s, 0, 1, QStringLiteral("length"));
+    w.label(s, 0, 2, QStringLiteral("waiting"));
+    w.addRecord(s, 0x0406,
+        BiffWriter::u16(1) + BiffWriter::u16(0) + BiffWriter::u16(0) + BiffWriter::f64(17.5)
+            + BiffWriter::u16(0) + BiffWriter::u16(0));
+    w.number(s, 1, 1, 1.0 / 48, elapsed);
+    w.number(s, 1, 2, 0, elapsed);
+    const QString path = writeFile(files, QStringLiteral("calls.xls"), w.file());
+    Program program;
+    program.openByMenu({ path });
+    QCOMPARE(program.ui().messages(), QStringList());
+    QCOMPARE(program.row(1), (QStringList { "17.5", "00:30:00", "" }));
+}
+
+// "Try renaming the file ..." follows only a failure a long name can cause: a file that could
+// not be reached. Damaged contents, zip bombs and size caps get no such advice.
+void renameAdviceOnlyWhereTheNameCanBeTheCause(const QString& files)
+{
+    const QString advice = Language::LoadString(Language::kTryToRename(), { "xlsx" });
+    const QString damaged = writeFile(files, QStringLiteral("contacts-2024.xlsx"), "PK\x03\x04 no");
+    const QString gone = QDir(files).filePath(QStringLiteral("contacts-2023.xlsx"));
+    Program program;
+    program.openByMenu({ damaged });
+    QCOMPARE(program.ui().messages().size(), 1);
+    QVERIFY2(!program.ui().messages().last().contains(advice),
+        qPrintable(program.ui().messages().last()));
+    program.openByMenu({ gone });
+    QCOMPARE(program.ui().messages().size(), 2);
+    QVERIFY2(program.ui().messages().last().endsWith(LineEnd::text() + QLatin1Char(' ') + advice),
+        qPrintable(program.ui().messages().last()));
+}
+
+// A workbook the program exported opens again in it with every cell as it was: texts that XML
+// cannot carry as they are, markup, line breaks, spaces at either end, letters of every plane.
+void exportedWorkbookOpensAgain(const QString& files)
+{
+    QByteArray csv = "first name,last name,company\r\n";
+    for (int i = 0; i < 3000; ++i)
+        csv += "J\xc3\xb6rg " + QByteArray::number(i) + ",\"<M\xc3\xbcller> & \"\"Sons\"\"\","
+            + (i % 3 == 0        ? "\"  two\r\nlines \""
+                    : i % 3 == 1 ? "_x0041_ \x01\xf0\x9f\x98\x80"
+                                 : "")
+            + "\r\n";
+    const QString source = writeFile(files, QStringLiteral("people.csv"), csv);
+    const QString exported = QDir(files).filePath(QStringLiteral("people.xlsx"));
+    Program program;
+    program.openByMenu({ source });
+    const QStringList headings = program.headings();
+    QList<QStringList> rows;
+    for (int i = 0; i < program.rowCount(); ++i)
+        rows << program.row(i);
+    QCOMPARE(rows.size(), 3000);
+    program.exportWorkbook(exported);
+    program.openByMenu({ exported });
+    QCOMPARE(program.ui().messages(), QStringList());
+    QCOMPARE(program.headings(), headings);
+    QCOMPARE(program.rowCount(), int(rows.size()));
+    for (int i = 0; i < program.rowCount(); ++i)
+        QCOMPARE(program.row(i), rows.at(i));
+}
+
+} // namespace
+
+using Steps = void (*)(const QString& folder);
+Q_DECLARE_METATYPE(Steps)
+
+class tst_WorkbookScenarios : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scenario_data();
+    void scenario();
+};
+
+void tst_WorkbookScenarios::scenario_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addRow("partly-readable-workbook") << &partlyReadableWorkbookSaysWhatWasLeftOut;
+    QTest::addRow("values-as-excel-shows-them") << &valuesShowAsExcelShowsThem;
+    QTest::addRow("rename-advice-only-for-unreachable-files")
+        << &renameAdviceOnlyWhereTheNameCanBeTheCause;
+    QTest::addRow("exported-workbook-opens-again") << &exportedWorkbookOpensAgain;
+}
+
+void tst_WorkbookScenarios::scenario()
+{
+    QFETCH(Steps, steps);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] { steps(files.path()); });
+}
+
+QTEST_MAIN(tst_WorkbookScenarios)
+#include "tst_workbookscenarios.moc"
