@@ -397,11 +397,29 @@ QString openAndTell(const QString& file)
     return text;
 }
 
-bench::Prepared openCase(const char* key, const QString& file)
+bench::Prepared openCase(const char* key, const QString& file, double items = 1)
 {
     benchwindow::prepareApplication();
     benchwindow::renewWindow();
-    return measured(key, QFileInfo(file).size(), [file] { return openAndTell(file); });
+    return measured(
+        key, QFileInfo(file).size(), [file] { return openAndTell(file); }, items);
+}
+
+// The workbook of many sheets opened beforehand (not measured), then a small workbook in its
+// place: the pages of every sheet go.
+bench::Prepared reopenCase(const char* key, int sheets, const QString& dir)
+{
+    const QString book = path(dir, manySheetsName(sheets, "xls"));
+    const QString next = path(dir, peopleName(100, "xlsx"));
+    if (const QString why = makePeopleBook(100, dir); !why.isEmpty())
+        return { .skipped = why };
+    benchwindow::prepareApplication();
+    benchwindow::renewWindow();
+    const QStringList opened = benchwindow::open(book);
+    if (!opened.isEmpty())
+        return { .skipped = QStringLiteral("the workbook did not open: ") + shortened(opened) };
+    return measured(
+        key, QFileInfo(next).size(), [next] { return openAndTell(next); }, sheets);
 }
 
 QString written(const QString& folder)
@@ -573,8 +591,7 @@ int main(int argc, char** argv)
                     },
                     makeLongLineCsv),
                 freezeCase(
-                    "long-quoted-csv", "opening a CSV file with one quoted field of N MB", "MB",
-                    20,
+                    "long-quoted-csv", "opening a CSV file with one quoted field of N MB", "MB", 20,
                     [](int mb, const QString& dir) {
                         return openCase("long-quoted-csv", path(dir, longQuotedCsvName(mb)));
                     },
@@ -582,16 +599,25 @@ int main(int argc, char** argv)
                 freezeCase(
                     "many-sheets-xls", "opening an .xls workbook of N sheets", "sheets", 1000,
                     [](int sheets, const QString& dir) {
-                        return openCase("many-sheets-xls", path(dir, manySheetsName(sheets, "xls")));
+                        return openCase(
+                            "many-sheets-xls", path(dir, manySheetsName(sheets, "xls")), sheets);
                     },
                     makeManySheetsXls),
                 freezeCase(
                     "many-sheets-xlsx", "opening an .xlsx workbook of N sheets", "sheets", 3000,
                     [](int sheets, const QString& dir) {
                         return openCase(
-                            "many-sheets-xlsx", path(dir, manySheetsName(sheets, "xlsx")));
+                            "many-sheets-xlsx", path(dir, manySheetsName(sheets, "xlsx")), sheets);
                     },
                     makeManySheetsXlsx),
+                freezeCase(
+                    "reopen-after-many-sheets",
+                    "opening a small workbook in place of an .xls workbook of N sheets", "sheets",
+                    1000,
+                    [](int sheets, const QString& dir) {
+                        return reopenCase("reopen-after-many-sheets", sheets, dir);
+                    },
+                    makeManySheetsXls),
                 freezeCase(
                     "long-note-vcard", "opening a vCard file with one note of N MB", "MB", 45,
                     [](int mb, const QString& dir) {
