@@ -48,6 +48,7 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
     const QString target = ExportFiles::writeTarget(path);
     if (const QString refusal = ExportFiles::refusalReason(target); !refusal.isEmpty()) {
         ui.showMessage(ExportFiles::couldntWriteFileText(path, refusal));
+        window.exportSetStatusText(ExportProgress::failedText(path, refusal));
         return;
     }
 
@@ -86,10 +87,13 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
     QString error;
     if (!save(
             *book, target, [&progress, rows] { return progress.step(rows); }, &error)) {
-        if (progress.stopped())
+        if (progress.stopped()) {
             progress.reportStopped(rows, true);
-        else
+        } else {
             ui.showMessage(ExportFiles::couldntWriteFileText(path, error));
+            // Not the progress of a run that has ended: what failed.
+            progress.reportFailed(path, error);
+        }
         return;
     }
     window.exportNotifyUser(

@@ -1,6 +1,7 @@
 #include "export/ExportFiles.h"
 
 #include "app/Language.h"
+#include "platform/base/InputFile.h"
 #include "platform/base/LineEnd.h"
 
 #include <QDir>
@@ -176,7 +177,8 @@ QString refusalReason(const QString& path)
     if (!info.exists())
         return {};
     if (!info.isFile())
-        return qt_error_string(info.isDir() ? EISDIR : EINVAL);
+        return InputFile::problemWith(path) + QLatin1Char(' ')
+            + Language::kExportNeedsARegularFile();
     // Write permission bits, not access(): the administrator may write anything, yet a file
     // made read-only is not to be replaced by anyone's export.
     constexpr QFileDevice::Permissions kWrite

@@ -118,8 +118,19 @@ std::optional<BuiltCards> buildCards(ExportWindow& window, const QPointer<cEdita
 enum class WriteEnd { Done, Failed, Stopped };
 
 struct WriteOutcome {
-    WriteEnd end = WriteEnd::Done;
-    qint64 written = 0; // cards in files that stay
+    WriteOutcome(WriteEnd end = WriteEnd::Done, qint64 written = 0, QString failedPath = {},
+        QString reason = {})
+        : end(end)
+        , written(written)
+        , failedPath(std::move(failedPath))
+        , reason(std::move(reason))
+    {
+    }
+    WriteEnd end;
+    qint64 written; // cards in files that stay
+    // Failed: the file that could not be written and why (none when the grid went away).
+    QString failedPath;
+    QString reason;
 };
 
 // Where the folder dialog of a per-contact export starts: the user's desktop, or the home
@@ -134,17 +145,17 @@ WriteOutcome writeSingleFile(const QString& path, const CardBlocks& cards,
     const QPointer<cEditableListbox>& grid, ExportProgress& progress)
 {
     UiServices& ui = UiServices::instance();
-    if (const QString refusal = ExportFiles::refusalReason(ExportFiles::writeTarget(path));
-        !refusal.isEmpty()) {
+    const QString target = ExportFiles::writeTarget(path);
+    if (const QString refusal = ExportFiles::refusalReason(target); !refusal.isEmpty()) {
         ui.showMessage(ExportFiles::couldntWriteFileText(path, refusal));
-        return { WriteEnd::Failed };
+        return { WriteEnd::Failed, 0, path, refusal };
     }
     // Written beside the target (a link's target: the link stays) and moved over it only when
     // complete, so a stop or a failure leaves the chosen file as it was.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         ui.showMessage(ExportFiles::couldntWriteFileText(path, file.errorString()));
-        return { WriteEnd::Failed };
+        return { WriteEnd::Failed, 0, path, file.errorString() };
     }
     // The cards lie side by side with their line ends: they go out a large run at a time,
     // counted card by card.
@@ -169,7 +180,7 @@ WriteOutcome writeSingleFile(const QString& path, const CardBlocks& cards,
         const QString error = file.errorString();
         file.cancelWriting();
         ui.showMessage(ExportFiles::couldntWriteFileText(path, error));
-        return { WriteEnd::Failed };
+        return { WriteEnd::Failed, 0, path, error };
     }
     return { WriteEnd::Done, done };
 }
@@ -193,7 +204,7 @@ WriteOutcome writePerContact(const QString& folder, const BuiltCards& built,
                 + QString::number(result.errorNumber) + LineEnd::text() + result.error;
             if (!UIStuff::gConfirm(message, explanation, false, QStringLiteral("continue"),
                     QStringLiteral("abort")))
-                return { WriteEnd::Failed, outcome.written };
+                return { WriteEnd::Failed, outcome.written, result.path, result.error };
             // The Escape that may have closed the question does not stop the rest.
             UiServices::instance().forgetEscape();
         } else {
@@ -308,6 +319,10 @@ void exportTovCard(ExportWindow& window)
     }
     if (outcome.end == WriteEnd::Stopped)
         progress.reportStopped(outcome.written, singleFile);
+    // Not the progress of a run that has ended: what failed.
+    if (outcome.end == WriteEnd::Failed && !outcome.failedPath.isEmpty())
+        progress.reportFailed(
+            outcome.failedPath, outcome.reason, singleFile ? -1 : outcome.written);
     if (outcome.end != WriteEnd::Done)
         return;
 

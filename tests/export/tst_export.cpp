@@ -440,8 +440,17 @@ void tst_Export::perContactUnwritable()
         qPrintable(box.text));
     QVERIFY2(box.detail.contains(u"Please report this to "_s), qPrintable(box.detail));
     QCOMPARE(filesIn(dir.path()), QStringList { u"plain-file"_s });
-    QCOMPARE(w.statusTexts,
-        success ? QStringList { u"3 rows were exported successfully."_s } : QStringList());
+    if (success) {
+        QCOMPARE(w.statusTexts, QStringList { u"3 rows were exported successfully."_s });
+    } else {
+        // What failed, in place of the progress of a run that has ended.
+        QCOMPARE(w.statusTexts.size(), 1);
+        QVERIFY2(w.statusTexts.at(0).startsWith(
+                     u"The export failed: \"John_Smith.vcf\" couldn't be written ("_s),
+            qPrintable(w.statusTexts.at(0)));
+        QVERIFY2(w.statusTexts.at(0).endsWith(u"). 0 files were written before it."_s),
+            qPrintable(w.statusTexts.at(0)));
+    }
 }
 
 void tst_Export::singleFileUnwritable()
@@ -458,7 +467,11 @@ void tst_Export::singleFileUnwritable()
     const QString message = ui->messages().at(0);
     QVERIFY(message.startsWith(u"The file couldn't be written.\r\n"_s));
     QVERIFY(message.contains(QDir::toNativeSeparators(target)));
-    QVERIFY(w.statusTexts.isEmpty() && w.notifications.isEmpty());
+    QVERIFY(w.notifications.isEmpty());
+    QCOMPARE(w.statusTexts.size(), 1);
+    QVERIFY2(
+        w.statusTexts.at(0).startsWith(u"The export failed: \"x.vcf\" couldn't be written ("_s),
+        qPrintable(w.statusTexts.at(0)));
     QCOMPARE(filesIn(dir.path()), QStringList { u"plain-file"_s });
 }
 
@@ -892,7 +905,9 @@ void tst_Export::excelFailingSave()
     QCOMPARE(ui->messages().at(0),
         u"The file couldn't be written.\r\n"_s + QDir::toNativeSeparators(target)
             + u"\r\ndisk full"_s);
-    QVERIFY(w.statusTexts.isEmpty() && w.notifications.isEmpty());
+    QVERIFY(w.notifications.isEmpty());
+    QCOMPARE(w.statusTexts,
+        QStringList { u"The export failed: \"keep.xlsx\" couldn't be written (disk full)."_s });
     QCOMPARE(readAll(target), QByteArray("old bytes"));
 
     // A real save into a folder that cannot exist fails the same way.

@@ -1,0 +1,185 @@
+// Export targets as a user meets them through the window: a name that stands for no regular
+// file is refused in words the user understands, a write that fails says in the status text
+// what failed instead of leaving the progress there.
+#include "ScenarioSupport.h"
+
+#include "app/Language.h"
+#include "mainwindow/winMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Scenario;
+
+namespace
+{
+
+// Headings the window recognises; Anna's note alone is larger than the full disk below.
+QString peopleCsv(const QString& folder)
+{
+    const QByteArray headings
+        = QStringList { Language::kFirstName(), Language::kLastName(), Language::kNotes() }
+              .join(QLatin1Char(','))
+              .toUtf8();
+    return writeFile(folder, QStringLiteral("people.csv"),
+        headings + "\r\nAnna,Berg," + QByteArray(20000, 'x') + "\r\nBen,Cole,short\r\n");
+}
+
+// The export of the grid on show by the road ("single", "per-contact" or "excel") into
+// target: the save dialog's answer, or the folder for one file per contact.
+void exportBy(Program& program, const QString& road, const QString& target)
+{
+    if (road == QLatin1String("excel"))
+        program.exportWorkbook(target);
+    else
+        program.exportvCards(QStringLiteral("3.0"), road == QLatin1String("single"), target);
+}
+
+QString failedText(const QString& name, const QString& reason)
+{
+    return Language::LoadString(Language::kExportFailed(), { name, reason });
+}
+
+QStringList entries(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    names.sort();
+    return names;
+}
+
+// A full disk, as a limit on the size of any file this process writes.
+struct FileSizeLimit {
+    rlimit previous {};
+    void (*handler)(int) = nullptr;
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &previous);
+        handler = signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { bytes, previous.rlim_max };
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        signal(SIGXFSZ, handler);
+    }
+};
+
+} // namespace
+
+class tst_ExportTargets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noRegularFileIsRefusedInWords_data();
+    void noRegularFileIsRefusedInWords();
+    void failedWriteSaysWhatFailed_data();
+    void failedWriteSaysWhatFailed();
+};
+
+void tst_ExportTargets::noRegularFileIsRefusedInWords_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("words");
+    const QString pipe = QStringLiteral("It is a pipe (FIFO), not a regular file.");
+    const QString folder = QStringLiteral("It is a folder, not a file.");
+    QTest::addRow("vcard-pipe") << "single"
+                                << "fifo" << pipe;
+    QTest::addRow("workbook-pipe") << "excel"
+                                   << "fifo" << pipe;
+    QTest::addRow("vcard-folder") << "single"
+                                  << "folder" << folder;
+    QTest::addRow("workbook-folder") << "excel"
+                                     << "folder" << folder;
+}
+
+void tst_ExportTargets::noRegularFileIsRefusedInWords()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, kind);
+    QFETCH(QString, words);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        const QString target
+            = QDir(files.path()).filePath(road == QLatin1String("excel") ? "out.xlsx" : "out.vcf");
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(target));
+
+        exportBy(program, road, target);
+        const QString reason = words + QLatin1Char(' ') + Language::kExportNeedsARegularFile();
+        QCOMPARE(program.ui().messages(),
+            QStringList { QStringLiteral("The file couldn't be written.\r\n")
+                + QDir::toNativeSeparators(target) + QStringLiteral("\r\n") + reason });
+        QCOMPARE(program.statusText(), failedText(QFileInfo(target).fileName(), reason));
+        QVERIFY(!QFileInfo(target).isFile());
+        QCOMPARE(
+            entries(files.path()), (QStringList { QFileInfo(target).fileName(), "people.csv" }));
+    });
+}
+
+void tst_ExportTargets::failedWriteSaysWhatFailed_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addRow("one-vcard-file") << "single";
+    QTest::addRow("file-per-contact") << "per-contact";
+    QTest::addRow("workbook") << "excel";
+}
+
+void tst_ExportTargets::failedWriteSaysWhatFailed()
+{
+    QFETCH(QString, road);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        const QString out = QDir(files.path()).filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkdir(out));
+        const QString target = road == QLatin1String("per-contact")
+            ? out
+            : QDir(out).filePath(road == QLatin1String("excel") ? "full.xlsx" : "full.vcf");
+        program.ui().buttonAnswers.push_back(QStringLiteral("abort"));
+        const QString before = program.statusText();
+        {
+            const FileSizeLimit full(4096);
+            exportBy(program, road, target);
+        }
+        const QString status = program.statusText();
+        QVERIFY2(status != before, qPrintable(status));
+        QVERIFY2(!status.contains(QStringLiteral("Exporting")), qPrintable(status));
+        const QString written = road == QLatin1String("per-contact")
+            ? QStringLiteral("Anna_Berg.vcf")
+            : QFileInfo(target).fileName();
+        const QString start
+            = QStringLiteral("The export failed: \"%1\" couldn't be written (").arg(written);
+        QVERIFY2(status.startsWith(start), qPrintable(status));
+        QVERIFY2(status.contains(qt_error_string(EFBIG)), qPrintable(status)); // "File too large"
+        if (road == QLatin1String("per-contact"))
+            QVERIFY2(status.endsWith(QStringLiteral(". 0 files were written before it.")),
+                qPrintable(status));
+        else
+            QVERIFY2(status.endsWith(QStringLiteral(").")), qPrintable(status));
+        QCOMPARE(entries(out), QStringList());
+    });
+}
+
+QTEST_MAIN(tst_ExportTargets)
+#include "tst_exporttargets.moc"
