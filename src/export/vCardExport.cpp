@@ -16,6 +16,7 @@
 #include "import/FileTypes1.h"
 #include "import/cEditableListbox.h"
 #include "platform/base/BulkHeap.h"
+#include "platform/base/InterruptedWrites.h"
 #include "platform/base/LineEnd.h"
 #include "platform/base/UiServices.h"
 #include "tabs/UIStuff.h"
@@ -150,6 +151,7 @@ WriteOutcome writeSingleFile(const QString& path, const CardBlocks& cards,
         ui.showMessage(ExportFiles::couldntWriteFileText(path, refusal));
         return { WriteEnd::Failed, 0, path, refusal };
     }
+    InterruptedWrites::removeLeftovers(QFileInfo(target).absolutePath());
     // Written beside the target (a link's target: the link stays) and moved over it only when
     // complete, so a stop or a failure leaves the chosen file as it was.
     QSaveFile file(path);
@@ -189,6 +191,7 @@ WriteOutcome writePerContact(const QString& folder, const BuiltCards& built,
     const QByteArray& lineEnd, const QPointer<cEditableListbox>& grid, ExportProgress& progress)
 {
     WriteOutcome outcome;
+    InterruptedWrites::removeLeftovers(folder);
     for (qsizetype k = 0; k < built.cards.size(); ++k) {
         if (!grid)
             return { WriteEnd::Failed, outcome.written };

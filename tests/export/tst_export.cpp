@@ -7,6 +7,7 @@
 #include "export/vCardExport.h"
 #include "export/winvCardSettings.h"
 #include "import/FileTypes1.h"
+#include "platform/base/InterruptedWrites.h"
 #include "platform/xl/Book.h"
 #include "platform/xl/Sheet.h"
 
@@ -22,6 +23,8 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -106,6 +109,8 @@ private slots:
     void escapeStopsOnlyDuringTheRun();
     void writeFailuresNameFileAndReason_data();
     void writeFailuresNameFileAndReason();
+    void killedWriteLeavesNothingForLong_data();
+    void killedWriteLeavesNothingForLong();
     void progressAndStopTexts();
     void nothingReplacedUnasked_data();
     void nothingReplacedUnasked();
@@ -687,6 +692,59 @@ void tst_Export::writeFailuresNameFileAndReason()
     }
     QVERIFY(w.notifications.isEmpty());
     QCOMPARE(filesIn(dir.path()), QStringList());
+}
+
+void tst_Export::killedWriteLeavesNothingForLong_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addRow("per-contact") << u"per-contact"_s;
+    QTest::addRow("excel") << u"excel"_s;
+}
+
+// A write killed on the way (here by the system, as the file passes the size limit it set)
+// leaves its temporary in the user's folder; the next export into that folder removes it,
+// whatever it writes there.
+void tst_Export::killedWriteLeavesNothingForLong()
+{
+    QFETCH(QString, road);
+    QTemporaryDir dir;
+    const pid_t child = fork();
+    if (child == 0) {
+        rlimit limit {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_DFL);
+        if (road == u"per-contact"_s) {
+            ExportFiles::writeNewCardFile(
+                dir.path(), u"Killed"_s, 0, QByteArray(100000, 'x'), "\r\n");
+        } else {
+            const std::shared_ptr<xl::Book> book = xl::Book::create(true);
+            book->addSheet(u"sheet1"_s)->writeString(0, 0, QString(30000, u'x'));
+            book->save(dir.filePath(u"killed.xlsx"_s));
+        }
+        _exit(0);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left.size(), 1);
+    QVERIFY2(InterruptedWrites::isTemporaryName(left.at(0)), qPrintable(left.at(0)));
+
+    ScopedScriptedUi ui;
+    storeExportChoices(false, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    w.addRow({ u"John"_s, u"Smith"_s, QString() });
+    ui->folderAnswers.push_back(dir.path());
+    ui->saveAnswers.push_back(dir.filePath(u"other.xlsx"_s));
+    if (road == u"excel"_s)
+        ExcelExport::exportToExcel(w);
+    else
+        vCardExport::exportTovCard(w);
+    QCOMPARE(filesIn(dir.path()),
+        QStringList { road == u"excel"_s ? u"other.xlsx"_s : u"John_Smith.vcf"_s });
 }
 
 void tst_Export::progressAndStopTexts()

@@ -1,6 +1,7 @@
 // Export targets as a user meets them through the window: a name that stands for no regular
 // file is refused in words the user understands, a write that fails says in the status text
-// what failed instead of leaving the progress there.
+// what failed instead of leaving the progress there, and the temporaries of writes that were
+// killed on the way are removed the next time the folder is written to, and nothing else is.
 #include "ScenarioSupport.h"
 
 #include "app/Language.h"
@@ -87,6 +88,8 @@ private slots:
     void noRegularFileIsRefusedInWords();
     void failedWriteSaysWhatFailed_data();
     void failedWriteSaysWhatFailed();
+    void leftoversOfKilledWritesGo_data();
+    void leftoversOfKilledWritesGo();
 };
 
 void tst_ExportTargets::noRegularFileIsRefusedInWords_data()
@@ -178,6 +181,70 @@ void tst_ExportTargets::failedWriteSaysWhatFailed()
         else
             QVERIFY2(status.endsWith(QStringLiteral(").")), qPrintable(status));
         QCOMPARE(entries(out), QStringList());
+    });
+}
+
+void tst_ExportTargets::leftoversOfKilledWritesGo_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addRow("one-vcard-file") << "single";
+    QTest::addRow("file-per-contact") << "per-contact";
+    QTest::addRow("workbook") << "excel";
+}
+
+void tst_ExportTargets::leftoversOfKilledWritesGo()
+{
+    QFETCH(QString, road);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        const QString out = QDir(files.path()).filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkdir(out));
+        // What kill -9 left: a card of a per-contact export, a workbook saved under another
+        // name, each empty or cut short.
+        const QStringList leftovers { ".tolvane-export-0a1b2c3d4e5f6789",
+            ".tolvane-export-00000000deadbeef", ".contacts.xlsx.tolvane-save-Xy12Ab" };
+        writeFile(out, leftovers.at(0), {});
+        writeFile(out, leftovers.at(1), "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Be");
+        writeFile(out, leftovers.at(2), "PK\x03\x04");
+        // Never ours: the user's files, a link and a FIFO of our names, and the temporary of a
+        // write that another instance has under way right now.
+        const QString users
+            = writeFile(out, QStringLiteral("tolvane-export-0a1b2c3d4e5f6789"), "the user's");
+        writeFile(out, QStringLiteral("notes.tolvane-save-Xy12Ab"), "the user's");
+        QVERIFY(QFile::link(users, QDir(out).filePath(".tolvane-export-1111111111111111")));
+        QCOMPARE(
+            ::mkfifo(
+                QFile::encodeName(QDir(out).filePath(".a.xlsx.tolvane-save-Qq11Ww")).constData(),
+                0600),
+            0);
+        const QString running
+            = writeFile(out, QStringLiteral(".other.xlsx.tolvane-save-Zz99Yy"), "PK");
+        // Its lock is what tells it from a leftover.
+        const int held = ::open(QFile::encodeName(running).constData(), O_RDWR | O_CLOEXEC);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        const QStringList stay { ".a.xlsx.tolvane-save-Qq11Ww", ".other.xlsx.tolvane-save-Zz99Yy",
+            ".tolvane-export-1111111111111111", "notes.tolvane-save-Xy12Ab",
+            "tolvane-export-0a1b2c3d4e5f6789" };
+
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        const QString target = road == QLatin1String("per-contact")
+            ? out
+            : QDir(out).filePath(road == QLatin1String("excel") ? "people.xlsx" : "people.vcf");
+        exportBy(program, road, target);
+        QVERIFY2(program.ui().messages().isEmpty(), qPrintable(program.ui().messages().join(' ')));
+
+        QStringList expected = stay;
+        if (road == QLatin1String("per-contact"))
+            expected << "Anna_Berg.vcf"
+                     << "Ben_Cole.vcf";
+        else
+            expected << QFileInfo(target).fileName();
+        expected.sort();
+        QCOMPARE(entries(out), expected);
+        QCOMPARE(readFile(users), QByteArray("the user's"));
+        ::close(held);
     });
 }
 
