@@ -29,7 +29,10 @@ QString ExportProgress::failedText(const QString& path, const QString& reason, q
     // The name alone: the message box before it gave the whole path.
     const QString name = QFileInfo(path).fileName();
     // The reason is one line of the status text.
-    const QString why = QString(reason).replace(LineEnd::text(), QStringLiteral(" ")).simplified();
+    QString why = QString(reason).replace(LineEnd::text(), QStringLiteral(" ")).simplified();
+    // It stands in brackets before the text's own full stop.
+    if (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
     if (filesBefore < 0)
         return Language::LoadString(Language::kExportFailed(), { name, why });
     return Language::LoadString(

@@ -131,7 +131,8 @@ void tst_ExportTargets::noRegularFileIsRefusedInWords()
         QCOMPARE(program.ui().messages(),
             QStringList { QStringLiteral("The file couldn't be written.\r\n")
                 + QDir::toNativeSeparators(target) + QStringLiteral("\r\n") + reason });
-        QCOMPARE(program.statusText(), failedText(QFileInfo(target).fileName(), reason));
+        // In brackets, without the reason's own full stop before the text's.
+        QCOMPARE(program.statusText(), failedText(QFileInfo(target).fileName(), reason.chopped(1)));
         QVERIFY(!QFileInfo(target).isFile());
         QCOMPARE(
             entries(files.path()), (QStringList { QFileInfo(target).fileName(), "people.csv" }));
