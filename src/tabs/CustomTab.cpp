@@ -283,13 +283,9 @@ PicturePtr newShade(qint64 width, qint64 height)
 void CustomTab::buildTabHorizontal(qint64 size, bool force)
 {
     const qint64 length = targetLength(size);
-    if (mShaped && !force && mLength == length)
+    if (!reshape(length, force))
         return;
-    const qint64 thickness = artwork(tabBackground(), "tabBackground").height();
-    dropPictures();
-    mLength = length;
-    mThickness = thickness;
-    mShaped = true;
+    const qint64 thickness = mThickness;
     if (mCloseBoxButton) {
         const Picture& box = artwork(closeBoxData(), "closeBoxData");
         mCloseBoxButton->x
@@ -301,13 +297,9 @@ void CustomTab::buildTabHorizontal(qint64 size, bool force)
 void CustomTab::buildTabVertical(qint64 size, bool force)
 {
     const qint64 length = targetLength(size);
-    if (mShaped && !force && mLength == length)
+    if (!reshape(length, force))
         return;
-    const qint64 thickness = artwork(tabBackground(), "tabBackground").height();
-    dropPictures();
-    mLength = length;
-    mThickness = thickness;
-    mShaped = true;
+    const qint64 thickness = mThickness;
     if (mCloseBoxButton) {
         const qint64 boxWidth = artwork(closeBoxData(), "closeBoxData").width();
         const qint64 rightWidth = artwork(rightTabOutline(), "rightTabOutline").width();
@@ -319,6 +311,17 @@ void CustomTab::buildTabVertical(qint64 size, bool force)
             mCloseBoxButton->y = rightWidth;
         }
     }
+}
+
+bool CustomTab::reshape(qint64 length, bool force)
+{
+    if (mShaped && !force && mLength == length)
+        return false;
+    mThickness = artwork(tabBackground(), "tabBackground").height();
+    dropPictures();
+    mLength = length;
+    mShaped = true;
+    return true;
 }
 
 void CustomTab::dropPictures()

@@ -104,6 +104,9 @@ private:
     // Lay the tab out at its length; the pictures follow when needed.
     void buildTabHorizontal(qint64 size, bool force);
     void buildTabVertical(qint64 size, bool force);
+    // Whether the tab takes length as its new size (false: it has it already and force is not
+    // set); its pictures go, to be drawn again when next needed.
+    bool reshape(qint64 length, bool force);
     void dropPictures();
     void ensurePictures() const;
     void drawHorizontal();
