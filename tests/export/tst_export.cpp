@@ -11,6 +11,8 @@
 #include "platform/xl/Book.h"
 #include "platform/xl/Sheet.h"
 
+#include "FileSizeLimit.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -653,22 +655,6 @@ void tst_Export::writeFailuresNameFileAndReason()
     ui->folderAnswers.push_back(dir.path());
     ui->buttonAnswers.push_back(u"abort"_s);
 
-    struct FileSizeLimit {
-        rlimit previous {};
-        void (*handler)(int) = nullptr;
-        FileSizeLimit(rlim_t bytes)
-        {
-            getrlimit(RLIMIT_FSIZE, &previous);
-            handler = signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit { bytes, previous.rlim_max };
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        ~FileSizeLimit()
-        {
-            setrlimit(RLIMIT_FSIZE, &previous);
-            signal(SIGXFSZ, handler);
-        }
-    };
     {
         const FileSizeLimit limit(4096);
         if (road == u"excel"_s)

@@ -2,6 +2,7 @@
 // file is refused in words the user understands, a write that fails says in the status text
 // what failed instead of leaving the progress there, and the temporaries of writes that were
 // killed on the way are removed the next time the folder is written to, and nothing else is.
+#include "FileSizeLimit.h"
 #include "ScenarioSupport.h"
 
 #include "app/Language.h"
@@ -13,10 +14,8 @@
 #include <QTest>
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,24 +57,6 @@ QStringList entries(const QString& folder)
     names.sort();
     return names;
 }
-
-// A full disk, as a limit on the size of any file this process writes.
-struct FileSizeLimit {
-    rlimit previous {};
-    void (*handler)(int) = nullptr;
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &previous);
-        handler = signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit { bytes, previous.rlim_max };
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        signal(SIGXFSZ, handler);
-    }
-};
 
 } // namespace
 
