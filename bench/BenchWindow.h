@@ -14,6 +14,7 @@
 #include "mainwindow/winMainBridge.h"
 #include "platform/ui/Picture.h"
 #include "platform/ui/ScriptedUiServices.h"
+#include "tabs/CustomTabPanelTabs.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -57,6 +58,13 @@ inline int shownRows()
     winMain* window = winMain::existing();
     cEditableListbox* grid = window ? window->getLBData() : nullptr;
     return grid ? grid->ListCount() : 0;
+}
+
+// The sheet tabs of the workbook on show.
+inline int sheetTabs()
+{
+    winMain* window = winMain::existing();
+    return window && window->CTP() ? int(window->CTP()->tabCount()) : 0;
 }
 
 inline QString statusText()

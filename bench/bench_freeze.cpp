@@ -6,12 +6,15 @@
 //
 // Some inputs are smaller than the reports that led to them, so that a case runs in seconds
 // on a shared machine: the single huge cell of a workbook holds 20 M characters (reported:
-// 100 M) and the single long CSV line is 20 MB (reported: 200 MB); give a size on the
-// command line to run them at full scale (`bench_freeze huge-cell 100`).
+// 100 M) and the single long CSV line and quoted field are 20 MB (reported: 200 MB); give a
+// size on the command line to run them at full scale (`bench_freeze huge-cell 100`,
+// `bench_freeze long-quoted-csv 200`). The many-sheet workbooks are at the reported scale
+// for .xlsx (3,000 sheets) and at 1,000 sheets for .xls (reported: up to 5,000).
 //
 // After the cases, one line per case: gap, peak, file size, targets and whether they were met.
 #include "../tests/platform/net/LoopbackServer.h"
 #include "BenchBooks.h"
+#include "../tests/support/BiffWriter.h"
 #include "BenchData.h"
 #include "BenchHarness.h"
 #include "BenchWindow.h"
@@ -146,6 +149,71 @@ QString makeLongLineCsv(int megabytes, const QString& dir)
     });
 }
 
+QString longQuotedCsvName(int megabytes)
+{
+    return QStringLiteral("long-quoted-%1MB.csv").arg(megabytes);
+}
+
+// One quoted field of N MB whose lines and doubled quotes make the splitter join it piece by
+// piece, between two ordinary rows.
+QString makeLongQuotedCsv(int megabytes, const QString& dir)
+{
+    return benchdata::makeOnce(path(dir, longQuotedCsvName(megabytes)), [megabytes] {
+        const QByteArray line = "a line of a long note with a \"\"quote\"\" in it\r\n";
+        QByteArray field;
+        field.reserve((qsizetype(megabytes) << 20) + line.size());
+        while (field.size() < (qsizetype(megabytes) << 20))
+            field += line;
+        return "first name,notes,last name\r\nAnn,\"" + field + "\",Lee\r\nBen,short,Kim\r\n";
+    });
+}
+
+QString manySheetsName(int sheets, const char* extension)
+{
+    return QStringLiteral("many-sheets-%1.%2").arg(sheets).arg(QLatin1String(extension));
+}
+
+QString sheetName(int i)
+{
+    return QStringLiteral("Sheet %1").arg(i + 1);
+}
+
+// Sheets of a heading row and two contacts each, as a workbook with one sheet per branch has.
+QString makeManySheetsXls(int sheets, const QString& dir)
+{
+    return benchdata::makeOnce(path(dir, manySheetsName(sheets, "xls")), [sheets] {
+        BiffWriter book;
+        for (int i = 0; i < sheets; ++i) {
+            const int s = book.addSheet(sheetName(i));
+            book.label(s, 0, 0, QStringLiteral("first name"));
+            book.label(s, 0, 1, QStringLiteral("last name"));
+            book.label(s, 1, 0, QStringLiteral("Ann"));
+            book.label(s, 1, 1, QStringLiteral("Lee %1").arg(i));
+            book.label(s, 2, 0, QStringLiteral("Ben"));
+            book.label(s, 2, 1, QStringLiteral("Kim %1").arg(i));
+        }
+        return book.file();
+    });
+}
+
+QString makeManySheetsXlsx(int sheets, const QString& dir)
+{
+    const QString target = path(dir, manySheetsName(sheets, "xlsx"));
+    if (QFileInfo(target).size() > 0)
+        return {};
+    auto book = xl::Book::create(true);
+    for (int i = 0; i < sheets; ++i) {
+        xl::Sheet* sheet = book->addSheet(sheetName(i));
+        sheet->writeString(0, 0, QStringLiteral("first name"));
+        sheet->writeString(0, 1, QStringLiteral("last name"));
+        sheet->writeString(1, 0, QStringLiteral("Ann"));
+        sheet->writeString(1, 1, QStringLiteral("Lee %1").arg(i));
+        sheet->writeString(2, 0, QStringLiteral("Ben"));
+        sheet->writeString(2, 1, QStringLiteral("Kim %1").arg(i));
+    }
+    return book->save(target) ? QString() : book->errorMessage();
+}
+
 QString longNotevCardName(int megabytes)
 {
     return QStringLiteral("long-note-%1MB.vcf").arg(megabytes);
@@ -276,16 +344,36 @@ QString openAndTell(const QString& file)
 {
     const QStringList messages = benchwindow::open(file);
     QString text = QStringLiteral("%1 rows shown").arg(benchwindow::shownRows());
+    if (const int tabs = benchwindow::sheetTabs(); tabs > 1)
+        text += QStringLiteral(", %1 sheet tabs").arg(tabs);
     if (!messages.isEmpty())
         text += QStringLiteral("; messages: ") + shortened(messages);
     return text;
 }
 
-bench::Prepared openCase(const char* key, const QString& file)
+bench::Prepared openCase(const char* key, const QString& file, double items = 1)
 {
     benchwindow::prepareApplication();
     benchwindow::renewWindow();
-    return measured(key, QFileInfo(file).size(), [file] { return openAndTell(file); });
+    return measured(
+        key, QFileInfo(file).size(), [file] { return openAndTell(file); }, items);
+}
+
+// The workbook of many sheets opened beforehand (not measured), then a small workbook in its
+// place: the pages of every sheet go.
+bench::Prepared reopenCase(const char* key, int sheets, const QString& dir)
+{
+    const QString book = path(dir, manySheetsName(sheets, "xls"));
+    const QString next = path(dir, peopleName(100, "xlsx"));
+    if (const QString why = makePeopleBook(100, dir); !why.isEmpty())
+        return { .skipped = why };
+    benchwindow::prepareApplication();
+    benchwindow::renewWindow();
+    const QStringList opened = benchwindow::open(book);
+    if (!opened.isEmpty())
+        return { .skipped = QStringLiteral("the workbook did not open: ") + shortened(opened) };
+    return measured(
+        key, QFileInfo(next).size(), [next] { return openAndTell(next); }, sheets);
 }
 
 QString written(const QString& folder)
@@ -456,6 +544,34 @@ int main(int argc, char** argv)
                         return openCase("long-line-csv", path(dir, longLineCsvName(mb)));
                     },
                     makeLongLineCsv),
+                freezeCase(
+                    "long-quoted-csv", "opening a CSV file with one quoted field of N MB", "MB", 20,
+                    [](int mb, const QString& dir) {
+                        return openCase("long-quoted-csv", path(dir, longQuotedCsvName(mb)));
+                    },
+                    makeLongQuotedCsv),
+                freezeCase(
+                    "many-sheets-xls", "opening an .xls workbook of N sheets", "sheets", 1000,
+                    [](int sheets, const QString& dir) {
+                        return openCase(
+                            "many-sheets-xls", path(dir, manySheetsName(sheets, "xls")), sheets);
+                    },
+                    makeManySheetsXls),
+                freezeCase(
+                    "many-sheets-xlsx", "opening an .xlsx workbook of N sheets", "sheets", 3000,
+                    [](int sheets, const QString& dir) {
+                        return openCase(
+                            "many-sheets-xlsx", path(dir, manySheetsName(sheets, "xlsx")), sheets);
+                    },
+                    makeManySheetsXlsx),
+                freezeCase(
+                    "reopen-after-many-sheets",
+                    "opening a small workbook in place of an .xls workbook of N sheets", "sheets",
+                    1000,
+                    [](int sheets, const QString& dir) {
+                        return reopenCase("reopen-after-many-sheets", sheets, dir);
+                    },
+                    makeManySheetsXls),
                 freezeCase(
                     "long-note-vcard", "opening a vCard file with one note of N MB", "MB", 45,
                     [](int mb, const QString& dir) {

@@ -150,6 +150,9 @@
     X(kPleaseSendBugReportsTo, "Please send bug reports to:") \
     X(kYouNeedToAssignAtLeastOneColumn, "You have to assign at least one column. Just drag the column name from the left listbox onto the corresponding column on the right.") \
     X(kSuccessfullyExported, "^1 rows were exported successfully.") \
+    X(kExportFailed, "The export failed: \"^1\" couldn't be written (^2).") \
+    X(kExportFailedAfterFiles, "The export failed: \"^1\" couldn't be written (^2). ^3 files were written before it.") \
+    X(kExportNeedsARegularFile, "An export can only be saved as a regular file: please choose another name.") \
     X(kOutlookIsNotInstalled, "MS Outlook is not installed") \
     X(kExportingRows, "Exporting: ^1 of ^2 rows") \
     X(kEscapeStopsTheExport, "Press Esc to stop.") \

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 
 #include "platform/text/TextEncoding.h"
@@ -106,6 +107,9 @@ DeclaredText defineEncodingByReadingBOM(const QByteArray& bytes);
 // by the spread of zero bytes, then the first of UTF-8, the system default, windows-1252,
 // -1250, -1256, -1251 in which the bytes are valid, else the system default.
 TextEncoding guessEncoding(const QByteArray& bytes);
+// The same guess, with between called after each few megabytes looked at (it may throw), so
+// that the window stays live over a file of hundreds of megabytes.
+TextEncoding guessEncoding(const QByteArray& bytes, const std::function<void()>& between);
 
 // --- Century completion -----------------------------------------------------------------
 

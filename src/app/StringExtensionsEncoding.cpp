@@ -2,6 +2,8 @@
 
 #include "platform/text/ByteOrderMark.h"
 
+#include <algorithm>
+
 namespace StringExtensions
 {
 
@@ -33,6 +35,8 @@ TextEncoding utf32(bool bigEndian)
         return nativeIsBigEndian() ? TextEncoding::utf32() : TextEncoding::utf32BE();
     return nativeIsBigEndian() ? TextEncoding::utf32LE() : TextEncoding::utf32();
 }
+
+constexpr qsizetype kGuessPieceBytes = qsizetype(2) << 20;
 
 quint8 byteAt(const QByteArray& bytes, qsizetype i)
 {
@@ -76,6 +80,11 @@ DeclaredText defineEncodingByReadingBOM(const QByteArray& bytes)
 
 TextEncoding guessEncoding(const QByteArray& bytes)
 {
+    return guessEncoding(bytes, {});
+}
+
+TextEncoding guessEncoding(const QByteArray& bytes, const std::function<void()>& between)
+{
     const qsizetype n = bytes.size();
     const quint8 b1 = byteAt(bytes, 0), b2 = byteAt(bytes, 1), b3 = byteAt(bytes, 2),
                  b4 = byteAt(bytes, 3);
@@ -90,12 +99,20 @@ TextEncoding guessEncoding(const QByteArray& bytes)
     if (b1 == 0xFF && b2 == 0xFE)
         return utf16(false);
 
+    // Each pass looks at every byte: for hundreds of megabytes between is called after each
+    // piece (an even number of bytes, so that pairs stay pairs).
+    const char* data = bytes.constData();
+    const auto pieceEnd = [n](qsizetype from) { return std::min(n, from + kGuessPieceBytes); };
     bool ascii = true;
-    for (const char c : bytes) {
-        if (quint8(c) >= 0x80) {
-            ascii = false;
-            break;
+    for (qsizetype from = 0; ascii && from < n; from = pieceEnd(from)) {
+        for (qsizetype i = from; i < pieceEnd(from); ++i) {
+            if (quint8(data[i]) >= 0x80) {
+                ascii = false;
+                break;
+            }
         }
+        if (between && pieceEnd(from) < n)
+            between();
     }
     if (ascii)
         return TextEncoding::ascii();
@@ -104,11 +121,14 @@ TextEncoding guessEncoding(const QByteArray& bytes)
     // Counted in pairs, which the compiler turns into vector code: this looks at every byte
     // of files of tens of megabytes.
     qint64 evenZeros = 0, oddZeros = 0;
-    const char* data = bytes.constData();
     qsizetype i = 0;
-    for (; i + 1 < n; i += 2) {
-        evenZeros += data[i] == 0;
-        oddZeros += data[i + 1] == 0;
+    for (qsizetype from = 0; from < n; from = pieceEnd(from)) {
+        for (const qsizetype end = pieceEnd(from); i + 1 < end; i += 2) {
+            evenZeros += data[i] == 0;
+            oddZeros += data[i + 1] == 0;
+        }
+        if (between && pieceEnd(from) < n)
+            between();
     }
     if (i < n)
         evenZeros += data[i] == 0;
@@ -127,7 +147,7 @@ TextEncoding guessEncoding(const QByteArray& bytes)
         TextEncoding::fromInternetName(u"windows-1251"),
     };
     for (const TextEncoding& candidate : candidates) {
-        if (!candidate.isNull() && candidate.isValid(bytes))
+        if (!candidate.isNull() && candidate.isValid(bytes, between))
             return candidate;
     }
     return TextEncoding::systemDefault();

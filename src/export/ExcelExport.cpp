@@ -49,6 +49,7 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
     const QString target = ExportFiles::writeTarget(path);
     if (const QString refusal = ExportFiles::refusalReason(target); !refusal.isEmpty()) {
         ui.showMessage(ExportFiles::couldntWriteFileText(path, refusal));
+        window.exportSetStatusText(ExportProgress::failedText(path, refusal));
         return;
     }
     if (!grid)
@@ -84,10 +85,13 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
     };
     QString error;
     if (!save(target, fill, &error)) {
-        if (stoppedAt >= 0)
+        if (stoppedAt >= 0) {
             progress.reportStopped(stoppedAt, true);
-        else if (grid)
+        } else if (grid) {
             ui.showMessage(ExportFiles::couldntWriteFileText(path, error));
+            // Not the progress of a run that has ended: what failed.
+            progress.reportFailed(path, error);
+        }
         return;
     }
     window.exportNotifyUser(

@@ -2,6 +2,8 @@
 
 #include "app/Language.h"
 #include "platform/base/FileCommit.h"
+#include "platform/base/InputFile.h"
+#include "platform/base/InterruptedWrites.h"
 #include "platform/base/LineEnd.h"
 
 #include <QDir>
@@ -30,8 +32,13 @@ bool createTemporary(const QDir& dir, QFile& file)
             = QStringLiteral(".tolvane-export-%1")
                   .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
         file.setFileName(dir.filePath(name));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return true;
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            // Held until the card has its own name: the lock tells it from a leftover.
+            if (InterruptedWrites::claim(file.handle(), file.fileName()))
+                return true;
+            file.close(); // another instance's removal of leftovers took the name
+            continue;
+        }
         if (!QFileInfo::exists(file.fileName()))
             return false; // not a clash: the folder refuses new files
     }
@@ -108,11 +115,11 @@ WriteResult writeNewCardFile(const QString& folder, const QString& base, qint64 
         bool moved = false;
         ~RemoveUnlessMoved()
         {
-            if (moved)
-                return;
-            // By name: QFile::remove() gives up when closing fails to flush what is left.
+            // Removed while still open and locked, so that no one else's file of that name goes.
+            if (!moved)
+                QFile::remove(file.fileName());
+            // By name above: QFile::remove() gives up when closing fails to flush what is left.
             file.close();
-            QFile::remove(file.fileName());
         }
     } cleanup { temp };
     if (!writeAll(temp, bytes) || !writeAll(temp, lineEnd) || !flushAll(temp)) {
@@ -120,7 +127,7 @@ WriteResult writeNewCardFile(const QString& folder, const QString& base, qint64 
         result.errorNumber = int(temp.error());
         return result;
     }
-    temp.close();
+    // Left open, and so locked, until it is moved: closed by the cleanup.
 
     // A taken name moves on to the next candidate; rename never replaces an existing file,
     // so a name taken between the test and the move only costs one more try.
@@ -161,6 +168,10 @@ QString writeTarget(const QString& path)
 
 QString refusalReason(const QString& path)
 {
+    // Said in words a user understands: what the name is, and what an export needs instead.
+    if (const QFileInfo info(path); info.exists() && !info.isFile())
+        return InputFile::problemWith(path) + QLatin1Char(' ')
+            + Language::kExportNeedsARegularFile();
     return FileCommit::refusalReason(path);
 }
 

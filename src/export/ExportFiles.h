@@ -44,8 +44,8 @@ QString couldntWriteFileText(const QString& path, const QString& error);
 // does not exist yet), so that the link stays and its target gets the new contents.
 QString writeTarget(const QString& path);
 
-// Why the file at path must not be replaced (the system's reason: a read-only file, something
-// that is not a regular file); empty when it may be.
+// Why the file at path must not be replaced, in words a user understands (a read-only file;
+// a folder, a pipe, a device: no regular file); empty when it may be.
 QString refusalReason(const QString& path);
 
 } // namespace ExportFiles

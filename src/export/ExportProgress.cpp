@@ -2,6 +2,9 @@
 
 #include "app/Language.h"
 #include "export/ExportWindow.h"
+#include "platform/base/LineEnd.h"
+
+#include <QFileInfo>
 
 ExportProgress::ExportProgress(ExportWindow& window, qint64 total)
     : ExportProgress(window, total, &progressText)
@@ -19,6 +22,26 @@ ExportProgress::ExportProgress(ExportWindow& window, qint64 total, WorkProgress:
 void ExportProgress::reportStopped(qint64 done, bool nothingWritten)
 {
     mWindow.exportSetStatusText(stoppedText(done, nothingWritten));
+}
+
+void ExportProgress::reportFailed(const QString& path, const QString& reason, qint64 filesBefore)
+{
+    mWindow.exportSetStatusText(failedText(path, reason, filesBefore));
+}
+
+QString ExportProgress::failedText(const QString& path, const QString& reason, qint64 filesBefore)
+{
+    // The name alone: the message box before it gave the whole path.
+    const QString name = QFileInfo(path).fileName();
+    // The reason is one line of the status text.
+    QString why = QString(reason).replace(LineEnd::text(), QStringLiteral(" ")).simplified();
+    // It stands in brackets before the text's own full stop.
+    if (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    if (filesBefore < 0)
+        return Language::LoadString(Language::kExportFailed(), { name, why });
+    return Language::LoadString(
+        Language::kExportFailedAfterFiles(), { name, why, QString::number(filesBefore) });
 }
 
 QString ExportProgress::progressText(qint64 done, qint64 total)

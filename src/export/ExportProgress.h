@@ -37,11 +37,15 @@ public:
 
     // "Export stopped after N rows." in the status text, saying so when no file was written.
     void reportStopped(qint64 done, bool nothingWritten);
+    // In place of the progress: which file could not be written and why, and how many files
+    // were written before it (filesBefore < 0: one file was to be written).
+    void reportFailed(const QString& path, const QString& reason, qint64 filesBefore = -1);
 
     static QString progressText(qint64 done, qint64 total);
     // The progress text with the hint that Escape stops the export.
     static QString progressTextWithStopHint(qint64 done, qint64 total);
     static QString stoppedText(qint64 done, bool nothingWritten);
+    static QString failedText(const QString& path, const QString& reason, qint64 filesBefore = -1);
 
 private:
     ExportWindow& mWindow;

@@ -16,6 +16,7 @@
 #include "import/FileTypes1.h"
 #include "import/cEditableListbox.h"
 #include "platform/base/BulkHeap.h"
+#include "platform/base/InterruptedWrites.h"
 #include "platform/base/LineEnd.h"
 #include "platform/base/UiServices.h"
 #include "platform/ui/DialogFolders.h"
@@ -119,8 +120,19 @@ std::optional<BuiltCards> buildCards(ExportWindow& window, const QPointer<cEdita
 enum class WriteEnd { Done, Failed, Stopped };
 
 struct WriteOutcome {
-    WriteEnd end = WriteEnd::Done;
-    qint64 written = 0; // cards in files that stay
+    WriteOutcome(WriteEnd end = WriteEnd::Done, qint64 written = 0, QString failedPath = {},
+        QString reason = {})
+        : end(end)
+        , written(written)
+        , failedPath(std::move(failedPath))
+        , reason(std::move(reason))
+    {
+    }
+    WriteEnd end;
+    qint64 written; // cards in files that stay
+    // Failed: the file that could not be written and why (none when the grid went away).
+    QString failedPath;
+    QString reason;
 };
 
 // Where the folder dialog of a per-contact export starts: where the user last chose a file or
@@ -138,17 +150,18 @@ WriteOutcome writeSingleFile(const QString& path, const CardBlocks& cards,
     const QPointer<cEditableListbox>& grid, ExportProgress& progress)
 {
     UiServices& ui = UiServices::instance();
-    if (const QString refusal = ExportFiles::refusalReason(ExportFiles::writeTarget(path));
-        !refusal.isEmpty()) {
+    const QString target = ExportFiles::writeTarget(path);
+    if (const QString refusal = ExportFiles::refusalReason(target); !refusal.isEmpty()) {
         ui.showMessage(ExportFiles::couldntWriteFileText(path, refusal));
-        return { WriteEnd::Failed };
+        return { WriteEnd::Failed, 0, path, refusal };
     }
+    InterruptedWrites::removeLeftovers(QFileInfo(target).absolutePath());
     // Written beside the target (a link's target: the link stays) and moved over it only when
     // complete, so a stop or a failure leaves the chosen file as it was.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         ui.showMessage(ExportFiles::couldntWriteFileText(path, file.errorString()));
-        return { WriteEnd::Failed };
+        return { WriteEnd::Failed, 0, path, file.errorString() };
     }
     // The cards lie side by side with their line ends: they go out a large run at a time,
     // counted card by card.
@@ -173,7 +186,7 @@ WriteOutcome writeSingleFile(const QString& path, const CardBlocks& cards,
         const QString error = file.errorString();
         file.cancelWriting();
         ui.showMessage(ExportFiles::couldntWriteFileText(path, error));
-        return { WriteEnd::Failed };
+        return { WriteEnd::Failed, 0, path, error };
     }
     return { WriteEnd::Done, done };
 }
@@ -182,6 +195,7 @@ WriteOutcome writePerContact(const QString& folder, const BuiltCards& built,
     const QByteArray& lineEnd, const QPointer<cEditableListbox>& grid, ExportProgress& progress)
 {
     WriteOutcome outcome;
+    InterruptedWrites::removeLeftovers(folder);
     for (qsizetype k = 0; k < built.cards.size(); ++k) {
         if (!grid)
             return { WriteEnd::Failed, outcome.written };
@@ -197,7 +211,7 @@ WriteOutcome writePerContact(const QString& folder, const BuiltCards& built,
                 + QString::number(result.errorNumber) + LineEnd::text() + result.error;
             if (!UIStuff::gConfirm(message, explanation, false, QStringLiteral("continue"),
                     QStringLiteral("abort")))
-                return { WriteEnd::Failed, outcome.written };
+                return { WriteEnd::Failed, outcome.written, result.path, result.error };
             // The Escape that may have closed the question does not stop the rest.
             UiServices::instance().forgetEscape();
         } else {
@@ -313,6 +327,10 @@ void exportTovCard(ExportWindow& window)
     }
     if (outcome.end == WriteEnd::Stopped)
         progress.reportStopped(outcome.written, singleFile);
+    // Not the progress of a run that has ended: what failed.
+    if (outcome.end == WriteEnd::Failed && !outcome.failedPath.isEmpty())
+        progress.reportFailed(
+            outcome.failedPath, outcome.reason, singleFile ? -1 : outcome.written);
     if (outcome.end != WriteEnd::Done)
         return;
 

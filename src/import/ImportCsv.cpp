@@ -51,7 +51,7 @@ TextEncoding guessCsvEncoding(const QByteArray& bytes)
             return unmarked;
         }
     }
-    return StringExtensions::guessEncoding(bytes);
+    return StringExtensions::guessEncoding(bytes, &OpenProgress::working);
 }
 
 constexpr qsizetype kLongRowChars = 1024 * 1024;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/ui/ListBoxCells.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Contact;
 class cEditableListbox;
@@ -69,6 +72,21 @@ void fillGridFromSheet(cEditableListbox& grid, const xl::Sheet& sheet);
 // the open (the file, then each sheet left out and each sheet's cells left out); "" when it
 // read everything.
 QString leftOutMessage(const xl::Book& book);
+
+// A sheet read for its grid: the letters of its grid columns and its rows, packed.
+struct SheetRows {
+    QStringList letters;
+    std::vector<ListBoxCells> rows;
+};
+SheetRows readSheetRows(const xl::Sheet& sheet);
+// The rows into grid as fillGridFromSheet puts them, then the columns sized to the first rows
+// and every row given its contact: what a sheet's grid shows once its workbook is open.
+void showSheetRows(cEditableListbox& grid, SheetRows rows);
+// Only the first sheet gets its grid while a workbook opens; the rows of every other sheet wait
+// on its page (PendingPage). Page index, when its rows wait, gets its grid and field list now,
+// made like page 0's through the window, and its rows. Nothing happens for any other page. The
+// window calls it when a page is shown and when a page's controls are asked for.
+void showPendingPage(ImportWindow& window, qint64 index);
 
 // --- CSV -----------------------------------------------------------------------------------
 // Whether a file is being opened (the work yields to the event loop meanwhile).

@@ -7,6 +7,7 @@
 #include "import/ImportFill.h"
 #include "import/ListboxExtensions.h"
 #include "import/OpenProgress.h"
+#include "import/PendingPage.h"
 #include "import/cEditableListbox.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/UiServices.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <QPointer>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -29,15 +31,13 @@ constexpr int kLastGridColumn = ImportRoad::kMaxGridColumns - 1;
 // A row this long is packed on its own, with the window's turn while it is copied.
 constexpr qsizetype kLongRowChars = 1024 * 1024;
 
-std::pair<cEditableListbox*, ListBox*> pageControls(ImportWindow& window, qint64 index)
+QWidget& pageOf(ImportWindow& window, qint64 index)
 {
-    if (index == 0)
-        return { window.importGrid(0), window.importFieldList(0) };
     PagePanel& panel = requireObject(window.importPagePanel(), "PagePanel1");
     // The tab bar adds a page per tab; without an attached panel the page is made here.
     while (panel.PageCount() <= index)
         panel.Append();
-    return window.importMakePage(index);
+    return requireObject(panel.Page(int(index)), "page");
 }
 
 } // namespace
@@ -45,7 +45,7 @@ std::pair<cEditableListbox*, ListBox*> pageControls(ImportWindow& window, qint64
 namespace ImportRoad
 {
 
-void fillGridFromSheet(cEditableListbox& grid, const xl::Sheet& sheet)
+SheetRows readSheetRows(const xl::Sheet& sheet)
 {
     const int firstRow = std::max(0, sheet.firstRow());
     const int lastRow = sheet.lastRow();
@@ -53,14 +53,10 @@ void fillGridFromSheet(cEditableListbox& grid, const xl::Sheet& sheet)
     const int lastColumn = std::min(sheet.lastCol() - 1, kLastGridColumn);
     const int columns = std::max(0, lastColumn + 1);
 
-    grid.setColumnCount(columns);
-    for (int c = 0; c < columns; ++c) {
-        const QString letters = ExcelSheetExtensions::colName(sheet, c);
-        grid.setHeading(c, letters);
-        grid.setColumnTag(c, QString(QStringLiteral("$§") + letters));
-    }
-
-    ListBox::BulkFill fill(grid, std::max(0, lastRow - firstRow));
+    SheetRows read;
+    for (int c = 0; c < columns; ++c)
+        read.letters.append(ExcelSheetExtensions::colName(sheet, c));
+    read.rows.reserve(size_t(std::max(0, lastRow - firstRow)));
     ListBoxCells::Builder cells;
     static const std::function<void()> working = &OpenProgress::working;
     // Grid column c shows sheet column c, so columns left of the used range stay empty.
@@ -83,15 +79,73 @@ void fillGridFromSheet(cEditableListbox& grid, const xl::Sheet& sheet)
             // Millions of characters: packed straight from the texts, one copy instead of
             // two, with the window live before, during and after it.
             OpenProgress::working();
-            grid.AddRow(ListBoxCells::pack(views, working));
+            read.rows.push_back(ListBoxCells::pack(views, working));
             OpenProgress::working();
         } else {
             for (const QStringView view : views)
                 cells.append(view);
-            grid.AddRow(cells.take());
+            read.rows.push_back(cells.take());
         }
         OpenProgress::rows(qint64(row - firstRow) + 1, qint64(lastRow - firstRow));
     }
+    return read;
+}
+
+namespace
+{
+
+void fillGrid(cEditableListbox& grid, SheetRows rows)
+{
+    const int columns = int(rows.letters.size());
+    grid.setColumnCount(columns);
+    for (int c = 0; c < columns; ++c) {
+        grid.setHeading(c, rows.letters.at(c));
+        grid.setColumnTag(c, QString(QStringLiteral("$§") + rows.letters.at(c)));
+    }
+    const qint64 count = qint64(rows.rows.size());
+    ListBox::BulkFill fill(grid, int(count));
+    for (qint64 k = 0; k < count; ++k) {
+        grid.AddRow(std::move(rows.rows[size_t(k)]));
+        OpenProgress::rows(k + 1, count);
+    }
+}
+
+} // namespace
+
+void fillGridFromSheet(cEditableListbox& grid, const xl::Sheet& sheet)
+{
+    fillGrid(grid, readSheetRows(sheet));
+}
+
+void showSheetRows(cEditableListbox& grid, SheetRows rows)
+{
+    fillGrid(grid, std::move(rows));
+    ListboxExtensions::optimizeColumnWidths(&grid, 50);
+    assignContactsToListbox(grid);
+}
+
+void showPendingPage(ImportWindow& window, qint64 index)
+{
+    PagePanel* panel = window.importPagePanel();
+    if (!panel || index < 0 || index >= panel->PageCount())
+        return;
+    const QPointer<QWidget> page = panel->Page(int(index));
+    std::unique_ptr<PendingPage> pending(PendingPage::of(page));
+    if (!pending)
+        return;
+    // Taken off the page while its controls are made: their own handlers ask for them meanwhile,
+    // and must find them, not make them again. Controls that could not be made leave the rows
+    // waiting.
+    pending->setParent(nullptr);
+    std::pair<cEditableListbox*, ListBox*> controls;
+    try {
+        controls = window.importMakePage(index);
+    } catch (...) {
+        if (page)
+            pending.release()->setParent(page);
+        throw;
+    }
+    showSheetRows(requireObject(controls.first, "LB_Data"), pending->take());
 }
 
 QString leftOutMessage(const xl::Book& book)
@@ -137,31 +191,37 @@ void showData(ImportWindow& window)
 
     CustomTabPanelTabs& tabs = requireObject(window.importTabBar(), "CTP");
     tabs.clear();
-    // Each grid stays hidden until its rows are in and the shown one's headings are guessed:
-    // the yields of the assignments would otherwise paint a grid still holding its heading row.
-    std::vector<std::unique_ptr<ImportFill>> filling;
+    // The first grid stays hidden until its rows are in and its headings are guessed: the
+    // yields of the assignments would otherwise paint a grid still holding its heading row.
+    std::unique_ptr<ImportFill> filling;
     const QList<xl::Sheet*> sheets = book->sheets();
-    for (qsizetype i = 0; i < sheets.size(); ++i) {
-        const xl::Sheet* sheet = sheets.at(i);
-        if (!sheet)
-            continue;
-        tabs.appendTab(sheet->name(), true);
-        const auto [grid, fieldList] = pageControls(window, i);
-        cEditableListbox& target = requireObject(grid, "LB_Data");
-        Q_UNUSED(fieldList);
-        filling.push_back(std::make_unique<ImportFill>(&target));
-        fillGridFromSheet(target, *sheet);
-        ListboxExtensions::optimizeColumnWidths(&target, 50);
-        assignContactsToListbox(target);
-    }
+    {
+        // The panel stays on page 0 while the sheets are added; the bar is drawn once at the end.
+        const CustomTabPanelTabs::Batch appending(tabs);
+        for (qsizetype i = 0; i < sheets.size(); ++i) {
+            const xl::Sheet* sheet = sheets.at(i);
+            if (!sheet)
+                continue;
+            tabs.appendTab(sheet->name(), true);
+            if (i == 0) {
+                cEditableListbox& first = requireObject(window.importGrid(0), "LB_Data");
+                filling = std::make_unique<ImportFill>(&first);
+                showSheetRows(first, readSheetRows(*sheet));
+            } else {
+                // A grid and a field list a page are many controls for a workbook of thousands
+                // of sheets: a page gets them, with its rows, when it is first shown.
+                new PendingPage(&pageOf(window, i), readSheetRows(*sheet));
+            }
+        }
 
-    if (tabs.tabCount() > 0)
-        tabs.setValue(0);
+        if (tabs.tabCount() > 0)
+            tabs.setValue(0);
+    }
     requireObject(window.importPagePanel(), "PagePanel1").setSelectedPanelIndex(0);
     guessHeaders(window);
     // Field list 0 stays from the file before; its counts must be this sheet's.
     showFieldCounts(window);
-    filling.clear();
+    filling.reset();
     window.importEnableExportButtons();
     window.importSetStatusText(Language::kAssignColumns());
 }

@@ -4,6 +4,7 @@
 #include "export/ExportRunGuard.h"
 #include "import/ColumnAssignment.h"
 #include "import/ImportRoad.h"
+#include "import/PendingPage.h"
 #include "mainwindow/winMainBridge.h"
 #include "mainwindow/winMainLB_Data.h"
 #include "mainwindow/winMainLB_Headers.h"
@@ -147,6 +148,11 @@ void winMain::createPagePanel(QWidget* central)
     mPagePanel1->setSelectedPanelIndex(0);
     lock(mPagePanel1, kAllEdges, kDesignSize);
     makePageControls(0);
+    // A sheet's page gets its grid and field list when it is first shown.
+    connect(mPagePanel1, &QStackedWidget::currentChanged, this, [this](int index) {
+        guarded("winMain::PagePanel1 shown",
+            [this, index] { ImportRoad::showPendingPage(bridge(), index); });
+    });
 }
 
 void winMain::createTabBar(QWidget* central)
@@ -295,15 +301,21 @@ PagePanel* winMain::PagePanel1() const
 namespace
 {
 
-template <typename Control> Control* memberOnPage(PagePanel& panel, qint64 index, const char* what)
+template <typename Control>
+Control* memberOnPage(winMainBridge& bridge, PagePanel& panel, qint64 index, const char* what)
 {
     if (index < 0 || index >= panel.PageCount())
         throw OutOfBoundsException(QStringLiteral("%1(%2): the window has %3 pages")
                                        .arg(QLatin1String(what))
                                        .arg(index)
                                        .arg(panel.PageCount()));
-    auto* control = panel.Page(static_cast<int>(index))
-                        ->findChild<Control*>(QString(), Qt::FindDirectChildrenOnly);
+    QWidget* page = panel.Page(static_cast<int>(index));
+    auto* control = page->findChild<Control*>(QString(), Qt::FindDirectChildrenOnly);
+    // A sheet's page not shown yet gets its controls when they are asked for.
+    if (!control && PendingPage::of(page)) {
+        ImportRoad::showPendingPage(bridge, index);
+        control = page->findChild<Control*>(QString(), Qt::FindDirectChildrenOnly);
+    }
     if (!control)
         throw NilObjectException(
             QStringLiteral("%1(%2) does not exist").arg(QLatin1String(what)).arg(index));
@@ -314,12 +326,12 @@ template <typename Control> Control* memberOnPage(PagePanel& panel, qint64 index
 
 winMainLB_Data* winMain::LB_Data(qint64 index) const
 {
-    return memberOnPage<winMainLB_Data>(*PagePanel1(), index, "LB_Data");
+    return memberOnPage<winMainLB_Data>(bridge(), *PagePanel1(), index, "LB_Data");
 }
 
 winMainLB_Headers* winMain::LB_Headers(qint64 index) const
 {
-    return memberOnPage<winMainLB_Headers>(*PagePanel1(), index, "LB_Headers");
+    return memberOnPage<winMainLB_Headers>(bridge(), *PagePanel1(), index, "LB_Headers");
 }
 
 CustomTabPanelTabs* winMain::CTP() const

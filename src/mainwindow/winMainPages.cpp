@@ -5,6 +5,7 @@
 #include "app/Language.h"
 #include "contact/Contact.h"
 #include "contact/eNums.h"
+#include "import/PendingPage.h"
 #include "mainwindow/winMainLB_Data.h"
 #include "mainwindow/winMainLB_Headers.h"
 #include "platform/base/Exceptions.h"
@@ -28,9 +29,15 @@ bool winMain::isDataLoaded() const
     // No yielding here: this runs while menus are being enabled, where processing events
     // would re-enter menu and shortcut handling.
     const PagePanel* panel = PagePanel1();
-    for (qint64 page = 0; page < panel->PageCount(); ++page)
-        if (LB_Data(page)->ListCount() > 0)
+    for (qint64 page = 0; page < panel->PageCount(); ++page) {
+        // Rows waiting for their page to be shown count without making its controls.
+        if (const PendingPage* pending = PendingPage::of(panel->Page(int(page)))) {
+            if (pending->rowCount() > 0)
+                return true;
+        } else if (LB_Data(page)->ListCount() > 0) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -44,8 +51,11 @@ void winMain::resetWindow()
     } catch (const NilObjectException&) {
     }
     PagePanel* panel = PagePanel1();
+    // Page 0 first: cutting the pages away under the one on show would show, and so make the
+    // controls of, each page before it on its way out.
+    if (panel->PageCount() > 0)
+        panel->setSelectedPanelIndex(0);
     panel->setPageCount(1);
-    panel->setSelectedPanelIndex(0);
 }
 
 void winMain::setBottomBarText(const QString& text)

@@ -133,7 +133,15 @@ void CustomTab::setIcon(PicturePtr icon)
 
 qint64 CustomTab::width() const
 {
-    return requireObject(mTabPicture.get(), "tab picture").width();
+    requireShape();
+    return mFacing == 2 || mFacing == 3 ? mThickness : mLength;
+}
+
+void CustomTab::requireShape() const
+{
+    // A facing without artwork has no shape, as it has no picture.
+    if (!mShaped)
+        requireObject(static_cast<const Picture*>(nullptr), "tab picture");
 }
 
 void CustomTab::setWidth(qint64 value)
@@ -144,7 +152,8 @@ void CustomTab::setWidth(qint64 value)
 
 qint64 CustomTab::height() const
 {
-    return requireObject(mTabPicture.get(), "tab picture").height();
+    requireShape();
+    return mFacing == 2 || mFacing == 3 ? mLength : mThickness;
 }
 
 void CustomTab::setHeight(qint64 value)
@@ -274,73 +283,23 @@ PicturePtr newShade(qint64 width, qint64 height)
 void CustomTab::buildTabHorizontal(qint64 size, bool force)
 {
     const qint64 length = targetLength(size);
-    if (mTabPicture && !force && mTabPicture->width() == length)
+    if (!reshape(length, force))
         return;
-    mTabPicture.reset();
-    mAlphaTabPicture.reset();
-
-    const qint64 thickness = artwork(tabBackground(), "tabBackground").height();
-    mTabPicture = graphicsStuff::newPicture(length, thickness, 32);
-    setTextStyle(mTabPicture->graphics());
-
-    const PicturePtr leftMask = mFacing == 1 ? leftTabMaskS() : leftTabMask();
-    const PicturePtr rightMask = mFacing == 1 ? rightTabMaskS() : rightTabMask();
-    Graphics& shape = mTabPicture->mask()->graphics();
-    shape.drawPicture(leftMask, 0, 0);
-    shape.drawPicture(
-        rightMask, static_cast<double>(length - artwork(rightMask, "tab mask").width()), 0);
-
-    mHitOverlay.reset();
-    mHitOverlay = newShade(length, thickness);
-
-    mTabData = graphicsStuff::newPicture(width(), height(), 32);
-    Graphics& face = mTabData->graphics();
-    setTextStyle(face);
-    const TextPlace place
-        = drawFaceBody(face, static_cast<double>(length), static_cast<double>(thickness));
-
-    qint64 closeBoxWidth = 0;
+    const qint64 thickness = mThickness;
     if (mCloseBoxButton) {
         const Picture& box = artwork(closeBoxData(), "closeBoxData");
         mCloseBoxButton->x
             = length - artwork(rightTabOutline(), "rightTabOutline").width() - box.width();
         mCloseBoxButton->y = static_cast<qint64>(std::trunc((thickness - box.height()) * 0.5 + 1));
-        closeBoxWidth = box.width();
     }
-    drawCaption(
-        face, place, static_cast<double>(width()), static_cast<double>(thickness), closeBoxWidth);
 }
 
 void CustomTab::buildTabVertical(qint64 size, bool force)
 {
     const qint64 length = targetLength(size);
-    if (mTabPicture && !force && mTabPicture->height() == length)
+    if (!reshape(length, force))
         return;
-    mTabPicture.reset();
-    mAlphaTabPicture.reset();
-
-    const qint64 thickness = artwork(tabBackground(), "tabBackground").height();
-    mTabPicture = graphicsStuff::newPicture(thickness, length, 32);
-    setTextStyle(mTabPicture->graphics());
-
-    // The outline comes from masks drawn upright; the face is laid out lying down and turned.
-    const PicturePtr topMask = mFacing == 2 ? leftTabMaskE() : rightTabMaskW();
-    const PicturePtr bottomMask = mFacing == 2 ? rightTabMaskE() : leftTabMaskW();
-    Graphics& shape = mTabPicture->mask()->graphics();
-    shape.drawPicture(topMask, 0, 0);
-    shape.drawPicture(
-        bottomMask, 0, static_cast<double>(length - artwork(bottomMask, "tab mask").height()));
-
-    mHitOverlay.reset();
-    mHitOverlay = newShade(thickness, length);
-
-    PicturePtr working = graphicsStuff::newPicture(height(), width(), 32);
-    Graphics& face = working->graphics();
-    setTextStyle(face);
-    const TextPlace place
-        = drawFaceBody(face, static_cast<double>(length), static_cast<double>(thickness));
-
-    qint64 closeBoxWidth = 0;
+    const qint64 thickness = mThickness;
     if (mCloseBoxButton) {
         const qint64 boxWidth = artwork(closeBoxData(), "closeBoxData").width();
         const qint64 rightWidth = artwork(rightTabOutline(), "rightTabOutline").width();
@@ -351,24 +310,115 @@ void CustomTab::buildTabVertical(qint64 size, bool force)
             mCloseBoxButton->x += 1;
             mCloseBoxButton->y = rightWidth;
         }
-        closeBoxWidth = boxWidth;
     }
+}
+
+bool CustomTab::reshape(qint64 length, bool force)
+{
+    if (mShaped && !force && mLength == length)
+        return false;
+    mThickness = artwork(tabBackground(), "tabBackground").height();
+    dropPictures();
+    mLength = length;
+    mShaped = true;
+    return true;
+}
+
+void CustomTab::dropPictures()
+{
+    mTabPicture.reset();
+    mAlphaTabPicture.reset();
+    mHitOverlay.reset();
+    mTabData.reset();
+}
+
+void CustomTab::ensurePictures() const
+{
+    if (!mShaped || mTabPicture)
+        return;
+    // Built into locals and kept only when whole: a missing piece of artwork leaves the tab
+    // without pictures, to fail again at the next paint, rather than half drawn.
+    auto* self = const_cast<CustomTab*>(this);
+    if (mFacing == 2 || mFacing == 3)
+        self->drawVertical();
+    else
+        self->drawHorizontal();
+}
+
+void CustomTab::drawHorizontal()
+{
+    const qint64 length = mLength;
+    const qint64 thickness = mThickness;
+    PicturePtr tabPicture = graphicsStuff::newPicture(length, thickness, 32);
+    setTextStyle(tabPicture->graphics());
+
+    const PicturePtr leftMask = mFacing == 1 ? leftTabMaskS() : leftTabMask();
+    const PicturePtr rightMask = mFacing == 1 ? rightTabMaskS() : rightTabMask();
+    Graphics& shape = tabPicture->mask()->graphics();
+    shape.drawPicture(leftMask, 0, 0);
+    shape.drawPicture(
+        rightMask, static_cast<double>(length - artwork(rightMask, "tab mask").width()), 0);
+
+    PicturePtr overlay = newShade(length, thickness);
+
+    PicturePtr data = graphicsStuff::newPicture(length, thickness, 32);
+    Graphics& face = data->graphics();
+    setTextStyle(face);
+    const TextPlace place
+        = drawFaceBody(face, static_cast<double>(length), static_cast<double>(thickness));
+    const qint64 closeBoxWidth
+        = mCloseBoxButton ? artwork(closeBoxData(), "closeBoxData").width() : 0;
     drawCaption(
         face, place, static_cast<double>(length), static_cast<double>(thickness), closeBoxWidth);
 
-    mTabData = graphicsStuff::newPicture(thickness, length, 32);
+    mTabPicture = std::move(tabPicture);
+    mHitOverlay = std::move(overlay);
+    mTabData = std::move(data);
+}
+
+void CustomTab::drawVertical()
+{
+    const qint64 length = mLength;
+    const qint64 thickness = mThickness;
+    PicturePtr tabPicture = graphicsStuff::newPicture(thickness, length, 32);
+    setTextStyle(tabPicture->graphics());
+
+    // The outline comes from masks drawn upright; the face is laid out lying down and turned.
+    const PicturePtr topMask = mFacing == 2 ? leftTabMaskE() : rightTabMaskW();
+    const PicturePtr bottomMask = mFacing == 2 ? rightTabMaskE() : leftTabMaskW();
+    Graphics& shape = tabPicture->mask()->graphics();
+    shape.drawPicture(topMask, 0, 0);
+    shape.drawPicture(
+        bottomMask, 0, static_cast<double>(length - artwork(bottomMask, "tab mask").height()));
+
+    PicturePtr overlay = newShade(thickness, length);
+
+    PicturePtr working = graphicsStuff::newPicture(length, thickness, 32);
+    Graphics& face = working->graphics();
+    setTextStyle(face);
+    const TextPlace place
+        = drawFaceBody(face, static_cast<double>(length), static_cast<double>(thickness));
+    const qint64 closeBoxWidth
+        = mCloseBoxButton ? artwork(closeBoxData(), "closeBoxData").width() : 0;
+    drawCaption(
+        face, place, static_cast<double>(length), static_cast<double>(thickness), closeBoxWidth);
+
+    PicturePtr data = graphicsStuff::newPicture(thickness, length, 32);
     if (mFacing == 2)
-        mTabData->graphics().drawRotatedPicture(
-            working, M_PI / 2, thickness * 0.5 - 1, length * 0.5);
+        data->graphics().drawRotatedPicture(working, M_PI / 2, thickness * 0.5 - 1, length * 0.5);
     else
-        mTabData->graphics().drawRotatedPicture(
-            working, -M_PI / 2, thickness * 0.5, length * 0.5 - 2);
+        data->graphics().drawRotatedPicture(working, -M_PI / 2, thickness * 0.5, length * 0.5 - 2);
+
+    mTabPicture = std::move(tabPicture);
+    mHitOverlay = std::move(overlay);
+    mTabData = std::move(data);
 }
 
 PicturePtr CustomTab::alphaTabPicture(float opacity)
 {
     if (mAlphaTabPicture)
         return mAlphaTabPicture;
+    ensurePictures();
     Picture& tab = requireObject(mTabPicture.get(), "tab picture");
     const qint64 w = tab.width();
     const qint64 h = tab.height();
@@ -448,6 +498,7 @@ void CustomTab::paint(Graphics* g, bool isFront)
 {
     if (!visible)
         return;
+    ensurePictures();
     Picture& tab = requireObject(mTabPicture.get(), "tab picture");
     Picture& overlay = requireObject(mHitOverlay.get(), "tab shade");
     Graphics& work = tab.graphics();

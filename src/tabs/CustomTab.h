@@ -68,10 +68,23 @@ public:
 
     qint64 facing() const { return mFacing; }
 
-    // The rendered pictures and pointer state, read by the bar and by tests.
-    const PicturePtr& tabPicture() const { return mTabPicture; }
-    const PicturePtr& tabData() const { return mTabData; }
-    const PicturePtr& hitOverlay() const { return mHitOverlay; }
+    // The rendered pictures and pointer state, read by the bar and by tests. A tab is drawn
+    // into its pictures when they are first needed: a bar of thousands of tabs shows a few.
+    const PicturePtr& tabPicture() const
+    {
+        ensurePictures();
+        return mTabPicture;
+    }
+    const PicturePtr& tabData() const
+    {
+        ensurePictures();
+        return mTabData;
+    }
+    const PicturePtr& hitOverlay() const
+    {
+        ensurePictures();
+        return mHitOverlay;
+    }
     const PicturePtr& cachedAlphaTabPicture() const { return mAlphaTabPicture; }
     const LittleMiscButtonPtr& closeBoxButton() const { return mCloseBoxButton; }
     bool isMouseHit() const { return mMouseHit; }
@@ -88,8 +101,18 @@ private:
     void buildTab(bool force);
     void buildTab(qint64 size);
     void buildTab(qint64 size, bool force);
+    // Lay the tab out at its length; the pictures follow when needed.
     void buildTabHorizontal(qint64 size, bool force);
     void buildTabVertical(qint64 size, bool force);
+    // Whether the tab takes length as its new size (false: it has it already and force is not
+    // set); its pictures go, to be drawn again when next needed.
+    bool reshape(qint64 length, bool force);
+    void dropPictures();
+    void ensurePictures() const;
+    void drawHorizontal();
+    void drawVertical();
+    // Raises the nil-object error for a tab of a facing without artwork.
+    void requireShape() const;
     bool hit(qint64 x, qint64 y) const;
     qint64 optimumSize();
     qint64 targetLength(qint64 size);
@@ -121,6 +144,10 @@ private:
     PicturePtr mTabData;
     qint64 mTabIndex = 0;
     PicturePtr mTabPicture;
+    // The laid-out length along the bar and the thickness across it; mShaped once known.
+    qint64 mLength = 0;
+    qint64 mThickness = 0;
+    bool mShaped = false;
 };
 
 using CustomTabPtr = std::shared_ptr<CustomTab>;

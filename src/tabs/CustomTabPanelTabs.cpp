@@ -172,8 +172,15 @@ void CustomTabPanelTabs::appendTab(const CustomTabPtr& tab)
     mDrawOrder.push_back(tab);
     tab->setIndex(tabCount() - 1);
     tab->tabValue = tabCount() - 1;
-    sizeChanged();
-    Repaint();
+    if (mBatchDepth > 0) {
+        // The tabs before the new one stand where the last layout put them: only those whose
+        // length changes, and the ones after them, are placed and tested again.
+        const qint64 moved = sizeChanged(tab->index());
+        applyOverflowRule(moved);
+    } else {
+        sizeChanged();
+        Repaint();
+    }
     // The first tab shows the panel's existing page 0.
     if (mPanel && tabCount() > 1) {
         mPanel->Append();
@@ -285,6 +292,29 @@ void CustomTabPanelTabs::setFacing(qint64 facing)
     fitSize();
 }
 
+// ---- appending in a batch ------------------------------------------------------------------
+
+CustomTabPanelTabs::Batch::Batch(CustomTabPanelTabs& bar)
+    : mBar(&bar)
+{
+    ++bar.mBatchDepth;
+}
+
+CustomTabPanelTabs::Batch::~Batch()
+{
+    if (mBar)
+        guarded("CustomTabPanelTabs::Batch", [this] { mBar->endBatch(); });
+}
+
+void CustomTabPanelTabs::endBatch()
+{
+    if (--mBatchDepth > 0)
+        return;
+    if (const CustomTabPtr front = tab(value()); front && pageExists(mPanel, front->tabValue))
+        mPanel->setSelectedPanelIndex(static_cast<int>(front->tabValue));
+    Repaint();
+}
+
 // ---- selection --------------------------------------------------------------------------------
 
 qint64 CustomTabPanelTabs::value() const
@@ -342,7 +372,9 @@ void CustomTabPanelTabs::fixTabValues(qint64 removedValue)
 void CustomTabPanelTabs::doTabChange(qint64 index)
 {
     const CustomTabPtr t = tab(index);
-    if (t && pageExists(mPanel, t->tabValue))
+    // A page change hides one page and shows another, with a walk over every page's controls:
+    // within a batch the panel follows once, at its end.
+    if (t && mBatchDepth == 0 && pageExists(mPanel, t->tabValue))
         mPanel->setSelectedPanelIndex(static_cast<int>(t->tabValue));
     if (TabChanged)
         TabChanged(index);
@@ -368,9 +400,21 @@ void CustomTabPanelTabs::fitSize()
 
 void CustomTabPanelTabs::fixLocations()
 {
-    mNextLoc = 0;
+    fixLocations(0);
+}
+
+void CustomTabPanelTabs::fixLocations(qint64 from)
+{
     const qint64 overlap = art(rightTabOutline(), "rightTabOutline").width();
-    for (size_t i = 0; i < mTabs.size(); ++i) {
+    mNextLoc = 0;
+    if (from > 0) {
+        const CustomTab& before = *mTabs[static_cast<size_t>(from - 1)];
+        if (horizontal(mTabFacing))
+            mNextLoc = before.x() + before.width() - overlap;
+        else if (vertical(mTabFacing))
+            mNextLoc = before.y() + before.height() - overlap;
+    }
+    for (size_t i = static_cast<size_t>(from); i < mTabs.size(); ++i) {
         CustomTab& t = *mTabs[i];
         if (horizontal(mTabFacing)) {
             t.setX(mNextLoc);
@@ -386,32 +430,75 @@ void CustomTabPanelTabs::fixLocations()
 
 void CustomTabPanelTabs::sizeChanged()
 {
+    sizeChanged(0);
+}
+
+qint64 CustomTabPanelTabs::sizeChanged(qint64 placedBefore)
+{
     ++mLayoutPasses;
     const qint64 last = tabCount() - 1;
     qint64 lastLaidOut = (mScrollRightIcn && mScrollRightIcn->visible) ? mHiddenIndex - 1 : last;
     // hiddenIndex comes from the last paint that found tabs; after a clear or while hidden it
     // may name a tab that no longer exists.
     lastLaidOut = std::min(lastLaidOut, last);
-    if (lastLaidOut < 0) {
-        fixLocations();
-        return;
-    }
-    const bool alongX = horizontal(mTabFacing);
-    const CustomTab& end = *mTabs[static_cast<size_t>(lastLaidOut)];
-    const qint64 barLength = alongX ? width() : height();
-    const qint64 free = barLength - (alongX ? end.width() : end.height())
-        - (alongX ? end.x() : end.y()) - art(rightTabOutline(), "rightTabOutline").width();
-    const qint64 share = std::llround(static_cast<double>(free) / static_cast<double>(tabCount()));
-    if (share != 0) {
-        for (qint64 i = 0; i <= lastLaidOut; ++i) {
-            CustomTab& t = *mTabs[static_cast<size_t>(i)];
-            if (alongX)
-                t.setWidth(t.width() + share);
-            else
-                t.setHeight(t.height() + share);
+    qint64 from = std::clamp<qint64>(placedBefore, 0, std::max<qint64>(last, 0));
+    if (lastLaidOut >= 0) {
+        const bool alongX = horizontal(mTabFacing);
+        const CustomTab& end = *mTabs[static_cast<size_t>(lastLaidOut)];
+        const qint64 barLength = alongX ? width() : height();
+        const qint64 free = barLength - (alongX ? end.width() : end.height())
+            - (alongX ? end.x() : end.y()) - art(rightTabOutline(), "rightTabOutline").width();
+        const qint64 share
+            = std::llround(static_cast<double>(free) / static_cast<double>(tabCount()));
+        if (share != 0) {
+            for (qint64 i = 0; i <= lastLaidOut; ++i) {
+                CustomTab& t = *mTabs[static_cast<size_t>(i)];
+                const qint64 before = alongX ? t.width() : t.height();
+                if (alongX)
+                    t.setWidth(before + share);
+                else
+                    t.setHeight(before + share);
+                if ((alongX ? t.width() : t.height()) != before)
+                    from = std::min(from, i);
+            }
         }
     }
-    fixLocations();
+    fixLocations(from);
+    return from;
+}
+
+void CustomTabPanelTabs::applyOverflowRule()
+{
+    applyOverflowRule(0);
+}
+
+void CustomTabPanelTabs::applyOverflowRule(qint64 from)
+{
+    if (mTabs.empty())
+        return;
+    const qint64 barLength = horizontal(mTabFacing) ? width() : height();
+    // Tabs before from kept their places since the last rule, at the same bar length: their
+    // verdicts stand.
+    if (barLength != mRuleBarLength)
+        from = 0;
+    mRuleBarLength = barLength;
+    const qint64 n = static_cast<qint64>(mDrawOrder.size()) - 1;
+    bool anyHidden = from > 0 && mOverflowing;
+    qint64 lowest = anyHidden ? mHiddenIndex : n;
+    for (size_t i = static_cast<size_t>(std::max<qint64>(from, 0)); i < mTabs.size(); ++i) {
+        CustomTab& t = *mTabs[i];
+        if (tabFits(t)) {
+            t.visible = true;
+        } else {
+            t.visible = false;
+            anyHidden = true;
+            lowest = std::min(lowest, t.index());
+        }
+    }
+    mHiddenIndex = anyHidden ? lowest : n;
+    mOverflowing = anyHidden;
+    if (mScrollRightIcn)
+        mScrollRightIcn->visible = anyHidden;
 }
 
 bool CustomTabPanelTabs::tabFits(const CustomTab& t) const
@@ -845,22 +932,12 @@ void CustomTabPanelTabs::drawBar(Graphics& g)
     if (mTabs.empty())
         return;
 
-    const qint64 n = static_cast<qint64>(mDrawOrder.size()) - 1;
-    mHiddenIndex = n;
-    bool anyHidden = false;
+    applyOverflowRule();
     // A copy: painting a tab never changes the lists, but the tabs must outlive the loop.
     const std::vector<CustomTabPtr> order = mDrawOrder;
-    for (qint64 i = 0; i <= n; ++i) {
-        CustomTab& t = *order[static_cast<size_t>(i)];
-        if (tabFits(t)) {
-            t.visible = true;
-        } else {
-            t.visible = false;
-            anyHidden = true;
-            mHiddenIndex = std::min(mHiddenIndex, t.index());
-        }
-        t.paint(&g, i == n);
-    }
+    const size_t front = order.size() - 1;
+    for (size_t i = 0; i <= front; ++i)
+        order[i]->paint(&g, i == front);
 
     if (mScrollRightIcn) {
         LittleMiscButton& button = *mScrollRightIcn;
@@ -881,7 +958,6 @@ void CustomTabPanelTabs::drawBar(Graphics& g)
         default:
             break;
         }
-        button.visible = anyHidden;
         button.paint(&g, 0, 0);
     }
 

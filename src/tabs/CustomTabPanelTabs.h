@@ -45,6 +45,23 @@ public:
     explicit CustomTabPanelTabs(QWidget* parent = nullptr);
     ~CustomTabPanelTabs() override;
 
+    // Appending many tabs at once (a workbook of thousands of sheets). While one lives, each
+    // append lays the tabs out and decides which of them fit exactly as its paint would, but
+    // draws nothing and leaves the panel on its page; when the last one ends, the panel shows
+    // the selected tab's page and the bar is drawn once. Appending stays one pass over the tabs
+    // instead of a paint of the bar and a page change of the panel per tab.
+    class Batch
+    {
+    public:
+        explicit Batch(CustomTabPanelTabs& bar);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        QPointer<CustomTabPanelTabs> mBar;
+    };
+
     // Events to the owner. An empty one is not handled; a Boolean one then counts as false.
     // CancelRemoveTab(index): true vetoes the removal.
     std::function<bool(qint64)> CancelRemoveTab;
@@ -147,9 +164,21 @@ private:
     void fixTabValues(qint64 removedValue);
     void selectTab(qint64 index);
 
+    void endBatch();
+    // The overflow rule of a paint that finds tabs: each tab's visible flag, hiddenIndex and
+    // whether the more-tabs button shows. With from, the tabs before it are known to stand where
+    // they stood at the last rule and keep their verdicts.
+    void applyOverflowRule();
+    void applyOverflowRule(qint64 from);
+
     void fitSize();
     void fixLocations();
+    // Places the tabs from index from on, those before it standing where they were placed.
+    void fixLocations(qint64 from);
     void sizeChanged();
+    // The same pass for a bar whose tabs before placedBefore stand where the last pass put
+    // them; answers the first tab that was placed again.
+    qint64 sizeChanged(qint64 placedBefore);
     bool tabFits(const CustomTab& tab) const;
 
     void animateTabsLeft(qint64 start, qint64 target);
@@ -187,4 +216,8 @@ private:
     bool mDoubleBuffer = false;
     bool mPressAnswered = false;
     qint64 mLayoutPasses = 0;
+    int mBatchDepth = 0;
+    // What the last overflow rule found, and at which bar length.
+    bool mOverflowing = false;
+    qint64 mRuleBarLength = -1;
 };

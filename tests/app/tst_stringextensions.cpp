@@ -38,6 +38,8 @@ private Q_SLOTS:
     void declaredTextKeepsMark();
     void guessEncoding_data();
     void guessEncoding();
+    void guessEncodingOfMegabytesStaysLive_data();
+    void guessEncodingOfMegabytesStaysLive();
     void centuryCompletion_data();
     void centuryCompletion();
     void widthMeasurement();
@@ -493,6 +495,41 @@ void tst_StringExtensions::guessEncoding()
     const TextEncoding guessed = StringExtensions::guessEncoding(bytes);
     QVERIFY(!guessed.isNull());
     QCOMPARE(guessed.internetName(), encoding);
+}
+
+// Every pass of the guess looks at every byte of a file of hundreds of megabytes: it calls
+// between after each piece and comes to the same guess.
+void tst_StringExtensions::guessEncodingOfMegabytesStaysLive_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
+    const qsizetype size = qsizetype(6) << 20;
+    const auto text = [size](const QByteArray& last) {
+        QByteArray bytes(size, 'x');
+        return bytes + last;
+    };
+    QTest::addRow("ascii") << text("end") << QStringLiteral("US-ASCII");
+    QTest::addRow("utf8-at-the-end") << text("M\xC3\xBCller") << QStringLiteral("UTF-8");
+    QTest::addRow("1252-at-the-end") << text("Gr\xFC\xDF") << QStringLiteral("windows-1252");
+    QTest::addRow("1256-at-the-end") << text("a\x81") << QStringLiteral("windows-1256");
+    QByteArray utf16;
+    for (qsizetype i = 0; i < size / 2; ++i)
+        utf16 += QByteArray("\xE4\x00", 2);
+    QTest::addRow("utf16le-zero-spread") << utf16 << QStringLiteral("UTF-16");
+}
+
+void tst_StringExtensions::guessEncodingOfMegabytesStaysLive()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+    QCOMPARE(StringExtensions::guessEncoding(bytes).internetName(), encoding);
+    int calls = 0;
+    QCOMPARE(
+        StringExtensions::guessEncoding(bytes, [&calls] { ++calls; }).internetName(), encoding);
+    QVERIFY(calls >= 2);
+    struct Stop {
+    };
+    QVERIFY_THROWS_EXCEPTION(Stop, StringExtensions::guessEncoding(bytes, [] { throw Stop(); }));
 }
 
 void tst_StringExtensions::centuryCompletion_data()

@@ -7,8 +7,11 @@
 #include "export/vCardExport.h"
 #include "export/winvCardSettings.h"
 #include "import/FileTypes1.h"
+#include "platform/base/InterruptedWrites.h"
 #include "platform/xl/Book.h"
 #include "platform/xl/Sheet.h"
+
+#include "FileSizeLimit.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +26,8 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -107,6 +112,8 @@ private slots:
     void escapeStopsOnlyDuringTheRun();
     void writeFailuresNameFileAndReason_data();
     void writeFailuresNameFileAndReason();
+    void killedWriteLeavesNothingForLong_data();
+    void killedWriteLeavesNothingForLong();
     void progressAndStopTexts();
     void nothingReplacedUnasked_data();
     void nothingReplacedUnasked();
@@ -442,8 +449,17 @@ void tst_Export::perContactUnwritable()
         qPrintable(box.text));
     QVERIFY2(box.detail.contains(u"Please report this to "_s), qPrintable(box.detail));
     QCOMPARE(filesIn(dir.path()), QStringList { u"plain-file"_s });
-    QCOMPARE(w.statusTexts,
-        success ? QStringList { u"3 rows were exported successfully."_s } : QStringList());
+    if (success) {
+        QCOMPARE(w.statusTexts, QStringList { u"3 rows were exported successfully."_s });
+    } else {
+        // What failed, in place of the progress of a run that has ended.
+        QCOMPARE(w.statusTexts.size(), 1);
+        QVERIFY2(w.statusTexts.at(0).startsWith(
+                     u"The export failed: \"John_Smith.vcf\" couldn't be written ("_s),
+            qPrintable(w.statusTexts.at(0)));
+        QVERIFY2(w.statusTexts.at(0).endsWith(u"). 0 files were written before it."_s),
+            qPrintable(w.statusTexts.at(0)));
+    }
 }
 
 void tst_Export::singleFileUnwritable()
@@ -460,7 +476,11 @@ void tst_Export::singleFileUnwritable()
     const QString message = ui->messages().at(0);
     QVERIFY(message.startsWith(u"The file couldn't be written.\r\n"_s));
     QVERIFY(message.contains(QDir::toNativeSeparators(target)));
-    QVERIFY(w.statusTexts.isEmpty() && w.notifications.isEmpty());
+    QVERIFY(w.notifications.isEmpty());
+    QCOMPARE(w.statusTexts.size(), 1);
+    QVERIFY2(
+        w.statusTexts.at(0).startsWith(u"The export failed: \"x.vcf\" couldn't be written ("_s),
+        qPrintable(w.statusTexts.at(0)));
     QCOMPARE(filesIn(dir.path()), QStringList { u"plain-file"_s });
 }
 
@@ -642,22 +662,6 @@ void tst_Export::writeFailuresNameFileAndReason()
     ui->folderAnswers.push_back(dir.path());
     ui->buttonAnswers.push_back(u"abort"_s);
 
-    struct FileSizeLimit {
-        rlimit previous {};
-        void (*handler)(int) = nullptr;
-        FileSizeLimit(rlim_t bytes)
-        {
-            getrlimit(RLIMIT_FSIZE, &previous);
-            handler = signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit { bytes, previous.rlim_max };
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        ~FileSizeLimit()
-        {
-            setrlimit(RLIMIT_FSIZE, &previous);
-            signal(SIGXFSZ, handler);
-        }
-    };
     {
         const FileSizeLimit limit(4096);
         if (road == u"excel"_s)
@@ -681,6 +685,59 @@ void tst_Export::writeFailuresNameFileAndReason()
     }
     QVERIFY(w.notifications.isEmpty());
     QCOMPARE(filesIn(dir.path()), QStringList());
+}
+
+void tst_Export::killedWriteLeavesNothingForLong_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addRow("per-contact") << u"per-contact"_s;
+    QTest::addRow("excel") << u"excel"_s;
+}
+
+// A write killed on the way (here by the system, as the file passes the size limit it set)
+// leaves its temporary in the user's folder; the next export into that folder removes it,
+// whatever it writes there.
+void tst_Export::killedWriteLeavesNothingForLong()
+{
+    QFETCH(QString, road);
+    QTemporaryDir dir;
+    const pid_t child = fork();
+    if (child == 0) {
+        rlimit limit {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_DFL);
+        if (road == u"per-contact"_s) {
+            ExportFiles::writeNewCardFile(
+                dir.path(), u"Killed"_s, 0, QByteArray(100000, 'x'), "\r\n");
+        } else {
+            const std::shared_ptr<xl::Book> book = xl::Book::create(true);
+            book->addSheet(u"sheet1"_s)->writeString(0, 0, QString(30000, u'x'));
+            book->save(dir.filePath(u"killed.xlsx"_s));
+        }
+        _exit(0);
+    }
+    QVERIFY(child > 0);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left.size(), 1);
+    QVERIFY2(InterruptedWrites::isTemporaryName(left.at(0)), qPrintable(left.at(0)));
+
+    ScopedScriptedUi ui;
+    storeExportChoices(false, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    w.addRow({ u"John"_s, u"Smith"_s, QString() });
+    ui->folderAnswers.push_back(dir.path());
+    ui->saveAnswers.push_back(dir.filePath(u"other.xlsx"_s));
+    if (road == u"excel"_s)
+        ExcelExport::exportToExcel(w);
+    else
+        vCardExport::exportTovCard(w);
+    QCOMPARE(filesIn(dir.path()),
+        QStringList { road == u"excel"_s ? u"other.xlsx"_s : u"John_Smith.vcf"_s });
 }
 
 void tst_Export::progressAndStopTexts()
@@ -899,7 +956,9 @@ void tst_Export::excelFailingSave()
     QCOMPARE(ui->messages().at(0),
         u"The file couldn't be written.\r\n"_s + QDir::toNativeSeparators(target)
             + u"\r\ndisk full"_s);
-    QVERIFY(w.statusTexts.isEmpty() && w.notifications.isEmpty());
+    QVERIFY(w.notifications.isEmpty());
+    QCOMPARE(w.statusTexts,
+        QStringList { u"The export failed: \"keep.xlsx\" couldn't be written (disk full)."_s });
     QCOMPARE(readAll(target), QByteArray("old bytes"));
 
     // A real save into a folder that cannot exist fails the same way.

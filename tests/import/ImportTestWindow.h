@@ -5,9 +5,12 @@
 
 #include "contact/Contact.h"
 #include "contact/eNums.h"
+#include "import/ImportRoad.h"
 #include "import/ImportWindow.h"
+#include "import/PendingPage.h"
 #include "import/cEditableListbox.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Guarded.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/PagePanel.h"
 #include "platform/ui/Picture.h"
@@ -64,6 +67,11 @@ public:
         if (panel->PageCount() == 0)
             panel->Append();
         makeControls(0);
+        // As the main window: a sheet's page gets its controls when it is first shown.
+        QObject::connect(panel, &QStackedWidget::currentChanged, &root, [this](int index) {
+            guarded("ImportTestWindow page shown",
+                [this, index] { ImportRoad::showPendingPage(*this, index); });
+        });
     }
 
     void makeControls(qint64 index)
@@ -81,17 +89,22 @@ public:
     }
 
     PagePanel* importPagePanel() const override { return panel; }
-    cEditableListbox* importGrid(qint64 index) const override
+    // As the main window: the controls of a page not shown yet are made when asked for.
+    QWidget* page(qint64 index) const
     {
         if (index < 0 || index >= panel->PageCount())
             throw OutOfBoundsException(QStringLiteral("page"));
-        return panel->Page(int(index))->findChild<cEditableListbox*>();
+        if (PendingPage::of(panel->Page(int(index))))
+            ImportRoad::showPendingPage(const_cast<ImportTestWindow&>(*this), index);
+        return panel->Page(int(index));
+    }
+    cEditableListbox* importGrid(qint64 index) const override
+    {
+        return page(index)->findChild<cEditableListbox*>();
     }
     ListBox* importFieldList(qint64 index) const override
     {
-        if (index < 0 || index >= panel->PageCount())
-            throw OutOfBoundsException(QStringLiteral("page"));
-        return panel->Page(int(index))->findChild<ListBox*>(QStringLiteral("LB_Headers"));
+        return page(index)->findChild<ListBox*>(QStringLiteral("LB_Headers"));
     }
     cEditableListbox* importShownGrid() const override
     {

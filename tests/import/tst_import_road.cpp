@@ -312,6 +312,8 @@ private slots:
             QVERIFY(expected.contains("123." + extension));
     }
 
+    // A sheet's page is made when it is first shown, not while its workbook opens: a page that
+    // cannot be made then leaves the workbook open and its rows waiting for the next showing.
     void failureWhileShowingWorkbook()
     {
         ScopedScriptedUi ui;
@@ -320,15 +322,21 @@ private slots:
         window.failingPage = 1;
         const QString book = writeBook("fails.xlsx",
             { { "one", { { 0, 0, "a" }, { 1, 0, "b" } } }, { "two", { { 0, 0, "c" } } } });
-        const QString csv = writeBytes("later.csv", "x\n");
-        open(window, *ui, { book, csv });
-        QCOMPARE(ui->messages(),
-            QStringList { Language::kCouldntLoadFile() + LineEnd::text() + '"'
-                + QDir::toNativeSeparators(book) + '"' + LineEnd::text() + "no room for page 1" });
+        open(window, *ui, { book });
+        QVERIFY(ui->messages().isEmpty());
         QVERIFY(!window.importGrid(0)->isHidden()); // not left hidden from its fill
         QCOMPARE(window.importGrid(0)->ListCount(), 2);
-        QVERIFY(window.recent.isEmpty());
-        QCOMPARE(window.title, QStringLiteral("fails.xlsx")); // the CSV was not opened
+        QCOMPARE(window.tabs->tabCount(), 2);
+
+        window.tabs->setValue(1);
+        QCOMPARE(window.panel->SelectedPanelIndex(), 1);
+        QVERIFY(!window.panel->Page(1)->findChild<cEditableListbox*>());
+        QVERIFY(PendingPage::of(window.panel->Page(1)));
+
+        window.failingPage = -1;
+        QCOMPARE(window.importGrid(1)->ListCount(), 1);
+        QCOMPARE(window.row(1, 0), QStringList { "c" });
+        QVERIFY(!PendingPage::of(window.panel->Page(1)));
     }
 
     void missingCSVShowsFailure()

@@ -31,6 +31,35 @@ qint64 optimumOf(const QString& caption)
     return CustomTab(caption, nullptr, true, 1).width();
 }
 
+// Captions of mixed lengths, so that tabs shrink to different lengths.
+QString batchCaption(int k)
+{
+    return QStringLiteral("Sheet %1 %2").arg(k).arg(QString(k % 7 * 3, QLatin1Char('x')));
+}
+
+// Where every tab stands and what the bar and its panel show.
+QStringList layoutOf(const Host& host)
+{
+    const CustomTabPanelTabs& bar = *host.bar;
+    QStringList out;
+    for (const CustomTabPtr& t : bar.tabs())
+        out << QStringLiteral("%1 %2,%3 %4x%5 %6 page %7")
+                   .arg(t->caption())
+                   .arg(t->x())
+                   .arg(t->y())
+                   .arg(t->width())
+                   .arg(t->height())
+                   .arg(t->visible ? "shown" : "hidden")
+                   .arg(t->tabValue);
+    out << QStringLiteral("value %1 hidden from %2 button %3 panel %4 of %5")
+               .arg(bar.value())
+               .arg(bar.hiddenIndex())
+               .arg(bar.moreTabsButton()->visible ? "shown" : "hidden")
+               .arg(host.panel->SelectedPanelIndex())
+               .arg(host.panel->PageCount());
+    return out;
+}
+
 } // namespace
 
 class tst_TabPanel : public QObject
@@ -62,6 +91,8 @@ private slots:
     void removeAllTabsButFirstStopsOnAVeto();
     void staleOverflowAfterClearOrWhileHidden_data();
     void staleOverflowAfterClearOrWhileHidden();
+    void batchAppendsLayOutAsOneByOne_data();
+    void batchAppendsLayOutAsOneByOne();
 
 private:
     FakeTicks mClock;
@@ -536,6 +567,63 @@ void tst_TabPanel::staleOverflowAfterClearOrWhileHidden()
     }
     QCOMPARE(host.bar->value(), count - 1);
     QCOMPARE(host.panel->SelectedPanelIndex(), static_cast<int>(count - 1));
+}
+
+// A workbook's sheets are appended in a batch: each append lays the tabs out and decides which
+// fit as its paint would, without painting or changing the panel's page; at the end the bar
+// and the panel stand exactly as after the same appends one by one, with one paint.
+void tst_TabPanel::batchAppendsLayOutAsOneByOne_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<qint64>("facing");
+    QTest::addColumn<int>("tabs");
+    QTest::addRow("few-that-fit") << 1000 << qint64(1) << 3;
+    QTest::addRow("shrinking-to-fit") << 700 << qint64(1) << 7;
+    QTest::addRow("overflowing") << 600 << qint64(1) << 40;
+    QTest::addRow("hundreds") << 1000 << qint64(1) << 400;
+    QTest::addRow("facing-0") << 600 << qint64(0) << 40;
+    QTest::addRow("upright-facing-2") << 400 << qint64(2) << 30;
+    QTest::addRow("upright-facing-3") << 400 << qint64(3) << 30;
+}
+
+void tst_TabPanel::batchAppendsLayOutAsOneByOne()
+{
+    QFETCH(int, width);
+    QFETCH(qint64, facing);
+    QFETCH(int, tabs);
+    const auto upright = [facing](Host& host, int length) {
+        if (facing == 2 || facing == 3)
+            host.bar->resize(host.bar->width(), length);
+    };
+    Host single(width, facing);
+    upright(single, width);
+    (void)single.image();
+    for (int k = 0; k < tabs; ++k)
+        single.bar->appendTab(batchCaption(k), true);
+    QCOMPARE(single.bar->paints >= tabs, true);
+
+    Host batch(width, facing);
+    upright(batch, width);
+    (void)batch.image();
+    const int paintsBefore = batch.bar->paints;
+    QList<int> pagesShown;
+    connect(batch.panel, &QStackedWidget::currentChanged, [&](int page) { pagesShown << page; });
+    {
+        const CustomTabPanelTabs::Batch appending(*batch.bar);
+        for (int k = 0; k < tabs; ++k)
+            batch.bar->appendTab(batchCaption(k), true);
+        QCOMPARE(batch.bar->paints, paintsBefore);
+        QCOMPARE(batch.panel->SelectedPanelIndex(), 0);
+    }
+    QCOMPARE(batch.bar->paints, paintsBefore + 1);
+    QCOMPARE(pagesShown, QList<int> { tabs - 1 });
+    // The same events, in the same order.
+    QCOMPARE(batch.log, single.log);
+    QCOMPARE(layoutOf(batch), layoutOf(single));
+    // And the same after the next paint, which lays out at an unchanged size no more.
+    (void)single.image();
+    (void)batch.image();
+    QCOMPARE(layoutOf(batch), layoutOf(single));
 }
 
 QTEST_MAIN(tst_TabPanel)

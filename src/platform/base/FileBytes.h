@@ -32,7 +32,7 @@ public:
     bool stopped() const { return mStopped; }
 
     // How much is read between two questions.
-    static constexpr qint64 kPieceBytes = qint64(4) * 1024 * 1024;
+    static constexpr qint64 kPieceBytes = qint64(1) * 1024 * 1024;
 
     QByteArrayView bytes() const { return mView; }
     const QString& errorString() const { return mError; }

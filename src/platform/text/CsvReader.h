@@ -22,7 +22,10 @@ class CsvReader
 {
 public:
     static constexpr qsizetype kPieceBytes = 64 * 1024;
-    static constexpr qsizetype kLongPieceBytes = 4 * 1024 * 1024;
+    // A step of a long record writes its text anew (decoded, and joined where a quoted field
+    // has doubled quotes), mostly into memory the system must first hand out: 4 MB took up to
+    // 200 ms on a busy machine, a freeze of the window for each step.
+    static constexpr qsizetype kLongPieceBytes = 256 * 1024;
 
     // bytes must outlive the reader.
     CsvReader(

@@ -32,7 +32,7 @@ void CsvSplitter::join(qsizetype from, qsizetype to)
     const char16_t* data = reinterpret_cast<const char16_t*>(mText.data());
     if (mJoinedStart < 0)
         mJoinedStart = qsizetype(mJoined.size());
-    mJoined.append(data + from, size_t(to - from));
+    mJoined.append(reinterpret_cast<const QChar*>(data + from), to - from);
 }
 
 void CsvSplitter::addField(Span span)
@@ -43,7 +43,7 @@ void CsvSplitter::addField(Span span)
     if (qsizetype(mSpans.size()) < mKeptFields)
         mSpans.push_back(span);
     else if (span.start < 0)
-        mJoined.resize(size_t(~span.start)); // no field shows this text
+        mJoined.resize(~span.start); // no field shows this text
 }
 
 bool CsvSplitter::quotedField()
@@ -163,7 +163,7 @@ bool CsvSplitter::next(Record& record)
         if (mPos >= mText.size())
             return false;
         mSpans.clear();
-        mJoined.clear();
+        mJoined.resize(0); // its room stays for the next record
         mEnded = false;
         mCount = 0;
         mFilled = 0;
@@ -175,15 +175,16 @@ bool CsvSplitter::next(Record& record)
     mPhase = Phase::None;
     // The record takes the joined buffer (and leaves its old one for the next record to
     // reuse); its fields are made only now, when neither text nor buffer grows any more.
-    std::swap(record.joined, mJoined);
+    record.joined.swap(mJoined);
     record.ended = mEnded;
     record.count = mCount;
     record.filled = mFilled;
     const char16_t* data = reinterpret_cast<const char16_t*>(mText.data());
+    const auto* joined = reinterpret_cast<const char16_t*>(record.joined.constData());
     record.fields.reserve(mSpans.size());
     for (const Span& span : mSpans)
         record.fields.emplace_back(
-            span.start >= 0 ? data + span.start : record.joined.data() + ~span.start, span.size);
+            span.start >= 0 ? data + span.start : joined + ~span.start, span.size);
     return true;
 }
 

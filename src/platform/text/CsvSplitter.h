@@ -40,7 +40,7 @@ public:
 
     private:
         friend class CsvSplitter;
-        std::u16string joined;
+        QString joined;
     };
 
     // The next record into fields; false at the end of the text. An empty line gives one
@@ -119,8 +119,10 @@ private:
     qsizetype mRunEnd = 0; // Tail: the closing quote
     qsizetype mTailStart = 0; // Tail: the text after it
     // The record under way: its fields so far, and the text of those that had to be joined.
+    // A QString, which grows in place (realloc): a quoted field of hundreds of megabytes
+    // would otherwise be copied whole, with the window frozen, each time its buffer doubles.
     std::vector<Span> mSpans;
-    std::u16string mJoined;
+    QString mJoined;
     bool mEnded = false;
     qsizetype mCount = 0;
     qsizetype mFilled = 0;

@@ -671,6 +671,9 @@ bool TextEncoding::isValid(QByteArrayView bytes) const
 namespace
 {
 
+// Bytes judged between two calls of a caller's between.
+constexpr qsizetype kValidityPieceBytes = qsizetype(2) << 20;
+
 bool isLeadOrAscii(uchar byte)
 {
     return (byte & 0xC0) != 0x80;
@@ -720,6 +723,36 @@ TextEncoding::PieceDecoder::PieceDecoder(const TextEncoding& encoding, QByteArra
             || (mark != ByteOrderMark::UTF32LE && nativeBigEndian());
         mLaterIndex = (big ? utf32BE() : utf32LE()).mIndex;
     }
+}
+
+bool TextEncoding::isValid(QByteArrayView bytes, const std::function<void()>& between) const
+{
+    const Entry* entry = entryOf(mIndex);
+    if (!entry || !between || bytes.size() <= kValidityPieceBytes)
+        return isValid(bytes);
+    switch (entry->kind) {
+    case Kind::Utf8:
+    case Kind::Ascii:
+    case Kind::Latin1:
+    case Kind::CodePage:
+        break;
+    default:
+        return isValid(bytes);
+    }
+    for (qsizetype pos = 0; pos < bytes.size();) {
+        const QByteArrayView rest = bytes.sliced(pos);
+        qsizetype end = std::min(rest.size(), kValidityPieceBytes);
+        // A UTF-8 piece ends before a character the cut would split.
+        if (entry->kind == Kind::Utf8 && end < rest.size())
+            end = utf8PieceEnd(rest, end);
+        if (end <= 0)
+            end = std::min(rest.size(), kValidityPieceBytes);
+        if (!isValid(rest.first(end)))
+            return false;
+        pos += end;
+        between();
+    }
+    return true;
 }
 
 qsizetype TextEncoding::PieceDecoder::pieceEnd(qsizetype pieceBytes) const

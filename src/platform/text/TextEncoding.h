@@ -6,6 +6,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QStringView>
+#include <functional>
 
 // One text encoding of the program's catalogue: a small value (a reference into the one
 // catalogue) that may also be "no encoding" (isNull()), the way callers hold "none".
@@ -62,6 +63,10 @@ public:
     // single-byte code page: no byte the code page leaves undefined). A leading byte-order
     // mark of this encoding counts as well-formed.
     bool isValid(QByteArrayView bytes) const;
+    // The same answer for hundreds of megabytes with the window live: for UTF-8, ASCII, Latin-1
+    // and the single-byte code pages, whose bytes are judged alike piece by piece, between is
+    // called after each few megabytes (it may throw); any other encoding is judged whole.
+    bool isValid(QByteArrayView bytes, const std::function<void()>& between) const;
 
     // Decodes bytes a piece at a time into the same text decode() gives for all of them, so a
     // long file never needs its whole text at once. A piece ends only where no character is

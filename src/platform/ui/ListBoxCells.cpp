@@ -58,11 +58,26 @@ size_t ListBoxCells::storedCount(const std::vector<QStringView>& texts)
     return count;
 }
 
-bool ListBoxCells::fitsLatin1(const std::vector<QStringView>& texts, size_t count)
+bool ListBoxCells::fitsLatin1(
+    const std::vector<QStringView>& texts, size_t count, const std::function<void()>& between)
 {
     char16_t bits = 0;
-    for (size_t i = 0; i < count && bits < 0x100; ++i)
-        bits |= allBits(utf16Of(texts[i]), size_t(texts[i].size()));
+    size_t sinceBetween = 0;
+    for (size_t i = 0; i < count && bits < 0x100; ++i) {
+        const char16_t* chars = utf16Of(texts[i]);
+        const size_t size = size_t(texts[i].size());
+        // A cell of hundreds of millions of characters takes a second to look at.
+        for (size_t done = 0; done < size && bits < 0x100;) {
+            const size_t part = between ? std::min(size - done, kCharsBetween) : size - done;
+            bits |= allBits(chars + done, part);
+            done += part;
+            sinceBetween += part;
+            if (between && sinceBetween >= kCharsBetween && bits < 0x100) {
+                between();
+                sinceBetween = 0;
+            }
+        }
+    }
     return bits < 0x100;
 }
 
@@ -79,7 +94,6 @@ size_t ListBoxCells::blockBytes(const std::vector<QStringView>& texts, size_t co
 void ListBoxCells::fill(quint32* block, const std::vector<QStringView>& texts, size_t count,
     bool latin1, const std::function<void()>& between)
 {
-    constexpr size_t kCharsBetween = size_t(2) << 20;
     block[0] = quint32(count) | (latin1 ? kLatin1 : 0);
     void* const chars = block + 1 + count;
     quint32 end = 0;
@@ -112,7 +126,7 @@ ListBoxCells ListBoxCells::pack(
     ListBoxCells cells;
     if (count == 0)
         return cells;
-    const bool latin1 = fitsLatin1(texts, count);
+    const bool latin1 = fitsLatin1(texts, count, between);
     auto* block = static_cast<quint32*>(std::malloc(blockBytes(texts, count, latin1)));
     if (!block)
         throw std::bad_alloc();

@@ -56,9 +56,12 @@ public:
 
     // A row in a block of its own (nothing when all cells are empty), copied once from texts:
     // for a row too large to share a store, whose texts stay put until it is made. between,
-    // when given, is called after each few million characters copied (it may throw).
+    // when given, is called after each few million characters looked at or copied (it may
+    // throw).
     static ListBoxCells pack(
         const std::vector<QStringView>& texts, const std::function<void()>& between = {});
+    // The characters looked at or copied between two calls of pack's between.
+    static constexpr size_t kCharsBetween = size_t(512) << 10;
 
     // Collects one row's cells, then hands them over packed into the builder's current store.
     // Reused from row to row, a fill loop allocates only now and then.
@@ -93,7 +96,8 @@ private:
 
     // Lays out the block for cells given as views at memory of blockBytes(texts) bytes.
     static size_t storedCount(const std::vector<QStringView>& texts);
-    static bool fitsLatin1(const std::vector<QStringView>& texts, size_t count);
+    static bool fitsLatin1(const std::vector<QStringView>& texts, size_t count,
+        const std::function<void()>& between = {});
     static size_t blockBytes(const std::vector<QStringView>& texts, size_t count, bool latin1);
     // The bytes a block of count cells with chars characters in all takes, not rounded up.
     static size_t layoutBytes(size_t count, size_t chars, bool latin1)

@@ -2,6 +2,8 @@
 
 #include "platform/base/Exceptions.h"
 
+#include <QStackedLayout>
+
 PagePanel::PagePanel(QWidget* parent)
     : QStackedWidget(parent)
 {
@@ -21,13 +23,19 @@ void PagePanel::setPageCount(int count)
 int PagePanel::Append()
 {
     auto* page = new QWidget;
+    // A page leaving would tell the panel, whose layout then looks for it among all pages,
+    // once per page: quadratic for a workbook of thousands of sheets. Remove takes the page
+    // out of the layout itself.
+    page->setAttribute(Qt::WA_NoChildEventsForParent);
     return addWidget(page);
 }
 
 void PagePanel::Remove(int index)
 {
     QWidget* page = Page(index);
-    removeWidget(page);
+    // By its place: removing a page by its widget searches the pages from the first, and
+    // cutting thousands of pages away from the end became quadratic.
+    delete static_cast<QStackedLayout*>(layout())->takeAt(index);
     // Deleted now rather than later, so nothing on the page outlives the call.
     delete page;
 }

@@ -1,12 +1,12 @@
 #include "platform/xl/XlsxWriter.h"
 
+#include "platform/base/InterruptedWrites.h"
 #include "platform/xl/Book.h"
 #include "platform/xl/Escapes.h"
 #include "platform/xl/ZipArchive.h"
 #include "platform/xl/ZipWriter.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -14,11 +14,6 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#endif
 
 namespace xl
 {
@@ -28,7 +23,7 @@ namespace
 
 // A save writes ".<target name>.tolvane-save-XXXXXX" beside its target. A save that never
 // finished (a crash, a kill) leaves that file behind; the name tells it from anything else,
-// and the next save of the same target removes it.
+// and the next write into the folder removes it (InterruptedWrites).
 const QLatin1String kSaveMarker(".tolvane-save-");
 constexpr qsizetype kRandomPart = 6; // QTemporaryFile's XXXXXX
 constexpr qsizetype kMaxNameBytes = 255;
@@ -42,53 +37,6 @@ QString temporaryPrefix(const QString& targetName)
     while (name.toUtf8().size() > room)
         name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1);
     return QLatin1Char('.') + name + kSaveMarker;
-}
-
-bool isLeftoverName(const QString& name, const QString& prefix)
-{
-    if (name.size() != prefix.size() + kRandomPart || !name.startsWith(prefix))
-        return false;
-    for (qsizetype i = prefix.size(); i < name.size(); ++i) {
-        const char16_t c = name.at(i).unicode();
-        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
-            return false;
-    }
-    return true;
-}
-
-// A running save holds a lock on its temporary for as long as it writes, so a leftover that
-// can be locked belongs to no save any more. Where locks are not supported nothing is removed.
-bool tryLock(int handle)
-{
-#ifdef Q_OS_UNIX
-    return handle >= 0 && ::flock(handle, LOCK_EX | LOCK_NB) == 0;
-#else
-    Q_UNUSED(handle);
-    return true;
-#endif
-}
-
-void removeLeftovers(const QDir& folder, const QString& prefix)
-{
-    QDirIterator entries(
-        folder.path(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    while (entries.hasNext()) {
-        const QString path = entries.next();
-        if (!isLeftoverName(entries.fileName(), prefix))
-            continue;
-#ifdef Q_OS_UNIX
-        const int handle
-            = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (handle < 0)
-            continue;
-        if (tryLock(handle))
-            ::unlink(QFile::encodeName(path).constData());
-        ::close(handle);
-#else
-        // Elsewhere a file another save still has open cannot be removed.
-        QFile::remove(path);
-#endif
-    }
 }
 
 // The sheet's XML goes to the compressor in pieces of this size; the buffer holds one more
@@ -238,13 +186,25 @@ bool XlsxWriter::begin(const QString& path)
                         .arg(path, folder.path()));
     if (target.isDir())
         return fail(QStringLiteral("Cannot save %1: it is a folder").arg(path));
-    const QString prefix = temporaryPrefix(target.fileName());
-    removeLeftovers(folder, prefix);
-    mTemp = std::make_unique<QTemporaryFile>(folder.filePath(prefix + QStringLiteral("XXXXXX")));
-    if (!mTemp->open())
-        return fail(QStringLiteral("Cannot save %1: %2").arg(path, mTemp->errorString()));
+    InterruptedWrites::removeLeftovers(folder.path());
+    const QString pattern
+        = folder.filePath(temporaryPrefix(target.fileName()) + QStringLiteral("XXXXXX"));
     // Kept open to the end: its lock tells this running save from the leftover of a dead one.
-    tryLock(int(mTemp->handle()));
+    for (int attempt = 0; !mTemp; ++attempt) {
+        auto made = std::make_unique<QTemporaryFile>(pattern);
+        if (!made->open())
+            return fail(QStringLiteral("Cannot save %1: %2").arg(path, made->errorString()));
+        if (InterruptedWrites::claim(int(made->handle()), made->fileName())) {
+            mTemp = std::move(made);
+        } else {
+            // Taken by another instance's removal of leftovers: the name is no longer ours.
+            made->setAutoRemove(false);
+            if (attempt == 15)
+                return fail(
+                    QStringLiteral("Cannot save %1: no temporary file could be kept beside it")
+                        .arg(path));
+        }
+    }
     mZip = std::make_unique<ZipWriter>(*mTemp);
     return mZip->error().isEmpty() || fail(mZip->error());
 }

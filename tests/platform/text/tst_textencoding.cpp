@@ -20,6 +20,8 @@ private slots:
     void decodeRoundTripsEveryEntry();
     void validity_data();
     void validity();
+    void validityOfMegabytesPieceByPiece_data();
+    void validityOfMegabytesPieceByPiece();
     void byteOrderMarks_data();
     void byteOrderMarks();
     void decodeDropsMatchingMark_data();
@@ -195,6 +197,62 @@ void TestTextEncoding::validity()
     const TextEncoding e = TextEncoding::fromInternetName(encoding);
     QVERIFY(!e.isNull());
     QCOMPARE(e.isValid(bytes), valid);
+}
+
+// Hundreds of megabytes are judged a piece at a time with the window live in between; the
+// answer is the one for the bytes as a whole, also where a character lies across two pieces.
+void TestTextEncoding::validityOfMegabytesPieceByPiece_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("inPieces");
+    const auto filled = [](qsizetype size, const QByteArray& then) {
+        QByteArray bytes(size, 'a');
+        for (qsizetype i = 64; i < size; i += 4096)
+            bytes[i] = '\n';
+        return bytes + then;
+    };
+    const qsizetype mb = qsizetype(1) << 20;
+    for (const qsizetype at : { 2 * mb - 1, 2 * mb - 2, 2 * mb - 3, 4 * mb - 1 }) {
+        QTest::addRow("utf8 two bytes at %lld", qlonglong(at))
+            << "UTF-8" << filled(at, "\xc3\xbc" + QByteArray(100, 'b')) << true << true;
+        QTest::addRow("utf8 four bytes at %lld", qlonglong(at))
+            << "UTF-8" << filled(at, "\xf0\x9f\x98\x80" + QByteArray(100, 'b')) << true << true;
+    }
+    QTest::addRow("utf8 cut off at the end") << "UTF-8" << filled(5 * mb, "\xe4") << false << true;
+    QTest::addRow("utf8 stray continuation after a piece")
+        << "UTF-8" << filled(2 * mb, QByteArray("\x80") + "abc") << false << true;
+    QTest::addRow("utf8 overlong in a later piece")
+        << "UTF-8" << filled(3 * mb, "\xc0\xaf") << false << true;
+    QTest::addRow("1252 undefined byte in a later piece")
+        << "windows-1252" << filled(5 * mb, "\x81") << false << true;
+    QTest::addRow("1252 euro sign in a later piece")
+        << "windows-1252" << filled(5 * mb, "\x80") << true << true;
+    QTest::addRow("ascii high byte in a later piece")
+        << "US-ASCII" << filled(5 * mb, "\xa0") << false << true;
+    // Judged whole: a converter that may keep state from piece to piece.
+    QTest::addRow("shift_jis whole") << "Shift_JIS" << filled(3 * mb, "\x82\xa0") << true << false;
+    QTest::addRow("utf16le whole") << "UTF-16LE" << QByteArray(3 * mb, '\0') << true << false;
+}
+
+void TestTextEncoding::validityOfMegabytesPieceByPiece()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    QFETCH(bool, inPieces);
+    const TextEncoding e = TextEncoding::fromInternetName(encoding);
+    QVERIFY(!e.isNull());
+    QCOMPARE(e.isValid(bytes), valid);
+    int calls = 0;
+    QCOMPARE(e.isValid(bytes, [&calls] { ++calls; }), valid);
+    QCOMPARE(calls > 0, inPieces);
+    if (inPieces) {
+        struct Stop {
+        };
+        QVERIFY_THROWS_EXCEPTION(Stop, e.isValid(bytes, [] { throw Stop(); }));
+    }
 }
 
 void TestTextEncoding::byteOrderMarks_data()

@@ -180,11 +180,27 @@ private slots:
         QCOMPARE(texts(cells, 5), (QStringList { "third", "second", "third", "", "second" }));
     }
 
+    void packAsksBetweenParts_data()
+    {
+        QTest::addColumn<QChar>("first");
+        QTest::addColumn<QChar>("last");
+        QTest::addColumn<bool>("looksAtAll");
+        // Whether the row fits one byte a character is known only after its last character:
+        // the look at hundreds of millions of them calls between as the copy does.
+        QTest::addRow("latin-1") << QChar(u'n') << QChar(u'n') << true;
+        QTest::addRow("wide-at-the-end") << QChar(u'n') << QChar(u'\u0141') << true;
+        QTest::addRow("wide-at-the-start") << QChar(u'\u0141') << QChar(u'n') << false;
+    }
     void packAsksBetweenParts()
     {
-        // A row of millions of characters is copied in parts with a call between them; the
-        // row reads back whole, and a throw from the call leaves no row (and no leak).
-        const QString huge(5 * 1024 * 1024 + 7, u'n');
+        QFETCH(QChar, first);
+        QFETCH(QChar, last);
+        QFETCH(bool, looksAtAll);
+        // A row of millions of characters is looked at and copied in parts with a call between
+        // them; the row reads back whole, and a throw from the call leaves no row (and no leak).
+        QString huge(5 * 1024 * 1024 + 7, u'n');
+        huge.front() = first;
+        huge.back() = last;
         const QString shortText = QStringLiteral("tail");
         const std::vector<QStringView> views { QStringView(shortText), QStringView(huge), {} };
         int calls = 0;
@@ -192,7 +208,8 @@ private slots:
         QCOMPARE(cells.size(), 2);
         QCOMPARE(cells.text(0), shortText);
         QVERIFY(cells.view(1) == QStringView(huge));
-        QCOMPARE(calls, 2);
+        const int parts = int(size_t(shortText.size() + huge.size()) / ListBoxCells::kCharsBetween);
+        QCOMPARE(calls, looksAtAll ? 2 * parts : parts);
 
         struct Stop {
         };

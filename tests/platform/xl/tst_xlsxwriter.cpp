@@ -277,9 +277,10 @@ void TestXlsxWriter::leftoversOfAnInterruptedSave_data()
                                     << "empty" << true;
     QTest::addRow("half-written leftover") << ".report.xlsx.tolvane-save-x9Y8z7"
                                            << "zip start" << true;
-    // Anything else stays.
+    // The next save into the folder removes the leftovers of every target, not only its own.
     QTest::addRow("leftover of another target") << ".other.xlsx.tolvane-save-Ab12Cd"
-                                                << "empty" << false;
+                                                << "empty" << true;
+    // Anything else stays.
     QTest::addRow("five random characters") << ".report.xlsx.tolvane-save-Ab12C"
                                             << "empty" << false;
     QTest::addRow("not a random character") << ".report.xlsx.tolvane-save-Ab12C!"

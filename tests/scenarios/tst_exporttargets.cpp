@@ -1,0 +1,234 @@
+// Export targets as a user meets them through the window: a name that stands for no regular
+// file is refused in words the user understands, a write that fails says in the status text
+// what failed instead of leaving the progress there, and the temporaries of writes that were
+// killed on the way are removed the next time the folder is written to, and nothing else is.
+#include "FileSizeLimit.h"
+#include "ScenarioSupport.h"
+
+#include "app/Language.h"
+#include "mainwindow/winMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Scenario;
+
+namespace
+{
+
+// Headings the window recognises; Anna's note alone is larger than the full disk below.
+QString peopleCsv(const QString& folder)
+{
+    const QByteArray headings
+        = QStringList { Language::kFirstName(), Language::kLastName(), Language::kNotes() }
+              .join(QLatin1Char(','))
+              .toUtf8();
+    return writeFile(folder, QStringLiteral("people.csv"),
+        headings + "\r\nAnna,Berg," + QByteArray(20000, 'x') + "\r\nBen,Cole,short\r\n");
+}
+
+// The export of the grid on show by the road ("single", "per-contact" or "excel") into
+// target: the save dialog's answer, or the folder for one file per contact.
+void exportBy(Program& program, const QString& road, const QString& target)
+{
+    if (road == QLatin1String("excel"))
+        program.exportWorkbook(target);
+    else
+        program.exportvCards(QStringLiteral("3.0"), road == QLatin1String("single"), target);
+}
+
+QString failedText(const QString& name, const QString& reason)
+{
+    return Language::LoadString(Language::kExportFailed(), { name, reason });
+}
+
+QStringList entries(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class tst_ExportTargets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noRegularFileIsRefusedInWords_data();
+    void noRegularFileIsRefusedInWords();
+    void failedWriteSaysWhatFailed_data();
+    void failedWriteSaysWhatFailed();
+    void leftoversOfKilledWritesGo_data();
+    void leftoversOfKilledWritesGo();
+};
+
+void tst_ExportTargets::noRegularFileIsRefusedInWords_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("words");
+    const QString pipe = QStringLiteral("It is a pipe (FIFO), not a regular file.");
+    const QString folder = QStringLiteral("It is a folder, not a file.");
+    QTest::addRow("vcard-pipe") << "single"
+                                << "fifo" << pipe;
+    QTest::addRow("workbook-pipe") << "excel"
+                                   << "fifo" << pipe;
+    QTest::addRow("vcard-folder") << "single"
+                                  << "folder" << folder;
+    QTest::addRow("workbook-folder") << "excel"
+                                     << "folder" << folder;
+}
+
+void tst_ExportTargets::noRegularFileIsRefusedInWords()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, kind);
+    QFETCH(QString, words);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        const QString target
+            = QDir(files.path()).filePath(road == QLatin1String("excel") ? "out.xlsx" : "out.vcf");
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(target));
+
+        exportBy(program, road, target);
+        const QString reason = words + QLatin1Char(' ') + Language::kExportNeedsARegularFile();
+        QCOMPARE(program.ui().messages(),
+            QStringList { QStringLiteral("The file couldn't be written.\r\n")
+                + QDir::toNativeSeparators(target) + QStringLiteral("\r\n") + reason });
+        // In brackets, without the reason's own full stop before the text's.
+        QCOMPARE(program.statusText(), failedText(QFileInfo(target).fileName(), reason.chopped(1)));
+        QVERIFY(!QFileInfo(target).isFile());
+        QCOMPARE(
+            entries(files.path()), (QStringList { QFileInfo(target).fileName(), "people.csv" }));
+    });
+}
+
+void tst_ExportTargets::failedWriteSaysWhatFailed_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addRow("one-vcard-file") << "single";
+    QTest::addRow("file-per-contact") << "per-contact";
+    QTest::addRow("workbook") << "excel";
+}
+
+void tst_ExportTargets::failedWriteSaysWhatFailed()
+{
+    QFETCH(QString, road);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        const QString out = QDir(files.path()).filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkdir(out));
+        const QString target = road == QLatin1String("per-contact")
+            ? out
+            : QDir(out).filePath(road == QLatin1String("excel") ? "full.xlsx" : "full.vcf");
+        program.ui().buttonAnswers.push_back(QStringLiteral("abort"));
+        const QString before = program.statusText();
+        {
+            const FileSizeLimit full(4096);
+            exportBy(program, road, target);
+        }
+        const QString status = program.statusText();
+        QVERIFY2(status != before, qPrintable(status));
+        QVERIFY2(!status.contains(QStringLiteral("Exporting")), qPrintable(status));
+        const QString written = road == QLatin1String("per-contact")
+            ? QStringLiteral("Anna_Berg.vcf")
+            : QFileInfo(target).fileName();
+        const QString start
+            = QStringLiteral("The export failed: \"%1\" couldn't be written (").arg(written);
+        QVERIFY2(status.startsWith(start), qPrintable(status));
+        QVERIFY2(status.contains(qt_error_string(EFBIG)), qPrintable(status)); // "File too large"
+        if (road == QLatin1String("per-contact"))
+            QVERIFY2(status.endsWith(QStringLiteral(". 0 files were written before it.")),
+                qPrintable(status));
+        else
+            QVERIFY2(status.endsWith(QStringLiteral(").")), qPrintable(status));
+        QCOMPARE(entries(out), QStringList());
+    });
+}
+
+void tst_ExportTargets::leftoversOfKilledWritesGo_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addRow("one-vcard-file") << "single";
+    QTest::addRow("file-per-contact") << "per-contact";
+    QTest::addRow("workbook") << "excel";
+}
+
+void tst_ExportTargets::leftoversOfKilledWritesGo()
+{
+    QFETCH(QString, road);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        const QString out = QDir(files.path()).filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkdir(out));
+        // What kill -9 left: a card of a per-contact export, a workbook saved under another
+        // name, each empty or cut short.
+        const QStringList leftovers { ".tolvane-export-0a1b2c3d4e5f6789",
+            ".tolvane-export-00000000deadbeef", ".contacts.xlsx.tolvane-save-Xy12Ab" };
+        writeFile(out, leftovers.at(0), {});
+        writeFile(out, leftovers.at(1), "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Be");
+        writeFile(out, leftovers.at(2), "PK\x03\x04");
+        // Never ours: the user's files, a link and a FIFO of our names, and the temporary of a
+        // write that another instance has under way right now.
+        const QString users
+            = writeFile(out, QStringLiteral("tolvane-export-0a1b2c3d4e5f6789"), "the user's");
+        writeFile(out, QStringLiteral("notes.tolvane-save-Xy12Ab"), "the user's");
+        QVERIFY(QFile::link(users, QDir(out).filePath(".tolvane-export-1111111111111111")));
+        QCOMPARE(
+            ::mkfifo(
+                QFile::encodeName(QDir(out).filePath(".a.xlsx.tolvane-save-Qq11Ww")).constData(),
+                0600),
+            0);
+        const QString running
+            = writeFile(out, QStringLiteral(".other.xlsx.tolvane-save-Zz99Yy"), "PK");
+        // Its lock is what tells it from a leftover.
+        const int held = ::open(QFile::encodeName(running).constData(), O_RDWR | O_CLOEXEC);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        const QStringList stay { ".a.xlsx.tolvane-save-Qq11Ww", ".other.xlsx.tolvane-save-Zz99Yy",
+            ".tolvane-export-1111111111111111", "notes.tolvane-save-Xy12Ab",
+            "tolvane-export-0a1b2c3d4e5f6789" };
+
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        const QString target = road == QLatin1String("per-contact")
+            ? out
+            : QDir(out).filePath(road == QLatin1String("excel") ? "people.xlsx" : "people.vcf");
+        exportBy(program, road, target);
+        QVERIFY2(program.ui().messages().isEmpty(), qPrintable(program.ui().messages().join(' ')));
+
+        QStringList expected = stay;
+        if (road == QLatin1String("per-contact"))
+            expected << "Anna_Berg.vcf"
+                     << "Ben_Cole.vcf";
+        else
+            expected << QFileInfo(target).fileName();
+        expected.sort();
+        QCOMPARE(entries(out), expected);
+        QCOMPARE(readFile(users), QByteArray("the user's"));
+        ::close(held);
+    });
+}
+
+QTEST_MAIN(tst_ExportTargets)
+#include "tst_exporttargets.moc"
