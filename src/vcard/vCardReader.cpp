@@ -4,7 +4,6 @@
 #include "contact/Contact.h"
 #include "platform/base/BulkHeap.h"
 #include "platform/base/Exceptions.h"
-#include "platform/base/FileBytes.h"
 #include "platform/base/InputFile.h"
 #include "platform/base/UiServices.h"
 #include "platform/base/Yield.h"
@@ -13,6 +12,7 @@
 #include "vcard/vCardCardParser.h"
 #include "vcard/vCardDecoding.h"
 #include "vcard/vCardFileCharset.h"
+#include "vcard/vCardFilePieces.h"
 #include "vcard/vCardLineReader.h"
 
 #include <QFileInfo>
@@ -43,18 +43,43 @@ bool keepGoing(qint64 cards)
 class CardWalk
 {
 public:
-    explicit CardWalk(QByteArrayView bytes)
-        : mUndeclared(bytes)
-        , mParser(&mUndeclared)
+    explicit CardWalk(vCardFileCharset& undeclared)
+        : mParser(&undeclared)
+        , mInsideCard([this] { return keepGoingInsideCard(); })
     {
-        mParser.setKeepGoing([this] { return keepGoingInsideCard(); });
+        mParser.setKeepGoing(mInsideCard);
     }
 
-    Result read(QByteArrayView bytes)
+    // Reads the lines of one piece of the file's text (the whole text, or pieces cut where a
+    // line beginning with BEGIN:VCARD starts); the cards may go on from piece to piece. False
+    // once the reading was stopped.
+    bool read(QByteArrayView piece)
     {
-        vCardLineReader lines(bytes);
+        readLines(piece);
+        return !mStopped;
+    }
+
+    // After the last piece, or a stop: the contacts read.
+    Result finish()
+    {
+        if (mStopped)
+            dropOpenCards();
+        else if (!mBegun.empty())
+            finishTruncated();
+        return std::move(mResult);
+    }
+
+    // The reading stopped between two pieces.
+    void stop() { mStopped = true; }
+    qint64 cardsRead() const { return mResult.contacts.size() - qsizetype(mOpen.size()); }
+
+private:
+    void readLines(QByteArrayView text)
+    {
+        vCardLineReader lines(text);
+        lines.setKeepGoing(&mInsideCard);
         QByteArrayView line;
-        while (!mStopped && lines.next(line)) {
+        while (!mStopped && lines.next(line) && !mStopped) {
             const vCardLineReader::Boundary boundary = vCardLineReader::boundaryOf(line);
             if (mBegun.empty())
                 open(); // any text starts a card; lines before BEGIN:VCARD are read with it
@@ -76,20 +101,14 @@ public:
                 break;
             }
         }
-        if (mStopped)
-            dropOpenCards();
-        else if (!mBegun.empty())
-            finishTruncated();
-        return std::move(mResult);
     }
 
-private:
     // Within one long value: the window stays live there too, and a stop ends the reading as
     // one between cards does.
     bool keepGoingInsideCard()
     {
         if (!mStopped)
-            mStopped = !keepGoing(mResult.contacts.size() - qsizetype(mOpen.size()));
+            mStopped = !keepGoing(cardsRead());
         return !mStopped;
     }
 
@@ -147,8 +166,9 @@ private:
     }
 
     BulkHeap mHeap;
-    vCardFileCharset mUndeclared;
     vCardCardParser mParser;
+    // Asked within one long line or value.
+    std::function<bool()> mInsideCard;
     // Per open card, innermost last: the card, and whether its BEGIN:VCARD line was read.
     std::vector<std::shared_ptr<Contact>> mOpen;
     std::vector<bool> mBegun;
@@ -175,8 +195,41 @@ namespace
 
 Result readUtf8(QByteArrayView bytes)
 {
-    CardWalk walk(bytes);
-    return walk.read(bytes);
+    vCardFileCharset undeclared(bytes);
+    CardWalk walk(undeclared);
+    walk.read(bytes);
+    return walk.finish();
+}
+
+// The file's text walked again from its start, for the code page of its undeclared 8-bit text.
+void rereadFile(const QString& path, const std::function<bool(QByteArrayView)>& take)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    vCardFilePieces pieces(file);
+    QByteArrayView piece;
+    while (pieces.next(piece) && take(piece))
+        yield();
+}
+
+// The cards of one file, read a piece at a time. failure: why the file could not be read to
+// its end; stopped: the user stopped the reading.
+Result readFile(QFile& file, const QString& path, QString& failure, bool& stopped)
+{
+    vCardFileCharset undeclared(
+        [path](const std::function<bool(QByteArrayView)>& take) { rereadFile(path, take); });
+    CardWalk walk(undeclared);
+    vCardFilePieces pieces(file, [&walk] { return keepGoing(walk.cardsRead()); });
+    QByteArrayView piece;
+    while (pieces.next(piece))
+        if (!walk.read(piece))
+            break;
+    if (pieces.stopped())
+        walk.stop();
+    stopped = pieces.stopped();
+    failure = pieces.failure();
+    return walk.finish();
 }
 
 } // namespace
@@ -218,17 +271,13 @@ std::optional<QList<std::shared_ptr<Contact>>> readFiles(const QStringList& file
         try {
             QFile opened;
             InputFile::open(opened, path, InputFile::kMaxTextFileBytes);
-            FileBytes file;
-            file.setKeepGoing([](qint64, qint64) { return keepGoing(0); });
-            if (!file.load(opened)) {
-                if (file.stopped())
-                    return contacts;
-                failure = file.errorString();
-            } else {
-                Result read = readBytes(file.bytes());
-                contacts.append(read.contacts);
+            bool stopped = false;
+            Result read = readFile(opened, path, failure, stopped);
+            contacts.append(read.contacts);
+            if (stopped)
+                return contacts;
+            if (failure.isEmpty())
                 failure = read.failure;
-            }
         } catch (const IOException& e) {
             failure = e.message();
         }

@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+class vCardTextArena;
+
 // Values that recur from card to card (company, department, job title, the parts of an
 // address) are made once and shared between the contacts of a file: implicit sharing makes
 // the copies free, so a file of one company's contacts holds each city and country once
@@ -14,10 +16,16 @@ class vCardSharedTexts
 {
 public:
     // The text of a value given as UTF-8 bytes with escapes still in (as unescapeUtf8 reads
-    // them). Short values of plain ASCII without escapes are shared; others are made anew.
+    // them). Short values of plain ASCII without escapes are shared; others are made anew, in
+    // arena.
+    QString text(QByteArrayView value, vCardTextArena& arena);
+    // The same, the others made as strings of their own.
     QString text(QByteArrayView value);
 
 private:
+    // The shared text of value; null when value is not one to share.
+    QString shared(QByteArrayView value);
+
     static constexpr qsizetype kSets = 256;
     static constexpr qsizetype kLongest = 48; // longer values seldom recur
     QString mSlots[2 * kSets];
