@@ -147,9 +147,11 @@ void vCardRoad(ImportWindow& window, const QString& path)
         setTabBarVisible(window, false);
     hideEncodingPopup(window);
     std::optional<QList<std::shared_ptr<Contact>>> contacts;
+    // What the reading left out is told once the contacts are on show.
+    QStringList leftOut;
     {
         const vCardReader::ProgressScope progress(&OpenProgress::cardsRead);
-        contacts = Contact::newInstancesForvCardFile(QStringList { path });
+        contacts = vCardReader::readFiles(QStringList { path }, &leftOut);
     }
     OpenProgress::throwIfStopped();
     forgetUndoableActions(window);
@@ -178,6 +180,8 @@ void vCardRoad(ImportWindow& window, const QString& path)
         showMessage(fileNamed(Language::kFileNotFound(), path));
     else if (contacts->isEmpty())
         showMessage(fileNamed(Language::kFileHoldsNoData(), path));
+    for (const QString& notice : std::as_const(leftOut))
+        showMessage(notice);
 }
 
 void workbookRoad(ImportWindow& window, const QString& path, bool handedOver)

@@ -3,6 +3,7 @@
 #include "platform/text/ByteOrderMark.h"
 #include "platform/text/TextDetection.h"
 #include "vcard/vCardDecoding.h"
+#include "vcard/vCardWideCards.h"
 
 #include <QFile>
 
@@ -78,7 +79,8 @@ bool vCardFilePieces::start()
     TextEncoding whole;
     switch (mark) {
     case ByteOrderMark::None:
-        whole = TextDetection::unicodeWithoutMark(head);
+        if (!vCardWideCards::startsAsEightBitCards(head))
+            whole = TextDetection::unicodeWithoutMark(head);
         break;
     case ByteOrderMark::UTF8:
         mHandedOut = ByteOrderMarks::length(mark);

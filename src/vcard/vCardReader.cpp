@@ -14,8 +14,11 @@
 #include "vcard/vCardFileCharset.h"
 #include "vcard/vCardFilePieces.h"
 #include "vcard/vCardLineReader.h"
+#include "vcard/vCardWideCards.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <vector>
 
 namespace vCardReader
@@ -55,7 +58,9 @@ public:
     // once the reading was stopped.
     bool read(QByteArrayView piece)
     {
-        readLines(piece);
+        readLines(piece, vCardWideCards::holdsNul(piece));
+        if (!mWide.encoding.isNull())
+            leaveOutWideCard(); // cut off by the end of the file
         return !mStopped;
     }
 
@@ -74,12 +79,15 @@ public:
     qint64 cardsRead() const { return mResult.contacts.size() - qsizetype(mOpen.size()); }
 
 private:
-    void readLines(QByteArrayView text)
+    // wide: whether the text may hold cards in UTF-16 or UTF-32 (it holds NUL bytes).
+    void readLines(QByteArrayView text, bool wide)
     {
         vCardLineReader lines(text);
         lines.setKeepGoing(&mInsideCard);
         QByteArrayView line;
         while (!mStopped && lines.next(line) && !mStopped) {
+            if (wide && readsWide(line, text))
+                continue;
             const vCardLineReader::Boundary boundary = vCardLineReader::boundaryOf(line);
             if (mBegun.empty())
                 open(); // any text starts a card; lines before BEGIN:VCARD are read with it
@@ -101,6 +109,47 @@ private:
                 break;
             }
         }
+    }
+
+    // A card in UTF-16 or UTF-32 among 8-bit text: its lines are held back from its
+    // BEGIN:VCARD to its END:VCARD, then the card is read in its own encoding. A line of 8-bit
+    // text before its END:VCARD leaves it out. True when the line was taken here.
+    bool readsWide(QByteArrayView line, QByteArrayView text)
+    {
+        const bool nul = vCardWideCards::holdsNul(line);
+        if (mWide.encoding.isNull()) {
+            if (!nul)
+                return false;
+            mWide = vCardWideCards::beginOf(line);
+            return !mWide.encoding.isNull();
+        }
+        if (!nul) {
+            leaveOutWideCard();
+            return false;
+        }
+        const QByteArrayView end = vCardWideCards::endOf(line, mWide.encoding);
+        if (end.isNull())
+            return true;
+        const vCardWideCards::Begin begin = mWide;
+        mWide = {};
+        if (!lies(begin.bytes, text) || !lies(end, text) || end.data() < begin.bytes.data())
+            ++mResult.cardsLeftOut;
+        else
+            readLines(vCardWideCards::cardAsUtf8(begin, end), false);
+        return true;
+    }
+
+    // Whether the line's bytes lie in text (rather than in a line joined from pieces).
+    static bool lies(QByteArrayView bytes, QByteArrayView text)
+    {
+        return bytes.data() >= text.data()
+            && bytes.data() + bytes.size() <= text.data() + text.size();
+    }
+
+    void leaveOutWideCard()
+    {
+        mWide = {};
+        ++mResult.cardsLeftOut;
     }
 
     // Within one long value: the window stays live there too, and a stop ends the reading as
@@ -174,6 +223,7 @@ private:
     std::vector<bool> mBegun;
     Result mResult;
     bool mStopped = false;
+    vCardWideCards::Begin mWide; // a card in UTF-16 or UTF-32 whose END:VCARD is awaited
 };
 
 } // namespace
@@ -240,7 +290,10 @@ Result readBytes(QByteArrayView fileBytes)
     switch (mark) {
     case ByteOrderMark::None: {
         // UTF-16 or UTF-32 without a mark: "BEGIN:VCARD" with NUL bytes between its letters.
-        const TextEncoding unmarked = TextDetection::unicodeWithoutMark(fileBytes);
+        // A file that starts with cards in 8-bit text is not, whatever follows.
+        const TextEncoding unmarked = vCardWideCards::startsAsEightBitCards(fileBytes)
+            ? TextEncoding()
+            : TextDetection::unicodeWithoutMark(fileBytes);
         if (unmarked.isNull())
             return readUtf8(fileBytes);
         return readUtf8(unmarked.decode(fileBytes).toUtf8());
@@ -261,8 +314,16 @@ Result readBytes(QByteArrayView fileBytes)
     return {};
 }
 
-std::optional<QList<std::shared_ptr<Contact>>> readFiles(const QStringList& filePaths)
+std::optional<QList<std::shared_ptr<Contact>>> readFiles(
+    const QStringList& filePaths, QStringList* notices)
 {
+    QStringList own;
+    QStringList& told = notices ? *notices : own;
+    // Shown after the reading, whatever ends it, unless the caller shows them.
+    const auto show = qScopeGuard([&own] {
+        for (const QString& notice : std::as_const(own))
+            UiServices::instance().showMessage(notice);
+    });
     QList<std::shared_ptr<Contact>> contacts;
     for (const QString& path : filePaths) {
         if (path.isEmpty() || !QFileInfo::exists(path))
@@ -274,6 +335,9 @@ std::optional<QList<std::shared_ptr<Contact>>> readFiles(const QStringList& file
             bool stopped = false;
             Result read = readFile(opened, path, failure, stopped);
             contacts.append(read.contacts);
+            if (read.cardsLeftOut > 0)
+                told.append(Language::LoadString(Language::kvCardCardsLeftOut(),
+                    { QDir::toNativeSeparators(path), QString::number(read.cardsLeftOut) }));
             if (stopped)
                 return contacts;
             if (failure.isEmpty())

@@ -34,6 +34,23 @@ ContactPtr readOne(const QByteArray& bytes)
     return r.contacts.first();
 }
 
+// Text in UTF-16 or UTF-32 (little- or big-endian), with the encoding's byte-order mark or not.
+QByteArray wide(const QString& text, int width, bool bigEndian, bool mark)
+{
+    QByteArray out;
+    auto put = [&](char32_t c) {
+        for (int i = 0; i < width; ++i) {
+            const int shift = 8 * (bigEndian ? width - 1 - i : i);
+            out += char((c >> shift) & 0xFF);
+        }
+    };
+    if (mark)
+        put(U'\uFEFF');
+    for (const char32_t c : text.toUcs4())
+        put(c);
+    return out;
+}
+
 // The contacts as the reader describes them, one list per contact.
 QList<QStringList> described(const QList<ContactPtr>& contacts)
 {
@@ -117,6 +134,9 @@ private slots:
     void fileReadInPiecesAsWhole();
     void textsReadAreOrdinaryStrings();
 
+    void wideCardsAmongEightBitText_data();
+    void wideCardsAmongEightBitText();
+    void wideCardsLeftOutAreTold();
 };
 
 // ---- The card parser, one line (or a few) at a time ------------------------------------------
@@ -1184,6 +1204,98 @@ void TestvCardRead::textsReadAreOrdinaryStrings()
     kept.reset();
     last += QStringLiteral("!");
     QCOMPARE(last, QString("Last1500!"));
+}
+
+// ---- Cards in UTF-16 or UTF-32 among 8-bit text
+// ------------------------------------------------------
+
+void TestvCardRead::wideCardsAmongEightBitText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lastNames");
+    QTest::addColumn<int>("leftOut");
+
+    const QByteArray before = card("N:Before;Ann");
+    const QByteArray after = card("N:After;Bo");
+    const QString middle = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:M\u00FCller;"
+                                          "J\u00F6rg\r\nTEL;TYPE=WORK:+49 1\r\nNOTE:a\r\n "
+                                          "b\r\nEND:VCARD\r\n");
+    const QStringList three { "Before", QStringLiteral("M\u00FCller"), "After" };
+    for (const int width : { 2, 4 }) {
+        for (const bool big : { false, true }) {
+            for (const bool mark : { true, false }) {
+                const QByteArray name = "utf" + QByteArray::number(8 * width) + (big ? "be" : "le")
+                    + (mark ? "-marked" : "");
+                QTest::addRow("%s", name.constData())
+                    << before + wide(middle, width, big, mark) + after << three << 0;
+            }
+        }
+    }
+    QTest::addRow("lower-case lines, lf line ends") << before
+            + wide(QStringLiteral("begin:vcard\nn:M\u00FCller;J\nend:vcard\n"), 2, false, true)
+            + after << three << 0;
+    QTest::addRow("two in a row") << before + wide(middle, 2, false, true)
+            + wide(middle, 2, false, true) + after
+                                  << QStringList { "Before", QStringLiteral("M\u00FCller"),
+                                         QStringLiteral("M\u00FCller"), "After" }
+                                  << 0;
+    const QString cut = QStringLiteral("BEGIN:VCARD\r\nN:Cut;Off\r\nTEL:1\r\n");
+    QTest::addRow("cut off before the next card")
+        << before + wide(cut, 2, false, true) + after << QStringList { "Before", "After" } << 1;
+    QTest::addRow("cut off by the end of the file")
+        << before + wide(cut, 2, true, false) << QStringList { "Before" } << 1;
+    QTest::addRow("NUL bytes in an 8-bit line")
+        << QByteArray("BEGIN:VCARD\r\nN:Nul\0Name;A\r\nEND:VCARD\r\n", 39)
+        << QStringList { QString::fromLatin1("Nul\0Name", 8) } << 0;
+}
+
+// A card in UTF-16 or UTF-32 among cards in UTF-8 is read in its own encoding; one that ends
+// before its END:VCARD line is left out and counted, and the cards around it are read as they
+// stand.
+void TestvCardRead::wideCardsAmongEightBitText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lastNames);
+    QFETCH(int, leftOut);
+    const vCardReader::Result read = vCardReader::readBytes(bytes);
+    QStringList names;
+    for (const ContactPtr& c : read.contacts)
+        names << c->lastName;
+    QCOMPARE(names, lastNames);
+    QCOMPARE(read.cardsLeftOut, qsizetype(leftOut));
+    QVERIFY2(read.failure.isEmpty(), qPrintable(read.failure));
+    for (const ContactPtr& c : read.contacts) {
+        if (c->lastName != QStringLiteral("M\u00FCller") || c->phoneNumbers.isEmpty())
+            continue;
+        QCOMPARE(describe(*c),
+            (QStringList { QStringLiteral("lastName: M\u00FCller"),
+                QStringLiteral("firstName: J\u00F6rg"), "notes: ab",
+                "tel: " + Language::kBusinessPhone() + "|+49 1" }));
+    }
+}
+
+// What was left out is told once per file, with the file's name and the count, and the other
+// cards of the file are kept.
+void TestvCardRead::wideCardsLeftOutAreTold()
+{
+    QTemporaryDir dir;
+    const QByteArray cut = wide(QStringLiteral("BEGIN:VCARD\r\nN:Cut;Off\r\n"), 2, false, true);
+    const QString twice = writeTemporary(
+        dir, "twice.vcf", card("N:A;a") + cut + card("N:B;b") + cut + card("N:C;c"));
+    const QString whole = writeTemporary(dir, "whole.vcf", card("N:D;d"));
+    ScopedScriptedUi ui;
+    const auto read = vCardReader::readFiles({ twice, whole });
+    QVERIFY(read);
+    QCOMPARE(read->size(), 4);
+    QCOMPARE(ui->messages(),
+        QStringList { Language::LoadString(Language::kvCardCardsLeftOut(),
+            { QDir::toNativeSeparators(twice), QStringLiteral("2") }) });
+    // A caller that shows the contacts first is handed the notice instead.
+    ui->calls.clear();
+    QStringList notices;
+    QCOMPARE(vCardReader::readFiles({ twice }, &notices)->size(), 3);
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(ui->messages().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestvCardRead)
