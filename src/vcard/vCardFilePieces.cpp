@@ -40,10 +40,21 @@ qsizetype vCardFilePieces::lastCardStart(QByteArrayView text, qsizetype from)
 
 bool vCardFilePieces::readMore()
 {
-    const qsizetype capacity = qsizetype(mBuffer.size());
-    if (capacity - mSize < kReadBytes)
-        mBuffer.resize(size_t(std::max(2 * capacity, mSize + kReadBytes)));
-    const qint64 n = mFile.read(mBuffer.data() + mSize, kReadBytes);
+    if (mCapacity - mSize < kReadBytes) {
+        // Room for a few reads at first. A card longer than that gets room for the rest of
+        // the file (and one read more, which finds its end) at once, so what was read is
+        // copied while it is short and never again: copying tens of megabytes into fresh
+        // memory in one go would hold the window.
+        const qint64 rest = mCapacity == 0 ? 0 : mFile.size() - mFile.pos();
+        const qsizetype capacity = std::max({ 4 * kReadBytes, 2 * mCapacity,
+            mSize + kReadBytes + qsizetype(std::clamp<qint64>(rest, 0, PTRDIFF_MAX / 2)) });
+        std::unique_ptr<char[]> larger(new char[size_t(capacity)]);
+        if (mSize > 0)
+            std::memcpy(larger.get(), mBuffer.get(), size_t(mSize));
+        mBuffer = std::move(larger);
+        mCapacity = capacity;
+    }
+    const qint64 n = mFile.read(mBuffer.get() + mSize, kReadBytes);
     if (n < 0) {
         mFailure = mFile.errorString();
         return false;
@@ -56,8 +67,9 @@ bool vCardFilePieces::readMore()
 
 bool vCardFilePieces::readWhole(QByteArray& all)
 {
-    all = QByteArray(mBuffer.data(), mSize);
-    mBuffer = {};
+    all = QByteArray(mBuffer.get(), mSize);
+    mBuffer.reset();
+    mCapacity = 0;
     mSize = 0;
     const QByteArray rest = mFile.readAll();
     if (mFile.error() != QFileDevice::NoError) {
@@ -74,7 +86,7 @@ bool vCardFilePieces::start()
     while (mSize < kHeadBytes && !mAtEnd)
         if (!readMore())
             return false;
-    const QByteArrayView head(mBuffer.data(), mSize);
+    const QByteArrayView head(mBuffer.get(), mSize);
     const ByteOrderMark mark = ByteOrderMarks::detect(head);
     TextEncoding whole;
     switch (mark) {
@@ -123,12 +135,12 @@ bool vCardFilePieces::next(QByteArrayView& piece)
     }
     if (mHandedOut > 0) {
         mSize -= mHandedOut;
-        std::memmove(mBuffer.data(), mBuffer.data() + mHandedOut, size_t(mSize));
+        std::memmove(mBuffer.get(), mBuffer.get() + mHandedOut, size_t(mSize));
         mScanFrom = std::max<qsizetype>(0, mScanFrom - mHandedOut);
         mHandedOut = 0;
     }
     while (true) {
-        const QByteArrayView text(mBuffer.data(), mSize);
+        const QByteArrayView text(mBuffer.get(), mSize);
         const qsizetype cut = lastCardStart(text, mScanFrom);
         // A card start whose BEGIN:VCARD is not all read yet is found after the next read.
         mScanFrom = std::max<qsizetype>(0, mSize - kBegin.size() + 1);

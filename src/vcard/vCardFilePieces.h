@@ -4,7 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
-#include <vector>
+#include <memory>
 
 class QFile;
 
@@ -36,8 +36,9 @@ public:
     const QString& failure() const { return mFailure; }
     bool stopped() const { return mStopped; }
 
-    // How much is read at a time.
-    static constexpr qsizetype kReadBytes = qsizetype(1) << 20;
+    // How much is read at a time. Reading into memory not touched before costs more than
+    // the read itself, so a card longer than this asks keepGoing often enough.
+    static constexpr qsizetype kReadBytes = qsizetype(256) << 10;
 
     // The position of the last line start in text at or after from (and after 0) where a line
     // beginning with BEGIN:VCARD (any case) starts; 0 when there is none.
@@ -50,7 +51,9 @@ private:
 
     QFile& mFile;
     KeepGoing mKeepGoing;
-    std::vector<char> mBuffer;
+    // Not cleared when made: its pages are first touched by the reads that fill them.
+    std::unique_ptr<char[]> mBuffer;
+    qsizetype mCapacity = 0;
     qsizetype mSize = 0; // bytes of mBuffer in use
     qsizetype mHandedOut = 0; // the piece handed out last: mBuffer's first bytes
     qsizetype mScanFrom = 0; // where the search for a card start goes on

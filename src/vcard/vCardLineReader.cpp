@@ -193,10 +193,15 @@ bool vCardLineReader::next(QByteArrayView& line)
 
 bool vCardLineReader::mayJoinMore()
 {
-    if (!mKeepGoing || mJoined.size() < mAskAt)
+    if (mJoined.size() < mAskAt)
         return true;
     mAskAt = mJoined.size() + kJoinedBytesPerQuestion;
-    return (*mKeepGoing)();
+    // A line this long gets room for the rest of the bytes at once: growing by doubling
+    // would copy tens of megabytes into fresh memory in one go, holding the window.
+    const size_t rest = size_t(mBytes.size() - mPos);
+    if (mJoined.capacity() < mJoined.size() + rest)
+        mJoined.reserve(mJoined.size() + rest);
+    return !mKeepGoing || (*mKeepGoing)();
 }
 
 vCardLineReader::Boundary vCardLineReader::boundaryOf(QByteArrayView line)
