@@ -2,8 +2,6 @@
 
 #include "vcard/vCardDecoding.h"
 
-#include <QLatin1String>
-
 #include <algorithm>
 #include <cstring>
 
@@ -27,14 +25,6 @@ size_t hashOf(QByteArrayView value)
     return size_t(mixed ^ (mixed >> 29));
 }
 
-bool isShareable(QByteArrayView value)
-{
-    for (char c : value)
-        if (uchar(c) >= 0x80 || c == '\\')
-            return false;
-    return true;
-}
-
 } // namespace
 
 QString vCardSharedTexts::text(QByteArrayView value, vCardTextArena& arena)
@@ -51,19 +41,18 @@ QString vCardSharedTexts::text(QByteArrayView value)
 
 QString vCardSharedTexts::shared(QByteArrayView value)
 {
-    if (value.isEmpty() || value.size() > kLongest || !isShareable(value))
+    if (value.isEmpty() || value.size() > kLongest)
         return QString();
-    const QLatin1String latin(value.data(), value.size());
     // Two slots per hash: a hit moves to the first, a new text pushes the first to the second,
     // so a text used on every card outlasts the one-off values that share its hash.
-    QString* pair = mSlots + 2 * (hashOf(value) & (kSets - 1));
-    if (pair[0] == latin)
-        return pair[0];
-    if (pair[1] == latin) {
-        pair[0].swap(pair[1]);
-        return pair[0];
+    Slot* pair = mSlots + 2 * (hashOf(value) & (kSets - 1));
+    if (QByteArrayView(pair[0].value) == value)
+        return pair[0].text;
+    if (QByteArrayView(pair[1].value) == value) {
+        std::swap(pair[0], pair[1]);
+        return pair[0].text;
     }
     pair[1] = std::move(pair[0]);
-    pair[0] = QString(latin);
-    return pair[0];
+    pair[0] = { value.toByteArray(), vCardDecoding::unescapeUtf8(value) };
+    return pair[0].text;
 }

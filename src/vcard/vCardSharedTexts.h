@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -16,8 +17,8 @@ class vCardSharedTexts
 {
 public:
     // The text of a value given as UTF-8 bytes with escapes still in (as unescapeUtf8 reads
-    // them). Short values of plain ASCII without escapes are shared; others are made anew, in
-    // arena.
+    // them). Short values are shared, whatever letters and escapes they hold (a city with an
+    // umlaut recurs as often as one without); longer ones are made anew, in arena.
     QString text(QByteArrayView value, vCardTextArena& arena);
     // The same, the others made as strings of their own.
     QString text(QByteArrayView value);
@@ -26,7 +27,11 @@ private:
     // The shared text of value; null when value is not one to share.
     QString shared(QByteArrayView value);
 
+    struct Slot {
+        QByteArray value; // as read, escapes in
+        QString text;
+    };
     static constexpr qsizetype kSets = 256;
     static constexpr qsizetype kLongest = 48; // longer values seldom recur
-    QString mSlots[2 * kSets];
+    Slot mSlots[2 * kSets];
 };
