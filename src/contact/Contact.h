@@ -56,7 +56,6 @@ public:
     QString businessCountry;
     QString homeStreet;
     QString homeZip;
-    QString businessEmail_old; // unused; business e-mails live in eMailAddresses
     QString homeCity;
     QString homeProvince;
     QString businessProvince;
@@ -95,8 +94,6 @@ public:
     QString twitterURL;
     QString XINGURL;
     QString geoData;
-    QString businessCountryCode; // unused
-    QString homeCountryCode; // unused
 
     // The custom fields (headings that name no standard field), created empty on first
     // read; every read returns the same dictionary, so callers write into it.
