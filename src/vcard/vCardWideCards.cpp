@@ -87,6 +87,8 @@ bool holdsNul(QByteArrayView text)
 
 bool startsAsEightBitCards(QByteArrayView head)
 {
+    if (head.isEmpty())
+        return false;
     const char* nul = static_cast<const char*>(std::memchr(head.data(), '\0', size_t(head.size())));
     const QByteArrayView before = nul ? head.first(nul - head.data()) : head;
     for (qsizetype i = 0; i + kBegin.size() <= before.size(); ++i)
