@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -234,6 +235,53 @@ inline QString vCardFileName(int cards)
     return QStringLiteral("cards-%1.vcf").arg(cards);
 }
 
+// One card as address books write them in vCard 3.0: names in many scripts, a company, two or
+// three phones, one or two e-mails, one address; most with a birthday, one in four with a note
+// of two lines; no photo.
+inline void appendAddressBookCard30(QByteArray& out, int i)
+{
+    const QByteArray n = QByteArray::number(i);
+    const QByteArray first = pick(kLatinFirst, i / 3);
+    const QByteArray last = (i % 5 == 4 ? pick(kWideLast, i / 5) : pick(kLatinLast, i / 7)) + n;
+    out += "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+    out += "N:" + last + ";" + first + ";;;\r\n";
+    out += "FN:" + first + " " + last + "\r\n";
+    out += "ORG:" + QByteArray(pick(kLatinLast, i / 11)) + " GmbH;Sales\r\n";
+    out += "TITLE:Account Manager\r\n";
+    out += "TEL;TYPE=WORK,VOICE:+49 30 1234 " + n + "\r\n";
+    out += "TEL;TYPE=CELL:+49 170 " + n + "\r\n";
+    if (i % 3 == 0)
+        out += "TEL;TYPE=HOME,VOICE:+49 30 5678 " + n + "\r\n";
+    out += "EMAIL;TYPE=INTERNET,WORK:post" + n + "@company.example.com\r\n";
+    if (i % 2 == 0)
+        out += "EMAIL;TYPE=INTERNET,HOME:me" + n + "@mail.example.org\r\n";
+    appendFolded(out,
+        "ADR;TYPE=WORK:;;Hauptstra\xC3\x9F"
+        "e " + n
+            + ";" + pick(kCity, i / 7) + ";;10115;Germany");
+    if (i % 10 != 3)
+        out += "BDAY:" + birthday(i, false) + "\r\n";
+    if (i % 4 == 1)
+        appendFolded(out, "NOTE:" + escapedNote(i));
+    out += "UID:urn:uuid:5c7e1d2a-0000-4000-8000-" + n.rightJustified(12, '0') + "\r\n";
+    out += "END:VCARD\r\n";
+}
+
+// A vCard 3.0 file of such cards, UTF-8 throughout: about 520 bytes a card.
+inline QByteArray addressBookFile30(int cards)
+{
+    QByteArray out;
+    out.reserve(qsizetype(cards) * 560);
+    for (int i = 0; i < cards; ++i)
+        appendAddressBookCard30(out, i);
+    return out;
+}
+
+inline QString addressBookFileName30(int cards)
+{
+    return QStringLiteral("address-book-30-%1.vcf").arg(cards);
+}
+
 // --- rows for CSV files and workbooks ----------------------------------------------------------
 
 // One cell of an exported contact list: names (quoted in CSV, with a comma), e-mails, phones,
@@ -259,20 +307,43 @@ inline QString rowsFileName(int rows, int columns, const char* extension)
     return QStringLiteral("rows-%1x%2.%3").arg(rows).arg(columns).arg(QLatin1String(extension));
 }
 
-// RFC 4180 as spreadsheet programs write it: fields with a comma quoted, CR LF line ends.
+// One cell of a CSV contact list as address books export it: the cells of rowCell, with every
+// tenth column a note of two lines holding quotes and commas, and names in other scripts.
+inline QString csvCell(int row, int col)
+{
+    static const char16_t* const kOtherScripts[]
+        = { u"\u0394\u03b7\u03bc\u03ae\u03c4\u03c1\u03b7\u03c2", u"\u5c71\u7530 \u592a\u90ce",
+              u"\u0418\u0432\u0430\u043d\u043e\u0432\u0430", u"Nguy\u1ec5n V\u0103n",
+              u"\u0645\u062d\u0645\u062f" };
+    if (col % 10 == 9)
+        return QStringLiteral(
+            "Met at the fair in D\u00fcsseldorf, row %1.\r\nSays \"call after 5\"; "
+            "prefers e-mail.")
+            .arg(row);
+    if (col % 10 == 5)
+        return QString::fromUtf16(kOtherScripts[size_t(row) % std::size(kOtherScripts)])
+            + QString::number(row);
+    return rowCell(row, col);
+}
+
+// RFC 4180 as spreadsheet programs write it: fields with a comma, a quote or a line break
+// quoted (quotes doubled), CR LF line ends; UTF-8.
 inline QByteArray csvFile(int rows, int columns)
 {
     QByteArray out;
-    out.reserve(qsizetype(rows) * columns * 20);
+    out.reserve(qsizetype(rows) * columns * 24);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             if (c)
                 out += ',';
-            const QByteArray text = rowCell(r, c).toUtf8();
-            if (text.contains(','))
+            QByteArray text = csvCell(r, c).toUtf8();
+            if (text.contains(',') || text.contains('"') || text.contains('\n')
+                || text.contains('\r')) {
+                text.replace("\"", "\"\"");
                 out += '"' + text + '"';
-            else
+            } else {
                 out += text;
+            }
         }
         out += "\r\n";
     }
@@ -302,6 +373,12 @@ inline QString inputPath(const QString& dir, const QString& name)
 inline QString makeVCardFile(int cards, const QString& dir)
 {
     return makeOnce(inputPath(dir, vCardFileName(cards)), [cards] { return vCardFile(cards); });
+}
+
+inline QString makeAddressBookFile30(int cards, const QString& dir)
+{
+    return makeOnce(
+        inputPath(dir, addressBookFileName30(cards)), [cards] { return addressBookFile30(cards); });
 }
 
 // The system's Python, which has the Debian packages' modules (python3-xlwt); a python3 on

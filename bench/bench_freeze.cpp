@@ -231,6 +231,28 @@ QString makeLongNotevCard(int megabytes, const QString& dir)
     });
 }
 
+QString foldedNotevCardName(int megabytes)
+{
+    return QStringLiteral("folded-note-%1MB.vcf").arg(megabytes);
+}
+
+// One note of N MB in plain UTF-8 (no CHARSET, not quoted-printable), folded as writers fold
+// long lines: 75 bytes a line, the next beginning with a blank; accented letters and escapes
+// throughout.
+QString makeFoldedNotevCard(int megabytes, const QString& dir)
+{
+    return benchdata::makeOnce(path(dir, foldedNotevCardName(megabytes)), [megabytes] {
+        QByteArray note = "NOTE:";
+        note.reserve((qsizetype(megabytes) << 20) + (qsizetype(megabytes) << 15));
+        while (note.size() < (qsizetype(megabytes) << 20))
+            note += "Gr\xC3\xBC\xC3\x9F"
+                    "e aus K\xC3\xB6ln\\, eine lange Notiz\\; sie geht weiter\\n";
+        QByteArray out = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\n";
+        benchdata::appendFolded(out, note);
+        return out + "END:VCARD\r\n";
+    });
+}
+
 QString wideCsvName(int columns)
 {
     return QStringLiteral("wide-%1-columns.csv").arg(columns);
@@ -578,6 +600,13 @@ int main(int argc, char** argv)
                         return openCase("long-note-vcard", path(dir, longNotevCardName(mb)));
                     },
                     makeLongNotevCard),
+                freezeCase(
+                    "folded-note-vcard",
+                    "opening a vCard file with one folded plain UTF-8 note of N MB", "MB", 45,
+                    [](int mb, const QString& dir) {
+                        return openCase("folded-note-vcard", path(dir, foldedNotevCardName(mb)));
+                    },
+                    makeFoldedNotevCard),
                 freezeCase(
                     "wide-csv", "opening a 2 MB CSV file with N columns", "columns", 100000,
                     [](int columns, const QString& dir) {

@@ -1,6 +1,8 @@
-// vCard reading as a user meets it: a generated file of 10,000 and 100,000 address-book cards
-// (3.0 and quoted-printable 2.1, birthdays, folded lines, photos; see benchdata::vCardFile)
-// read from disk into contacts.
+// vCard reading as a user meets it: generated files of 10,000 and 100,000 cards read from disk
+// into contacts. One mixes 3.0 and quoted-printable 2.1 cards with birthdays, folded lines and
+// photos (benchdata::vCardFile); the other holds address-book cards in 3.0 alone, without
+// photos (benchdata::addressBookFile30), where the contacts rather than photo bytes make most
+// of the memory.
 #include "BenchData.h"
 #include "BenchHarness.h"
 #include "contact/Contact.h"
@@ -10,9 +12,8 @@
 namespace
 {
 
-bench::Prepared readCards(int cards, const QString& dir)
+bench::Prepared readCards(const QString& path, int cards)
 {
-    const QString path = benchdata::inputPath(dir, benchdata::vCardFileName(cards));
     auto ui = std::make_shared<ScopedScriptedUi>();
     auto kept = std::make_shared<QList<ContactPtr>>();
     bench::Prepared p;
@@ -39,19 +40,38 @@ bench::Prepared readCards(int cards, const QString& dir)
     return p;
 }
 
+bench::Case readCase(const char* key, const char* title, QString (*fileName)(int),
+    QString (*makeInput)(int, const QString&))
+{
+    return {
+        .key = key,
+        .title = title,
+        .unit = "cards",
+        .sizes = { 10000, 100000 },
+        .prepare =
+            [fileName](int cards, const QString& dir) {
+                return readCards(benchdata::inputPath(dir, fileName(cards)), cards);
+            },
+        .makeInput = makeInput,
+        .targetRate = 150000,
+        .peakTargetPerFile = 4,
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     return bench::main(argc, argv,
-        bench::Program { .cases = { {
-                             .key = "vcard-read",
-                             .title = "a generated vCard file read from disk into contacts",
-                             .unit = "cards",
-                             .sizes = { 10000, 100000 },
-                             .prepare = readCards,
-                             .makeInput = benchdata::makeVCardFile,
-                             .targetRate = 150000,
-                             .peakTargetPerFile = 4,
-                         } } });
+        bench::Program {
+            .cases = {
+                readCase("vcard-read",
+                    "a generated vCard file (3.0 and 2.1, photos) read from disk into "
+                    "contacts",
+                    benchdata::vCardFileName, benchdata::makeVCardFile),
+                readCase("vcard-read-30",
+                    "a generated address-book file (3.0, no photos) read from disk "
+                    "into contacts",
+                    benchdata::addressBookFileName30, benchdata::makeAddressBookFile30),
+            } });
 }

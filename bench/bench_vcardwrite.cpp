@@ -1,7 +1,8 @@
 // The card writer as the export calls it, on 10,000 and 100,000 contacts: contacts read from a
 // generated vCard file (birthdays held as the locale's date text, quoted-printable values,
 // photos; see benchdata::vCardFile) and contacts built in code (ISO birthdays, a custom field,
-// a photo on every tenth), written as 3.0 and 4.0 in UTF-8 and as 2.1 in windows-1252.
+// a photo on every tenth), written as 3.0 and 4.0 in UTF-8 and as 2.1 in windows-1252, one card
+// at a time into a file.
 #include "BenchData.h"
 #include "BenchHarness.h"
 #include "app/App.h"
@@ -11,6 +12,9 @@
 #include "platform/text/TextEncoding.h"
 #include "platform/ui/ScriptedUiServices.h"
 #include "vcard/vCardReader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 using V = SystemInformation::evCardFormatVersion;
 
@@ -68,25 +72,43 @@ QList<ContactPtr> readContacts(int count, const QString& dir)
         .value_or(QList<ContactPtr>());
 }
 
-// Every contact made into a card, as the export does before writing the file.
+// Every contact made into a card and written to a file one card at a time, each followed by the
+// line end: the cards joined into one vCard file, as a program that converts a list does.
 bench::Prepared writeCards(QList<ContactPtr> contacts, V version, const TextEncoding& encoding)
 {
     // Read once per export run, as the export does.
     const auto customToNotes = std::make_shared<cBoolean>(
         App::instance().getUserWantsCustomFieldsExportedToNotesField());
+    auto folder = std::make_shared<QTemporaryDir>();
+    const QString target = folder->filePath(QStringLiteral("cards.vcf"));
     auto written = std::make_shared<qint64>(0);
+    auto failure = std::make_shared<QString>();
     auto kept = std::make_shared<const QList<ContactPtr>>(std::move(contacts));
     bench::Prepared p;
     p.items = double(kept->size());
-    p.round = [kept, version, encoding, customToNotes, written] {
-        qint64 bytes = 0;
-        for (const ContactPtr& c : *kept)
-            bytes += c->tovCardString(customToNotes, version, encoding).size() + 2;
-        *written = bytes;
+    p.round = [kept, version, encoding, customToNotes, target, written, failure] {
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            *failure = out.errorString();
+            return;
+        }
+        for (const ContactPtr& c : *kept) {
+            const QByteArray card = c->tovCardString(customToNotes, version, encoding);
+            if (out.write(card) != card.size() || out.write("\r\n", 2) != 2) {
+                *failure = out.errorString();
+                return;
+            }
+        }
+        if (!out.flush())
+            *failure = out.errorString();
+        out.close();
+        *written = QFileInfo(target).size();
     };
-    p.after = [kept, written] {
+    p.after = [kept, written, failure, folder] {
+        if (!failure->isEmpty())
+            return QStringLiteral("writing failed: ") + *failure;
         const QString birthday = kept->isEmpty() ? QString() : kept->first()->birthdate;
-        return QStringLiteral("%1 cards, %2 MB; the first birthday as held: \"%3\"")
+        return QStringLiteral("%1 cards, a file of %2 MB; the first birthday as held: \"%3\"")
             .arg(kept->size())
             .arg(double(*written) / 1e6, 0, 'f', 1)
             .arg(birthday);

@@ -23,23 +23,20 @@ import time
 
 SIZE = 100000  # the size the table compares at
 
-# vCard libraries are not run here (the project runs no other contact converter); these are the
-# figures recorded for EDS EVCard on these machines with files of this kind.
-RECORDED = {
-    "vcard-read": ("EVCard, recorded", 33000),
-    "vcard-write-file-30": ("EVCard, recorded", 140000),
-}
-
 # The table: a line per figure a user meets, with what the figure must reach.
 #   key: Tolvane's case; rate: items/s it must reach at SIZE (or the line's size); times: ratio
 #   to the first comparison it must reach; peak_mb / peak_file: memory bounds; seconds: time
 #   bound.
+#   The vCard lines have no comparison: no other vCard program is run here, so they are held
+#   against the design's absolute bars alone.
 LINES = [
-    {"title": "vCard read, cards from a file", "key": "vcard-read", "rate": 150e3,
-     "times": 4, "peak_file": 4},
-    {"title": "vCard write, cards read from a file (3.0)", "key": "vcard-write-file-30",
-     "rate": 175e3, "times": 2},
-    {"title": "vCard write, cards read from a file (2.1)", "key": "vcard-write-file-21",
+    {"title": "vCard read, mixed file with photos", "key": "vcard-read", "rate": 150e3,
+     "peak_file": 4},
+    {"title": "vCard read, address-book file (3.0)", "key": "vcard-read-30", "rate": 150e3,
+     "peak_file": 4},
+    {"title": "vCard write to a file, cards read (3.0)", "key": "vcard-write-file-30",
+     "rate": 175e3},
+    {"title": "vCard write to a file, cards read (2.1)", "key": "vcard-write-file-21",
      "rate": 175e3},
     {"title": "CSV read, 100k x 20 (reading step)", "key": "csv-read-20", "rate": 10e6,
      "times": 3},
@@ -61,12 +58,14 @@ LINES = [
 
 
 def csv_read(path):
-    """Reads the file into rows, as a program that keeps them would; prints the figures."""
+    """Reads the file row by row as a streaming program does, counting the cells; prints the
+    figures."""
     start = time.perf_counter()
+    cells = 0
     with open(path, newline="", encoding="utf-8") as source:
-        rows = list(csv.reader(source))
+        for row in csv.reader(source):
+            cells += len(row)
     seconds = time.perf_counter() - start
-    cells = sum(len(row) for row in rows)
     peak_kb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
     print(json.dumps({"seconds": seconds, "cells": cells, "peak_kb": peak_kb}))
 
@@ -104,7 +103,7 @@ def run(args):
         if out.returncode == 0:
             figures = json.loads(out.stdout)
             record(summary, "csv-read-20", "Python csv module", figures["cells"] / figures["seconds"],
-                   figures["peak_kb"] / 1024, f"{sys.executable}, rows kept in lists")
+                   figures["peak_kb"] / 1024, f"{sys.executable}, a streaming csv.reader loop")
         else:
             print(f"  Python csv module: failed: {out.stderr.strip()}")
     else:
@@ -142,9 +141,6 @@ def run(args):
                 os.remove(target)
     else:
         print(f"  libxlsxwriter: skipped, {writer} was not built")
-
-    for key, (name, rate) in RECORDED.items():
-        record(summary, key, name, rate, 0, "recorded reference figure, not run")
 
 
 def read_summary(path):
@@ -220,8 +216,10 @@ def table(args):
             first = shown if index == 0 else ""
             print(f"{title:<42} {first:>24} {comparison:<40} {ratio_text:>7}  {verdicts}")
     print()
-    print("The EVCard figures are recorded reference figures, not run here. Linear: first-run rate")
-    print(f"at {SIZE:,} over the rate at the smallest size (each in its own process); within 0.8-1.2.")
+    print("Every figure is a first run in a fresh process; each comparison ran once, on the same file, in")
+    print("this run. The vCard lines have no comparison program and are held against the design's")
+    print(f"bars. Linear: first-run rate at {SIZE:,} over the rate at the smallest size (each in its own")
+    print("process); within 0.8-1.2.")
     print(f"Machine: {os.cpu_count()} cores.")
     if args.load_before:
         print(f"Load before: {args.load_before.strip()}")

@@ -32,6 +32,31 @@ Contact::Contact() = default;
 
 Contact::~Contact() = default;
 
+Contact::Seldom& Contact::seldom()
+{
+    if (!mSeldom)
+        mSeldom = std::make_unique<Seldom>();
+    return *mSeldom;
+}
+
+const QByteArray& Contact::downloadedPhoto() const
+{
+    static const QByteArray none;
+    return mSeldom ? mSeldom->downloadedPhoto : none;
+}
+
+const QString& Contact::photoFolderItem() const
+{
+    static const QString none;
+    return mSeldom ? mSeldom->photoFolderItem : none;
+}
+
+void Contact::setPhotoFolderItem(const QString& path)
+{
+    if (mSeldom || !path.isEmpty())
+        seldom().photoFolderItem = path;
+}
+
 CustomFieldDictionary& Contact::customFieldValues()
 {
     if (!mCustomFieldValues)
@@ -161,22 +186,22 @@ QString Contact::composeAddress(const QString& street, const QString& zip, const
 
 QString Contact::homeAddress() const
 {
-    if (!mHomeAddress.isEmpty())
-        return mHomeAddress;
+    if (mSeldom && !mSeldom->homeAddress.isEmpty())
+        return mSeldom->homeAddress;
     return composeAddress(homeStreet, homeZip, homeCity, homeProvince, homeCountry);
 }
 
 QString Contact::businessAddress() const
 {
-    if (!mBusinessAddress.isEmpty())
-        return mBusinessAddress;
+    if (mSeldom && !mSeldom->businessAddress.isEmpty())
+        return mSeldom->businessAddress;
     return composeAddress(
         businessStreet, businessZip, businessCity, businessProvince, businessCountry);
 }
 
 QString Contact::otherAddress() const
 {
-    return mOtherAddress;
+    return mSeldom ? mSeldom->otherAddress : QString();
 }
 
 bool Contact::hasHomeAddressData() const

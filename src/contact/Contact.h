@@ -56,7 +56,6 @@ public:
     QString businessCountry;
     QString homeStreet;
     QString homeZip;
-    QString businessEmail_old; // unused; business e-mails live in eMailAddresses
     QString homeCity;
     QString homeProvince;
     QString businessProvince;
@@ -95,8 +94,6 @@ public:
     QString twitterURL;
     QString XINGURL;
     QString geoData;
-    QString businessCountryCode; // unused
-    QString homeCountryCode; // unused
 
     // The custom fields (headings that name no standard field), created empty on first
     // read; every read returns the same dictionary, so callers write into it.
@@ -131,7 +128,7 @@ public:
     void Photo(const QImage& picture);
     // The encoded bytes of the photo a picture address downloaded, while it is the picture
     // shown; empty otherwise. The vCard writer writes them as the card's photo.
-    const QByteArray& downloadedPhoto() const { return mDownloadedPhoto; }
+    const QByteArray& downloadedPhoto() const;
     // The photo scaled to height pixels, aspect ratio kept (width cut toward zero); a null
     // image when there is no photo or either side would be below one pixel.
     QImage PhotoScaled(qint64 height);
@@ -203,8 +200,8 @@ public:
     // ---- Outlook picture file ----
     // The temporary file the Outlook reader saved the item's picture to (empty: none);
     // nothing else reads it.
-    const QString& photoFolderItem() const { return mPhotoFolderItem; }
-    void setPhotoFolderItem(const QString& path) { mPhotoFolderItem = path; }
+    const QString& photoFolderItem() const;
+    void setPhotoFolderItem(const QString& path);
 
     // ---- Operations kept empty on this platform ----
     QString exportToOutlookWindowsViaCOM_OLD(const QString& text, bool flag);
@@ -275,14 +272,22 @@ private:
     void splitFirstNameLastName(const QString& value);
     void splitLastNameCommaFirstName(const QString& value);
 
-    QImage mPhoto;
-    QByteArray mDownloadedPhoto;
-    QString mPhotoFolderItem;
+    // What few contacts hold (a decoded or downloaded photo, a whole-address text, an Outlook
+    // picture file) is kept apart, made on first use: most contacts are read from files in
+    // their thousands, and every byte of each one is fresh memory.
+    struct Seldom {
+        QImage photo;
+        QByteArray downloadedPhoto;
+        QString photoFolderItem;
+        QString businessAddress;
+        QString otherAddress;
+        QString homeAddress;
+    };
+    Seldom& seldom();
+    const Seldom* seldomIfAny() const { return mSeldom.get(); }
+
+    std::unique_ptr<Seldom> mSeldom;
     std::unique_ptr<CustomFieldDictionary> mCustomFieldValues;
-    QString mBusinessAddress;
-    QString mOtherAddress;
-    QString mHomeAddress;
-    std::shared_ptr<cBoolean> mSuppressed; // unused
     struct KeptBirthday {
         QString text;
         QLocale locale;

@@ -119,7 +119,7 @@ void Contact::initWithCNContact(const std::shared_ptr<CNContact>& recordPtr, eCN
     CNContactListSteps::instantMessageAddresses(*this, record);
 
     // A picture file saved by another reader wins over the record's picture.
-    if (keys == eCNKeys::allWithImage && mPhotoFolderItem.isEmpty())
+    if (keys == eCNKeys::allWithImage && photoFolderItem().isEmpty())
         takeCNContactPicture(record);
 
     notes = record.note();

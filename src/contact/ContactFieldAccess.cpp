@@ -306,13 +306,16 @@ void Contact::setFieldValue(eFieldName field, const QString& value)
         geoData = value;
         break;
     case eFieldName::businessAddress:
-        mBusinessAddress = value;
+        if (mSeldom || !value.isEmpty())
+            seldom().businessAddress = value;
         break;
     case eFieldName::homeAddress:
-        mHomeAddress = value;
+        if (mSeldom || !value.isEmpty())
+            seldom().homeAddress = value;
         break;
     case eFieldName::otherAddress:
-        mOtherAddress = value;
+        if (mSeldom || !value.isEmpty())
+            seldom().otherAddress = value;
         break;
     }
 }

@@ -34,22 +34,26 @@ std::shared_ptr<net::HttpFetcher> Contact::photoFetcher()
 
 QImage Contact::Photo()
 {
-    if (!mPhoto.isNull())
-        return mPhoto;
+    if (mSeldom && !mSeldom->photo.isNull())
+        return mSeldom->photo;
     if (photoBinaryString && !photoBinaryString->isEmpty()) {
         // Bytes that do not decode give no picture and leave the cache empty, so nothing
         // stale is kept.
         QImage decoded;
-        if (decoded.loadFromData(*photoBinaryString))
-            mPhoto = decoded;
+        if (decoded.loadFromData(*photoBinaryString)) {
+            seldom().photo = decoded;
+            return decoded;
+        }
     }
-    return mPhoto;
+    return QImage();
 }
 
 void Contact::Photo(const QImage& picture)
 {
-    mPhoto = picture;
-    mDownloadedPhoto.clear();
+    if (!mSeldom && picture.isNull())
+        return;
+    seldom().photo = picture;
+    mSeldom->downloadedPhoto.clear();
 }
 
 QImage Contact::PhotoScaled(qint64 height)
@@ -92,6 +96,6 @@ void Contact::setPictureURL(const QString& value)
     QImage picture;
     if (picture.loadFromData(response.body)) {
         Photo(picture);
-        mDownloadedPhoto = response.body;
+        seldom().downloadedPhoto = response.body;
     }
 }

@@ -151,9 +151,11 @@ bool vCardRoad(ImportWindow& window, const QString& path)
 {
     const QString statusBefore = window.importStatusText();
     std::optional<QList<std::shared_ptr<Contact>>> contacts;
+    // What the reading left out is told once the contacts are on show.
+    QStringList leftOut;
     {
         const vCardReader::ProgressScope progress(&OpenProgress::cardsRead);
-        contacts = Contact::newInstancesForvCardFile(QStringList { path });
+        contacts = vCardReader::readFiles(QStringList { path }, &leftOut);
     }
     OpenProgress::throwIfStopped();
     if (!contacts || contacts->isEmpty()) {
@@ -162,6 +164,8 @@ bool vCardRoad(ImportWindow& window, const QString& path)
             window.importSetStatusText(statusBefore);
         showMessage(
             fileNamed(contacts ? Language::kFileHoldsNoData() : Language::kFileNotFound(), path));
+        for (const QString& notice : std::as_const(leftOut))
+            showMessage(notice);
         return false;
     }
 
@@ -195,6 +199,8 @@ bool vCardRoad(ImportWindow& window, const QString& path)
     // This road leaves the status text to the assignments; a progress text must not stay.
     if (OpenProgress::statusIsOpenProgress(window))
         window.importSetStatusText(Language::kAssignColumns());
+    for (const QString& notice : std::as_const(leftOut))
+        showMessage(notice);
     return true;
 }
 

@@ -87,6 +87,9 @@ public:
         return room;
     }
 
+    // Gives back the last count characters of the room extend handed out, unwritten.
+    void giveBack(qsizetype count) { mPos -= count; }
+
     void clear() { mPos = mBegin; }
     bool isEmpty() const { return mPos == mBegin; }
     QStringView view() const { return QStringView(mBegin, mPos - mBegin); }
@@ -191,6 +194,11 @@ public:
             for (size_t i = 0; i < std::size(kWords); ++i)
                 mTexts[i] = kWords[i].first(QString());
             mTaken = true;
+        }
+        // Labels read from cards and set by the field setter are these very texts.
+        for (size_t i = 0; i < std::size(kWords); ++i) {
+            if (mTexts[i].constData() == label.constData() && mTexts[i].size() == label.size())
+                return kWords[i].second;
         }
         for (size_t i = 0; i < std::size(kWords); ++i) {
             const QString& candidate = mTexts[i];

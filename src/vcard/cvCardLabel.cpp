@@ -2,6 +2,13 @@
 
 #include "vcard/vCardDecoding.h"
 
+#include <QtEndian>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <cstring>
 #include <iterator>
 
 using namespace vCardDecoding;
@@ -11,6 +18,10 @@ namespace
 
 QByteArrayView unquoted(QByteArrayView text)
 {
+    // Most words are bare.
+    if (!text.isEmpty() && text.front() != '"' && !isAsciiSpace(text.front())
+        && !isAsciiSpace(text.back()))
+        return text;
     text = trimmed(text);
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
         text = trimmed(text.sliced(1, text.size() - 2));
@@ -38,6 +49,16 @@ template <typename F> bool anyParameter(QByteArrayView label, F f)
         start = next;
     }
     return false;
+}
+
+// Whether a parameter may be the bare word BASE64 or QUOTED-PRINTABLE, perhaps quoted or with
+// blanks around it: it ends in their last letter (or a quote or blank) and is long enough.
+bool mayBeEncodingWord(QByteArrayView part)
+{
+    if (part.size() < 6) // "BASE64" is the shortest word
+        return false;
+    const char last = lowerAscii(part.back());
+    return last == '4' || last == 'e' || last == '"' || isAsciiSpace(last);
 }
 
 // The encoding a CHARSET parameter names. A file names the same one or two on line after line,
@@ -105,7 +126,7 @@ void cvCardLabel::parse()
                 mISB64Encoded = true;
             else if (equalsIgnoringCase(word, "QUOTED-PRINTABLE"))
                 mIsQuotedPrintableEncoded = true;
-        } else if (!first && part.size() >= 6) { // "BASE64" is the shortest word
+        } else if (!first && mayBeEncodingWord(part)) {
             // vCard 2.1 names the encoding with a bare word.
             const QByteArrayView word = unquoted(part);
             if (equalsIgnoringCase(word, "BASE64"))
@@ -164,37 +185,71 @@ template <typename F> static bool anyTypeWord(QByteArrayView label, F f)
     });
 }
 
+namespace
+{
+
+// Four bytes of text with ASCII letters in lower case; other bytes may change too, so only
+// compare the result with letters.
+quint32 fourLower(const char* p)
+{
+    quint32 v;
+    std::memcpy(&v, p, 4);
+    return v | 0x20202020u;
+}
+
+constexpr quint32 fourLetters(const char (&word)[5])
+{
+    return quint32(uchar(word[0])) | quint32(uchar(word[1])) << 8 | quint32(uchar(word[2])) << 16
+        | quint32(uchar(word[3])) << 24;
+}
+
+} // namespace
+
+// The substring marks that start at position i ("work;", "=work", "home;", "=home", "other",
+// any case); i + 4 <= size.
+quint16 cvCardLabel::substringMarksAt(const char* data, qsizetype size, qsizetype i)
+{
+    const quint32 four = fourLower(data + i);
+    const bool bounded = (i + 4 < size && data[i + 4] == ';') || (i > 0 && data[i - 1] == '=');
+    if (four == qFromLittleEndian(fourLetters("work")))
+        return bounded ? kWorkText : 0;
+    if (four == qFromLittleEndian(fourLetters("home")))
+        return bounded ? kHomeText : 0;
+    if (four == qFromLittleEndian(fourLetters("othe")))
+        return i + 4 < size && lowerAscii(data[i + 4]) == 'r' ? kOtherText : 0;
+    return 0;
+}
+
 quint16 cvCardLabel::marks() const
 {
     if (mMarks & kMarksFound)
         return mMarks;
     const QByteArrayView label(mCompleteString);
     quint16 found = kMarksFound;
-    // The substring forms "work;", "=work", "home;", "=home" and "other" (any case), in one pass.
-    for (qsizetype i = 0; i < label.size(); ++i) {
-        const QByteArrayView rest = label.sliced(i + 1);
-        switch (lowerAscii(label[i])) {
-        case 'w':
-            if (startsWithIgnoringCase(rest, "ork;"))
-                found |= kWorkText;
-            break;
-        case 'h':
-            if (startsWithIgnoringCase(rest, "ome;"))
-                found |= kHomeText;
-            break;
-        case '=':
-            if (startsWithIgnoringCase(rest, "work"))
-                found |= kWorkText;
-            else if (startsWithIgnoringCase(rest, "home"))
-                found |= kHomeText;
-            break;
-        case 'o':
-            if (startsWithIgnoringCase(rest, "ther"))
-                found |= kOtherText;
-            break;
-        default:
-            break;
+    // The substring forms, looked for where a "w", "h" or "o" (any case) stands.
+    const char* data = label.data();
+    const qsizetype n = label.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i lower = _mm_set1_epi8(0x20);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i chunk
+            = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), lower);
+        unsigned hits = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('w')),
+                                               _mm_cmpeq_epi8(chunk, _mm_set1_epi8('h'))),
+                _mm_cmpeq_epi8(chunk, _mm_set1_epi8('o')))));
+        for (; hits; hits &= hits - 1) {
+            const qsizetype at = i + __builtin_ctz(hits);
+            if (at + 4 <= n)
+                found |= substringMarksAt(data, n, at);
         }
+    }
+#endif
+    for (; i + 4 <= n; ++i) {
+        const char c = char(data[i] | 0x20);
+        if (c == 'w' || c == 'h' || c == 'o')
+            found |= substringMarksAt(data, n, i);
     }
     anyTypeWord(label, [&found](QByteArrayView word) {
         found |= wordMark(word);

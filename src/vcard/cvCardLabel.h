@@ -63,6 +63,7 @@ private:
         kMarksFound = 0x8000,
     };
     quint16 marks() const;
+    static quint16 substringMarksAt(const char* data, qsizetype size, qsizetype i);
     static quint16 wordMark(QByteArrayView word);
     bool scanTypeWords(QByteArrayView word) const;
 

@@ -102,11 +102,24 @@ bool vCardBirthdateText::filledInHere(QDate date) const
 
 QString vCardBirthdateText::text(QDate date, QTime time)
 {
+    QString out;
+    write(out, date, time);
+    return out;
+}
+
+QStringView vCardBirthdateText::scratchText(QDate date, QTime time)
+{
+    mScratch.resize(0);
+    write(mScratch, date, time);
+    return mScratch;
+}
+
+void vCardBirthdateText::write(QString& out, QDate date, QTime time)
+{
     if (!mPrepared)
         prepare();
-    QString out;
     if (filledInHere(date)) {
-        out.reserve(mFormat.size() + 16);
+        out.reserve(out.size() + mFormat.size() + 16);
         for (const Token& token : mTokens) {
             switch (token.kind) {
             case Token::Kind::Text:
@@ -129,7 +142,7 @@ QString vCardBirthdateText::text(QDate date, QTime time)
             }
         }
     } else {
-        out = mLocale.toString(date, mFormat);
+        out += mLocale.toString(date, mFormat);
     }
     // QTime::toString writes its fields in the C locale, so the time is plain digits.
     out += u' ';
@@ -138,5 +151,4 @@ QString vCardBirthdateText::text(QDate date, QTime time)
         out += u':';
         appendNumber(out, time.minute(), 2);
     }
-    return out;
 }

@@ -17,6 +17,8 @@ class vCardBirthdateText
 {
 public:
     QString text(QDate date, QTime time);
+    // The same in a text kept for the next call, valid until then.
+    QStringView scratchText(QDate date, QTime time);
     // Whether the text of date reads back as that very day in the locale it was made in: for
     // the formats filled in here, with a four-digit year, that the date reader takes.
     bool readsBack(QDate date) const;
@@ -25,6 +27,7 @@ public:
 
 private:
     void prepare();
+    void write(QString& out, QDate date, QTime time);
     bool takeTokens();
     bool filledInHere(QDate date) const;
 
@@ -41,4 +44,5 @@ private:
     QString mFormat;
     QList<Token> mTokens;
     QString mMonthNames[12];
+    QString mScratch;
 };

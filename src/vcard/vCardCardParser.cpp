@@ -6,6 +6,7 @@
 #include "vcard/vCardFileCharset.h"
 #include "vcard/vCardLineReader.h"
 #include "vcard/vCardSharedTexts.h"
+#include "vcard/vCardTextArena.h"
 
 #include <array>
 #include <vector>
@@ -61,28 +62,42 @@ const Row kRows[] = {
 
 const Row kOther = { "", readOther, nullptr };
 
-// The rows by the length of their names: a line's property is looked up among a few.
+// The rows by their names, in a small open table: a line's property is found at the first or
+// second place its length and first and last letters point to.
 class RowIndex
 {
 public:
     RowIndex()
     {
-        for (const Row& row : kRows)
-            mByLength[size_t(row.name.size())].push_back(&row);
+        for (const Row& row : kRows) {
+            size_t slot = slotOf(row.name);
+            while (mSlots[slot])
+                slot = (slot + 1) % kSlots;
+            mSlots[slot] = &row;
+        }
     }
     const Row& find(QByteArrayView name) const
     {
-        if (name.isEmpty() || name.size() >= qsizetype(mByLength.size()))
+        if (name.isEmpty())
             return kOther;
-        const char first = lowerAscii(name.front());
-        for (const Row* row : mByLength[size_t(name.size())])
-            if (lowerAscii(row->name.front()) == first && equalsIgnoringCase(name, row->name))
-                return *row;
+        for (size_t slot = slotOf(name); mSlots[slot]; slot = (slot + 1) % kSlots) {
+            const Row& row = *mSlots[slot];
+            if (row.name.size() == name.size() && equalsIgnoringCase(name, row.name))
+                return row;
+        }
         return kOther;
     }
 
 private:
-    std::array<std::vector<const Row*>, 17> mByLength; // "X-SKYPE-USERNAME" is the longest
+    static constexpr size_t kSlots = 128;
+    static size_t slotOf(QByteArrayView name)
+    {
+        return (size_t(name.size()) * 29 + size_t(uchar(lowerAscii(name.front()))) * 7
+                   + size_t(uchar(lowerAscii(name.back()))))
+            % kSlots;
+    }
+
+    std::array<const Row*, kSlots> mSlots {};
 };
 
 const Row& rowFor(QByteArrayView name)
@@ -132,9 +147,10 @@ void vCardCardParser::handleLine(QByteArrayView rawLine)
     if (!mBirthdates) {
         mBirthdates = std::make_unique<vCardBirthdateText>();
         mSharedTexts = std::make_unique<vCardSharedTexts>();
+        mTexts = std::make_unique<vCardTextArena>();
     }
     vCardCardState& card = current();
-    Target target { card, *card.contact, *mBirthdates, *mSharedTexts, mUndeclared };
+    Target target { card, *card.contact, *mBirthdates, *mSharedTexts, *mTexts, mUndeclared };
     if (mKeepGoing)
         target.keepGoing = &mKeepGoing;
     if (row.kindOpen && dot > 0 && row.kindOpen(contentLine, line)) {
@@ -176,7 +192,7 @@ void vCardCardParser::finishCard()
         const cvCardLine line(waiting.line);
         const QByteArrayView identifier = trimmed(line.label().identifierBytes());
         const qsizetype dot = lastIndexOfByte(identifier, '.');
-        Target target { card, *card.contact, *mBirthdates, *mSharedTexts, mUndeclared };
+        Target target { card, *card.contact, *mBirthdates, *mSharedTexts, *mTexts, mUndeclared };
         target.groupKinds = card.kindsOfGroup(identifier.first(dot));
         target.phoneAt = waiting.phoneAt + phonesBefore;
         target.eMailAt = waiting.eMailAt + eMailsBefore;

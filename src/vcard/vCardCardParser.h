@@ -9,6 +9,7 @@ class Contact;
 class vCardBirthdateText;
 class vCardFileCharset;
 class vCardSharedTexts;
+class vCardTextArena;
 struct vCardCardState;
 
 // Fills contacts from the content lines of cards. Each property name has its own small
@@ -58,5 +59,6 @@ private:
     // Made at the first line that is read.
     std::unique_ptr<vCardBirthdateText> mBirthdates;
     std::unique_ptr<vCardSharedTexts> mSharedTexts;
+    std::unique_ptr<vCardTextArena> mTexts;
     std::function<bool()> mKeepGoing;
 };

@@ -281,7 +281,7 @@ QString streetOf(const Components& parts, vCardSharedTexts& texts)
     for (qsizetype i = 0; i < 3; ++i)
         if (const QString part = parts[i]; !part.isEmpty())
             lines << part;
-    return lines.join(LineEnd::text());
+    return parts.kept(lines.join(LineEnd::text()));
 }
 
 void fillAddress(Target& t, int address, const Components& parts)

@@ -5,6 +5,7 @@
 #include "vcard/vCardBirthdateText.h"
 #include "vcard/vCardFileCharset.h"
 #include "vcard/vCardSharedTexts.h"
+#include "vcard/vCardTextArena.h"
 
 #include <QLocale>
 
@@ -38,8 +39,8 @@ QString valueText(Target& t, const cvCardLine& line, ValueEnds ends)
     const QByteArrayView bytes = line.valueBytes();
     if (readsAsPlainUtf8(line, bytes)) {
         const QByteArrayView value = ends == ValueEnds::Trimmed ? trimmed(bytes) : bytes;
-        if (!t.keepGoing)
-            return unescapeUtf8(value);
+        if (value.size() <= kValuePieceBytes || !t.keepGoing)
+            return unescapeUtf8(value, t.texts);
         return unescapeUtf8(value, *t.keepGoing).value_or(QString());
     }
     QString text = unescape(line.Value(t.undeclared));
@@ -50,11 +51,12 @@ QString recurringValueText(Target& t, const cvCardLine& line)
 {
     const QByteArrayView bytes = line.valueBytes();
     if (readsAsPlainUtf8(line, bytes))
-        return t.sharedTexts.text(bytes);
+        return t.sharedTexts.text(bytes, t.texts);
     return unescape(line.Value(t.undeclared));
 }
 
 Components::Components(Target& t, const cvCardLine& line)
+    : mArena(t.texts)
 {
     const QByteArrayView bytes = line.valueBytes();
     mBytewise = readsAsPlainUtf8(line, bytes);
@@ -71,11 +73,33 @@ QString Components::operator[](qsizetype index) const
     return mBytewise ? unescapeUtf8(mBytes[index]) : mTexts[index];
 }
 
+QString Components::kept(qsizetype index) const
+{
+    if (index >= size())
+        return QString();
+    return mBytewise ? unescapeUtf8(mBytes[index], mArena) : mTexts[index];
+}
+
+// No escape turns into a letter, so a prefix of letters reads the same before unescaping.
+bool Components::startsWith(qsizetype index, QLatin1StringView prefix) const
+{
+    if (index >= size())
+        return false;
+    if (!mBytewise)
+        return mTexts[index].startsWith(prefix, Qt::CaseInsensitive);
+    return startsWithIgnoringCase(mBytes[index], QByteArrayView(prefix.data(), prefix.size()));
+}
+
 QString Components::recurring(qsizetype index, vCardSharedTexts& texts) const
 {
     if (index >= size())
         return QString();
-    return mBytewise ? texts.text(mBytes[index]) : mTexts[index];
+    return mBytewise ? texts.text(mBytes[index], mArena) : mTexts[index];
+}
+
+QString Components::kept(QStringView text) const
+{
+    return mArena.copy(text);
 }
 
 bool Components::allEmpty() const
@@ -118,14 +142,13 @@ void readName(Target& t, const cvCardLine& line, QByteArrayView)
     Contact& c = t.contact;
     const Components parts(t, line);
     // Some producers put a language tag first in N; the names then follow it.
-    const qsizetype shift
-        = parts[0].startsWith(QLatin1String("Language"), Qt::CaseInsensitive) ? 1 : 0;
+    const qsizetype shift = parts.startsWith(0, QLatin1StringView("Language")) ? 1 : 0;
     QString* const fields[]
         = { &c.lastName, &c.firstName, &c.additionalNames, &c.title, &c.suffix };
     bool named = false;
     for (qsizetype i = 0; i < 5; ++i) {
         // Titles and suffixes recur from card to card; names seldom do.
-        *fields[i] = i < 2 ? parts[i + shift] : parts.recurring(i + shift, t.sharedTexts);
+        *fields[i] = i < 2 ? parts.kept(i + shift) : parts.recurring(i + shift, t.sharedTexts);
         named = named || !fields[i]->isEmpty();
     }
     t.card.nameGiven = named;
@@ -242,55 +265,81 @@ void readGender(Target& t, const cvCardLine& line, QByteArrayView)
 namespace
 {
 
-bool readDigits(QStringView text, qsizetype& at, int count, int& out)
+inline char16_t unit(QChar c)
+{
+    return c.unicode();
+}
+
+inline char16_t unit(char c)
+{
+    return char16_t(uchar(c));
+}
+
+inline bool isDigitUnit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The ISO readers below take a text of QChars or of ASCII bytes alike.
+template <typename Text> bool readDigits(Text text, qsizetype& at, int count, int& out)
 {
     if (at + count > text.size())
         return false;
     out = 0;
     for (int k = 0; k < count; ++k) {
-        const QChar c = text[at + k];
-        if (c < u'0' || c > u'9')
+        const char16_t c = unit(text[at + k]);
+        if (!isDigitUnit(c))
             return false;
-        out = out * 10 + (c.unicode() - u'0');
+        out = out * 10 + (c - u'0');
     }
     at += count;
     return true;
 }
 
+inline bool isDigitAt(QStringView text, qsizetype at)
+{
+    return text[at].isDigit();
+}
+
+inline bool isDigitAt(QByteArrayView text, qsizetype at)
+{
+    return isDigitUnit(unit(text[at]));
+}
+
 // "T" (or a blank) and HH:mm[:ss] or HHmm[ss], fractions, then "Z" or an offset.
-bool readIsoTime(QStringView text, qsizetype at, QTime& time)
+template <typename Text> bool readIsoTime(Text text, qsizetype at, QTime& time)
 {
     const qsizetype n = text.size();
     int hour = 0, minute = 0, second = 0;
-    const QChar separator = text[at++];
+    const char16_t separator = unit(text[at++]);
     if (separator != u'T' && separator != u't' && separator != u' ')
         return false;
     if (!readDigits(text, at, 2, hour))
         return false;
-    const bool colons = at < n && text[at] == u':';
+    const bool colons = at < n && unit(text[at]) == u':';
     if (colons)
         ++at;
     if (!readDigits(text, at, 2, minute))
         return false;
-    if (at < n && (colons ? text[at] == u':' : text[at].isDigit())) {
+    if (at < n && (colons ? unit(text[at]) == u':' : isDigitAt(text, at))) {
         if (colons)
             ++at;
         if (!readDigits(text, at, 2, second))
             return false;
     }
-    if (at < n && (text[at] == u'.' || text[at] == u',')) {
+    if (at < n && (unit(text[at]) == u'.' || unit(text[at]) == u',')) {
         ++at;
-        while (at < n && text[at].isDigit())
+        while (at < n && isDigitAt(text, at))
             ++at;
     }
-    if (at < n && (text[at] == u'Z' || text[at] == u'z')) {
+    if (at < n && (unit(text[at]) == u'Z' || unit(text[at]) == u'z')) {
         ++at;
-    } else if (at < n && (text[at] == u'+' || text[at] == u'-')) {
+    } else if (at < n && (unit(text[at]) == u'+' || unit(text[at]) == u'-')) {
         int offset;
         ++at;
         if (!readDigits(text, at, 2, offset))
             return false;
-        if (at < n && text[at] == u':')
+        if (at < n && unit(text[at]) == u':')
             ++at;
         if (at < n && !readDigits(text, at, 2, offset))
             return false;
@@ -301,19 +350,19 @@ bool readIsoTime(QStringView text, qsizetype at, QTime& time)
 
 // The ISO forms cards use: yyyy-MM-dd or yyyyMMdd, optionally followed by a time. The date and
 // time are taken as written: a birthday does not move with the time zone.
-bool readIsoDate(QStringView text, QDate& date, QTime& time)
+template <typename Text> bool readIsoDate(Text text, QDate& date, QTime& time)
 {
     const qsizetype n = text.size();
     qsizetype at = 0;
     int year, month, day;
     if (!readDigits(text, at, 4, year))
         return false;
-    const bool extended = at < n && text[at] == u'-';
+    const bool extended = at < n && unit(text[at]) == u'-';
     if (extended)
         ++at;
     if (!readDigits(text, at, 2, month))
         return false;
-    if (extended && (at >= n || text[at++] != u'-'))
+    if (extended && (at >= n || unit(text[at++]) != u'-'))
         return false;
     if (!readDigits(text, at, 2, day))
         return false;
@@ -337,7 +386,7 @@ std::optional<CardDate> cardDate(const QString& value)
     if (value.isEmpty() || !value.front().isDigit())
         return std::nullopt;
     CardDate read;
-    if (readIsoDate(value, read.date, read.time))
+    if (readIsoDate(QStringView(value), read.date, read.time))
         return read;
     const std::optional<QDateTime> when
         = DateReader::read(value, DateReader::TimePart::Read, QLocale::c());
@@ -348,14 +397,41 @@ std::optional<CardDate> cardDate(const QString& value)
 
 } // namespace
 
+// The ISO date of a value written in ASCII, read from its bytes as cardDate reads the text.
+std::optional<CardDate> asciiIsoDate(QByteArrayView value)
+{
+    CardDate read;
+    if (value.isEmpty() || !isDigitUnit(unit(value.front()))
+        || !readIsoDate(value, read.date, read.time))
+        return std::nullopt;
+    return read;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
 void readBirthday(Target& t, const cvCardLine& line, QByteArrayView)
 {
     Contact& c = t.contact;
-    const QString value = line.Value(t.undeclared).trimmed();
+    // Most birthdays are ISO dates in ASCII, read without making a text first.
+    const QByteArrayView bytes = trimmed(line.valueBytes());
+    std::optional<CardDate> read;
+    QString value;
+    if (line.label().GetCurEncoding().isNull() && isAscii(bytes))
+        read = asciiIsoDate(bytes);
+    if (!read) {
+        value = line.Value(t.undeclared).trimmed();
+        read = cardDate(value);
+    }
     // A value that is no date leaves the field as it was and is kept as a custom field.
-    if (const std::optional<CardDate> read = cardDate(value)) {
-        replaceField(
-            c, c.birthdate, t.birthdates.text(read->date, read->time), QStringLiteral("BDAY"));
+    if (read) {
+        replaceField(c, c.birthdate, t.texts.copy(t.birthdates.scratchText(read->date, read->time)),
+            QStringLiteral("BDAY"));
         if (t.birthdates.readsBack(read->date))
             c.keepBirthdayDay(read->date, t.birthdates.locale());
     } else

@@ -14,6 +14,7 @@ class Contact;
 class vCardBirthdateText;
 class vCardFileCharset;
 class vCardSharedTexts;
+class vCardTextArena;
 
 namespace vCardCardReading
 {
@@ -24,6 +25,7 @@ struct Target {
     Contact& contact;
     vCardBirthdateText& birthdates;
     vCardSharedTexts& sharedTexts;
+    vCardTextArena& texts; // where the values read are kept
     vCardFileCharset* undeclared;
     // The kinds the line's group label states, for a line whose own TYPE words say nothing.
     const vCardKinds* groupKinds = nullptr;
@@ -46,10 +48,16 @@ class Components
 public:
     Components(Target& t, const cvCardLine& line);
     qsizetype size() const { return mBytewise ? mBytes.size() : mTexts.size(); }
-    // Component index, unescaped; empty beyond the last.
+    // Component index, unescaped; empty beyond the last. For a text used on the way.
     QString operator[](qsizetype index) const;
+    // The same for a text the contact keeps: made where the values read are kept.
+    QString kept(qsizetype index) const;
     // The same for a component that often recurs; equal components share one text.
     QString recurring(qsizetype index, vCardSharedTexts& texts) const;
+    // A text made of components, kept where the values read are kept.
+    QString kept(QStringView text) const;
+    // Whether component index starts with prefix (ASCII letters, any case).
+    bool startsWith(qsizetype index, QLatin1StringView prefix) const;
     bool isEmpty(qsizetype index) const
     {
         return index >= size() || (mBytewise ? mBytes[index].isEmpty() : mTexts[index].isEmpty());
@@ -60,6 +68,7 @@ private:
     bool mBytewise = false;
     vCardDecoding::ComponentViews mBytes;
     QStringList mTexts;
+    vCardTextArena& mArena;
 };
 
 // Adds a value the contact has no field left for as a custom field under name ("name 2",

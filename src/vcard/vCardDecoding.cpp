@@ -1,8 +1,13 @@
 #include "vcard/vCardDecoding.h"
 
 #include "platform/base/LineEnd.h"
+#include "vcard/vCardTextArena.h"
 
 #include <QStringDecoder>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -168,6 +173,11 @@ bool isPlainUtf8(QByteArrayView bytes)
 {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
+#if defined(__SSE2__)
+    while (
+        end - p >= 16 && !_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))))
+        p += 16;
+#endif
     while (p < end && uchar(*p) < 0x80)
         ++p;
     if (p == end)
@@ -213,6 +223,94 @@ QString unescapeUtf8(QByteArrayView value)
         out.append(c);
     }
     return QString::fromUtf8(out.constData(), out.size());
+}
+
+namespace
+{
+
+// What a value's bytes hold beside plain ASCII letters: a byte of 0x80 or more, a backslash.
+struct ValueBytes {
+    bool eightBit = false;
+    bool backslash = false;
+};
+
+ValueBytes scanValue(const char* data, qsizetype size)
+{
+    qsizetype i = 0;
+    int high = 0;
+    int backslash = 0;
+#if defined(__SSE2__)
+    const __m128i slash = _mm_set1_epi8('\\');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        high |= _mm_movemask_epi8(chunk);
+        backslash |= _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, slash));
+    }
+#endif
+    for (; i < size; ++i) {
+        high |= uchar(data[i]) & 0x80;
+        backslash |= data[i] == '\\';
+    }
+    return { high != 0, backslash != 0 };
+}
+
+// ASCII bytes as UTF-16, sixteen at a time where the instructions are there.
+void widenAscii(const char* from, qsizetype size, char16_t* to)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(chunk, zero));
+    }
+#endif
+    for (; i < size; ++i)
+        to[i] = char16_t(uchar(from[i]));
+}
+
+// ASCII bytes as UTF-16 with the escapes undone as unescapeUtf8 undoes them; the count written.
+qsizetype widenAsciiUnescaped(const char* from, qsizetype size, char16_t* to)
+{
+    char16_t* out = to;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = from[i];
+        if (c == '\\' && i + 1 < size) {
+            const char next = from[i + 1];
+            if (next == '\\' || next == ';' || next == ',' || next == ':' || next == '"') {
+                *out++ = char16_t(next);
+                ++i;
+                continue;
+            }
+            if (next == 'n' || next == 'N') {
+                for (const char e : QByteArrayView(LineEnd::kBytes, sizeof(LineEnd::kBytes) - 1))
+                    *out++ = char16_t(e);
+                ++i;
+                continue;
+            }
+        }
+        *out++ = char16_t(uchar(c));
+    }
+    return out - to;
+}
+
+} // namespace
+
+QString unescapeUtf8(QByteArrayView value, vCardTextArena& arena)
+{
+    if (value.isEmpty() || value.size() > vCardTextArena::kLongestText)
+        return unescapeUtf8(value);
+    const ValueBytes held = scanValue(value.data(), value.size());
+    if (held.eightBit)
+        return arena.copy(unescapeUtf8(value));
+    // No escape grows: "\\n" and the line end are two characters each.
+    char16_t* const to = arena.room(value.size());
+    if (!held.backslash) {
+        widenAscii(value.data(), value.size(), to);
+        return arena.take(value.size());
+    }
+    return arena.take(widenAsciiUnescaped(value.data(), value.size(), to));
 }
 
 std::optional<QString> unescapeUtf8(QByteArrayView value, const std::function<bool()>& keepGoing)

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class vCardTextArena;
+
 // The text layer of vCard values, apart from any mapping onto a contact: the two transfer
 // encodings, backslash escapes and the ";"-separated components of structured values.
 namespace vCardDecoding
@@ -42,6 +44,8 @@ QStringList components(QStringView value);
 // byte-order mark anywhere (see isPlainUtf8), at one allocation per text.
 bool isPlainUtf8(QByteArrayView bytes);
 QString unescapeUtf8(QByteArrayView value);
+// The same, the text made in arena (a string of its own when long).
+QString unescapeUtf8(QByteArrayView value, vCardTextArena& arena);
 // The same for a value of any size, decoded a piece at a time: between two pieces keepGoing is
 // asked, so a value of many megabytes does not hold the window for the whole of it. Nothing
 // when an answer is false.

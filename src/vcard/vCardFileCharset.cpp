@@ -10,11 +10,11 @@ namespace
 // A detector needs no more than this to decide, and a large file is not read twice in full.
 constexpr qsizetype kSampleLimit = 64 * 1024;
 
-// Every value of the bytes that is 8-bit text in no declared charset, one per line: the text
-// the detector has to tell apart, without the property names and parameters around it.
-QByteArray undeclaredValues(QByteArrayView bytes)
+// Adds to sample every value of the bytes that is 8-bit text in no declared charset, one per
+// line: the text the detector has to tell apart, without the property names and parameters
+// around it. False once the sample is large enough.
+bool addUndeclaredValues(QByteArrayView bytes, QByteArray& sample)
 {
-    QByteArray sample;
     vCardLineReader lines(bytes);
     QByteArrayView line;
     while (sample.size() < kSampleLimit && lines.next(line)) {
@@ -28,15 +28,27 @@ QByteArray undeclaredValues(QByteArrayView bytes)
         sample.append(value.data(), value.size());
         sample.append('\n');
     }
-    return sample;
+    return sample.size() < kSampleLimit;
 }
 
 } // namespace
 
+vCardFileCharset::vCardFileCharset(QByteArrayView fileBytes)
+    : mReread([fileBytes](const std::function<bool(QByteArrayView)>& take) { take(fileBytes); })
+{
+}
+
+vCardFileCharset::vCardFileCharset(Reread reread)
+    : mReread(std::move(reread))
+{
+}
+
 const TextEncoding& vCardFileCharset::encoding()
 {
     if (!mDetected) {
-        mEncoding = TextDetection::codePageOf(undeclaredValues(mFileBytes));
+        QByteArray sample;
+        mReread([&sample](QByteArrayView piece) { return addUndeclaredValues(piece, sample); });
+        mEncoding = TextDetection::codePageOf(sample);
         mDetected = true;
     }
     return mEncoding;

@@ -32,10 +32,23 @@ qsizetype findLineEnd(const char* data, qsizetype from, qsizetype end)
     return i;
 }
 
+// Whether the label (the text before the first colon) holds QUOTED-PRINTABLE, any case. Few
+// labels hold a hyphen, so the word is looked for around each one only.
 bool isQuotedPrintableLine(QByteArrayView line)
 {
+    constexpr QByteArrayView kWord("QUOTED-PRINTABLE");
+    constexpr qsizetype kHyphenAt = 6;
     const qsizetype colon = indexOfByte(line, ':');
-    return colon > 0 && containsIgnoringCase(line.first(colon), "QUOTED-PRINTABLE");
+    if (colon <= 0)
+        return false;
+    const QByteArrayView label = line.first(colon);
+    for (qsizetype hyphen = indexOfByte(label, '-', kHyphenAt); hyphen >= 0;
+         hyphen = indexOfByte(label, '-', hyphen + 1)) {
+        if (hyphen - kHyphenAt + kWord.size() <= label.size()
+            && equalsIgnoringCase(label.sliced(hyphen - kHyphenAt, kWord.size()), kWord))
+            return true;
+    }
+    return false;
 }
 
 bool isCardBoundary(QByteArrayView line)
@@ -137,6 +150,7 @@ bool vCardLineReader::next(QByteArrayView& line)
     auto startJoin = [&] {
         if (!joined) {
             mJoined.assign(first.data(), size_t(first.size())); // keeps the capacity
+            mAskAt = mJoined.size() + kJoinedBytesPerQuestion;
             joined = true;
         }
     };
@@ -144,7 +158,7 @@ bool vCardLineReader::next(QByteArrayView& line)
         return joined ? QByteArrayView(mJoined.data(), qsizetype(mJoined.size())) : first;
     };
 
-    while (true) {
+    while (!joined || mayJoinMore()) {
         if (quotedPrintable && current().endsWith('=') && peekPhysical(peeked) && !peeked.isEmpty()
             && !isCardBoundary(peeked)) {
             startJoin();
@@ -175,6 +189,19 @@ bool vCardLineReader::next(QByteArrayView& line)
     }
     line = current();
     return true;
+}
+
+bool vCardLineReader::mayJoinMore()
+{
+    if (mJoined.size() < mAskAt)
+        return true;
+    mAskAt = mJoined.size() + kJoinedBytesPerQuestion;
+    // A line this long gets room for the rest of the bytes at once: growing by doubling
+    // would copy tens of megabytes into fresh memory in one go, holding the window.
+    const size_t rest = size_t(mBytes.size() - mPos);
+    if (mJoined.capacity() < mJoined.size() + rest)
+        mJoined.reserve(mJoined.size() + rest);
+    return !mKeepGoing || (*mKeepGoing)();
 }
 
 vCardLineReader::Boundary vCardLineReader::boundaryOf(QByteArrayView line)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <functional>
 #include <string>
 
 // Cuts vCard bytes into content lines in one pass, without copying unless a line has to be
@@ -26,6 +27,12 @@ public:
     // next call or until the reader is destroyed.
     bool next(QByteArrayView& line);
 
+    // Asked while a line of many megabytes is joined from its pieces, so the window stays
+    // live; a false answer ends the line where it got to. Must outlive the reader.
+    void setKeepGoing(const std::function<bool()>* keepGoing) { mKeepGoing = keepGoing; }
+    // How much is joined between two questions.
+    static constexpr size_t kJoinedBytesPerQuestion = size_t(1) << 20;
+
     // Whether a content line opens or closes a card: BEGIN:VCARD, a line that begins with
     // END:VCARD, or an AGENT property whose value is BEGIN:VCARD (a 2.1 card nested in the
     // line). Letter case is ignored.
@@ -41,7 +48,13 @@ private:
 
     QByteArrayView mBytes;
     qsizetype mPos = 0;
+    // Whether the line being joined may go on: asks keepGoing after each
+    // kJoinedBytesPerQuestion joined.
+    bool mayJoinMore();
+
     std::string mJoined; // plain appends: a folded photo joins dozens of lines
+    const std::function<bool()>* mKeepGoing = nullptr;
+    size_t mAskAt = 0; // the joined size at which keepGoing is asked next
     bool mHavePeek = false;
     bool mPeekFound = false;
     QByteArrayView mPeekLine;

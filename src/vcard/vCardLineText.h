@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <concepts>
 #include <initializer_list>
 #include <iterator>
 
@@ -43,21 +44,82 @@ inline bool needsEscapeButComma(char16_t u)
     return u != u',' && needsEscape(u);
 }
 
+#if defined(__SSE2__)
+// Two bits for each of the eight characters of chars that any of the tests above may pick.
+inline unsigned specialsIn(__m128i chars)
+{
+    __m128i hits = _mm_cmpeq_epi16(chars, _mm_set1_epi16('\n'));
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi16(chars, _mm_set1_epi16('\r')));
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi16(chars, _mm_set1_epi16(',')));
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi16(chars, _mm_set1_epi16(';')));
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi16(chars, _mm_set1_epi16('\\')));
+    return unsigned(_mm_movemask_epi8(hits));
+}
+#endif
+
 // Whether the eight characters at p may hold one that any of the tests above picks; false
 // lets a scan pass over all eight at once. Always true without the instructions for it.
 inline bool mayHoldSpecial([[maybe_unused]] const char16_t* p)
 {
 #if defined(__SSE2__)
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hits = _mm_cmpeq_epi16(c, _mm_set1_epi16('\n'));
-    hits = _mm_or_si128(hits, _mm_cmpeq_epi16(c, _mm_set1_epi16('\r')));
-    hits = _mm_or_si128(hits, _mm_cmpeq_epi16(c, _mm_set1_epi16(',')));
-    hits = _mm_or_si128(hits, _mm_cmpeq_epi16(c, _mm_set1_epi16(';')));
-    hits = _mm_or_si128(hits, _mm_cmpeq_epi16(c, _mm_set1_epi16('\\')));
-    return _mm_movemask_epi8(hits) != 0;
+    return specialsIn(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) != 0;
 #else
     return true;
 #endif
+}
+
+// An output that hands out room to write into (extend) and takes back what was not used
+// (giveBack).
+template <typename Out>
+concept WritesInPlace = requires(Out& out, qsizetype count)
+{
+    {
+        out.extend(count)
+        } -> std::same_as<char16_t*>;
+    out.giveBack(count);
+};
+
+// appendWith for an output that hands out room: the value is written in one pass, eight
+// characters at a time where none of them needs an escape.
+template <typename Out, typename IsSpecial>
+void appendInPlace(Out& out, QStringView value, IsSpecial isSpecial, bool escapeSeparators)
+{
+    const char16_t* const data = value.utf16();
+    const qsizetype n = value.size();
+    // An escape makes two characters of one, so twice the value is enough.
+    char16_t* const start = out.extend(2 * n);
+    char16_t* to = start;
+    qsizetype i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        if (n - i >= 8) {
+            // The eight are stored whole, and as many as come before the first that may need
+            // an escape are taken: the room holds them (n - i >= 8 leaves twice that ahead).
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), chars);
+            const unsigned specials = specialsIn(chars);
+            const qsizetype plain = specials ? __builtin_ctz(specials) / 2 : 8;
+            i += plain;
+            to += plain;
+            if (plain == 8)
+                continue;
+        }
+#endif
+        const char16_t u = data[i++];
+        if (!isSpecial(u)) {
+            *to++ = u;
+        } else if (isLineEnd(u)) {
+            // CR LF, a lone CR and a lone LF each become one escaped line end.
+            if (u == u'\r' && i < n && data[i] == u'\n')
+                ++i;
+            *to++ = u'\\';
+            *to++ = u'n';
+        } else if (escapeSeparators) {
+            *to++ = u'\\';
+            *to++ = u;
+        }
+    }
+    out.giveBack(2 * n - (to - start));
 }
 
 // Appends value with the characters isSpecial picks escaped; runs of other characters are
@@ -66,6 +128,10 @@ inline bool mayHoldSpecial([[maybe_unused]] const char16_t* p)
 template <typename Out, typename IsSpecial>
 void appendWith(Out& out, QStringView value, IsSpecial isSpecial, bool escapeSeparators)
 {
+    if constexpr (WritesInPlace<Out>) {
+        appendInPlace(out, value, isSpecial, escapeSeparators);
+        return;
+    }
     const char16_t* const data = value.utf16();
     const qsizetype n = value.size();
     qsizetype plainStart = 0;

@@ -4,7 +4,6 @@
 #include "contact/Contact.h"
 #include "platform/base/BulkHeap.h"
 #include "platform/base/Exceptions.h"
-#include "platform/base/FileBytes.h"
 #include "platform/base/InputFile.h"
 #include "platform/base/UiServices.h"
 #include "platform/base/Yield.h"
@@ -13,9 +12,13 @@
 #include "vcard/vCardCardParser.h"
 #include "vcard/vCardDecoding.h"
 #include "vcard/vCardFileCharset.h"
+#include "vcard/vCardFilePieces.h"
 #include "vcard/vCardLineReader.h"
+#include "vcard/vCardWideCards.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <vector>
 
 namespace vCardReader
@@ -43,18 +46,48 @@ bool keepGoing(qint64 cards)
 class CardWalk
 {
 public:
-    explicit CardWalk(QByteArrayView bytes)
-        : mUndeclared(bytes)
-        , mParser(&mUndeclared)
+    explicit CardWalk(vCardFileCharset& undeclared)
+        : mParser(&undeclared)
+        , mInsideCard([this] { return keepGoingInsideCard(); })
     {
-        mParser.setKeepGoing([this] { return keepGoingInsideCard(); });
+        mParser.setKeepGoing(mInsideCard);
     }
 
-    Result read(QByteArrayView bytes)
+    // Reads the lines of one piece of the file's text (the whole text, or pieces cut where a
+    // line beginning with BEGIN:VCARD starts); the cards may go on from piece to piece. False
+    // once the reading was stopped.
+    bool read(QByteArrayView piece)
     {
-        vCardLineReader lines(bytes);
+        readLines(piece, vCardWideCards::holdsNul(piece));
+        if (!mWide.encoding.isNull())
+            leaveOutWideCard(); // cut off by the end of the file
+        return !mStopped;
+    }
+
+    // After the last piece, or a stop: the contacts read.
+    Result finish()
+    {
+        if (mStopped)
+            dropOpenCards();
+        else if (!mBegun.empty())
+            finishTruncated();
+        return std::move(mResult);
+    }
+
+    // The reading stopped between two pieces.
+    void stop() { mStopped = true; }
+    qint64 cardsRead() const { return mResult.contacts.size() - qsizetype(mOpen.size()); }
+
+private:
+    // wide: whether the text may hold cards in UTF-16 or UTF-32 (it holds NUL bytes).
+    void readLines(QByteArrayView text, bool wide)
+    {
+        vCardLineReader lines(text);
+        lines.setKeepGoing(&mInsideCard);
         QByteArrayView line;
-        while (!mStopped && lines.next(line)) {
+        while (!mStopped && lines.next(line) && !mStopped) {
+            if (wide && readsWide(line, text))
+                continue;
             const vCardLineReader::Boundary boundary = vCardLineReader::boundaryOf(line);
             if (mBegun.empty())
                 open(); // any text starts a card; lines before BEGIN:VCARD are read with it
@@ -76,20 +109,55 @@ public:
                 break;
             }
         }
-        if (mStopped)
-            dropOpenCards();
-        else if (!mBegun.empty())
-            finishTruncated();
-        return std::move(mResult);
     }
 
-private:
+    // A card in UTF-16 or UTF-32 among 8-bit text: its lines are held back from its
+    // BEGIN:VCARD to its END:VCARD, then the card is read in its own encoding. A line of 8-bit
+    // text before its END:VCARD leaves it out. True when the line was taken here.
+    bool readsWide(QByteArrayView line, QByteArrayView text)
+    {
+        const bool nul = vCardWideCards::holdsNul(line);
+        if (mWide.encoding.isNull()) {
+            if (!nul)
+                return false;
+            mWide = vCardWideCards::beginOf(line);
+            return !mWide.encoding.isNull();
+        }
+        if (!nul) {
+            leaveOutWideCard();
+            return false;
+        }
+        const QByteArrayView end = vCardWideCards::endOf(line, mWide.encoding);
+        if (end.isNull())
+            return true;
+        const vCardWideCards::Begin begin = mWide;
+        mWide = {};
+        if (!lies(begin.bytes, text) || !lies(end, text) || end.data() < begin.bytes.data())
+            ++mResult.cardsLeftOut;
+        else
+            readLines(vCardWideCards::cardAsUtf8(begin, end), false);
+        return true;
+    }
+
+    // Whether the line's bytes lie in text (rather than in a line joined from pieces).
+    static bool lies(QByteArrayView bytes, QByteArrayView text)
+    {
+        return bytes.data() >= text.data()
+            && bytes.data() + bytes.size() <= text.data() + text.size();
+    }
+
+    void leaveOutWideCard()
+    {
+        mWide = {};
+        ++mResult.cardsLeftOut;
+    }
+
     // Within one long value: the window stays live there too, and a stop ends the reading as
     // one between cards does.
     bool keepGoingInsideCard()
     {
         if (!mStopped)
-            mStopped = !keepGoing(mResult.contacts.size() - qsizetype(mOpen.size()));
+            mStopped = !keepGoing(cardsRead());
         return !mStopped;
     }
 
@@ -147,13 +215,15 @@ private:
     }
 
     BulkHeap mHeap;
-    vCardFileCharset mUndeclared;
     vCardCardParser mParser;
+    // Asked within one long line or value.
+    std::function<bool()> mInsideCard;
     // Per open card, innermost last: the card, and whether its BEGIN:VCARD line was read.
     std::vector<std::shared_ptr<Contact>> mOpen;
     std::vector<bool> mBegun;
     Result mResult;
     bool mStopped = false;
+    vCardWideCards::Begin mWide; // a card in UTF-16 or UTF-32 whose END:VCARD is awaited
 };
 
 } // namespace
@@ -175,8 +245,41 @@ namespace
 
 Result readUtf8(QByteArrayView bytes)
 {
-    CardWalk walk(bytes);
-    return walk.read(bytes);
+    vCardFileCharset undeclared(bytes);
+    CardWalk walk(undeclared);
+    walk.read(bytes);
+    return walk.finish();
+}
+
+// The file's text walked again from its start, for the code page of its undeclared 8-bit text.
+void rereadFile(const QString& path, const std::function<bool(QByteArrayView)>& take)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    vCardFilePieces pieces(file);
+    QByteArrayView piece;
+    while (pieces.next(piece) && take(piece))
+        yield();
+}
+
+// The cards of one file, read a piece at a time. failure: why the file could not be read to
+// its end; stopped: the user stopped the reading.
+Result readFile(QFile& file, const QString& path, QString& failure, bool& stopped)
+{
+    vCardFileCharset undeclared(
+        [path](const std::function<bool(QByteArrayView)>& take) { rereadFile(path, take); });
+    CardWalk walk(undeclared);
+    vCardFilePieces pieces(file, [&walk] { return keepGoing(walk.cardsRead()); });
+    QByteArrayView piece;
+    while (pieces.next(piece))
+        if (!walk.read(piece))
+            break;
+    if (pieces.stopped())
+        walk.stop();
+    stopped = pieces.stopped();
+    failure = pieces.failure();
+    return walk.finish();
 }
 
 } // namespace
@@ -187,7 +290,10 @@ Result readBytes(QByteArrayView fileBytes)
     switch (mark) {
     case ByteOrderMark::None: {
         // UTF-16 or UTF-32 without a mark: "BEGIN:VCARD" with NUL bytes between its letters.
-        const TextEncoding unmarked = TextDetection::unicodeWithoutMark(fileBytes);
+        // A file that starts with cards in 8-bit text is not, whatever follows.
+        const TextEncoding unmarked = vCardWideCards::startsAsEightBitCards(fileBytes)
+            ? TextEncoding()
+            : TextDetection::unicodeWithoutMark(fileBytes);
         if (unmarked.isNull())
             return readUtf8(fileBytes);
         return readUtf8(unmarked.decode(fileBytes).toUtf8());
@@ -208,8 +314,16 @@ Result readBytes(QByteArrayView fileBytes)
     return {};
 }
 
-std::optional<QList<std::shared_ptr<Contact>>> readFiles(const QStringList& filePaths)
+std::optional<QList<std::shared_ptr<Contact>>> readFiles(
+    const QStringList& filePaths, QStringList* notices)
 {
+    QStringList own;
+    QStringList& told = notices ? *notices : own;
+    // Shown after the reading, whatever ends it, unless the caller shows them.
+    const auto show = qScopeGuard([&own] {
+        for (const QString& notice : std::as_const(own))
+            UiServices::instance().showMessage(notice);
+    });
     QList<std::shared_ptr<Contact>> contacts;
     for (const QString& path : filePaths) {
         if (path.isEmpty() || !QFileInfo::exists(path))
@@ -218,17 +332,16 @@ std::optional<QList<std::shared_ptr<Contact>>> readFiles(const QStringList& file
         try {
             QFile opened;
             InputFile::open(opened, path, InputFile::kMaxTextFileBytes);
-            FileBytes file;
-            file.setKeepGoing([](qint64, qint64) { return keepGoing(0); });
-            if (!file.load(opened)) {
-                if (file.stopped())
-                    return contacts;
-                failure = file.errorString();
-            } else {
-                Result read = readBytes(file.bytes());
-                contacts.append(read.contacts);
+            bool stopped = false;
+            Result read = readFile(opened, path, failure, stopped);
+            contacts.append(read.contacts);
+            if (read.cardsLeftOut > 0)
+                told.append(Language::LoadString(Language::kvCardCardsLeftOut(),
+                    { QDir::toNativeSeparators(path), QString::number(read.cardsLeftOut) }));
+            if (stopped)
+                return contacts;
+            if (failure.isEmpty())
                 failure = read.failure;
-            }
         } catch (const IOException& e) {
             failure = e.message();
         }

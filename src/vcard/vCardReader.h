@@ -20,6 +20,9 @@ struct Result {
     // What went wrong; empty when every card was read. The contacts read are kept in contacts
     // (a truncated last card too).
     QString failure;
+    // Cards in UTF-16 or UTF-32 among 8-bit text that could not be read (their END:VCARD
+    // line missing); the other cards are read.
+    qsizetype cardsLeftOut = 0;
 };
 
 // Reads the cards of one file's bytes. A UTF-8 mark is skipped, UTF-16 and UTF-32 (by their
@@ -32,8 +35,11 @@ Result readBytes(QByteArrayView fileBytes);
 
 // Reads the listed files in order. Nothing (no list, no message) when a path is empty or
 // names no file. Any other failure shows "Can't read the vCard file." and the reason through
-// UiServices and returns the contacts read before it.
-std::optional<QList<std::shared_ptr<Contact>>> readFiles(const QStringList& filePaths);
+// UiServices and returns the contacts read before it. Cards left out of a file (see
+// Result::cardsLeftOut) are told once per file: added to notices when given, for the caller to
+// show, else shown through UiServices once the reading ends.
+std::optional<QList<std::shared_ptr<Contact>>> readFiles(
+    const QStringList& filePaths, QStringList* notices = nullptr);
 
 // While one lives, the reading asks keepGoing between cards (instead of only yielding), with
 // the cards read so far; at a false answer it ends there, as at the end of the file. For the

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+class vCardTextArena;
 
 // Values that recur from card to card (company, department, job title, the parts of an
 // address) are made once and shared between the contacts of a file: implicit sharing makes
@@ -14,11 +17,21 @@ class vCardSharedTexts
 {
 public:
     // The text of a value given as UTF-8 bytes with escapes still in (as unescapeUtf8 reads
-    // them). Short values of plain ASCII without escapes are shared; others are made anew.
+    // them). Short values are shared, whatever letters and escapes they hold (a city with an
+    // umlaut recurs as often as one without); longer ones are made anew, in arena.
+    QString text(QByteArrayView value, vCardTextArena& arena);
+    // The same, the others made as strings of their own.
     QString text(QByteArrayView value);
 
 private:
+    // The shared text of value; null when value is not one to share.
+    QString shared(QByteArrayView value);
+
+    struct Slot {
+        QByteArray value; // as read, escapes in
+        QString text;
+    };
     static constexpr qsizetype kSets = 256;
     static constexpr qsizetype kLongest = 48; // longer values seldom recur
-    QString mSlots[2 * kSets];
+    Slot mSlots[2 * kSets];
 };

@@ -201,6 +201,7 @@ static const QList<QPair<QString, QString>>& expectedCatalogue()
         { QStringLiteral("kCouldntLoadFile"), QStringLiteral("The file couldn't be read.") },
         { QStringLiteral("kTryToRename"), QStringLiteral("Try renaming the file to something shorter like \"123.^1\". If that doesn't help make sure that the file is on your local machine, sometimes there are problems with the access privileges if it is not.") },
         { QStringLiteral("kCouldntReadvCardFile"), QStringLiteral("Can't read the vCard file.") },
+        { QStringLiteral("kvCardCardsLeftOut"), QStringLiteral("Cards left out of the file \"^1\": ^2. They are written in UTF-16 or UTF-32 among cards in another encoding and end before their END:VCARD line, so they could not be read. The other cards were read.") },
         { QStringLiteral("kColumnsLeftOut"), QStringLiteral("The file \"^1\" has ^2 columns; only the first ^3 are shown, ^4 were left out.") },
         { QStringLiteral("kWorkbookReadInPart"), QStringLiteral("Not everything in \"^1\" could be read; left out: ^2.") },
         { QStringLiteral("kSheetLeftOut"), QStringLiteral("the sheet \"^1\"") },

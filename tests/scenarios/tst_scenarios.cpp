@@ -849,6 +849,42 @@ void vCardBirthdayShowsTheDateOnly(const QString& files)
         qPrintable(shown));
 }
 
+// Text in UTF-16, little-endian, with its byte-order mark.
+QByteArray utf16le(const QString& text)
+{
+    QByteArray out("\xFF\xFE");
+    for (const QChar c : text) {
+        out += char(c.unicode() & 0xFF);
+        out += char(c.unicode() >> 8);
+    }
+    return out;
+}
+
+// A vCard file joined from exports: a card in UTF-16 among cards in UTF-8 is read in its own
+// encoding, and one cut off before its END:VCARD line is left out and told, once, with the
+// file's name; the cards around it are on show.
+void vCardWithCardsInUtf16ShowsWhatItCanRead(const QString& files)
+{
+    const QString path = writeFile(files, QStringLiteral("joined.vcf"),
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Berg;Anna;;;\r\nEND:VCARD\r\n"
+            + utf16le(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:M\u00FCller;J\u00F6rg;;;\r\n"
+                                     "END:VCARD\r\n"))
+            + utf16le(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Cut;Off;;;\r\n"))
+            + "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Cole;Ben;;;\r\nEND:VCARD\r\n");
+    Program program;
+    program.openByMenu({ path });
+    QCOMPARE(program.rowCount(), 3);
+    const int last = program.headings().indexOf(kLast);
+    QVERIFY(last >= 0);
+    QStringList names;
+    for (int row = 0; row < program.rowCount(); ++row)
+        names << program.row(row).at(last);
+    QCOMPARE(names, (QStringList { "Berg", QStringLiteral("M\u00FCller"), "Cole" }));
+    QCOMPARE(program.ui().messages(),
+        QStringList { Language::LoadString(Language::kvCardCardsLeftOut(),
+            { QDir::toNativeSeparators(path), QStringLiteral("1") }) });
+}
+
 void openDialogOffersEverySupportedFileFirst(const QString& files)
 {
     Program program;
@@ -930,6 +966,7 @@ void tst_Scenarios::scenario_data()
     QTest::addRow("huge-recent-list") << &hugeRecentListShowsItsNewest;
     QTest::addRow("about-over-main-window") << &aboutWindowOpensOverTheMainWindow;
     QTest::addRow("vcard-birthday-date-only") << &vCardBirthdayShowsTheDateOnly;
+    QTest::addRow("vcard-cards-in-utf16") << &vCardWithCardsInUtf16ShowsWhatItCanRead;
     QTest::addRow("open-dialog-all-supported-first") << &openDialogOffersEverySupportedFileFirst;
     QTest::addRow("corpus-files-one-after-the-other") << &corpusFilesOneAfterTheOther;
 }

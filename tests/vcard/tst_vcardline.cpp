@@ -530,8 +530,8 @@ void TestvCardLine::sharedTexts_data()
 
     QTest::addRow("ascii") << QByteArray("Berlin") << "Berlin" << true;
     QTest::addRow("escaped") << QByteArray("Side Road 7\\, Apt. 3") << "Side Road 7, Apt. 3"
-                             << false;
-    QTest::addRow("non-ascii") << QByteArray("K\xC3\xB6ln") << QString::fromUtf8("Köln") << false;
+                             << true;
+    QTest::addRow("non-ascii") << QByteArray("K\xC3\xB6ln") << QString::fromUtf8("Köln") << true;
     QTest::addRow("long") << QByteArray(60, 'a') << QString(60, u'a') << false;
     QTest::addRow("empty") << QByteArray() << "" << false;
 }

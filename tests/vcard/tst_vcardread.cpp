@@ -7,6 +7,7 @@
 #include "platform/ui/ScriptedUiServices.h"
 #include "vcard/cvCardLine.h"
 #include "vcard/vCardDecoding.h"
+#include "vcard/vCardFilePieces.h"
 #include "vcard/vCardReader.h"
 
 #include <QtTest>
@@ -31,6 +32,40 @@ ContactPtr readOne(const QByteArray& bytes)
         return nullptr;
     }
     return r.contacts.first();
+}
+
+// Text in UTF-16 or UTF-32 (little- or big-endian), with the encoding's byte-order mark or not.
+QByteArray wide(const QString& text, int width, bool bigEndian, bool mark)
+{
+    QByteArray out;
+    auto put = [&](char32_t c) {
+        for (int i = 0; i < width; ++i) {
+            const int shift = 8 * (bigEndian ? width - 1 - i : i);
+            out += char((c >> shift) & 0xFF);
+        }
+    };
+    if (mark)
+        put(U'\uFEFF');
+    for (const char32_t c : text.toUcs4())
+        put(c);
+    return out;
+}
+
+// The contacts as the reader describes them, one list per contact.
+QList<QStringList> described(const QList<ContactPtr>& contacts)
+{
+    QList<QStringList> out;
+    for (const ContactPtr& c : contacts)
+        out << describe(*c);
+    return out;
+}
+
+QString writeTemporary(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    QFile f(dir.filePath(name));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return QString();
+    return f.fileName();
 }
 
 QString corpus(const QString& name)
@@ -91,6 +126,17 @@ private slots:
     void longValueReadInPieces();
     void stopInsideLongValue_data();
     void stopInsideLongValue();
+    void foldedLongValueAsksWhileJoined();
+
+    void piecesCutAtCardStarts_data();
+    void piecesCutAtCardStarts();
+    void fileReadInPiecesAsWhole_data();
+    void fileReadInPiecesAsWhole();
+    void textsReadAreOrdinaryStrings();
+
+    void wideCardsAmongEightBitText_data();
+    void wideCardsAmongEightBitText();
+    void wideCardsLeftOutAreTold();
 };
 
 // ---- The card parser, one line (or a few) at a time ------------------------------------------
@@ -959,6 +1005,11 @@ void TestvCardRead::stopInsideLongValue_data()
         << card("N:Lee;Ann\r\n" + note) + card("N:Ray;Bo") << QStringList();
     QTest::addRow("after a whole card")
         << card("N:Ray;Bo") + card("N:Lee;Ann\r\n" + note) << QStringList { "Ray" };
+    QByteArray folded = "NOTE:";
+    for (qsizetype at = 0; at < 3 * vCardDecoding::kValuePieceBytes; at += 74)
+        folded += QByteArray(74, 'f') + "\r\n ";
+    QTest::addRow("in a folded line")
+        << card("N:Ray;Bo") + card("N:Lee;Ann\r\n" + folded + "end") << QStringList { "Ray" };
     QTest::addRow("in a card nested in another") << card("N:Ray;Bo")
             + card("N:Lee;Ann\r\nAGENT:BEGIN:VCARD\r\nN:Kim;Jo\r\n" + note
                 + "\r\nEND:VCARD\r\nTEL:123")
@@ -991,6 +1042,258 @@ void TestvCardRead::stopInsideLongValue()
     for (const ContactPtr& c : std::as_const(read.contacts))
         kept << c->lastName;
     QCOMPARE(kept, lastNames);
+}
+
+// A long folded value is joined from its lines a megabyte at a time, with a question between
+// two, before its text is made a piece at a time.
+void TestvCardRead::foldedLongValueAsksWhileJoined()
+{
+    constexpr qsizetype megabytes = 4;
+    QByteArray note = "NOTE:";
+    while (note.size() < megabytes * vCardDecoding::kValuePieceBytes)
+        note += "folded text\\, on and on ";
+    note += "end";
+    QByteArray folded;
+    for (qsizetype at = 0; at < note.size(); at += 74)
+        folded += (at ? "\r\n " : "") + note.mid(at, 74);
+    const QByteArray bytes = card("N:Lee;Ann\r\n" + folded) + card("N:Ray;Bo");
+    qsizetype asksInsideCard = 0;
+    vCardReader::Result read;
+    {
+        const vCardReader::ProgressScope scope([&asksInsideCard](qint64 cards) {
+            asksInsideCard += cards == 0;
+            return true;
+        });
+        read = vCardReader::readBytes(bytes);
+    }
+    QCOMPARE(read.contacts.size(), 2);
+    QCOMPARE(read.contacts[0]->notes.size(), note.size() - 5 - note.count("\\,"));
+    // The text alone asks megabytes - 1 times; joining the lines asks as often again.
+    QVERIFY2(asksInsideCard >= 2 * (megabytes - 1), qPrintable(QString::number(asksInsideCard)));
+}
+
+// ---- A file read a piece at a time
+// ----------------------------------------------------------------
+
+void TestvCardRead::piecesCutAtCardStarts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("fewest"); // pieces
+    QTest::addColumn<int>("most");
+
+    const qsizetype read = vCardFilePieces::kReadBytes;
+    QByteArray many;
+    for (int i = 0; many.size() < 3 * read; ++i)
+        many += (i % 2 ? "BEGIN:VCARD\r\n" : "begin:vcard\n") + QByteArray(40 + i % 37, 'x')
+            + "\r\nEND:VCARD\r";
+    // A piece ends where the last card start of what was read begins.
+    QTest::addRow("many cards, line ends of all kinds") << many << 4 << 5;
+    QTest::addRow("a card longer than a read")
+        << card("NOTE:" + QByteArray(2 * read, 'n')) + card("N:A") << 2 << 2;
+    QTest::addRow("no card start for megabytes")
+        << QByteArray(2 * read, 'j') + "\r\n" + card("N:A") + card("N:B") << 2 << 2;
+    QTest::addRow("a card start inside a line is none")
+        << card("NOTE:" + QByteArray(read, 'n') + " BEGIN:VCARD x") << 1 << 1;
+    QTest::addRow("utf8-mark") << "\xEF\xBB\xBF" + many << 4 << 5;
+    QTest::addRow("small file") << card("N:A") << 1 << 1;
+    QTest::addRow("empty file") << QByteArray() << 0 << 0;
+}
+
+// Every piece but the first starts with a line that begins with BEGIN:VCARD, and the pieces
+// together are the file's text.
+void TestvCardRead::piecesCutAtCardStarts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, fewest);
+    QFETCH(int, most);
+    QTemporaryDir dir;
+    QFile file(writeTemporary(dir, "pieces.vcf", bytes));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    vCardFilePieces reader(file);
+    QByteArray joined;
+    QByteArrayView piece;
+    int count = 0;
+    while (reader.next(piece)) {
+        if (count > 0) {
+            QVERIFY(piece.startsWith("BEGIN:VCARD") || piece.startsWith("begin:vcard"));
+            QVERIFY(joined.endsWith('\n') || joined.endsWith('\r'));
+        }
+        joined += piece;
+        ++count;
+    }
+    QVERIFY(reader.failure().isEmpty());
+    QVERIFY2(count >= fewest && count <= most, qPrintable(QString::number(count)));
+    QCOMPARE(joined, bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes);
+}
+
+void TestvCardRead::fileReadInPiecesAsWhole_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    const qsizetype read = vCardFilePieces::kReadBytes;
+    // Cards of every kind the line reader joins, repeated past several reads so that pieces end
+    // before each of them somewhere.
+    const QByteArray kinds[] = {
+        card("N:Lee;Ann\r\nNOTE;QUOTED-PRINTABLE:soft=\r\nbreak=\r\n"),
+        card("N:Ray;Bo\r\nNOTE:folded\r\n  line\r\n\r\n\tand more"),
+        card("N:Fox;Al\r\nADR;HOME:;;Street 1\\\r\nFlat 2;Town;;1;Land"),
+        card("N:Kim;Jo\r\nPHOTO;ENCODING=b;TYPE=JPEG:" + foldedPhoto(QByteArray(300, 'p'))),
+        card("N:M\xC3\xBCller;J\xC3\xB6rg\r\nAGENT:BEGIN:VCARD\r\nN:In;Side\r\nEND:VCARD"),
+        QByteArray("BEGIN:VCARD\nN:Lf;Only\nTEL;CELL:1\nEND:VCARD\n"),
+        QByteArray("BEGIN:VCARD\rN:Cr;Only\rEMAIL:a@b\rEND:VCARD\r"),
+    };
+    QByteArray mixed;
+    for (int i = 0; mixed.size() < 3 * read; ++i)
+        mixed += kinds[i % std::size(kinds)];
+    QTest::addRow("cards of every kind") << mixed;
+    QTest::addRow("a last card cut off") << mixed + "BEGIN:VCARD\r\nN:Cut;Off\r\nTEL:9";
+    // 8-bit text in no declared charset after more than a read, and before it in a line no
+    // handler reads: the code page is told from both, as when the whole file is at hand.
+    QByteArray codePage = card("PRODID:\xcf\xf0\xee\xe3\xf0\xe0\xec\xec\xe0 \xe4\xeb\xff "
+                               "\xea\xee\xed\xf2\xe0\xea\xf2\xee\xe2");
+    while (codePage.size() < 2 * read)
+        codePage += card("N:Plain;Card");
+    codePage
+        += card("N:\xc8\xe2\xe0\xed\xee\xe2;\xcf\xe5\xf2\xf0\r\nNOTE:\xcf\xf0\xe8\xe2\xe5\xf2");
+    QTest::addRow("undeclared code page told from the whole file") << codePage;
+}
+
+// Reading a file a piece at a time gives what reading its bytes whole gives.
+void TestvCardRead::fileReadInPiecesAsWhole()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = writeTemporary(dir, "whole.vcf", bytes);
+    ScopedScriptedUi ui;
+    const auto fromFile = vCardReader::readFiles({ path });
+    QVERIFY(fromFile);
+    const vCardReader::Result whole = vCardReader::readBytes(bytes);
+    QCOMPARE(fromFile->size(), whole.contacts.size());
+    QCOMPARE(described(*fromFile), described(whole.contacts));
+    QCOMPARE(ui->messages().size(), whole.failure.isEmpty() ? 0 : 1);
+}
+
+// The texts of the contacts are strings like any other: changing one leaves the others as they
+// were, and they outlive the reading and every other contact of the file.
+void TestvCardRead::textsReadAreOrdinaryStrings()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes += card("N:Last" + QByteArray::number(i) + ";First\r\nNOTE:a\\nb "
+            + QByteArray::number(i) + "\r\nTEL;TYPE=WORK:+49 " + QByteArray::number(i));
+    vCardReader::Result read = vCardReader::readBytes(bytes);
+    QCOMPARE(read.contacts.size(), 3000);
+    ContactPtr kept = read.contacts[1500];
+    Contact& first = *read.contacts[0];
+    first.lastName.append(QStringLiteral(" and more"));
+    first.firstName[0] = u'W';
+    first.notes.replace(0, 1, QStringLiteral("z"));
+    QCOMPARE(first.lastName, QString("Last0 and more"));
+    QCOMPARE(first.firstName, QString("Wirst"));
+    QCOMPARE(read.contacts[1]->lastName, QString("Last1"));
+    QCOMPARE(read.contacts[1]->firstName, QString("First"));
+    read.contacts.clear();
+    QCOMPARE(kept->lastName, QString("Last1500"));
+    QCOMPARE(kept->notes, "a" + LineEnd::text() + "b 1500");
+    QCOMPARE(kept->phoneNumbers.value(0).number, QString("+49 1500"));
+    // Ended by a NUL, as every string's characters are.
+    QCOMPARE(kept->lastName.utf16()[kept->lastName.size()], u'\0');
+    QString last = kept->lastName;
+    kept.reset();
+    last += QStringLiteral("!");
+    QCOMPARE(last, QString("Last1500!"));
+}
+
+// ---- Cards in UTF-16 or UTF-32 among 8-bit text
+// ------------------------------------------------------
+
+void TestvCardRead::wideCardsAmongEightBitText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lastNames");
+    QTest::addColumn<int>("leftOut");
+
+    const QByteArray before = card("N:Before;Ann");
+    const QByteArray after = card("N:After;Bo");
+    const QString middle = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:M\u00FCller;"
+                                          "J\u00F6rg\r\nTEL;TYPE=WORK:+49 1\r\nNOTE:a\r\n "
+                                          "b\r\nEND:VCARD\r\n");
+    const QStringList three { "Before", QStringLiteral("M\u00FCller"), "After" };
+    for (const int width : { 2, 4 }) {
+        for (const bool big : { false, true }) {
+            for (const bool mark : { true, false }) {
+                const QByteArray name = "utf" + QByteArray::number(8 * width) + (big ? "be" : "le")
+                    + (mark ? "-marked" : "");
+                QTest::addRow("%s", name.constData())
+                    << before + wide(middle, width, big, mark) + after << three << 0;
+            }
+        }
+    }
+    QTest::addRow("lower-case lines, lf line ends") << before
+            + wide(QStringLiteral("begin:vcard\nn:M\u00FCller;J\nend:vcard\n"), 2, false, true)
+            + after << three << 0;
+    QTest::addRow("two in a row") << before + wide(middle, 2, false, true)
+            + wide(middle, 2, false, true) + after
+                                  << QStringList { "Before", QStringLiteral("M\u00FCller"),
+                                         QStringLiteral("M\u00FCller"), "After" }
+                                  << 0;
+    const QString cut = QStringLiteral("BEGIN:VCARD\r\nN:Cut;Off\r\nTEL:1\r\n");
+    QTest::addRow("cut off before the next card")
+        << before + wide(cut, 2, false, true) + after << QStringList { "Before", "After" } << 1;
+    QTest::addRow("cut off by the end of the file")
+        << before + wide(cut, 2, true, false) << QStringList { "Before" } << 1;
+    QTest::addRow("NUL bytes in an 8-bit line")
+        << QByteArray("BEGIN:VCARD\r\nN:Nul\0Name;A\r\nEND:VCARD\r\n", 39)
+        << QStringList { QString::fromLatin1("Nul\0Name", 8) } << 0;
+}
+
+// A card in UTF-16 or UTF-32 among cards in UTF-8 is read in its own encoding; one that ends
+// before its END:VCARD line is left out and counted, and the cards around it are read as they
+// stand.
+void TestvCardRead::wideCardsAmongEightBitText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lastNames);
+    QFETCH(int, leftOut);
+    const vCardReader::Result read = vCardReader::readBytes(bytes);
+    QStringList names;
+    for (const ContactPtr& c : read.contacts)
+        names << c->lastName;
+    QCOMPARE(names, lastNames);
+    QCOMPARE(read.cardsLeftOut, qsizetype(leftOut));
+    QVERIFY2(read.failure.isEmpty(), qPrintable(read.failure));
+    for (const ContactPtr& c : read.contacts) {
+        if (c->lastName != QStringLiteral("M\u00FCller") || c->phoneNumbers.isEmpty())
+            continue;
+        QCOMPARE(describe(*c),
+            (QStringList { QStringLiteral("lastName: M\u00FCller"),
+                QStringLiteral("firstName: J\u00F6rg"), "notes: ab",
+                "tel: " + Language::kBusinessPhone() + "|+49 1" }));
+    }
+}
+
+// What was left out is told once per file, with the file's name and the count, and the other
+// cards of the file are kept.
+void TestvCardRead::wideCardsLeftOutAreTold()
+{
+    QTemporaryDir dir;
+    const QByteArray cut = wide(QStringLiteral("BEGIN:VCARD\r\nN:Cut;Off\r\n"), 2, false, true);
+    const QString twice = writeTemporary(
+        dir, "twice.vcf", card("N:A;a") + cut + card("N:B;b") + cut + card("N:C;c"));
+    const QString whole = writeTemporary(dir, "whole.vcf", card("N:D;d"));
+    ScopedScriptedUi ui;
+    const auto read = vCardReader::readFiles({ twice, whole });
+    QVERIFY(read);
+    QCOMPARE(read->size(), 4);
+    QCOMPARE(ui->messages(),
+        QStringList { Language::LoadString(Language::kvCardCardsLeftOut(),
+            { QDir::toNativeSeparators(twice), QStringLiteral("2") }) });
+    // A caller that shows the contacts first is handed the notice instead.
+    ui->calls.clear();
+    QStringList notices;
+    QCOMPARE(vCardReader::readFiles({ twice }, &notices)->size(), 3);
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(ui->messages().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestvCardRead)

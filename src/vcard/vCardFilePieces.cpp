@@ -1,0 +1,161 @@
+#include "vcard/vCardFilePieces.h"
+
+#include "platform/text/ByteOrderMark.h"
+#include "platform/text/TextDetection.h"
+#include "vcard/vCardDecoding.h"
+#include "vcard/vCardWideCards.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace vCardDecoding;
+
+namespace
+{
+
+constexpr QByteArrayView kBegin("BEGIN:VCARD");
+// What the test for text in UTF-16 or UTF-32 without a mark looks at.
+constexpr qsizetype kHeadBytes = 4096;
+
+} // namespace
+
+vCardFilePieces::vCardFilePieces(QFile& file, KeepGoing keepGoing)
+    : mFile(file)
+    , mKeepGoing(std::move(keepGoing))
+{
+}
+
+qsizetype vCardFilePieces::lastCardStart(QByteArrayView text, qsizetype from)
+{
+    const char* data = text.data();
+    for (qsizetype p = text.size() - kBegin.size(); p >= std::max<qsizetype>(from, 1); --p) {
+        if (lowerAscii(data[p]) == 'b' && (data[p - 1] == '\n' || data[p - 1] == '\r')
+            && equalsIgnoringCase(text.sliced(p, kBegin.size()), kBegin))
+            return p;
+    }
+    return 0;
+}
+
+bool vCardFilePieces::readMore()
+{
+    if (mCapacity - mSize < kReadBytes) {
+        // Room for a few reads at first. A card longer than that gets room for the rest of
+        // the file (and one read more, which finds its end) at once, so what was read is
+        // copied while it is short and never again: copying tens of megabytes into fresh
+        // memory in one go would hold the window.
+        const qint64 rest = mCapacity == 0 ? 0 : mFile.size() - mFile.pos();
+        const qsizetype capacity = std::max({ 4 * kReadBytes, 2 * mCapacity,
+            mSize + kReadBytes + qsizetype(std::clamp<qint64>(rest, 0, PTRDIFF_MAX / 2)) });
+        std::unique_ptr<char[]> larger(new char[size_t(capacity)]);
+        if (mSize > 0)
+            std::memcpy(larger.get(), mBuffer.get(), size_t(mSize));
+        mBuffer = std::move(larger);
+        mCapacity = capacity;
+    }
+    const qint64 n = mFile.read(mBuffer.get() + mSize, kReadBytes);
+    if (n < 0) {
+        mFailure = mFile.errorString();
+        return false;
+    }
+    if (n == 0)
+        mAtEnd = true;
+    mSize += qsizetype(n);
+    return true;
+}
+
+bool vCardFilePieces::readWhole(QByteArray& all)
+{
+    all = QByteArray(mBuffer.get(), mSize);
+    mBuffer.reset();
+    mCapacity = 0;
+    mSize = 0;
+    const QByteArray rest = mFile.readAll();
+    if (mFile.error() != QFileDevice::NoError) {
+        mFailure = mFile.errorString();
+        return false;
+    }
+    all += rest;
+    return true;
+}
+
+// The mark and the encoding are told by the first bytes.
+bool vCardFilePieces::start()
+{
+    while (mSize < kHeadBytes && !mAtEnd)
+        if (!readMore())
+            return false;
+    const QByteArrayView head(mBuffer.get(), mSize);
+    const ByteOrderMark mark = ByteOrderMarks::detect(head);
+    TextEncoding whole;
+    switch (mark) {
+    case ByteOrderMark::None:
+        if (!vCardWideCards::startsAsEightBitCards(head))
+            whole = TextDetection::unicodeWithoutMark(head);
+        break;
+    case ByteOrderMark::UTF8:
+        mHandedOut = ByteOrderMarks::length(mark);
+        break;
+    case ByteOrderMark::UTF16BE:
+    case ByteOrderMark::UTF16LE:
+    case ByteOrderMark::UTF32BE:
+    case ByteOrderMark::UTF32LE:
+        whole = ByteOrderMarks::encodingOf(mark);
+        break;
+    case ByteOrderMark::Other:
+        // A mark of an encoding we do not read: no cards, and nothing to explain.
+        mAtEnd = true;
+        mSize = 0;
+        return true;
+    }
+    if (whole.isNull())
+        return true;
+    QByteArray all;
+    if (!readWhole(all))
+        return false;
+    mWhole = whole.decode(all).toUtf8();
+    return true;
+}
+
+bool vCardFilePieces::next(QByteArrayView& piece)
+{
+    if (!mStarted) {
+        mStarted = true;
+        if (!start())
+            return false;
+        if (!mWhole.isNull()) {
+            piece = mWhole;
+            mAtEnd = true;
+            return true;
+        }
+    } else if (!mWhole.isNull()) {
+        mWhole = QByteArray();
+        return false;
+    }
+    if (mHandedOut > 0) {
+        mSize -= mHandedOut;
+        std::memmove(mBuffer.get(), mBuffer.get() + mHandedOut, size_t(mSize));
+        mScanFrom = std::max<qsizetype>(0, mScanFrom - mHandedOut);
+        mHandedOut = 0;
+    }
+    while (true) {
+        const QByteArrayView text(mBuffer.get(), mSize);
+        const qsizetype cut = lastCardStart(text, mScanFrom);
+        // A card start whose BEGIN:VCARD is not all read yet is found after the next read.
+        mScanFrom = std::max<qsizetype>(0, mSize - kBegin.size() + 1);
+        if (cut > 0 || (mAtEnd && mSize > 0)) {
+            mHandedOut = cut > 0 ? cut : mSize;
+            piece = text.first(mHandedOut);
+            return true;
+        }
+        if (mAtEnd)
+            return false;
+        if (mSize > 0 && mKeepGoing && !mKeepGoing()) {
+            mStopped = true;
+            return false;
+        }
+        if (!readMore())
+            return false;
+    }
+}
