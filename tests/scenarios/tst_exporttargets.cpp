@@ -144,7 +144,8 @@ void tst_ExportTargets::failedWriteSaysWhatFailed()
         program.ui().buttonAnswers.push_back(QStringLiteral("abort"));
         const QString before = program.statusText();
         {
-            const FileSizeLimit full(4096);
+            // The workbook of these rows packs into less than the cards take.
+            const FileSizeLimit full(road == QLatin1String("excel") ? 256 : 4096);
             exportBy(program, road, target);
         }
         const QString status = program.statusText();
