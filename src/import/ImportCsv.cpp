@@ -152,6 +152,8 @@ int readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popu
             }
             OpenProgress::rowsRead(qint64(rows.size()));
         }
+        // A huge record's texts go with the window live, not all at once at the brace.
+        reader.release(record, &OpenProgress::working);
     }
 
     const int oldColumns = grid.ColumnCount();

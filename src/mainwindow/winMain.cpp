@@ -13,6 +13,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/Guarded.h"
 #include "platform/base/UiServices.h"
+#include "platform/text/TextEncoding.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/PagePanel.h"
 #include "tabs/CustomTabPanelTabs.h"
@@ -58,6 +59,8 @@ winMain::winMain()
     createToolbar();
     createMenuBar();
     setCentralAreaSize(kDesignSize);
+    // Ready before the first CSV file is opened or exported.
+    TextEncoding::prepareInBackground();
 }
 
 winMain::~winMain()

@@ -1,5 +1,6 @@
 #include "platform/text/CsvReader.h"
 
+#include "platform/base/PieceRelease.h"
 #include "platform/text/ByteOrderMark.h"
 
 #include <algorithm>
@@ -42,6 +43,8 @@ CsvReader::CsvReader(QByteArrayView bytes, const TextEncoding& encoding, qsizety
 
 bool CsvReader::next(CsvSplitter::Record& record)
 {
+    if (mReleased)
+        return false;
     for (;;) {
         if (!mToldAllDecoded && mDecoder.atEnd()) {
             mToldAllDecoded = true;
@@ -78,4 +81,11 @@ void CsvReader::decodeMore()
     mSplitStart = 0;
     mSplitter.continueWith(mText, dropped);
     mSplitter.setMoreToCome(!mDecoder.atEnd());
+}
+
+void CsvReader::release(CsvSplitter::Record& record, const std::function<void()>& between)
+{
+    mReleased = true;
+    mSplitter.release(record, between);
+    PieceRelease::release(mText, between);
 }

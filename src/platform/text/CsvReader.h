@@ -53,6 +53,11 @@ public:
     // The next record; false after the last. Its views hold until the next call.
     bool next(CsvSplitter::Record& record);
 
+    // Ends the reading (next gives no more records) and empties record. The texts of a
+    // record of hundreds of megabytes go back to the system a piece at a time, between called
+    // after each piece (it may throw): all at once they took the window a tenth of a second.
+    void release(CsvSplitter::Record& record, const std::function<void()>& between);
+
 private:
     // Drops the text before the record under way and decodes the next piece after it.
     void decodeMore();
@@ -68,4 +73,5 @@ private:
     std::function<void()> mOnLongRecord;
     std::function<void()> mOnAllDecoded;
     bool mToldAllDecoded = false;
+    bool mReleased = false;
 };

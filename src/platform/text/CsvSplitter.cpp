@@ -1,5 +1,7 @@
 #include "platform/text/CsvSplitter.h"
 
+#include "platform/base/PieceRelease.h"
+
 #include <algorithm>
 #include <string>
 
@@ -186,6 +188,21 @@ bool CsvSplitter::next(Record& record)
         record.fields.emplace_back(
             span.start >= 0 ? data + span.start : joined + ~span.start, span.size);
     return true;
+}
+
+void CsvSplitter::release(Record& record, const std::function<void()>& between)
+{
+    mText = QStringView();
+    mPos = 0;
+    mMoreToCome = false;
+    mSkipLf = false;
+    mPhase = Phase::None;
+    mSpans = {};
+    record.fields = {};
+    mRecord.fields = {};
+    PieceRelease::release(record.joined, between);
+    PieceRelease::release(mJoined, between);
+    PieceRelease::release(mRecord.joined, between);
 }
 
 bool CsvSplitter::next(QStringList& fields)

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -68,6 +69,11 @@ public:
     // The same text with more after it and its first dropped characters gone (at most
     // recordStart()); it may lie elsewhere in memory.
     void continueWith(QStringView text, qsizetype dropped);
+
+    // Ends the splitting (next finds no more records) and empties record. The buffers that
+    // joined a quoted field of hundreds of megabytes go back to the system a piece at a time,
+    // between called after each piece (PieceRelease).
+    void release(Record& record, const std::function<void()>& between);
 
     // Every record of text.
     static QList<QStringList> splitAll(QStringView text, QChar delimiter = QLatin1Char(','));

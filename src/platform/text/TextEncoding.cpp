@@ -7,11 +7,13 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -436,6 +438,13 @@ bool icuDecodesCleanly(const Entry* entry, QByteArrayView bytes)
 const QList<TextEncoding>& TextEncoding::all()
 {
     return TextEncodingCatalogue::get().list;
+}
+
+void TextEncoding::prepareInBackground()
+{
+    static std::once_flag started;
+    std::call_once(started,
+        [] { QThreadPool::globalInstance()->start([] { TextEncodingCatalogue::get(); }); });
 }
 
 TextEncoding TextEncoding::fromInternetName(QStringView name)

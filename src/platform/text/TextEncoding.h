@@ -21,6 +21,10 @@ public:
 
     // The catalogue, in the order every encoding popup shows it; each encoding once.
     static const QList<TextEncoding>& all();
+    // Works the catalogue out on another thread, once per process: it asks iconv about every
+    // code page, dozens of module loads that took the first CSV open a tenth of a second.
+    // Whoever needs it before that thread is done waits for it.
+    static void prepareInBackground();
     // The catalogue entry whose internet name (or a well-known alias such as "utf8",
     // "latin1", "cp1252") equals name ignoring case; a null encoding when there is none.
     static TextEncoding fromInternetName(QStringView name);

@@ -502,6 +502,12 @@ bool XlsReader::readStream(ByteView stream, bool biff8Stream)
         if (in.type() != RecBof)
             continue;
         mBook.setReading(int(mSheets.size() - left) + 1, int(mSheets.size()));
+        // Asked before each sheet as well: a workbook of thousands of small sheets never
+        // reaches the count within one, yet takes long as a whole.
+        if (!mBook.keepGoing()) {
+            mError = QStringLiteral("the reading was stopped");
+            return false;
+        }
         const size_t index = sheetAt(in.offset());
         Sheet* sheet = index < mSheets.size() ? mSheets[index].sheet : nullptr;
         if (index < mSheets.size())

@@ -2,6 +2,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/FileBytes.h"
 #include "platform/base/Guarded.h"
+#include "platform/base/PieceRelease.h"
 #include "platform/base/UiServices.h"
 #include "platform/base/Yield.h"
 #include "platform/ui/ScriptedUiServices.h"
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void fileBytesReportAFileThatCannotBeRead();
     void fileBytesSurviveTheFileCutShort();
     void bulkHeapKeepsAllocationsIntact();
+    void pieceReleaseGivesBackHugeTextsInPieces_data();
+    void pieceReleaseGivesBackHugeTextsInPieces();
 };
 
 void tst_PlatformBase::guardedAbsorbsAndLogs_data()
@@ -270,6 +273,50 @@ void tst_PlatformBase::bulkHeapKeepsAllocationsIntact()
     for (int i = 0; i < 20000; ++i)
         for (int k = 0; k < 200; k += 37)
             QCOMPARE(static_cast<unsigned char>(blocks[size_t(i)][size_t(k)]), i % 251);
+}
+
+void tst_PlatformBase::pieceReleaseGivesBackHugeTextsInPieces_data()
+{
+    QTest::addColumn<qsizetype>("chars");
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<int>("leastSteps");
+    constexpr auto kPieceChars = qsizetype(PieceRelease::kPieceBytes / sizeof(char16_t));
+    QTest::newRow("huge") << 3 * kPieceChars << false << 2;
+    QTest::newRow("within one piece") << kPieceChars / 2 << false << 0;
+    // Another string holds the same buffer: it keeps every character.
+    QTest::newRow("huge, shared") << 3 * kPieceChars << true << 0;
+}
+
+void tst_PlatformBase::pieceReleaseGivesBackHugeTextsInPieces()
+{
+    QFETCH(qsizetype, chars);
+    QFETCH(bool, shared);
+    QFETCH(int, leastSteps);
+    QString text(chars, QLatin1Char('x'));
+    const QString copy = shared ? text : QString();
+    int steps = 0;
+    PieceRelease::release(text, [&steps] { ++steps; });
+    QVERIFY(text.isNull());
+    if (leastSteps == 0)
+        QCOMPARE(steps, 0);
+    else
+        QVERIFY2(steps >= leastSteps, qPrintable(QString::number(steps)));
+    if (shared)
+        QVERIFY(copy == QString(chars, QLatin1Char('x')));
+
+    // A step that throws ends the release early; the text is emptied all the same.
+    QString again(chars, QLatin1Char('y'));
+    const QString againCopy = shared ? again : QString();
+    bool thrown = false;
+    try {
+        PieceRelease::release(again, [] { throw 1; });
+    } catch (int) {
+        thrown = true;
+    }
+    QCOMPARE(thrown, leastSteps > 0);
+    QVERIFY(again.isNull());
+    if (shared)
+        QVERIFY(againCopy == QString(chars, QLatin1Char('y')));
 }
 
 QTEST_GUILESS_MAIN(tst_PlatformBase)

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "platform/base/PieceRelease.h"
 #include "platform/text/ByteOrderMark.h"
 #include "platform/text/CsvReader.h"
 #include "platform/text/CsvSplitter.h"
@@ -97,6 +98,8 @@ private slots:
     void shortTextsAsTheWhole_data();
     void shortTextsAsTheWhole();
     void openQuoteReadsInBoundedPasses();
+    void releaseGivesBackAHugeRecordInPieces_data();
+    void releaseGivesBackAHugeRecordInPieces();
     void longRecordAcrossPieceBordersAsTheWhole_data();
     void longRecordAcrossPieceBordersAsTheWhole();
     void keptFieldsAndTheRestCounted_data();
@@ -297,6 +300,36 @@ void TestCsvReader::openQuoteReadsInBoundedPasses()
     });
     QVERIFY_THROWS_EXCEPTION(Stop, stopped.next(record));
     QCOMPARE(asked, 3);
+}
+
+void TestCsvReader::releaseGivesBackAHugeRecordInPieces_data()
+{
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<int>("records");
+    QTest::addRow("a short record after it") << QByteArray("\r\nnext,row\r\n") << 2;
+    QTest::addRow("the huge record last") << QByteArray() << 1;
+}
+
+void TestCsvReader::releaseGivesBackAHugeRecordInPieces()
+{
+    QFETCH(QByteArray, after);
+    QFETCH(int, records);
+    // A quoted field with a doubled quote: its text is joined in a buffer of its own, beside
+    // the decoded text, each larger than a few pieces.
+    const qsizetype half = qsizetype(PieceRelease::kPieceBytes / 2);
+    const QByteArray bytes
+        = "\"" + QByteArray(half, 'x') + "\"\"" + QByteArray(half, 'y') + "\"" + after;
+    CsvReader reader(bytes, TextEncoding::utf8());
+    CsvSplitter::Record record;
+    for (int r = 0; r < records; ++r)
+        QVERIFY(reader.next(record));
+    QCOMPARE(record.fields.empty(), false);
+    int steps = 0;
+    reader.release(record, [&steps] { ++steps; });
+    // Two buffers of two pieces and more each.
+    QVERIFY2(steps >= 4, qPrintable(QString::number(steps)));
+    QVERIFY(record.fields.empty());
+    QVERIFY(!reader.next(record));
 }
 
 void TestCsvReader::longRecordAcrossPieceBordersAsTheWhole_data()

@@ -97,6 +97,7 @@ private slots:
     void damaged_data();
     void damaged();
     void loadFromFile();
+    void progressAskedBeforeEachSheet();
 };
 
 void TestXlsReader::initTestCase()
@@ -630,6 +631,35 @@ void TestXlsReader::loadFromFile()
     QCOMPARE(book->sheetCount(), 0);
     QVERIFY(book->loadData(fileBytes(path)));
     QCOMPARE(book->sheetCount(), 1);
+}
+
+// A workbook of many small sheets takes long as a whole although no one sheet does: the
+// progress hook is asked before each, with the sheet's number, and a false answer stops there.
+void TestXlsReader::progressAskedBeforeEachSheet()
+{
+    BiffWriter w;
+    for (const char* name : { "A", "B", "C" }) {
+        const int s = w.addSheet(QString::fromLatin1(name));
+        w.label(s, 0, 0, QStringLiteral("in %1").arg(QLatin1String(name)));
+    }
+    const QByteArray file = w.file();
+    auto book = Book::create(false);
+    QList<QPair<int, int>> asks;
+    book->setProgress([&asks](int sheet, int sheets) {
+        asks.append({ sheet, sheets });
+        return true;
+    });
+    QVERIFY2(book->loadData(file), qPrintable(book->errorMessage()));
+    for (int sheet = 1; sheet <= 3; ++sheet)
+        QVERIFY2(asks.contains(QPair<int, int>(sheet, 3)),
+            qPrintable(QStringLiteral("no ask for sheet %1 of 3").arg(sheet)));
+    QCOMPARE(book->sheet(2)->readString(0, 0), QStringLiteral("in C"));
+
+    int left = 2;
+    book->setProgress([&left](int, int) { return --left > 0; });
+    QVERIFY(!book->loadData(file));
+    QVERIFY(book->wasStopped());
+    QCOMPARE(book->sheetCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestXlsReader)
