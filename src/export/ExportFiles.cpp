@@ -2,7 +2,6 @@
 
 #include "app/Language.h"
 #include "platform/base/FileCommit.h"
-#include "platform/base/InputFile.h"
 #include "platform/base/InterruptedWrites.h"
 #include "platform/base/LineEnd.h"
 
@@ -168,11 +167,11 @@ QString writeTarget(const QString& path)
 
 QString refusalReason(const QString& path)
 {
-    // Said in words a user understands: what the name is, and what an export needs instead.
-    if (const QFileInfo info(path); info.exists() && !info.isFile())
-        return InputFile::problemWith(path) + QLatin1Char(' ')
-            + Language::kExportNeedsARegularFile();
-    return FileCommit::refusalReason(path);
+    // A name that is no regular file also gets what an export needs instead.
+    const QString refusal = FileCommit::refusalReason(path);
+    if (!refusal.isEmpty() && QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        return refusal + QLatin1Char(' ') + Language::kExportNeedsARegularFile();
+    return refusal;
 }
 
 } // namespace ExportFiles

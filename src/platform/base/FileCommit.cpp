@@ -1,5 +1,7 @@
 #include "platform/base/FileCommit.h"
 
+#include "platform/base/InputFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -48,8 +50,11 @@ QString refusalReason(const QString& path)
     const QFileInfo info(path);
     if (!info.exists())
         return {};
-    if (!info.isFile())
-        return qt_error_string(info.isDir() ? EISDIR : EINVAL);
+    if (!info.isFile()) {
+        // In words ("It is a pipe (FIFO), not a regular file."), not "Invalid argument".
+        const QString problem = InputFile::problemWith(path);
+        return problem.isEmpty() ? qt_error_string(EINVAL) : problem;
+    }
     if (!info.isWritable() || !(info.permissions() & kWriteBits))
         return qt_error_string(EACCES);
     return {};

@@ -22,9 +22,10 @@ bool flushAll(QFileDevice& file);
 // does not exist yet), so that the link stays and its target gets the new contents.
 QString writeTarget(const QString& path);
 
-// Why the file at path must not be replaced (the system's reason: a read-only file, something
-// that is not a regular file); empty when it may be. Permission bits decide, not the process's
-// rights: the administrator may write anything, yet a file made read-only is left alone.
+// Why the file at path must not be replaced: the system's reason for a read-only file, and in
+// words what something that is not a regular file is; empty when it may be. Permission bits
+// decide, not the process's rights: the administrator may write anything, yet a file made
+// read-only is left alone.
 QString refusalReason(const QString& path);
 
 // Why no file can be made at path (its folder is missing, is no folder or is read-only, by
