@@ -37,6 +37,7 @@
 
 #include <optional>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Scenario;
@@ -742,6 +743,7 @@ void tst_OutlookScenario::unusableStoreIsToldBeforeTheDialog_data()
         << "entry id" << unreadable << "\"entryID\" must be 16 hexadecimal digits";
     QTest::addRow("missing folder") << "missing" << unwritable << qt_error_string(ENOENT);
     QTest::addRow("read-only folder") << "read-only" << unwritable << qt_error_string(EACCES);
+    QTest::addRow("pipe") << "pipe" << unreadable << "It is a pipe (FIFO), not a regular file.";
 }
 
 void tst_OutlookScenario::unusableStoreIsToldBeforeTheDialog()
@@ -764,6 +766,8 @@ void tst_OutlookScenario::unusableStoreIsToldBeforeTheDialog()
             store.write(before);
         if (trouble == u"read-only")
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        if (trouble == u"pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(store.path()).constData(), 0600), 0);
         QTemporaryDir files;
         Program program;
         program.openByMenu({ peopleCsv(files.path()) });
@@ -778,7 +782,9 @@ void tst_OutlookScenario::unusableStoreIsToldBeforeTheDialog()
         QCOMPARE(lines.at(1), QDir::toNativeSeparators(store.path()));
         QVERIFY2(lines.at(2).contains(reason), qPrintable(lines.at(2)));
         QCOMPARE(program.statusText(), status);
-        if (before.isEmpty())
+        if (trouble == u"pipe")
+            QVERIFY(QFileInfo::exists(store.path()) && !QFileInfo(store.path()).isFile());
+        else if (before.isEmpty())
             QVERIFY(!QFileInfo::exists(store.path()));
         else
             QCOMPARE(readFile(store.path()), before);

@@ -2,12 +2,15 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QThread>
 #include <optional>
 #include <sys/stat.h>
 
+#include "platform/base/Exceptions.h"
 #include "platform/base/FileCommit.h"
+#include "platform/base/InputFile.h"
 #include "platform/base/LiveWait.h"
 #include "platform/ole/StoreException.h"
 
@@ -55,11 +58,15 @@ OutlookStore StoreFile::read()
     // The fingerprint is taken of the file as opened, so a file replaced meanwhile is read
     // again next time rather than taken for the one read.
     ReadResult result = LiveWait::run([path = mPath, &seen]() -> ReadResult {
-        QFile file(path);
-        if (!file.exists())
+        if (!QFileInfo::exists(path))
             return { OutlookStore(), {}, false };
-        if (!file.open(QIODevice::ReadOnly))
-            return { std::nullopt, file.errorString(), true, true };
+        // A pipe or a device in its place is refused, not waited on for good.
+        QFile file;
+        try {
+            InputFile::open(file, path);
+        } catch (const IOException& e) {
+            return { std::nullopt, e.message(), true, true };
+        }
         struct stat info {
         };
         if (::fstat(file.handle(), &info) == 0)
