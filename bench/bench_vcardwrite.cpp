@@ -45,17 +45,17 @@ QList<ContactPtr> builtContacts(int count)
             Language::kBusinessEmail(), QStringLiteral("anna%1@acme.example").arg(i))
                           << eMailAddress(Language::kHomeEmail(),
                                  QStringLiteral("anna%1@home.example").arg(i));
-        c->geoData = QStringLiteral("48,2,16,3");
+        c->rareForWriting().geoData = QStringLiteral("48,2,16,3");
         c->homeStreet = QStringLiteral("Hauptstra\u00DFe ") + n;
         c->homeZip = QStringLiteral("10115");
         c->homeCity = QStringLiteral("Berlin");
         c->homeCountry = QStringLiteral("Germany");
         c->homePage = QStringLiteral("http://anna.example/") + n;
-        c->gender = QStringLiteral("F");
+        c->rareForWriting().gender = QStringLiteral("F");
         c->categories = QStringLiteral("Friends,Work");
         c->birthdate = QStringLiteral("1980-05-17");
-        c->skypeAddress = QStringLiteral("anna.m") + n;
-        c->twitterURL = QStringLiteral("https://twitter.example/anna") + n;
+        c->rareForWriting().skypeAddress = QStringLiteral("anna.m") + n;
+        c->rareForWriting().twitterURL = QStringLiteral("https://twitter.example/anna") + n;
         c->notes = QStringLiteral("Call after 5, please");
         c->customFieldValues().setValue(QStringLiteral("Shoe size"), QStringLiteral("42"));
         if (i % 10 == 0)

@@ -17,7 +17,27 @@ namespace vcardwrite
 {
 
 using Version = SystemInformation::evCardFormatVersion;
-using TextField = QString Contact::*;
+// A text field of the contact, held in the record itself or in its rarely used part.
+struct TextField {
+    TextField(QString Contact::*field)
+        : common(field)
+    {
+    }
+    TextField(QString Contact::Rare::*field)
+        : rare(field)
+    {
+    }
+    const QString& of(const Contact& c) const { return common ? c.*common : c.rare().*rare; }
+    void set(Contact& c, QString text) const
+    {
+        if (common)
+            c.*common = std::move(text);
+        else
+            c.setRareField(rare, std::move(text));
+    }
+    QString Contact::*common = nullptr;
+    QString Contact::Rare::*rare = nullptr;
+};
 
 struct ComparedField {
     const char* name;
@@ -31,12 +51,12 @@ struct ComparedField {
 const ComparedField kCompared[] = {
     { "first name", &Contact::firstName, false },
     { "last name", &Contact::lastName, false },
-    { "additional names", &Contact::additionalNames, false },
+    { "additional names", &Contact::Rare::additionalNames, false },
     { "title", &Contact::title, false },
-    { "suffix", &Contact::suffix, true },
+    { "suffix", &Contact::Rare::suffix, true },
     { "company", &Contact::businessName, false },
     { "department", &Contact::compartment, false },
-    { "office", &Contact::officeDescription, true },
+    { "office", &Contact::Rare::officeDescription, true },
     { "job title", &Contact::jobtitle, true },
     { "home page", &Contact::homePage, true, true },
     { "business URL", &Contact::businessURL, true, true },
@@ -88,13 +108,13 @@ QString withoutEndBlanks(QString text)
 // 4.0 only), or the reader trims them at both ends (the Skype name; the social profile
 // addresses, compared below as trimmed).
 const TextField kNotCompared[] = {
-    &Contact::geoData,
-    &Contact::gender,
-    &Contact::skypeAddress,
-    &Contact::XINGURL,
-    &Contact::facebookURL,
-    &Contact::LinkedInURL,
-    &Contact::twitterURL,
+    &Contact::Rare::geoData,
+    &Contact::Rare::gender,
+    &Contact::Rare::skypeAddress,
+    &Contact::Rare::XINGURL,
+    &Contact::Rare::facebookURL,
+    &Contact::Rare::LinkedInURL,
+    &Contact::Rare::twitterURL,
 };
 
 QString phoneLabel(uint8_t pick)
@@ -145,9 +165,9 @@ Written fill(FuzzBytes& in, Contact& c)
     w.version = Version(in.byte() % 3);
     w.customFieldsToNotes = in.flag();
     for (const ComparedField& compared : kCompared)
-        c.*compared.field = in.text(40);
+        compared.field.set(c, in.text(40));
     for (const TextField field : kNotCompared)
-        c.*field = in.text(24);
+        field.set(c, in.text(24));
     c.notes = in.text(80);
     c.setFieldValue(eNums::eFieldName::otherAddress, in.text(40));
     for (int i = in.byte() % 4; i > 0; --i)
@@ -204,11 +224,11 @@ void compare(const Contact& written, const Contact& read, const Written& w, cons
         };
     };
     for (const ComparedField& compared : kCompared) {
-        const QString& text = written.*compared.field;
+        const QString& text = compared.field.of(written);
         const QString expected = lineEndsAsLf(compared.blanksAtBothEndsLost ? withoutEndBlanks(text)
                 : compared.endsItsLine ? withoutLineEndBlanks(text)
                                        : text);
-        const QString got = lineEndsAsLf(read.*compared.field);
+        const QString got = lineEndsAsLf(compared.field.of(read));
         fuzzRequire(got == expected, compared.name, detail(expected, got));
     }
     // Written as the street of an ADR line, so not the line's last value.
@@ -253,12 +273,12 @@ void compare(const Contact& written, const Contact& read, const Written& w, cons
         fuzzRequire(
             lineEndsAsLf(b.address) == address, "e-mail address", detail(address, b.address));
     }
-    const TextField profiles[]
-        = { &Contact::XINGURL, &Contact::facebookURL, &Contact::LinkedInURL, &Contact::twitterURL };
+    const TextField profiles[] = { &Contact::Rare::XINGURL, &Contact::Rare::facebookURL,
+        &Contact::Rare::LinkedInURL, &Contact::Rare::twitterURL };
     for (const TextField profile : profiles) {
-        const QString address = lineEndsAsLf(written.*profile).trimmed();
-        fuzzRequire(lineEndsAsLf(read.*profile) == address, "social profile address",
-            detail(address, read.*profile));
+        const QString address = lineEndsAsLf(profile.of(written)).trimmed();
+        fuzzRequire(lineEndsAsLf(profile.of(read)) == address, "social profile address",
+            detail(address, profile.of(read)));
     }
     if (w.birthday.isValid()) {
         const std::optional<QDate> back = DateReader::readDate(read.birthdate, QLocale());

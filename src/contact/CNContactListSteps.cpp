@@ -85,22 +85,22 @@ void eMailAddresses(Contact& contact, const CNContact& record)
 
 void socialProfiles(Contact& contact, const CNContact& record)
 {
-    const Chain<QString Contact::*> services = {
-        { CNSocialProfile::CNSocialProfileServiceFacebook(), &Contact::facebookURL },
-        { CNSocialProfile::CNSocialProfileServiceLinkedIn(), &Contact::LinkedInURL },
-        { CNSocialProfile::CNSocialProfileServiceTwitter(), &Contact::twitterURL },
+    const Chain<QString Contact::Rare::*> services = {
+        { CNSocialProfile::CNSocialProfileServiceFacebook(), &Contact::Rare::facebookURL },
+        { CNSocialProfile::CNSocialProfileServiceLinkedIn(), &Contact::Rare::LinkedInURL },
+        { CNSocialProfile::CNSocialProfileServiceTwitter(), &Contact::Rare::twitterURL },
     };
     const QString xing = QStringLiteral("XING");
     walk(record, CNContact::CNContactSocialProfilesKey(), &CNContact::socialProfiles,
         [&](const CNLabeledValue& entry) {
             const auto profile = entry.valueAs<CNSocialProfile>();
             const QString& service = requireObject(profile.get(), "social profile").service;
-            std::optional<QString Contact::*> target = firstEqual(services, service);
+            std::optional<QString Contact::Rare::*> target = firstEqual(services, service);
             // XING's service names vary after the name itself.
             if (!target && sameText(service.left(xing.size()), xing))
-                target = &Contact::XINGURL;
+                target = &Contact::Rare::XINGURL;
             if (target)
-                contact.*(*target) = profile->urlString;
+                contact.setRareField(*target, profile->urlString);
         });
 }
 
@@ -180,7 +180,7 @@ void instantMessageAddresses(Contact& contact, const CNContact& record)
             // The label decides first, so a Skype entry needs no value.
             if (sameText(entry.Label, skype)
                 || sameText(requireObject(account.get(), "instant-message address").service, skype))
-                contact.skypeAddress = username;
+                contact.rareForWriting().skypeAddress = username;
         });
 }
 

@@ -32,6 +32,25 @@ Contact::Contact() = default;
 
 Contact::~Contact() = default;
 
+const Contact::Rare& Contact::rare() const
+{
+    static const Rare none;
+    return mRare ? *mRare : none;
+}
+
+Contact::Rare& Contact::rareForWriting()
+{
+    if (!mRare)
+        mRare = std::make_unique<Rare>();
+    return *mRare;
+}
+
+void Contact::setRareField(QString Rare::*field, QString value)
+{
+    if (mRare || !value.isEmpty())
+        rareForWriting().*field = std::move(value);
+}
+
 Contact::Seldom& Contact::seldom()
 {
     if (!mSeldom)

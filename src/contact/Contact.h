@@ -64,36 +64,47 @@ public:
     QString notes;
     QString homePage;
     QString businessURL;
-    QString skypeAddress;
     QString uid;
     qint64 birthdateDay = 0;
     qint64 birthdateMonth = 0;
     qint64 birthdateYear = 0;
     QList<phoneNumber> phoneNumbers;
-    QString photoURL;
-    QString idAtOutlook; // unused
     // The photo's encoded image bytes. Absent and empty are different states: absent means
     // the contact never had photo bytes, empty that a source gave an empty photo.
     std::optional<QByteArray> photoBinaryString;
     QString birthdate;
     QString homeCountry;
-    std::optional<QDateTime> created;
-    std::optional<QDateTime> Modified; // nothing sets it
     QString categories;
     QString compartment;
-    QString officeDescription;
-    QString gender;
     QString title;
-    QString suffix;
-    QString additionalNames;
     QList<eMailAddress> eMailAddresses;
-    std::shared_ptr<Contact> mOutlookRecordfoundInOutlookByName;
-    bool searchedInOutlookByName = false;
-    QString facebookURL;
-    QString LinkedInURL;
-    QString twitterURL;
-    QString XINGURL;
-    QString geoData;
+
+    // What few contacts hold, kept apart so that the many contacts read from one file do not
+    // each carry room for it. rare() reads (nothing held: every field empty), rareForWriting()
+    // makes the part on first use.
+    struct Rare {
+        QString additionalNames;
+        QString suffix;
+        QString officeDescription;
+        QString gender;
+        QString photoURL;
+        QString skypeAddress;
+        QString facebookURL;
+        QString LinkedInURL;
+        QString twitterURL;
+        QString XINGURL;
+        QString geoData;
+        QString idAtOutlook; // unused
+        std::optional<QDateTime> created;
+        std::optional<QDateTime> Modified; // nothing sets it
+        std::shared_ptr<Contact> mOutlookRecordfoundInOutlookByName;
+        bool searchedInOutlookByName = false;
+    };
+    const Rare& rare() const;
+    Rare& rareForWriting();
+    // Stores value in one rare field; an empty value makes no part where none is.
+    void setRareField(QString Rare::*field, QString value);
+    bool holdsRareFields() const { return mRare != nullptr; }
 
     // The custom fields (headings that name no standard field), created empty on first
     // read; every read returns the same dictionary, so callers write into it.
@@ -287,6 +298,7 @@ private:
     const Seldom* seldomIfAny() const { return mSeldom.get(); }
 
     std::unique_ptr<Seldom> mSeldom;
+    std::unique_ptr<Rare> mRare;
     std::unique_ptr<CustomFieldDictionary> mCustomFieldValues;
     struct KeptBirthday {
         QString text;

@@ -100,9 +100,9 @@ FieldValue Contact::getFieldValue(eFieldName field) const
     case eFieldName::birthdate:
         return birthdate;
     case eFieldName::pictureURL:
-        return photoURL;
+        return rare().photoURL;
     case eFieldName::skype:
-        return skypeAddress;
+        return rare().skypeAddress;
     case eFieldName::photoBinaryString:
         if (photoBinaryString)
             return *photoBinaryString;
@@ -112,47 +112,47 @@ FieldValue Contact::getFieldValue(eFieldName field) const
     case eFieldName::notes:
         return notes;
     case eFieldName::created:
-        if (created)
-            return shortDateTime(created);
+        if (rare().created)
+            return shortDateTime(rare().created);
         return std::monostate();
     case eFieldName::modified:
-        if (Modified)
-            return shortDateTime(Modified);
+        if (rare().Modified)
+            return shortDateTime(rare().Modified);
         return std::monostate();
     case eFieldName::unassigned:
         return std::monostate();
     case eFieldName::categories:
         return categories;
     case eFieldName::gender:
-        return gender;
+        return rare().gender;
     case eFieldName::compartment:
         return compartment;
     case eFieldName::officeDescription:
-        return officeDescription;
+        return rare().officeDescription;
     case eFieldName::title:
         return title;
     case eFieldName::suffix:
-        return suffix;
+        return rare().suffix;
     case eFieldName::additionalNames:
-        return additionalNames;
+        return rare().additionalNames;
     case eFieldName::otherEmail:
         return getOtherEMailaddresses();
     case eFieldName::otherPhone:
         return getOtherPhoneNumbers();
     case eFieldName::facebook:
-        return facebookURL;
+        return rare().facebookURL;
     case eFieldName::linkedIn:
-        return LinkedInURL;
+        return rare().LinkedInURL;
     case eFieldName::xing:
-        return XINGURL;
+        return rare().XINGURL;
     case eFieldName::twitter:
-        return twitterURL;
+        return rare().twitterURL;
     case eFieldName::firstNameLastName:
         return firstName + u' ' + lastName;
     case eFieldName::lastNameCommaFirstName:
         return lastName + QStringLiteral(", ") + firstName;
     case eFieldName::geoData:
-        return geoData;
+        return rare().geoData;
     case eFieldName::businessAddress:
         return businessAddress();
     case eFieldName::homeAddress:
@@ -239,7 +239,7 @@ void Contact::setFieldValue(eFieldName field, const QString& value)
         setPictureURL(value);
         break;
     case eFieldName::skype:
-        skypeAddress = value;
+        setRareField(&Rare::skypeAddress, value);
         break;
     case eFieldName::photoBinaryString:
         // The cell's bytes as they are, undecoded; a downloaded picture stays the photo.
@@ -267,16 +267,16 @@ void Contact::setFieldValue(eFieldName field, const QString& value)
         compartment = value;
         break;
     case eFieldName::officeDescription:
-        officeDescription = value;
+        setRareField(&Rare::officeDescription, value);
         break;
     case eFieldName::title:
         title = value;
         break;
     case eFieldName::suffix:
-        suffix = value;
+        setRareField(&Rare::suffix, value);
         break;
     case eFieldName::additionalNames:
-        additionalNames = value;
+        setRareField(&Rare::additionalNames, value);
         break;
     case eFieldName::otherEmail:
         eMailAddresses.append(eMailAddress(Language::kOtherEmail(), value));
@@ -285,16 +285,16 @@ void Contact::setFieldValue(eFieldName field, const QString& value)
         phoneNumbers.append(phoneNumber(Language::kOtherPhone(), value));
         break;
     case eFieldName::facebook:
-        facebookURL = value;
+        setRareField(&Rare::facebookURL, value);
         break;
     case eFieldName::linkedIn:
-        LinkedInURL = value;
+        setRareField(&Rare::LinkedInURL, value);
         break;
     case eFieldName::xing:
-        XINGURL = value;
+        setRareField(&Rare::XINGURL, value);
         break;
     case eFieldName::twitter:
-        twitterURL = value;
+        setRareField(&Rare::twitterURL, value);
         break;
     case eFieldName::firstNameLastName:
         splitFirstNameLastName(value);
@@ -303,7 +303,7 @@ void Contact::setFieldValue(eFieldName field, const QString& value)
         splitLastNameCommaFirstName(value);
         break;
     case eFieldName::geoData:
-        geoData = value;
+        setRareField(&Rare::geoData, value);
         break;
     case eFieldName::businessAddress:
         if (mSeldom || !value.isEmpty())
@@ -364,16 +364,16 @@ void Contact::setGender(const QString& value)
     };
     // "Mrs" begins with "Mr", so it is told apart before the male tests run.
     if (endsWith("Herr") || contains("Herr "))
-        gender = QStringLiteral("M");
+        rareForWriting().gender = QStringLiteral("M");
     else if (beginsWith("Mrs"))
-        gender = QStringLiteral("F");
+        rareForWriting().gender = QStringLiteral("F");
     else if (beginsWith("Mr"))
-        gender = QStringLiteral("M");
+        rareForWriting().gender = QStringLiteral("M");
     else if (endsWith("Frau") || value.compare(QLatin1String("w"), Qt::CaseInsensitive) == 0
         || contains("Frau ") || beginsWith("Ms"))
-        gender = QStringLiteral("F");
+        rareForWriting().gender = QStringLiteral("F");
     else if (genderValueLooksValid(value))
-        gender = value;
+        rareForWriting().gender = value;
 }
 
 void Contact::setBirthdate(const QString& value)
@@ -406,5 +406,5 @@ std::optional<QDate> Contact::keptBirthdayDay(const QLocale& locale) const
 void Contact::setCreated(const QString& value)
 {
     if (auto moment = DateReader::read(value, DateReader::TimePart::Read))
-        created = *moment;
+        rareForWriting().created = *moment;
 }

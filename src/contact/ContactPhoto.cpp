@@ -84,13 +84,13 @@ QImage Contact::PhotoScaled(qint64 height)
 
 void Contact::setPictureURL(const QString& value)
 {
-    photoURL = value;
-    const bool looksLikeWebAddress = photoURL.startsWith(QLatin1String("http"), Qt::CaseInsensitive)
-        || photoURL.startsWith(QLatin1String("www"), Qt::CaseInsensitive);
+    setRareField(&Rare::photoURL, value);
+    const bool looksLikeWebAddress = value.startsWith(QLatin1String("http"), Qt::CaseInsensitive)
+        || value.startsWith(QLatin1String("www"), Qt::CaseInsensitive);
     if (!looksLikeWebAddress)
         return;
     // A failed or refused download leaves the photo as it was; nothing is reported.
-    const net::HttpResponse response = net::DownloadScope::get(*photoFetcher(), photoURL);
+    const net::HttpResponse response = net::DownloadScope::get(*photoFetcher(), value);
     if (!response.ok || response.body.isEmpty())
         return;
     QImage picture;

@@ -120,7 +120,7 @@ Object findInOutlook_WIN(Contact& contact, cMSOutlookPtr outlook)
         return Object();
     auto found = std::make_shared<Contact>();
     contactFromOutlookItem(*found, match);
-    contact.mOutlookRecordfoundInOutlookByName = found;
+    contact.rareForWriting().mOutlookRecordfoundInOutlookByName = found;
     return match;
 }
 
@@ -136,7 +136,7 @@ Object findInOutlookByName_WIN(Contact& contact, cMSOutlookPtr outlook)
     const Object match = outlook->findContactByName(contact.firstName, contact.lastName);
     if (match.isNil())
         return Object();
-    contact.searchedInOutlookByName = true;
+    contact.rareForWriting().searchedInOutlookByName = true;
     return match;
 }
 

@@ -344,7 +344,8 @@ private:
     void writeName()
     {
         const Contact& c = mContact;
-        addLine(u"N", {}, { c.lastName, c.firstName, c.additionalNames, c.title, c.suffix });
+        addLine(u"N", {},
+            { c.lastName, c.firstName, c.rare().additionalNames, c.title, c.rare().suffix });
 
         // Escaped as one value: a line end may straddle two of its parts.
         mScratch.clear();
@@ -361,7 +362,7 @@ private:
     void writeOrganisation()
     {
         const Contact& c = mContact;
-        addLine(u"ORG", {}, { c.businessName, c.compartment, c.officeDescription });
+        addLine(u"ORG", {}, { c.businessName, c.compartment, c.rare().officeDescription });
         if (!c.jobtitle.isEmpty())
             addLine(u"TITLE", c.jobtitle);
     }
@@ -392,7 +393,7 @@ private:
     // separating comma escaped unless the text already carries an escape.
     void writeGeo()
     {
-        const QString& geo = mContact.geoData;
+        const QString& geo = mContact.rare().geoData;
         if (geo.isEmpty())
             return;
         const qsizetype commas = geo.count(u',');
@@ -447,8 +448,8 @@ private:
 
     void writeGender()
     {
-        if (mVersion == Version::version40 && !mContact.gender.isEmpty())
-            addLine(u"GENDER", mContact.gender);
+        if (mVersion == Version::version40 && !mContact.rare().gender.isEmpty())
+            addLine(u"GENDER", mContact.rare().gender);
     }
 
     void writeWebPages()
@@ -545,11 +546,11 @@ private:
 
     void writeSkype()
     {
-        if (mContact.skypeAddress.isEmpty())
+        if (mContact.rare().skypeAddress.isEmpty())
             return;
         startLine();
         mCard += u"item1.IMPP;X-SERVICE-TYPE=Skype:skype:";
-        vCardLineText::appendWithEscapedLineEnds(mCard, mContact.skypeAddress);
+        vCardLineText::appendWithEscapedLineEnds(mCard, mContact.rare().skypeAddress);
         mCard += LineEnd::text();
         mCard += u"item1.X-ABLabel:_$!<Other>!$_";
     }
@@ -558,10 +559,10 @@ private:
     {
         const Contact& c = mContact;
         const std::pair<const QString*, QStringView> profiles[] = {
-            { &c.XINGURL, u"X-SOCIALPROFILE;type=XING:" },
-            { &c.facebookURL, u"X-SOCIALPROFILE;type=facebook:" },
-            { &c.LinkedInURL, u"X-SOCIALPROFILE;type=LinkedIn:" },
-            { &c.twitterURL, u"X-SOCIALPROFILE;type=Twitter:" },
+            { &c.rare().XINGURL, u"X-SOCIALPROFILE;type=XING:" },
+            { &c.rare().facebookURL, u"X-SOCIALPROFILE;type=facebook:" },
+            { &c.rare().LinkedInURL, u"X-SOCIALPROFILE;type=LinkedIn:" },
+            { &c.rare().twitterURL, u"X-SOCIALPROFILE;type=Twitter:" },
         };
         for (const auto& [address, prefix] : profiles) {
             if (address->isEmpty())

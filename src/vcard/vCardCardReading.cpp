@@ -143,15 +143,15 @@ void readName(Target& t, const cvCardLine& line, QByteArrayView)
     const Components parts(t, line);
     // Some producers put a language tag first in N; the names then follow it.
     const qsizetype shift = parts.startsWith(0, QLatin1StringView("Language")) ? 1 : 0;
-    QString* const fields[]
-        = { &c.lastName, &c.firstName, &c.additionalNames, &c.title, &c.suffix };
-    bool named = false;
-    for (qsizetype i = 0; i < 5; ++i) {
-        // Titles and suffixes recur from card to card; names seldom do.
-        *fields[i] = i < 2 ? parts.kept(i + shift) : parts.recurring(i + shift, t.sharedTexts);
-        named = named || !fields[i]->isEmpty();
-    }
-    t.card.nameGiven = named;
+    // Titles and suffixes recur from card to card; names seldom do.
+    c.lastName = parts.kept(shift);
+    c.firstName = parts.kept(1 + shift);
+    c.setRareField(&Contact::Rare::additionalNames, parts.recurring(2 + shift, t.sharedTexts));
+    c.title = parts.recurring(3 + shift, t.sharedTexts);
+    c.setRareField(&Contact::Rare::suffix, parts.recurring(4 + shift, t.sharedTexts));
+    const Contact::Rare& rare = c.rare();
+    t.card.nameGiven = !c.lastName.isEmpty() || !c.firstName.isEmpty()
+        || !rare.additionalNames.isEmpty() || !c.title.isEmpty() || !rare.suffix.isEmpty();
 }
 
 void readFullName(Target& t, const cvCardLine&, QByteArrayView trimmedLine)
@@ -179,7 +179,7 @@ namespace
 QString organisationText(const Contact& c)
 {
     QStringList units;
-    for (const QString* unit : { &c.businessName, &c.compartment, &c.officeDescription })
+    for (const QString* unit : { &c.businessName, &c.compartment, &c.rare().officeDescription })
         if (!unit->isEmpty())
             units << *unit;
     return units.join(QLatin1String("; "));
@@ -199,8 +199,8 @@ void readOrganisation(Target& t, const cvCardLine& line, QByteArrayView)
         QStringList units;
         for (qsizetype i = 2; i < parts.size(); ++i)
             units << parts[i];
-        c.officeDescription = units.size() == 1 ? parts.recurring(2, t.sharedTexts)
-                                                : units.join(QLatin1String("; "));
+        c.rareForWriting().officeDescription = units.size() == 1 ? parts.recurring(2, t.sharedTexts)
+                                                                 : units.join(QLatin1String("; "));
     }
     // A second ORG replaces the first, which is kept.
     if (!before.isEmpty() && before != organisationText(c))
@@ -254,12 +254,14 @@ void readCategories(Target& t, const cvCardLine& line, QByteArrayView)
 
 void readGeo(Target& t, const cvCardLine& line, QByteArrayView)
 {
-    replaceField(t.contact, t.contact.geoData, valueText(t, line), QStringLiteral("GEO"));
+    replaceField(
+        t.contact, t.contact.rareForWriting().geoData, valueText(t, line), QStringLiteral("GEO"));
 }
 
 void readGender(Target& t, const cvCardLine& line, QByteArrayView)
 {
-    replaceField(t.contact, t.contact.gender, valueText(t, line), QStringLiteral("GENDER"));
+    replaceField(
+        t.contact, t.contact.rareForWriting().gender, valueText(t, line), QStringLiteral("GENDER"));
 }
 
 namespace
@@ -463,9 +465,9 @@ void readPhoto(Target& t, const cvCardLine& line, QByteArrayView)
         if (!startsWithIgnoringCase(value, "http:") && !startsWithIgnoringCase(value, "https:"))
             return;
         const QString link = QString::fromUtf8(value);
-        if (c.photoURL.isEmpty())
-            c.photoURL = link;
-        else if (c.photoURL != link)
+        if (c.rare().photoURL.isEmpty())
+            c.rareForWriting().photoURL = link;
+        else if (c.rare().photoURL != link)
             addCustomField(c, QStringLiteral("PHOTO"), link);
         return;
     }
@@ -481,7 +483,7 @@ void setSkype(Target& t, QString name)
 {
     if (name.startsWith(QLatin1String("skype:"), Qt::CaseInsensitive))
         name.remove(0, 6);
-    QString& skype = t.contact.skypeAddress;
+    QString& skype = t.contact.rareForWriting().skypeAddress;
     if (skype.isEmpty())
         skype = name;
     else if (skype != name)
@@ -513,10 +515,10 @@ void readSocialProfile(Target& t, const cvCardLine& line, QByteArrayView)
     Contact& c = t.contact;
     const QString value = valueText(t, line).trimmed();
     const std::pair<const char*, QString*> profiles[] = {
-        { "XING", &c.XINGURL },
-        { "facebook", &c.facebookURL },
-        { "LinkedIn", &c.LinkedInURL },
-        { "Twitter", &c.twitterURL },
+        { "XING", &c.rareForWriting().XINGURL },
+        { "facebook", &c.rareForWriting().facebookURL },
+        { "LinkedIn", &c.rareForWriting().LinkedInURL },
+        { "Twitter", &c.rareForWriting().twitterURL },
     };
     for (const auto& [type, field] : profiles) {
         if (line.label().hasTypeWord(type) && field->isEmpty()) {

@@ -40,8 +40,8 @@ inline QStringList state(const Contact& c)
         c.homeStreet, c.homeZip, c.homeCity, c.homeProvince, c.homeCountry, c.businessStreet,
         c.businessZip, c.businessCity, c.businessProvince, c.businessCountry, c.notes,
         QString::number(c.birthdateDay), QString::number(c.birthdateMonth),
-        QString::number(c.birthdateYear), c.birthdate, c.facebookURL, c.LinkedInURL, c.twitterURL,
-        c.XINGURL, c.homePage, c.businessURL, c.skypeAddress,
+        QString::number(c.birthdateYear), c.birthdate, c.rare().facebookURL, c.rare().LinkedInURL,
+        c.rare().twitterURL, c.rare().XINGURL, c.homePage, c.businessURL, c.rare().skypeAddress,
         c.photoBinaryString ? QString::fromLatin1(c.photoBinaryString->toHex())
                             : QStringLiteral("<no photo>") };
     for (const eMailAddress& mail : c.eMailAddresses)
@@ -54,12 +54,13 @@ inline QStringList state(const Contact& c)
 // Every text property the constructor may write set to "old", so a test sees what changed.
 inline void presetTexts(Contact& c)
 {
-    for (QString* field :
-        { &c.uid, &c.firstName, &c.lastName, &c.jobtitle, &c.businessName, &c.compartment,
-            &c.homeStreet, &c.homeZip, &c.homeCity, &c.homeProvince, &c.homeCountry,
-            &c.businessStreet, &c.businessZip, &c.businessCity, &c.businessProvince,
-            &c.businessCountry, &c.notes, &c.birthdate, &c.facebookURL, &c.LinkedInURL,
-            &c.twitterURL, &c.XINGURL, &c.homePage, &c.businessURL, &c.skypeAddress })
+    for (QString* field : { &c.uid, &c.firstName, &c.lastName, &c.jobtitle, &c.businessName,
+             &c.compartment, &c.homeStreet, &c.homeZip, &c.homeCity, &c.homeProvince,
+             &c.homeCountry, &c.businessStreet, &c.businessZip, &c.businessCity,
+             &c.businessProvince, &c.businessCountry, &c.notes, &c.birthdate,
+             &c.rareForWriting().facebookURL, &c.rareForWriting().LinkedInURL,
+             &c.rareForWriting().twitterURL, &c.rareForWriting().XINGURL, &c.homePage,
+             &c.businessURL, &c.rareForWriting().skypeAddress })
         *field = QStringLiteral("old");
 }
 

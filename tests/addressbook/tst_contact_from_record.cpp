@@ -118,13 +118,13 @@ QStringList listProperties(const Contact& c, const QString& key)
     if (key == CNContact::CNContactEmailAddressesKey())
         return mails(c);
     if (key == CNContact::CNContactSocialProfilesKey())
-        return { c.facebookURL, c.LinkedInURL, c.twitterURL, c.XINGURL };
+        return { c.rare().facebookURL, c.rare().LinkedInURL, c.rare().twitterURL, c.rare().XINGURL };
     if (key == CNContact::CNContactPhoneNumbersKey())
         return phones(c);
     if (key == CNContact::CNContactUrlAddressesKey())
         return { c.homePage, c.businessURL };
     if (key == CNContact::CNContactInstantMessageAddressesKey())
-        return { c.skypeAddress };
+        return { c.rare().skypeAddress };
     return {};
 }
 
@@ -285,9 +285,9 @@ void TestContactFromRecord::keySets()
         QStringList({ "Work Rd 2", "54321", "Shelbyville", "OR", "Canada" }));
     QCOMPARE(mails(contact), QStringList { "home email=j@home.example" });
     QCOMPARE(phones(contact), QStringList { "mobile=0170 1" });
-    QCOMPARE(contact.facebookURL, QStringLiteral("https://fb.example/j"));
+    QCOMPARE(contact.rare().facebookURL, QStringLiteral("https://fb.example/j"));
     QCOMPARE(contact.homePage, QStringLiteral("https://home.example"));
-    QCOMPARE(contact.skypeAddress, QStringLiteral("jskype"));
+    QCOMPARE(contact.rare().skypeAddress, QStringLiteral("jskype"));
     QCOMPARE(contact.notes, QStringLiteral("Note"));
     QCOMPARE(contact.birthdateYear, qint64(1990));
     QCOMPARE(contact.photoBinaryString,
@@ -348,7 +348,7 @@ void TestContactFromRecord::namesAndNoteStoredEvenWhenEmpty()
     // Empty address parts, empty lists and no birthday write nothing.
     QCOMPARE(homeParts(contact), QStringList({ "old", "old", "old", "old", "old" }));
     QCOMPARE(contact.birthdate, QStringLiteral("old"));
-    QCOMPARE(contact.skypeAddress, QStringLiteral("old"));
+    QCOMPARE(contact.rare().skypeAddress, QStringLiteral("old"));
 }
 
 void TestContactFromRecord::postalAddresses_data()
@@ -777,7 +777,7 @@ void TestContactFromRecord::instantMessages()
     QFETCH(CNLabeledValueList, entries);
     QFETCH(QString, skype);
     const auto contact = filledWithList(CNContact::CNContactInstantMessageAddressesKey(), entries);
-    QCOMPARE(contact->skypeAddress, skype);
+    QCOMPARE(contact->rare().skypeAddress, skype);
 }
 
 void TestContactFromRecord::listWithoutKeyOrList_data()

@@ -51,21 +51,21 @@ void fillTexts(Contact& c)
     c.homePage = "hpage";
     c.homeProvince = "hprov";
     c.birthdate = "bday";
-    c.photoURL = "purl";
-    c.skypeAddress = "skype";
+    c.rareForWriting().photoURL = "purl";
+    c.rareForWriting().skypeAddress = "skype";
     c.notes = "notes";
     c.categories = "cats";
-    c.gender = "gender";
+    c.rareForWriting().gender = "gender";
     c.compartment = "dept";
-    c.officeDescription = "unit";
+    c.rareForWriting().officeDescription = "unit";
     c.title = "title";
-    c.suffix = "suffix";
-    c.additionalNames = "middle";
-    c.facebookURL = "fb";
-    c.LinkedInURL = "li";
-    c.XINGURL = "xing";
-    c.twitterURL = "tw";
-    c.geoData = "geo";
+    c.rareForWriting().suffix = "suffix";
+    c.rareForWriting().additionalNames = "middle";
+    c.rareForWriting().facebookURL = "fb";
+    c.rareForWriting().LinkedInURL = "li";
+    c.rareForWriting().XINGURL = "xing";
+    c.rareForWriting().twitterURL = "tw";
+    c.rareForWriting().geoData = "geo";
 }
 
 } // namespace
@@ -253,7 +253,7 @@ void TestContactFields::readCreated()
     QVERIFY(fieldValueIsEmptyKind(c.getFieldValue(eFieldName::created)));
     QVERIFY(fieldValueIsEmptyKind(c.getFieldValue(eFieldName::modified)));
     const QDateTime moment(QDate(2024, 3, 9), QTime(14, 5));
-    c.created = moment;
+    c.rareForWriting().created = moment;
     const QLocale locale;
     const QString expected = locale.toString(moment.date(), QLocale::ShortFormat) + " "
         + locale.toString(moment.time(), QLocale::ShortFormat);
@@ -353,7 +353,7 @@ void TestContactFields::writeIgnoredFieldsChangeNothing()
         QCOMPARE(fieldValueToText(c.getFieldValue(F(read))),
             fieldValueToText(Contact().getFieldValue(F(read))));
     QVERIFY(c.customFieldValues().isEmpty());
-    QVERIFY(!c.Modified.has_value());
+    QVERIFY(!c.rare().Modified.has_value());
     QVERIFY(!c.photoBinaryString.has_value());
 }
 
@@ -461,9 +461,9 @@ void TestContactFields::gender()
 {
     QFETCH(QString, value);
     Contact c;
-    c.gender = "previous";
+    c.rareForWriting().gender = "previous";
     c.setFieldValue(eFieldName::gender, value);
-    QTEST(c.gender, "expected");
+    QTEST(c.rare().gender, "expected");
 }
 
 void TestContactFields::birthdate_data()
@@ -530,11 +530,11 @@ void TestContactFields::created()
     QFETCH(QDateTime, expected);
     QLocale::setDefault(QLocale(locale));
     Contact c;
-    c.created = QDateTime(QDate(2000, 1, 1), QTime(8, 0));
+    c.rareForWriting().created = QDateTime(QDate(2000, 1, 1), QTime(8, 0));
     c.setFieldValue(eFieldName::created, value);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QVERIFY(c.created.has_value());
-    QCOMPARE(*c.created, expected);
+    QVERIFY(c.rare().created.has_value());
+    QCOMPARE(*c.rare().created, expected);
 }
 
 QTEST_GUILESS_MAIN(TestContactFields)

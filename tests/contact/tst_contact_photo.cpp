@@ -201,11 +201,11 @@ void TestContactPhoto::hasURLAddresses()
 {
     Contact c;
     QVERIFY(!c.hasURLAddresses());
-    c.facebookURL = "f";
-    c.LinkedInURL = "l";
-    c.twitterURL = "t";
-    c.XINGURL = "x";
-    c.photoURL = "p";
+    c.rareForWriting().facebookURL = "f";
+    c.rareForWriting().LinkedInURL = "l";
+    c.rareForWriting().twitterURL = "t";
+    c.rareForWriting().XINGURL = "x";
+    c.rareForWriting().photoURL = "p";
     QVERIFY(!c.hasURLAddresses());
     c.businessURL = "b";
     QVERIFY(c.hasURLAddresses());
@@ -235,9 +235,9 @@ void TestContactPhoto::downloadStartsOnlyForWebAddresses()
     fetcher->answer = okWith(encoded(filled(7, 5, Qt::red), "PNG"));
     Contact::setPhotoFetcher(fetcher);
     Contact c;
-    c.photoURL = "earlier";
+    c.rareForWriting().photoURL = "earlier";
     c.setFieldValue(eFieldName::pictureURL, address);
-    QCOMPARE(c.photoURL, address);
+    QCOMPARE(c.rare().photoURL, address);
     QCOMPARE(fetcher->asked, fetched ? QStringList { address } : QStringList());
     QCOMPARE(c.Photo().isNull(), !fetched);
     QVERIFY(!c.photoBinaryString.has_value());
@@ -332,7 +332,7 @@ void TestContactPhoto::loopbackDownloads()
     Contact c;
     c.Photo(filled(2, 2, Qt::green));
     c.setFieldValue(eFieldName::pictureURL, server.url(path));
-    QCOMPARE(c.photoURL, server.url(path));
+    QCOMPARE(c.rare().photoURL, server.url(path));
     QCOMPARE(c.Photo().size(), replaced ? QSize(7, 5) : QSize(2, 2));
     QVERIFY(!c.photoBinaryString.has_value());
     QVERIFY(!server.requestedPaths().isEmpty());

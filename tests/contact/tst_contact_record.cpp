@@ -60,8 +60,8 @@ void TestContactRecord::newContact()
     QVERIFY(c.phoneNumbers.isEmpty());
     QVERIFY(c.eMailAddresses.isEmpty());
     QVERIFY(!c.photoBinaryString.has_value());
-    QVERIFY(!c.created.has_value());
-    QVERIFY(!c.Modified.has_value());
+    QVERIFY(!c.rare().created.has_value());
+    QVERIFY(!c.rare().Modified.has_value());
     QVERIFY(c.Photo().isNull());
     QCOMPARE(c.homeAddress(), QString());
     QCOMPARE(c.getCustomFieldsData(), QString());
@@ -350,7 +350,7 @@ void TestContactRecord::initWithListboxData()
     QCOMPARE(c.phoneNumbers.at(1).label, QString("home phone"));
     QCOMPARE(c.phoneNumbers.at(2).number, QString("3"));
     QCOMPARE(c.otherAddress(), QString("Other street"));
-    QVERIFY(!c.Modified.has_value());
+    QVERIFY(!c.rare().Modified.has_value());
     QCOMPARE(c.firstName, QString("Kept")); // empty cell skipped
     QCOMPARE(c.lastName, QString("")); // blank cell passed, then trimmed as a name
     QCOMPARE(c.notes, QString("old notes"));

@@ -45,7 +45,7 @@ ContactPtr fullContact()
     c->jobtitle = QStringLiteral("Engineer");
     c->businessName = QStringLiteral("Acme");
     c->compartment = QStringLiteral("R&D");
-    c->gender = QStringLiteral("F");
+    c->rareForWriting().gender = QStringLiteral("F");
     c->businessStreet = QStringLiteral("Dock Rd\r\nUnit 4");
     c->businessCity = QStringLiteral("Dublin\r\nNorth\rside\nEnd");
     c->businessZip = QStringLiteral("D01");
@@ -59,10 +59,10 @@ ContactPtr fullContact()
     c->homeCountry = QStringLiteral("Eire");
     c->homePage = QStringLiteral("https://pat.example");
     c->birthdate = QStringLiteral("1980-12-24");
-    c->skypeAddress = QStringLiteral("pat.obrien");
+    c->rareForWriting().skypeAddress = QStringLiteral("pat.obrien");
     c->notes = QStringLiteral("line 1\r\nline 2");
     c->title = QStringLiteral("Dr.");
-    c->facebookURL = QStringLiteral("https://facebook.example/pat");
+    c->rareForWriting().facebookURL = QStringLiteral("https://facebook.example/pat");
     c->eMailAddresses = { { Language::kBusinessEmail(), QStringLiteral("pat@work.example") },
         { Language::kHomeEmail(), QStringLiteral("pat@home.example") },
         { Language::kOtherEmail(), QStringLiteral("pat@other.example") },
@@ -289,7 +289,7 @@ void TestOutlookExport::gender()
     QFETCH(int, written);
     OutlookScope outlook;
     ContactPtr contact = named(QStringLiteral("Pat"), QString());
-    contact->gender = gender;
+    contact->rareForWriting().gender = gender;
     QCOMPARE(exportToOutlook_WIN(*contact, false, false, QString()), QStringLiteral("1"));
     const QStringList sets = outlook.logLines(QStringLiteral("ContactItem.set gender"));
     if (written < 0) {
@@ -391,10 +391,11 @@ void TestOutlookExport::matchWithoutUpdateIsSkipped()
             QStringLiteral("Items.get Find(\"[FirstName]='Pat' AND [LastName]='O''Brien'\")") });
     // The search's own folder only: the export's folder step did not run.
     QCOMPARE(count(outlook, QStringLiteral("GetDefaultFolder")), 1);
-    QVERIFY(contact->searchedInOutlookByName);
-    QVERIFY(contact->mOutlookRecordfoundInOutlookByName);
-    QCOMPARE(contact->mOutlookRecordfoundInOutlookByName->jobtitle, QStringLiteral("Chef"));
-    QCOMPARE(contact->mOutlookRecordfoundInOutlookByName->uid, QStringLiteral("0000000000000001"));
+    QVERIFY(contact->rare().searchedInOutlookByName);
+    QVERIFY(contact->rare().mOutlookRecordfoundInOutlookByName);
+    QCOMPARE(contact->rare().mOutlookRecordfoundInOutlookByName->jobtitle, QStringLiteral("Chef"));
+    QCOMPARE(contact->rare().mOutlookRecordfoundInOutlookByName->uid,
+        QStringLiteral("0000000000000001"));
     QCOMPARE(onlyItem(outlook).get(QStringLiteral("JobTitle")).toText(), QStringLiteral("Chef"));
 }
 
@@ -409,7 +410,7 @@ void TestOutlookExport::matchWithUpdateIsOverwritten()
     OutlookScope outlook(store);
     ContactPtr contact = named(QStringLiteral("pat"), QStringLiteral("o'brien"));
     contact->jobtitle = QStringLiteral("Engineer");
-    contact->skypeAddress = QStringLiteral("new.name");
+    contact->rareForWriting().skypeAddress = QStringLiteral("new.name");
     QCOMPARE(exportToOutlook_WIN(*contact, false, true, QString()), QStringLiteral("1"));
     QCOMPARE(outlook.store().contacts.size(), 1);
     const StoredContactItem& item = onlyItem(outlook);
@@ -432,7 +433,7 @@ void TestOutlookExport::duplicatesAllowedMeansNoLookup()
     QCOMPARE(exportToOutlook_WIN(*contact, true, true, QString()), QStringLiteral("1"));
     QCOMPARE(outlook.store().contacts.size(), 3);
     QVERIFY(outlook.logLines(QStringLiteral("Find")).isEmpty());
-    QVERIFY(!contact->searchedInOutlookByName);
+    QVERIFY(!contact->rare().searchedInOutlookByName);
 }
 
 void TestOutlookExport::namelessContactsAreNeverMatched()
@@ -442,7 +443,7 @@ void TestOutlookExport::namelessContactsAreNeverMatched()
         ContactPtr contact = named(QStringLiteral(" "), QString());
         contact->businessName = company;
         QCOMPARE(exportToOutlook_WIN(*contact, false, true, QString()), QStringLiteral("1"));
-        QVERIFY(!contact->mOutlookRecordfoundInOutlookByName);
+        QVERIFY(!contact->rare().mOutlookRecordfoundInOutlookByName);
     }
     QCOMPARE(outlook.store().contacts.size(), 2);
     QVERIFY(outlook.logLines(QStringLiteral("Find")).isEmpty());
@@ -529,7 +530,7 @@ void TestOutlookExport::withoutOutlookTheCreationFails()
     resetOutlookExportCaches();
     ContactPtr contact = named(QStringLiteral("Pat"), QStringLiteral("Murphy"));
     QVERIFY_THROWS_EXCEPTION(OLEException, exportToOutlook_WIN(*contact, false, false, QString()));
-    QVERIFY(!contact->searchedInOutlookByName);
+    QVERIFY(!contact->rare().searchedInOutlookByName);
     QVERIFY(findInOutlook_WIN(*contact, nullptr).isNil());
     QVERIFY(findInOutlookByName_WIN(*contact, nullptr).isNil());
     cMSOutlook::resetInstalledCache();
@@ -574,7 +575,7 @@ void TestOutlookExport::photoGoesThroughAPrivateFileThatIsRemoved()
     }
     // A Skype name without a photo adds no picture.
     ContactPtr skypeOnly = named(QStringLiteral("Ann"), QString());
-    skypeOnly->skypeAddress = QStringLiteral("ann");
+    skypeOnly->rareForWriting().skypeAddress = QStringLiteral("ann");
     QCOMPARE(exportToOutlook_WIN(*skypeOnly, false, false, QString()), QStringLiteral("1"));
     QVERIFY(outlook.logLines(QStringLiteral("AddPicture")).isEmpty());
 }
@@ -641,7 +642,7 @@ void TestOutlookExport::storeFileHoldsTheExportedItems()
     resetOutlookExportCaches();
     QVERIFY(cMSOutlook::isOutlookInstalled());
     ContactPtr contact = named(QStringLiteral("Pat"), QStringLiteral("O'Brien"));
-    contact->skypeAddress = QStringLiteral("pat.obrien");
+    contact->rareForWriting().skypeAddress = QStringLiteral("pat.obrien");
     QCOMPARE(exportToOutlook_WIN(*contact, false, false, QStringLiteral("Friends")),
         QStringLiteral("1"));
     QFile file(path);

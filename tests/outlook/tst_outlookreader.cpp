@@ -150,7 +150,7 @@ void TestOutlookReader::readsEveryPropertyInOrder()
     QCOMPARE(contact.eMailAddresses.at(0).address, QStringLiteral("pat@home.example"));
     QCOMPARE(contact.eMailAddresses.at(1).label, Language::kBusinessEmail());
     QCOMPARE(contact.eMailAddresses.at(1).address, QStringLiteral("pat@work.example"));
-    QCOMPARE(contact.idAtOutlook, QString());
+    QCOMPARE(contact.rare().idAtOutlook, QString());
     QCOMPARE(contact.photoFolderItem(), QString());
 }
 
@@ -175,7 +175,7 @@ void TestOutlookReader::emptyItemGivesEmptyEntries()
     QCOMPARE(contact.eMailAddresses.size(), 2);
     QCOMPARE(contact.getHomeEMailaddresses(), QStringList { QString() });
     QCOMPARE(contact.getBusinessEMailaddresses(), QStringList { QString() });
-    QCOMPARE(contact.idAtOutlook, QString());
+    QCOMPARE(contact.rare().idAtOutlook, QString());
 }
 
 void TestOutlookReader::businessPhone_data()

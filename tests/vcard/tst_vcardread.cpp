@@ -113,6 +113,8 @@ private slots:
     void files();
     void recurringValuesShared();
     void contactConstructors();
+    void rareFieldsTakeRoomOnlyWhenHeld_data();
+    void rareFieldsTakeRoomOnlyWhenHeld();
 
     void roundTrip_data();
     void roundTrip();
@@ -639,6 +641,58 @@ void TestvCardRead::recurringValuesShared()
     // Shared texts stay apart once a contact changes one.
     r.contacts[1]->businessCity[0] = u'b';
     QCOMPARE(r.contacts[0]->businessCity, QString("Berlin"));
+}
+
+// A card of the everyday kind (names, organisation, phones, address, birthday, note) makes no
+// room for the fields few cards hold: a file holds such cards by the hundred thousand. A card
+// that does hold one keeps it; a second N line with empty middle names empties the first's.
+void TestvCardRead::rareFieldsTakeRoomOnlyWhenHeld_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<bool>("rare");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("everyday card") << QByteArray(
+        "N:Doe;John;;Dr.;\r\nFN:John Doe\r\nORG:Acme;Sales\r\nTITLE:Boss\r\n"
+        "TEL;TYPE=WORK:1\r\nEMAIL:j@x.example\r\nADR;TYPE=WORK:;;Street 1;Berlin;;10115;"
+        "Germany\r\nBDAY:1980-01-02\r\nNOTE:hi\r\nUID:u1\r\nCATEGORIES:A\r\nURL:http://x.example")
+                                   << false << QStringList();
+    QTest::newRow("middle name") << QByteArray("N:Doe;John;Paul;;") << true
+                                 << QStringList { "additionalNames: Paul" };
+    QTest::newRow("suffix") << QByteArray("N:Doe;John;;;Jr.") << true
+                            << QStringList { "suffix: Jr." };
+    QTest::newRow("middle name replaced by a later N")
+        << QByteArray("N:Doe;John;Paul;;\r\nN:Roe;Jane;;;") << true << QStringList();
+    QTest::newRow("office") << QByteArray("ORG:Acme;Sales;Desk 4") << true
+                            << QStringList { "officeDescription: Desk 4" };
+    QTest::newRow("gender") << QByteArray("GENDER:F") << true << QStringList { "gender: F" };
+    QTest::newRow("geo") << QByteArray("GEO:1;2") << true << QStringList { "geoData: 1;2" };
+    QTest::newRow("skype") << QByteArray("X-SKYPE:js") << true
+                           << QStringList { "skypeAddress: js" };
+    QTest::newRow("profile") << QByteArray("X-SOCIALPROFILE;type=twitter:http://t.example/j")
+                             << true << QStringList { "twitterURL: http://t.example/j" };
+    QTest::newRow("picture address") << QByteArray("PHOTO;VALUE=uri:https://p.example/j.jpg")
+                                     << true << QStringList { "photoURL: https://p.example/j.jpg" };
+}
+
+void TestvCardRead::rareFieldsTakeRoomOnlyWhenHeld()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(bool, rare);
+    QFETCH(QStringList, expected);
+    const vCardReader::Result r = vCardReader::readBytes(card(lines));
+    QCOMPARE(r.contacts.size(), 1);
+    const Contact& c = *r.contacts[0];
+    QCOMPARE(c.holdsRareFields(), rare);
+    const Contact::Rare& held = c.rare();
+    QStringList got;
+    for (const auto& [name, text] : std::initializer_list<std::pair<const char*, QString>> {
+             { "additionalNames", held.additionalNames }, { "suffix", held.suffix },
+             { "officeDescription", held.officeDescription }, { "gender", held.gender },
+             { "geoData", held.geoData }, { "skypeAddress", held.skypeAddress },
+             { "twitterURL", held.twitterURL }, { "photoURL", held.photoURL } })
+        if (!text.isEmpty())
+            got << QString::fromLatin1(name) + QStringLiteral(": ") + text;
+    QCOMPARE(got, expected);
 }
 
 void TestvCardRead::contactConstructors()

@@ -90,17 +90,17 @@ ContactPtr sampleContact()
     c->eMailAddresses << eMailAddress(
         Language::kBusinessEmail(), QStringLiteral("anna@acme.example"))
                       << eMailAddress(Language::kHomeEmail(), QStringLiteral("anna@home.example"));
-    c->geoData = QStringLiteral("48,2,16,3");
+    c->rareForWriting().geoData = QStringLiteral("48,2,16,3");
     c->homeStreet = QStringLiteral("Hauptstr. 1");
     c->homeZip = QStringLiteral("10115");
     c->homeCity = QStringLiteral("Berlin");
     c->homeCountry = QStringLiteral("Germany");
     c->homePage = QStringLiteral("http://anna.example");
-    c->gender = QStringLiteral("F");
+    c->rareForWriting().gender = QStringLiteral("F");
     c->categories = QStringLiteral("Friends,Work");
     c->birthdate = QStringLiteral("1980-05-17");
-    c->skypeAddress = QStringLiteral("anna.m");
-    c->twitterURL = QStringLiteral("https://twitter.example/anna");
+    c->rareForWriting().skypeAddress = QStringLiteral("anna.m");
+    c->rareForWriting().twitterURL = QStringLiteral("https://twitter.example/anna");
     c->notes = QStringLiteral("Call after 5, please");
     c->customFieldValues().setValue(QStringLiteral("Shoe size"), QStringLiteral("42"));
     return c;
@@ -400,7 +400,7 @@ private slots:
         QFETCH(QString, v30);
         QFETCH(QString, v40);
         Contact c;
-        c.geoData = geo;
+        c.rareForWriting().geoData = geo;
         const std::pair<V, QString> cases[]
             = { { V::version21, v21 }, { V::version30, v30 }, { V::version40, v40 } };
         for (const auto& [version, value] : cases) {
@@ -620,7 +620,7 @@ private slots:
         c.businessCity = QStringLiteral("BC");
         c.homePage = QStringLiteral("http://h.example/a,b");
         c.businessURL = QStringLiteral("http://b.example");
-        c.gender = QStringLiteral("M");
+        c.rareForWriting().gender = QStringLiteral("M");
         const QStringList prefixes { "ADR", "LABEL", "GENDER", "URL" };
         compareCards(linesStartingWith(splitCard(write(c, V::version30)), prefixes),
             { "ADR;TYPE=HOME:;;H\\;1;HC;;;", "ADR;TYPE=WORK:;;B 2;BC;;99;",
@@ -841,11 +841,11 @@ private slots:
         QFETCH(QString, profile21);
         QFETCH(QString, profile);
         Contact c;
-        c.skypeAddress = text;
-        c.XINGURL = text;
-        c.facebookURL = text;
-        c.LinkedInURL = text;
-        c.twitterURL = text;
+        c.rareForWriting().skypeAddress = text;
+        c.rareForWriting().XINGURL = text;
+        c.rareForWriting().facebookURL = text;
+        c.rareForWriting().LinkedInURL = text;
+        c.rareForWriting().twitterURL = text;
         for (const V version : { V::version21, V::version30, V::version40 }) {
             const QString p = version == V::version21 ? profile21 : profile;
             const QStringList lines = splitCard(write(c, version));
@@ -873,18 +873,18 @@ private slots:
         QFETCH(QString, address);
         Contact c;
         c.lastName = QStringLiteral("Doe");
-        c.XINGURL = address;
-        c.facebookURL = address + u'1';
-        c.LinkedInURL = address + u'2';
-        c.twitterURL = address + u'3';
+        c.rareForWriting().XINGURL = address;
+        c.rareForWriting().facebookURL = address + u'1';
+        c.rareForWriting().LinkedInURL = address + u'2';
+        c.rareForWriting().twitterURL = address + u'3';
         for (const V version : { V::version21, V::version30, V::version40 }) {
             const vCardReader::Result back = vCardReader::readBytes(write(c, version));
             QCOMPARE(back.contacts.size(), 1);
             const Contact& read = *back.contacts.first();
-            QCOMPARE(read.XINGURL, address);
-            QCOMPARE(read.facebookURL, address + u'1');
-            QCOMPARE(read.LinkedInURL, address + u'2');
-            QCOMPARE(read.twitterURL, address + u'3');
+            QCOMPARE(read.rare().XINGURL, address);
+            QCOMPARE(read.rare().facebookURL, address + u'1');
+            QCOMPARE(read.rare().LinkedInURL, address + u'2');
+            QCOMPARE(read.rare().twitterURL, address + u'3');
         }
     }
 
