@@ -51,7 +51,7 @@ struct ComparedField {
 const ComparedField kCompared[] = {
     { "first name", &Contact::firstName, false },
     { "last name", &Contact::lastName, false },
-    { "additional names", &Contact::Rare::additionalNames, false },
+    { "additional names", &Contact::additionalNames, false },
     { "title", &Contact::title, false },
     { "suffix", &Contact::Rare::suffix, true },
     { "company", &Contact::businessName, false },

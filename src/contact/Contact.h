@@ -77,13 +77,13 @@ public:
     QString categories;
     QString compartment;
     QString title;
+    QString additionalNames;
     QList<eMailAddress> eMailAddresses;
 
     // What few contacts hold, kept apart so that the many contacts read from one file do not
     // each carry room for it. rare() reads (nothing held: every field empty), rareForWriting()
     // makes the part on first use.
     struct Rare {
-        QString additionalNames;
         QString suffix;
         QString officeDescription;
         QString gender;

@@ -134,7 +134,7 @@ FieldValue Contact::getFieldValue(eFieldName field) const
     case eFieldName::suffix:
         return rare().suffix;
     case eFieldName::additionalNames:
-        return rare().additionalNames;
+        return additionalNames;
     case eFieldName::otherEmail:
         return getOtherEMailaddresses();
     case eFieldName::otherPhone:
@@ -276,7 +276,7 @@ void Contact::setFieldValue(eFieldName field, const QString& value)
         setRareField(&Rare::suffix, value);
         break;
     case eFieldName::additionalNames:
-        setRareField(&Rare::additionalNames, value);
+        additionalNames = value;
         break;
     case eFieldName::otherEmail:
         eMailAddresses.append(eMailAddress(Language::kOtherEmail(), value));

@@ -345,7 +345,7 @@ private:
     {
         const Contact& c = mContact;
         addLine(u"N", {},
-            { c.lastName, c.firstName, c.rare().additionalNames, c.title, c.rare().suffix });
+            { c.lastName, c.firstName, c.additionalNames, c.title, c.rare().suffix });
 
         // Escaped as one value: a line end may straddle two of its parts.
         mScratch.clear();

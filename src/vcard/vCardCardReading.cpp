@@ -146,12 +146,12 @@ void readName(Target& t, const cvCardLine& line, QByteArrayView)
     // Titles and suffixes recur from card to card; names seldom do.
     c.lastName = parts.kept(shift);
     c.firstName = parts.kept(1 + shift);
-    c.setRareField(&Contact::Rare::additionalNames, parts.recurring(2 + shift, t.sharedTexts));
+    c.additionalNames = parts.recurring(2 + shift, t.sharedTexts);
     c.title = parts.recurring(3 + shift, t.sharedTexts);
     c.setRareField(&Contact::Rare::suffix, parts.recurring(4 + shift, t.sharedTexts));
     const Contact::Rare& rare = c.rare();
     t.card.nameGiven = !c.lastName.isEmpty() || !c.firstName.isEmpty()
-        || !rare.additionalNames.isEmpty() || !c.title.isEmpty() || !rare.suffix.isEmpty();
+        || !c.additionalNames.isEmpty() || !c.title.isEmpty() || !rare.suffix.isEmpty();
 }
 
 void readFullName(Target& t, const cvCardLine&, QByteArrayView trimmedLine)

@@ -60,7 +60,7 @@ void fillTexts(Contact& c)
     c.rareForWriting().officeDescription = "unit";
     c.title = "title";
     c.rareForWriting().suffix = "suffix";
-    c.rareForWriting().additionalNames = "middle";
+    c.additionalNames = "middle";
     c.rareForWriting().facebookURL = "fb";
     c.rareForWriting().LinkedInURL = "li";
     c.rareForWriting().XINGURL = "xing";

@@ -19,7 +19,7 @@ inline QStringList describe(const Contact& c)
     };
     add("lastName", c.lastName);
     add("firstName", c.firstName);
-    add("additionalNames", c.rare().additionalNames);
+    add("additionalNames", c.additionalNames);
     add("title", c.title);
     add("suffix", c.rare().suffix);
     add("businessName", c.businessName);

@@ -645,23 +645,21 @@ void TestvCardRead::recurringValuesShared()
 
 // A card of the everyday kind (names, organisation, phones, address, birthday, note) makes no
 // room for the fields few cards hold: a file holds such cards by the hundred thousand. A card
-// that does hold one keeps it; a second N line with empty middle names empties the first's.
+// that does hold one keeps it; a second N line without a suffix empties the first's.
 void TestvCardRead::rareFieldsTakeRoomOnlyWhenHeld_data()
 {
     QTest::addColumn<QByteArray>("lines");
     QTest::addColumn<bool>("rare");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("everyday card") << QByteArray(
-        "N:Doe;John;;Dr.;\r\nFN:John Doe\r\nORG:Acme;Sales\r\nTITLE:Boss\r\n"
+        "N:Doe;John;Paul;Dr.;\r\nFN:John Doe\r\nORG:Acme;Sales\r\nTITLE:Boss\r\n"
         "TEL;TYPE=WORK:1\r\nEMAIL:j@x.example\r\nADR;TYPE=WORK:;;Street 1;Berlin;;10115;"
         "Germany\r\nBDAY:1980-01-02\r\nNOTE:hi\r\nUID:u1\r\nCATEGORIES:A\r\nURL:http://x.example")
                                    << false << QStringList();
-    QTest::newRow("middle name") << QByteArray("N:Doe;John;Paul;;") << true
-                                 << QStringList { "additionalNames: Paul" };
     QTest::newRow("suffix") << QByteArray("N:Doe;John;;;Jr.") << true
                             << QStringList { "suffix: Jr." };
-    QTest::newRow("middle name replaced by a later N")
-        << QByteArray("N:Doe;John;Paul;;\r\nN:Roe;Jane;;;") << true << QStringList();
+    QTest::newRow("suffix replaced by a later N")
+        << QByteArray("N:Doe;John;;;Jr.\r\nN:Roe;Jane;;;") << true << QStringList();
     QTest::newRow("office") << QByteArray("ORG:Acme;Sales;Desk 4") << true
                             << QStringList { "officeDescription: Desk 4" };
     QTest::newRow("gender") << QByteArray("GENDER:F") << true << QStringList { "gender: F" };
@@ -685,11 +683,11 @@ void TestvCardRead::rareFieldsTakeRoomOnlyWhenHeld()
     QCOMPARE(c.holdsRareFields(), rare);
     const Contact::Rare& held = c.rare();
     QStringList got;
-    for (const auto& [name, text] : std::initializer_list<std::pair<const char*, QString>> {
-             { "additionalNames", held.additionalNames }, { "suffix", held.suffix },
-             { "officeDescription", held.officeDescription }, { "gender", held.gender },
-             { "geoData", held.geoData }, { "skypeAddress", held.skypeAddress },
-             { "twitterURL", held.twitterURL }, { "photoURL", held.photoURL } })
+    for (const auto& [name, text] :
+        std::initializer_list<std::pair<const char*, QString>> { { "suffix", held.suffix },
+            { "officeDescription", held.officeDescription }, { "gender", held.gender },
+            { "geoData", held.geoData }, { "skypeAddress", held.skypeAddress },
+            { "twitterURL", held.twitterURL }, { "photoURL", held.photoURL } })
         if (!text.isEmpty())
             got << QString::fromLatin1(name) + QStringLiteral(": ") + text;
     QCOMPARE(got, expected);
