@@ -2,8 +2,9 @@
 
 // The measuring side every benchmark program shares. A program lists its cases; for each case
 // and size it starts itself again, so every size is measured in a fresh process as a user's
-// first run is, and times a few rounds there. The first round is the figure a user meets; the
-// best round is what a warm heap gives. Each round reports processor time, peak resident
+// first run is, and times a few rounds there. The first round is the figure a user meets
+// (where it is short, the median of three fresh processes); the best round is what a warm
+// heap gives. Each round reports processor time, peak resident
 // memory and page faults, and each case closes with a linearity line: the per-item rate at the
 // largest size over the rate at the smallest, for first and best rounds.
 //
@@ -15,6 +16,8 @@
 //                          runs the comparison programs on them); a temporary folder otherwise
 //   TOLVANE_BENCH_SUMMARY  a file that gets one tab-separated line per figure
 //   TOLVANE_BENCH_ROUNDS   rounds per process instead of each case's own count
+//   TOLVANE_BENCH_FRESH    fresh processes whose median first round is the figure, for a
+//                          first round under 2 s (3)
 //
 // Children run with an en_US locale (dates read and written the same on every machine) and a
 // temporary data folder (never the user's preference store).
@@ -83,6 +86,7 @@ struct Case {
     std::function<QString(int size, const QString& dataDir)> makeInput {};
     int rounds = 5;
     double targetRate = 0; // items/s the first run should reach at the largest size
+    double targetMBps = 0; // the same in MB of the input file a second
     double peakTargetMB = 0; // highest resident size allowed during the first round
     double peakTargetPerFile = 0; // peak growth allowed, as a multiple of the input file
 };
@@ -242,13 +246,26 @@ inline int runChild(
 
 struct Measured {
     std::vector<Sample> samples;
+    // The first round of every fresh process that ran the case at this size.
+    std::vector<Sample> firstRounds;
     double items = 0;
     qint64 inputBytes = 0;
     bool peakIsRounds = true;
     std::string skipped;
     bool failed = false;
 
-    const Sample& first() const { return samples.front(); }
+    // The first round a user meets: of several fresh processes, the one of median time.
+    const Sample& first() const
+    {
+        if (firstRounds.empty())
+            return samples.front();
+        std::vector<const Sample*> sorted;
+        for (const Sample& s : firstRounds)
+            sorted.push_back(&s);
+        std::sort(sorted.begin(), sorted.end(),
+            [](const Sample* a, const Sample* b) { return a->seconds < b->seconds; });
+        return *sorted[(sorted.size() - 1) / 2];
+    }
     const Sample& best() const
     {
         return *std::min_element(samples.begin(), samples.end(),
@@ -258,7 +275,7 @@ struct Measured {
 
 // Starts this program again for one case and size; its own lines are shown indented, its
 // measurements collected.
-inline Measured spawn(const char* argv0, int caseIndex, int size, int rounds)
+inline Measured spawn(const char* argv0, int caseIndex, int size, int rounds, bool quiet = false)
 {
     Measured m;
     // A data folder of its own: no preference written by an earlier process is found.
@@ -302,6 +319,8 @@ inline Measured spawn(const char* argv0, int caseIndex, int size, int rounds)
         } else if (std::strncmp(line, "@skipped ", 9) == 0) {
             m.skipped = line + 9;
             m.skipped.erase(m.skipped.find_last_not_of('\n') + 1);
+        } else if (quiet) {
+            continue;
         } else if (std::strncmp(line, "@note ", 6) == 0) {
             std::printf("%20s%s", "", line + 6);
         } else {
@@ -396,6 +415,8 @@ inline void runCase(const char* argv0, int index, const Case& c, const std::vect
     appendSummary("case\t%s\t%s\t%s\t%g\t%g\t%g\n", c.key, c.title, c.unit, c.targetRate,
         c.peakTargetMB, c.peakTargetPerFile);
     std::fflush(stdout);
+    const QByteArray freshOverride = qgetenv("TOLVANE_BENCH_FRESH");
+    const int freshProcesses = freshOverride.toInt() > 0 ? freshOverride.toInt() : 3;
     const QByteArray roundsOverride = qgetenv("TOLVANE_BENCH_ROUNDS");
     const int rounds = roundsOverride.toInt() > 0 ? roundsOverride.toInt() : c.rounds;
     std::vector<std::pair<int, Measured>> done;
@@ -417,18 +438,31 @@ inline void runCase(const char* argv0, int index, const Case& c, const std::vect
             appendSummary("failed\t%s\t%d\n", c.key, size);
             continue;
         }
+        // A short first round is at the mercy of the moment (another process, where the kernel
+        // finds fresh memory): its figure is the median of several fresh processes.
+        m.firstRounds.push_back(m.samples.front());
+        for (int extra = 1; extra < freshProcesses && m.samples.front().seconds < 2.0; ++extra) {
+            Measured again = spawn(argv0, index, size, rounds, true);
+            if (again.failed || again.samples.empty())
+                break;
+            m.firstRounds.push_back(again.samples.front());
+            m.samples.insert(m.samples.end(), again.samples.begin(), again.samples.end());
+        }
         std::printf("%9d %-8s ", size, sizeUnit);
         printSample("first", m.first(), m, c.unit);
+        if (m.firstRounds.size() > 1)
+            std::printf("  (median of %d fresh processes)", int(m.firstRounds.size()));
         std::printf("\n%18s ", "");
         printSample("best", m.best(), m, c.unit);
         std::printf("  (of %d)\n", int(m.samples.size()));
         if (!m.peakIsRounds)
             std::printf("%18s peak is the process's since its start (no peak reset here)\n", "");
         const Sample& f = m.first();
-        appendSummary("figure\t%s\t%d\t%.6g\t%.6g\t%.6g\t%.6g\t%.1f\t%.3f\n", c.key, size,
+        appendSummary("figure\t%s\t%d\t%.6g\t%.6g\t%.6g\t%.6g\t%.1f\t%.3f\t%.6g\n", c.key, size,
             m.items / f.seconds, m.items / m.best().seconds, f.seconds, f.cpuSeconds,
             double(f.peakKb) / 1024.0,
-            m.inputBytes > 0 ? double(f.growthKb()) * 1024.0 / double(m.inputBytes) : 0.0);
+            m.inputBytes > 0 ? double(f.growthKb()) * 1024.0 / double(m.inputBytes) : 0.0,
+            double(m.inputBytes) / 1e6 / f.seconds);
         done.emplace_back(size, std::move(m));
     }
     if (done.size() >= 2) {
@@ -449,6 +483,11 @@ inline void runCase(const char* argv0, int index, const Case& c, const std::vect
         std::printf("%18s target >= %s %s/s at %d: first run %.2fx (%s)\n", "",
             quantity(c.targetRate).c_str(), c.unit, largest, r / c.targetRate,
             verdict(r >= c.targetRate));
+    }
+    if (c.targetMBps > 0 && m.inputBytes > 0) {
+        const double r = double(m.inputBytes) / 1e6 / f.seconds;
+        std::printf("%18s target >= %.0f MB/s at %d: first run %.2fx (%s)\n", "", c.targetMBps,
+            largest, r / c.targetMBps, verdict(r >= c.targetMBps));
     }
     if (c.peakTargetMB > 0)
         std::printf("%18s target peak <= %.0f MB: first run %.0f MB (%s)\n", "", c.peakTargetMB,

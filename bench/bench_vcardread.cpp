@@ -54,6 +54,7 @@ bench::Case readCase(const char* key, const char* title, QString (*fileName)(int
             },
         .makeInput = makeInput,
         .targetRate = 150000,
+        .targetMBps = 80,
         .peakTargetPerFile = 4,
     };
 }

@@ -31,9 +31,9 @@ SIZE = 100000  # the size the table compares at
 #   against the design's absolute bars alone.
 LINES = [
     {"title": "vCard read, mixed file with photos", "key": "vcard-read", "rate": 150e3,
-     "peak_file": 4},
+     "mbps": 80, "peak_file": 4},
     {"title": "vCard read, address-book file (3.0)", "key": "vcard-read-30", "rate": 150e3,
-     "peak_file": 4},
+     "mbps": 80, "peak_file": 4},
     {"title": "vCard write to a file, cards read (3.0)", "key": "vcard-write-file-30",
      "rate": 175e3},
     {"title": "vCard write to a file, cards read (2.1)", "key": "vcard-write-file-21",
@@ -153,7 +153,8 @@ def read_summary(path):
             if f[0] == "figure":
                 figures[(f[1], int(f[2]))] = {"first": float(f[3]), "best": float(f[4]),
                                               "seconds": float(f[5]), "peak_mb": float(f[7]),
-                                              "peak_file": float(f[8])}
+                                              "peak_file": float(f[8]),
+                                              "mbps": float(f[9]) if len(f) > 9 else 0.0}
             elif f[0] == "linear":
                 linear[f[1]] = float(f[4])
             elif f[0] == "compare":
@@ -193,6 +194,9 @@ def table(args):
         checks = []
         if "rate" in line:
             checks.append((f">= {quantity(line['rate'])}/s", rate >= line["rate"]))
+        if "mbps" in line:
+            checks.append((f">= {line['mbps']} MB/s ({figure['mbps']:.0f})",
+                           figure["mbps"] >= line["mbps"]))
         if "seconds" in line:
             checks.append((f"<= {line['seconds']:g} s", figure["seconds"] <= line["seconds"]))
         if "peak_mb" in line:
@@ -216,7 +220,8 @@ def table(args):
             first = shown if index == 0 else ""
             print(f"{title:<42} {first:>24} {comparison:<40} {ratio_text:>7}  {verdicts}")
     print()
-    print("Every figure is a first run in a fresh process; each comparison ran once, on the same file, in")
+    print("Every figure is a first run in a fresh process (of a first run under 2 s, the median of")
+    print("three such processes); each comparison ran once, on the same file, in")
     print("this run. The vCard lines have no comparison program and are held against the design's")
     print(f"bars. Linear: first-run rate at {SIZE:,} over the rate at the smallest size (each in its own")
     print("process); within 0.8-1.2.")
