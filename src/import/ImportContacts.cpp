@@ -4,6 +4,7 @@
 #include "contact/Contact.h"
 #include "contact/ContactPool.h"
 #include "contact/eNums.h"
+#include "import/ImportFill.h"
 #include "import/ListboxExtensions.h"
 #include "import/OpenProgress.h"
 #include "import/cEditableListbox.h"
@@ -11,22 +12,62 @@
 #include "platform/ui/ListBoxCells.h"
 
 #include <QPointer>
+#include <algorithm>
+#include <climits>
+#include <unordered_map>
 #include <vector>
 
 namespace
 {
 
-// The column for the value at or right of start: one already headed by the field, else the
-// first unassigned column, assigned to the field now.
-int columnFor(ImportWindow& window, cEditableListbox& grid, const QString& heading, int start)
+// The column for a value at or right of start: one already headed by the field, else the
+// first unassigned column, assigned to the field now. Which columns carry a heading is kept
+// from row to row: reading every heading of the grid for every value of every contact took a
+// fifth of opening a large file.
+class HeadingColumns
 {
-    int column = grid.findHeading(heading, start);
-    if (column == -1) {
-        column = grid.getFirstUnassignedColumn(true);
-        window.importAssignColumn(column, heading);
+public:
+    HeadingColumns(ImportWindow& window, cEditableListbox& grid)
+        : mWindow(window)
+        , mGrid(grid)
+    {
     }
-    return column;
-}
+
+    int columnFor(const QString& heading, int start)
+    {
+        const std::vector<int>& columns = known(heading);
+        const auto at = std::lower_bound(columns.begin(), columns.end(), start);
+        // A heading changed meanwhile (the window stays live) is looked up again.
+        if (at != columns.end() && mGrid.Heading(*at).compare(heading, Qt::CaseInsensitive) == 0)
+            return *at;
+        int column = mGrid.findHeading(heading, start);
+        if (column == -1) {
+            column = mGrid.getFirstUnassignedColumn(true);
+            mWindow.importAssignColumn(column, heading);
+        }
+        // Headings differing in case alone share columns: every list is made again.
+        mColumns.clear();
+        return column;
+    }
+
+private:
+    const std::vector<int>& known(const QString& heading)
+    {
+        auto it = mColumns.find(heading);
+        if (it == mColumns.end()) {
+            std::vector<int> columns;
+            for (int c = 0; c < mGrid.ColumnCount(); ++c)
+                if (mGrid.Heading(c).compare(heading, Qt::CaseInsensitive) == 0)
+                    columns.push_back(c);
+            it = mColumns.emplace(heading, std::move(columns)).first;
+        }
+        return it->second;
+    }
+
+    ImportWindow& mWindow;
+    cEditableListbox& mGrid;
+    std::unordered_map<QString, std::vector<int>> mColumns;
+};
 
 // One row's cells by column, gathered before the row is stored: the row is packed once, and a
 // cell of many megabytes is copied once, a piece at a time with the window live between.
@@ -53,12 +94,11 @@ private:
 
 // A contact's custom fields (values of a vCard that no standard field holds) in columns of
 // their own, headed by the field's name.
-void showCustomFields(
-    ImportWindow& window, cEditableListbox& grid, const Contact& contact, RowCells& cells)
+void showCustomFields(HeadingColumns& columns, const Contact& contact, RowCells& cells)
 {
     for (const CustomFieldDictionary::Entry& entry : contact.customFieldValues())
         if (!entry.value.isEmpty())
-            cells.set(columnFor(window, grid, entry.key, 0), entry.value);
+            cells.set(columns.columnFor(entry.key, 0), entry.value);
 }
 
 // Cards give birth dates with a time; one of midnight only says that none was given, and a
@@ -81,6 +121,11 @@ void loadContacts(ImportWindow& window,
     if (clearFirst)
         grid.DeleteAllRows();
     if (contacts) {
+        // Hidden while it fills, as a CSV file's grid is: a paint between rows shaped the text
+        // of every cell on show, again and again, for most of the time an open took.
+        ImportFill hidden(&grid);
+        ListBox::BulkFill fill(grid, int(std::min<qsizetype>(contacts->size(), INT_MAX)));
+        HeadingColumns columns(window, grid);
         const QList<eNums::eFieldName>& fields = Contact::getExportableFieldNames();
         std::vector<QString> headings;
         headings.reserve(size_t(fields.size()));
@@ -101,7 +146,7 @@ void loadContacts(ImportWindow& window,
                     for (const QString& text : *list) {
                         if (text.isEmpty())
                             continue;
-                        const int column = columnFor(window, grid, heading, start);
+                        const int column = columns.columnFor(heading, start);
                         cells.set(column, text);
                         start = column + 1;
                     }
@@ -110,10 +155,10 @@ void loadContacts(ImportWindow& window,
                     if (fields.at(f) == eNums::eFieldName::birthdate)
                         text = dateAsShown(text);
                     if (!text.isEmpty())
-                        cells.set(columnFor(window, grid, heading, 0), text);
+                        cells.set(columns.columnFor(heading, 0), text);
                 }
             }
-            showCustomFields(window, grid, std::as_const(*contact), cells);
+            showCustomFields(columns, std::as_const(*contact), cells);
             const int row = grid.AddRow(cells.pack());
             grid.setContact(contact, row);
         }

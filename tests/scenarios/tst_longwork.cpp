@@ -6,6 +6,7 @@
 #include "app/Language.h"
 #include "import/ImportRoad.h"
 #include "import/OpenProgress.h"
+#include "import/cEditableListbox.h"
 #include "mainwindow/winMain.h"
 
 #include <QAction>
@@ -260,6 +261,48 @@ void nothingOpensWhileExporting(const QString& files)
     QCOMPARE(program.window().windowTitle(), QStringLiteral("people.csv"));
 }
 
+// No paint shows the grid half filled while a large file of each kind opens, alone or joining
+// the rows on show: a paint between rows shaped the text of every cell on show, again and
+// again, for most of the time an open took.
+void largeOpenDrawsNoHalfFilledGrid(const QString& files)
+{
+    struct RowsAtPaint : QObject {
+        const cEditableListbox* grid = nullptr;
+        QList<int> rows;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                rows << grid->ListCount();
+            return false;
+        }
+    };
+    // Enough rows that the open yields many times on the way.
+    constexpr int kCards = 20000;
+    QByteArray cards;
+    for (int r = 0; r < kCards; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Last" + n + ";First" + n
+            + "\r\nTEL;TYPE=WORK:" + n + "\r\nEMAIL:m" + n + "@x.example\r\nEND:VCARD\r\n";
+    }
+    const QString manyCards = writeFile(files, QStringLiteral("many.vcf"), cards);
+    Program program;
+    for (const QString kind : { "csv", "vcard", "vcard" }) {
+        const int before = program.rowCount();
+        RowsAtPaint seen;
+        seen.grid = &program.grid();
+        program.grid().viewport()->installEventFilter(&seen);
+        program.openByMenu({ kind == QLatin1String("csv") ? largeFile(files, kind) : manyCards });
+        const int after = program.rowCount();
+        QCOMPARE(after, kind == QLatin1String("csv") ? kRows : before + kCards);
+        // Something was drawn, but only before or after the fill.
+        QTRY_VERIFY(!seen.rows.isEmpty());
+        for (const int rows : std::as_const(seen.rows))
+            QVERIFY2(rows == after || rows == before || (kind == QLatin1String("csv") && rows == 0),
+                qPrintable(QStringLiteral("%1: a paint with %2 rows").arg(kind).arg(rows)));
+        program.grid().viewport()->removeEventFilter(&seen);
+    }
+}
+
 using Steps = void (*)(const QString&);
 
 } // namespace
@@ -282,6 +325,7 @@ void tst_LongWork::scenario_data()
     QTest::addRow("workbook-open-stopped") << &workbookOpenStoppedByEscape;
     QTest::addRow("vcard-open-stopped") << &vCardOpenStoppedByEscape;
     QTest::addRow("vcard-long-note-open") << &vCardLongNoteOpen;
+    QTest::addRow("large-open-draws-no-half-filled-grid") << &largeOpenDrawsNoHalfFilledGrid;
     QTest::addRow("escape-before-open") << &escapeBeforeTheOpenDoesNotStopIt;
     QTest::addRow("nothing-else-while-opening") << &nothingElseStartsWhileOpening;
     QTest::addRow("close-while-opening") << &closingTheWindowWhileOpening;

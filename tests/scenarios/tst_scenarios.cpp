@@ -588,6 +588,29 @@ void vCardJoinsTheSheetOnShow(const QString& files)
     QCOMPARE(program.rowCount(), 2);
 }
 
+// A card with more phones than the columns so far gets columns of its own for the others,
+// later cards fill the first ones again, and custom fields whose names differ in case alone
+// share one column.
+void vCardListsAndCustomFieldsFindTheirColumns(const QString& files)
+{
+    const QString path = writeFile(files, QStringLiteral("lists.vcf"),
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Berg;Anna;;;\r\nTEL;TYPE=WORK:1\r\nX-FOO:a\r\n"
+        "END:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Cole;Ben;;;\r\nTEL;TYPE=WORK:2\r\nTEL;TYPE=WORK:3\r\n"
+        "TEL;TYPE=WORK:4\r\nx-foo:b\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Dahl;Cy;;;\r\nTEL;TYPE=WORK:5\r\nX-FOO:c\r\n"
+        "END:VCARD\r\n");
+    Program program;
+    program.openByMenu({ path });
+    const QString phone = Language::kBusinessPhone();
+    QCOMPARE(program.headings().mid(0, 7),
+        (QStringList { "first name", "last name", phone, "FOO", phone, phone, "G" }));
+    QCOMPARE(program.rowCount(), 3);
+    QCOMPARE(program.row(0).mid(0, 7), (QStringList { "Anna", "Berg", "1", "a", "", "", "" }));
+    QCOMPARE(program.row(1).mid(0, 7), (QStringList { "Ben", "Cole", "2", "b", "3", "4", "" }));
+    QCOMPARE(program.row(2).mid(0, 7), (QStringList { "Cy", "Dahl", "5", "c", "", "", "" }));
+}
+
 void tabBarRepaintsWhenTheWindowIsActivated(const QString& files)
 {
     Program program({ peopleWorkbook(files) });
@@ -952,6 +975,7 @@ void tst_Scenarios::scenario_data()
     QTest::addRow("exports-replace-nothing-unasked") << &exportsReplaceNothingUnasked;
     QTest::addRow("close-a-tab-then-undo") << &closeATabThenUndo;
     QTest::addRow("vcard-joins-the-sheet-on-show") << &vCardJoinsTheSheetOnShow;
+    QTest::addRow("vcard-lists-find-their-columns") << &vCardListsAndCustomFieldsFindTheirColumns;
     QTest::addRow("tab-bar-repaints-on-activation") << &tabBarRepaintsWhenTheWindowIsActivated;
     QTest::addRow("second-file-nothing-to-undo") << &secondFileStartsWithNothingToUndo;
     QTest::addRow("recent-files-survive-close") << &recentFilesSurviveClosingTheWindow;
