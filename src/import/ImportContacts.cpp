@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -22,51 +23,75 @@ namespace
 
 // The column for a value at or right of start: one already headed by the field, else the
 // first unassigned column, assigned to the field now. Which columns carry a heading is kept
-// from row to row: reading every heading of the grid for every value of every contact took a
-// fifth of opening a large file.
+// while the grid's headings stay as they are: reading every heading of the grid for every value
+// of every contact took a fifth of opening a large file.
 class HeadingColumns
 {
 public:
-    HeadingColumns(ImportWindow& window, cEditableListbox& grid)
+    HeadingColumns(ImportWindow& window, cEditableListbox& grid, size_t fields)
         : mWindow(window)
         , mGrid(grid)
+        , mFieldColumns(fields)
     {
     }
 
+    // The column for a standard field, by its place in the field list.
+    int columnFor(size_t field, const QString& heading, int start)
+    {
+        refresh();
+        std::optional<std::vector<int>>& columns = mFieldColumns[field];
+        if (!columns)
+            columns = scan(heading);
+        return place(*columns, heading, start);
+    }
+
+    // The column for a custom field, by its name.
     int columnFor(const QString& heading, int start)
     {
-        const std::vector<int>& columns = known(heading);
-        const auto at = std::lower_bound(columns.begin(), columns.end(), start);
-        // A heading changed meanwhile (the window stays live) is looked up again.
-        if (at != columns.end() && mGrid.Heading(*at).compare(heading, Qt::CaseInsensitive) == 0)
-            return *at;
-        int column = mGrid.findHeading(heading, start);
-        if (column == -1) {
-            column = mGrid.getFirstUnassignedColumn(true);
-            mWindow.importAssignColumn(column, heading);
-        }
-        // Headings differing in case alone share columns: every list is made again.
-        mColumns.clear();
-        return column;
+        refresh();
+        auto it = mCustomColumns.find(heading);
+        if (it == mCustomColumns.end())
+            it = mCustomColumns.emplace(heading, scan(heading)).first;
+        return place(it->second, heading, start);
     }
 
 private:
-    const std::vector<int>& known(const QString& heading)
+    // Any change of a heading or of the columns (an assignment here, or one made while the
+    // window was live) makes every list stale.
+    void refresh()
     {
-        auto it = mColumns.find(heading);
-        if (it == mColumns.end()) {
-            std::vector<int> columns;
-            for (int c = 0; c < mGrid.ColumnCount(); ++c)
-                if (mGrid.Heading(c).compare(heading, Qt::CaseInsensitive) == 0)
-                    columns.push_back(c);
-            it = mColumns.emplace(heading, std::move(columns)).first;
-        }
-        return it->second;
+        if (mGrid.HeadingsRevision() == mRevision)
+            return;
+        mRevision = mGrid.HeadingsRevision();
+        for (std::optional<std::vector<int>>& columns : mFieldColumns)
+            columns.reset();
+        mCustomColumns.clear();
+    }
+
+    std::vector<int> scan(const QString& heading) const
+    {
+        std::vector<int> columns;
+        for (int c = 0; c < mGrid.ColumnCount(); ++c)
+            if (mGrid.Heading(c).compare(heading, Qt::CaseInsensitive) == 0)
+                columns.push_back(c);
+        return columns;
+    }
+
+    int place(const std::vector<int>& columns, const QString& heading, int start)
+    {
+        const auto at = std::lower_bound(columns.begin(), columns.end(), start);
+        if (at != columns.end())
+            return *at;
+        const int column = mGrid.getFirstUnassignedColumn(true);
+        mWindow.importAssignColumn(column, heading);
+        return column;
     }
 
     ImportWindow& mWindow;
     cEditableListbox& mGrid;
-    std::unordered_map<QString, std::vector<int>> mColumns;
+    quint64 mRevision = 0;
+    std::vector<std::optional<std::vector<int>>> mFieldColumns;
+    std::unordered_map<QString, std::vector<int>> mCustomColumns;
 };
 
 // One row's cells by column, gathered before the row is stored: the row is packed once, and a
@@ -125,8 +150,8 @@ void loadContacts(ImportWindow& window,
         // of every cell on show, again and again, for most of the time an open took.
         ImportFill hidden(&grid);
         ListBox::BulkFill fill(grid, int(std::min<qsizetype>(contacts->size(), INT_MAX)));
-        HeadingColumns columns(window, grid);
         const QList<eNums::eFieldName>& fields = Contact::getExportableFieldNames();
+        HeadingColumns columns(window, grid, size_t(fields.size()));
         std::vector<QString> headings;
         headings.reserve(size_t(fields.size()));
         for (eNums::eFieldName field : fields)
@@ -146,7 +171,7 @@ void loadContacts(ImportWindow& window,
                     for (const QString& text : *list) {
                         if (text.isEmpty())
                             continue;
-                        const int column = columns.columnFor(heading, start);
+                        const int column = columns.columnFor(size_t(f), heading, start);
                         cells.set(column, text);
                         start = column + 1;
                     }
@@ -155,7 +180,7 @@ void loadContacts(ImportWindow& window,
                     if (fields.at(f) == eNums::eFieldName::birthdate)
                         text = dateAsShown(text);
                     if (!text.isEmpty())
-                        cells.set(columns.columnFor(heading, 0), text);
+                        cells.set(columns.columnFor(size_t(f), heading, 0), text);
                 }
             }
             showCustomFields(columns, std::as_const(*contact), cells);
