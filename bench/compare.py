@@ -38,6 +38,7 @@ LINES = [
      "rate": 175e3},
     {"title": "vCard write to a file, cards read (2.1)", "key": "vcard-write-file-21",
      "rate": 175e3},
+    {"title": "vCard file into the grid (photos)", "key": "vcard-open"},
     {"title": "CSV read, 100k x 20 (reading step)", "key": "csv-read-20", "rate": 10e6,
      "times": 3},
     {"title": "CSV open into the grid, 100k x 20", "key": "csv-open-20"},
