@@ -63,14 +63,18 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
     // target as it was.
     const auto fill = [&](xl::XlsxWriter& writer) {
         const int columns = grid->ColumnCount();
-        writer.beginSheet(QStringLiteral("sheet1"), grid->ListCount() + 1, columns);
+        // A failed write ends the fill at once; the writer holds the message.
+        if (!writer.beginSheet(QStringLiteral("sheet1"), grid->ListCount() + 1, columns))
+            return false;
         for (int c = 0; c < columns; ++c)
-            writer.addCell(0, c, grid->HeaderAt(c));
+            if (!writer.addCell(0, c, grid->HeaderAt(c)))
+                return false;
         QString scratch;
         for (int k = 0; k < grid->ListCount(); ++k) {
             if (grid->hasContact(k)) {
                 for (int c = 0; c < columns; ++c)
-                    writer.addCell(k + 1, c, grid->CellView(k, c, scratch));
+                    if (!writer.addCell(k + 1, c, grid->CellView(k, c, scratch)))
+                        return false;
                 ++written;
             }
             if (!progress.step(k + 1)) {

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 namespace xl
 {
 
@@ -312,8 +311,12 @@ bool XlsxWriter::flushXml()
 {
     const bool ok = mXmlSize == 0 || mZip->write(mXml.get(), mXmlSize);
     mXmlSize = 0;
-    return ok
-        || fail(QStringLiteral("Cannot save %1, it was cut short: %2").arg(mPath, mZip->error()));
+    return ok || failZip();
+}
+
+bool XlsxWriter::failZip()
+{
+    return fail(QStringLiteral("Cannot save %1, it was cut short: %2").arg(mPath, mZip->error()));
 }
 
 bool XlsxWriter::beginSheet(const QString& name, int rows, int columns)
@@ -326,7 +329,7 @@ bool XlsxWriter::beginSheet(const QString& name, int rows, int columns)
                         .arg(mPath)
                         .arg(ZipArchive::kMaxEntries - kOtherParts));
     if (!mZip->beginPart(sheetPart(mSheets.size())))
-        return flushXml();
+        return failZip();
     mSheets << name;
     mInSheet = true;
     mRow = -1;
@@ -397,7 +400,7 @@ bool XlsxWriter::endSheet()
     if (!flushXml())
         return false;
     if (!mZip->endPart())
-        return flushXml();
+        return failZip();
     // What the program writes it opens again: the reader's cap on what a part may unpack to.
     if (mZip->lastPartBytes() > ZipArchive::unpackLimit(mZip->lastPartPacked()))
         return fail(QStringLiteral("Cannot save %1: the sheet \"%2\" would be too large to open")
@@ -409,7 +412,7 @@ bool XlsxWriter::writePart(const QByteArray& name, const QByteArray& xml)
 {
     if (mZip->beginPart(name) && mZip->write(xml.constData(), xml.size()) && mZip->endPart())
         return true;
-    return fail(QStringLiteral("Cannot save %1, it was cut short: %2").arg(mPath, mZip->error()));
+    return failZip();
 }
 
 bool XlsxWriter::finish()
@@ -425,8 +428,7 @@ bool XlsxWriter::finish()
         || !writePart("docProps/app.xml", appProperties()))
         return false;
     if (!mZip->finish())
-        return fail(
-            QStringLiteral("Cannot save %1, it was cut short: %2").arg(mPath, mZip->error()));
+        return failZip();
     const QFileInfo target(mPath);
     const QFileDevice::Permissions permissions = target.exists() ? QFile::permissions(mPath)
                                                                  : QFileDevice::ReadOwner

@@ -52,6 +52,8 @@ public:
 
 private:
     bool fail(const QString& why);
+    // The zip writer's failure as the save's.
+    bool failZip();
     bool endSheet();
     bool flushXml();
     bool writePart(const QByteArray& name, const QByteArray& xml);
