@@ -237,12 +237,15 @@ void handleExportToOutlookRequest(ExportWindow& window)
     if (!dialog.get() || !owner || dialog.get()->mAborted)
         return;
     ui.runDialog(dialog.get());
-    if (!dialog.get() || !owner || dialog.get()->mAborted)
+    if (!dialog.get() || !owner)
         return;
+    // A category the store refused is told, also when the dialog was cancelled after it.
     if (const auto& failure = dialog.get()->storeFailure()) {
         ui.showMessage(failureText(*failure));
         return;
     }
+    if (dialog.get()->mAborted)
+        return;
     const Choices choices = readChoices(*dialog.get());
     exportToOutlook(window, choices.allowDuplicates, choices.updateMatches,
         choices.selectedRecordsOnly, choices.categoryName);

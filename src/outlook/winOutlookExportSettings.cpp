@@ -449,6 +449,8 @@ void winOutlookExportSettings::PU_OutlookCategories_evNewValueAdded(
 
 void winOutlookExportSettings::createOutlookCategory(const QString& name)
 {
+    // Only the last attempt counts: a category made after a failure leaves nothing to tell.
+    mStoreFailure.reset();
     cPopupWithAddElement* popup = PU_OutlookCategories();
     if (const qint64 row = categoryRow(name); row >= 0) {
         popup->setListIndex(row);

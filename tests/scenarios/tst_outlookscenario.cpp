@@ -361,6 +361,8 @@ private slots:
     void typedNameOfAnExistingCategoryChoosesIt_data();
     void typedNameOfAnExistingCategoryChoosesIt();
     void categoryListOpensUnderItsPopup();
+    void categoryTheStoreRefusedIsTold_data();
+    void categoryTheStoreRefusedIsTold();
     void longExportShowsItsProgress();
 };
 
@@ -920,6 +922,59 @@ void tst_OutlookScenario::typedNameOfAnExistingCategoryChoosesIt()
         for (const QJsonObject& item : items)
             QCOMPARE(text(item, "Categories"), QStringLiteral("Friends"));
         QCOMPARE(store.document().value(QStringLiteral("categories")).toArray().size(), 2);
+    });
+}
+
+// A new category the store cannot take (its file read-only meanwhile) is told, naming the
+// file, also when the dialog is then cancelled; once the store takes a category again the
+// failure is history, and OK exports under the category made then.
+void tst_OutlookScenario::categoryTheStoreRefusedIsTold_data()
+{
+    QTest::addColumn<bool>("retry");
+    QTest::addRow("then cancelled") << false;
+    QTest::addRow("then made after all") << true;
+}
+
+void tst_OutlookScenario::categoryTheStoreRefusedIsTold()
+{
+    QFETCH(bool, retry);
+    run([retry] {
+        PeopleOpened opened(storeWith(0));
+        auto& [store, files, program] = opened;
+        const QString path = store.path();
+        answerSettings(program, [&path, retry](winOutlookExportSettings& settings) {
+            cPopupWithAddElement* popup = settings.PU_OutlookCategories();
+            const auto create = [popup](const QString& name) {
+                popup->setListIndex(popup->ListCount() - 1);
+                require(popup->IsInEntryMode(), QStringLiteral("no entry mode"));
+                popup->TF_newValue()->setText(name);
+                popup->PB_ok()->click();
+            };
+            const QFileDevice::Permissions writable = QFile::permissions(path);
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+            create(QStringLiteral("Friends"));
+            QFile::setPermissions(path, writable);
+            if (!retry) {
+                settings.PB_Cancel()->click();
+                return;
+            }
+            create(QStringLiteral("Family"));
+            settings.PB_OK()->click();
+        });
+        program.choose(QStringLiteral("MI_ExportToOutlook"));
+        const QStringList messages = program.ui().messages();
+        if (!retry) {
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().contains(QFileInfo(path).fileName()),
+                qPrintable(messages.first()));
+            QVERIFY(store.contacts().isEmpty());
+            return;
+        }
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+        const QList<QJsonObject> items = store.contacts();
+        QCOMPARE(items.size(), 3);
+        for (const QJsonObject& item : items)
+            QCOMPARE(text(item, "Categories"), QStringLiteral("Family"));
     });
 }
 
