@@ -611,6 +611,43 @@ void vCardListsAndCustomFieldsFindTheirColumns(const QString& files)
     QCOMPARE(program.row(2).mid(0, 7), (QStringList { "Cy", "Dahl", "5", "c", "", "", "" }));
 }
 
+// What few cards hold (a suffix, an organisation unit, gender, Skype, a social profile, a
+// position) shows in columns of its own beside an everyday card, and an export writes it again.
+void vCardRareFieldsShowAndExport(const QString& files)
+{
+    const QString path = writeFile(files, QStringLiteral("rare.vcf"),
+        "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Berg;Anna;;;\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Cole;Ben;;;Jr.\r\nORG:Acme;Sales;Desk 4\r\n"
+        "GENDER:M\r\nX-SKYPE:ben.cole\r\n"
+        "X-SOCIALPROFILE;type=twitter:https://twitter.example/ben\r\nGEO:geo:51.5,0.1\r\n"
+        "END:VCARD\r\n");
+    Program program;
+    program.openByMenu({ path });
+    QCOMPARE(program.rowCount(), 2);
+    const QStringList headings = program.headings();
+    const auto cell = [&](int row, const QString& heading) {
+        const qsizetype column = headings.indexOf(heading);
+        return column < 0 ? QStringLiteral("(no column %1)").arg(heading)
+                          : program.row(row).value(column);
+    };
+    QCOMPARE(cell(1, Language::kSuffix()), QStringLiteral("Jr."));
+    QCOMPARE(cell(1, Language::kOfficeDescription()), QStringLiteral("Desk 4"));
+    QCOMPARE(cell(1, Language::kSkypeName()), QStringLiteral("ben.cole"));
+    QCOMPARE(cell(1, Language::kTwitter()), QStringLiteral("https://twitter.example/ben"));
+    QVERIFY(!cell(1, Language::kgender()).isEmpty());
+    QVERIFY(!cell(1, Language::kgeoData()).isEmpty());
+    for (const QString& heading : { Language::kSuffix(), Language::kSkypeName(),
+             Language::kTwitter(), Language::kOfficeDescription() })
+        QCOMPARE(cell(0, heading), QString());
+
+    const QString target = QDir(files).filePath(QStringLiteral("out.vcf"));
+    program.exportvCards(QStringLiteral("4.0"), true, target);
+    const QString written = QString::fromUtf8(readFile(target));
+    for (const char* line : { "N:Cole;Ben;;;Jr.", "ORG:Acme;Sales;Desk 4", "GENDER:M", "ben.cole",
+             "https://twitter.example/ben" })
+        QVERIFY2(written.contains(QLatin1String(line)), line);
+}
+
 void tabBarRepaintsWhenTheWindowIsActivated(const QString& files)
 {
     Program program({ peopleWorkbook(files) });
@@ -976,6 +1013,7 @@ void tst_Scenarios::scenario_data()
     QTest::addRow("close-a-tab-then-undo") << &closeATabThenUndo;
     QTest::addRow("vcard-joins-the-sheet-on-show") << &vCardJoinsTheSheetOnShow;
     QTest::addRow("vcard-lists-find-their-columns") << &vCardListsAndCustomFieldsFindTheirColumns;
+    QTest::addRow("vcard-rare-fields-show-and-export") << &vCardRareFieldsShowAndExport;
     QTest::addRow("tab-bar-repaints-on-activation") << &tabBarRepaintsWhenTheWindowIsActivated;
     QTest::addRow("second-file-nothing-to-undo") << &secondFileStartsWithNothingToUndo;
     QTest::addRow("recent-files-survive-close") << &recentFilesSurviveClosingTheWindow;
