@@ -51,6 +51,12 @@ void Contact::setRareField(QString Rare::*field, QString value)
         rareForWriting().*field = std::move(value);
 }
 
+void Contact::setSeldomField(QString Seldom::*field, const QString& value)
+{
+    if (mSeldom || !value.isEmpty())
+        seldom().*field = value;
+}
+
 Contact::Seldom& Contact::seldom()
 {
     if (!mSeldom)
@@ -72,8 +78,7 @@ const QString& Contact::photoFolderItem() const
 
 void Contact::setPhotoFolderItem(const QString& path)
 {
-    if (mSeldom || !path.isEmpty())
-        seldom().photoFolderItem = path;
+    setSeldomField(&Seldom::photoFolderItem, path);
 }
 
 CustomFieldDictionary& Contact::customFieldValues()

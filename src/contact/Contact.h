@@ -295,7 +295,8 @@ private:
         QString homeAddress;
     };
     Seldom& seldom();
-    const Seldom* seldomIfAny() const { return mSeldom.get(); }
+    // An empty value makes no part where none is.
+    void setSeldomField(QString Seldom::*field, const QString& value);
 
     std::unique_ptr<Seldom> mSeldom;
     std::unique_ptr<Rare> mRare;

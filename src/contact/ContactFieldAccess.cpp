@@ -306,16 +306,13 @@ void Contact::setFieldValue(eFieldName field, const QString& value)
         setRareField(&Rare::geoData, value);
         break;
     case eFieldName::businessAddress:
-        if (mSeldom || !value.isEmpty())
-            seldom().businessAddress = value;
+        setSeldomField(&Seldom::businessAddress, value);
         break;
     case eFieldName::homeAddress:
-        if (mSeldom || !value.isEmpty())
-            seldom().homeAddress = value;
+        setSeldomField(&Seldom::homeAddress, value);
         break;
     case eFieldName::otherAddress:
-        if (mSeldom || !value.isEmpty())
-            seldom().otherAddress = value;
+        setSeldomField(&Seldom::otherAddress, value);
         break;
     }
 }

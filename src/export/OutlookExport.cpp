@@ -57,20 +57,9 @@ private:
     QPointer<winOutlookExportSettings> mDialog;
 };
 
-// Marks a request as under way from its first check to the end of its export: reading a large
-// store and the dialog both let events through, and a second request must not start inside.
-class RequestGuard
-{
-public:
-    RequestGuard() { sRunning = true; }
-    ~RequestGuard() { sRunning = false; }
-    RequestGuard(const RequestGuard&) = delete;
-    RequestGuard& operator=(const RequestGuard&) = delete;
-    static bool isRunning() { return sRunning; }
-
-private:
-    static inline bool sRunning = false;
-};
+// A request under way from its first check to the end of its export: reading a large store
+// and the dialog both let events through, and a second request must not start inside.
+using RequestGuard = RunGuard<struct OutlookRequestTag>;
 
 struct Choices {
     bool allowDuplicates = false;

@@ -16,8 +16,7 @@
 class vCardBirthdateText
 {
 public:
-    QString text(QDate date, QTime time);
-    // The same in a text kept for the next call, valid until then.
+    // The text of date and time, kept for the next call and valid until then.
     QStringView scratchText(QDate date, QTime time);
     // Whether the text of date reads back as that very day in the locale it was made in: for
     // the formats filled in here, with a four-digit year, that the date reader takes.
@@ -26,6 +25,7 @@ public:
     const QLocale& locale() const { return mLocale; }
 
 private:
+    QString text(QDate date, QTime time);
     void prepare();
     void write(QString& out, QDate date, QTime time);
     bool takeTokens();

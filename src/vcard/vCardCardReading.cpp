@@ -397,9 +397,8 @@ std::optional<CardDate> cardDate(const QString& value)
     return std::nullopt;
 }
 
-} // namespace
-
 // The ISO date of a value written in ASCII, read from its bytes as cardDate reads the text.
+// Any other byte (a code page's letter, an escape) is no part of such a date.
 std::optional<CardDate> asciiIsoDate(QByteArrayView value)
 {
     CardDate read;
@@ -409,13 +408,7 @@ std::optional<CardDate> asciiIsoDate(QByteArrayView value)
     return read;
 }
 
-bool isAscii(QByteArrayView bytes)
-{
-    for (const char c : bytes)
-        if (uchar(c) >= 0x80)
-            return false;
-    return true;
-}
+} // namespace
 
 void readBirthday(Target& t, const cvCardLine& line, QByteArrayView)
 {
@@ -424,7 +417,7 @@ void readBirthday(Target& t, const cvCardLine& line, QByteArrayView)
     const QByteArrayView bytes = trimmed(line.valueBytes());
     std::optional<CardDate> read;
     QString value;
-    if (line.label().GetCurEncoding().isNull() && isAscii(bytes))
+    if (line.label().GetCurEncoding().isNull())
         read = asciiIsoDate(bytes);
     if (!read) {
         value = line.Value(t.undeclared).trimmed();

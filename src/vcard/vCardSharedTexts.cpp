@@ -33,12 +33,6 @@ QString vCardSharedTexts::text(QByteArrayView value, vCardTextArena& arena)
     return text.isNull() ? vCardDecoding::unescapeUtf8(value, arena) : text;
 }
 
-QString vCardSharedTexts::text(QByteArrayView value)
-{
-    QString text = shared(value);
-    return text.isNull() ? vCardDecoding::unescapeUtf8(value) : text;
-}
-
 QString vCardSharedTexts::shared(QByteArrayView value)
 {
     if (value.isEmpty() || value.size() > kLongest)

@@ -20,8 +20,6 @@ public:
     // them). Short values are shared, whatever letters and escapes they hold (a city with an
     // umlaut recurs as often as one without); longer ones are made anew, in arena.
     QString text(QByteArrayView value, vCardTextArena& arena);
-    // The same, the others made as strings of their own.
-    QString text(QByteArrayView value);
 
 private:
     // The shared text of value; null when value is not one to share.

@@ -91,11 +91,7 @@ bool startsAsEightBitCards(QByteArrayView head)
         return false;
     const char* nul = static_cast<const char*>(std::memchr(head.data(), '\0', size_t(head.size())));
     const QByteArrayView before = nul ? head.first(nul - head.data()) : head;
-    for (qsizetype i = 0; i + kBegin.size() <= before.size(); ++i)
-        if (lowerAscii(before[i]) == 'b'
-            && equalsIgnoringCase(before.sliced(i, kBegin.size()), kBegin))
-            return true;
-    return false;
+    return containsIgnoringCase(before, kBegin);
 }
 
 Begin beginOf(QByteArrayView line)

@@ -3,6 +3,7 @@
 #include "vcard/cvCardLine.h"
 #include "vcard/vCardDecoding.h"
 #include "vcard/vCardSharedTexts.h"
+#include "vcard/vCardTextArena.h"
 
 #include <QtTest>
 
@@ -544,13 +545,14 @@ void TestvCardLine::sharedTexts()
     QFETCH(QString, text);
     QFETCH(bool, shared);
     vCardSharedTexts texts;
-    const QString first = texts.text(value);
+    vCardTextArena arena;
+    const QString first = texts.text(value, arena);
     QCOMPARE(first, text);
     for (int i = 0; i < 1000; ++i)
-        QCOMPARE(texts.text(QByteArray::number(i)), QString::number(i));
-    const QString again = texts.text(value);
+        QCOMPARE(texts.text(QByteArray::number(i), arena), QString::number(i));
+    const QString again = texts.text(value, arena);
     QCOMPARE(again, text);
-    const QString third = texts.text(value);
+    const QString third = texts.text(value, arena);
     QCOMPARE(third, text);
     if (shared)
         QCOMPARE(third.constData(), again.constData());

@@ -13,7 +13,6 @@ namespace FileCommit
 namespace
 {
 
-constexpr qsizetype kPieceBytes = qsizetype(1) << 20;
 constexpr QFileDevice::Permissions kWriteBits
     = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
 
@@ -73,7 +72,7 @@ QString folderRefusalReason(const QString& path)
     return {};
 }
 
-Result replaceFile(const QString& path, QByteArrayView bytes, const Progress& progress)
+Result replaceFile(const QString& path, QByteArrayView bytes)
 {
     const QString target = writeTarget(path);
     if (QString refusal = refusalReason(target); !refusal.isEmpty())
@@ -83,18 +82,7 @@ Result replaceFile(const QString& path, QByteArrayView bytes, const Progress& pr
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return { false, file.errorString() };
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qsizetype piece = std::min(kPieceBytes, bytes.size() - done);
-        if (!writeAll(file, bytes.sliced(done, piece))) {
-            const QString error = file.errorString();
-            file.cancelWriting();
-            return { false, error };
-        }
-        done += piece;
-        if (progress)
-            progress(done, bytes.size());
-    }
-    if (file.error() != QFileDevice::NoError || !flushAll(file)) {
+    if (!writeAll(file, bytes) || file.error() != QFileDevice::NoError || !flushAll(file)) {
         const QString error = file.errorString();
         file.cancelWriting();
         return { false, error };

@@ -3,7 +3,6 @@
 #include <QByteArrayView>
 #include <QFileDevice>
 #include <QString>
-#include <functional>
 
 // Writing a file the user keeps: all of its bytes reach the disk before the new file replaces
 // the old one, or the old one stays exactly as it was and the caller gets the system's reason.
@@ -37,14 +36,10 @@ struct Result {
     QString error; // the system's reason when not ok
 };
 
-// Asked between pieces of a long write with the bytes written so far; may yield to the event
-// loop. Nothing stops the write from here.
-using Progress = std::function<void(qint64 done, qint64 total)>;
-
 // Replaces the file at path (a link's target) with bytes: written beside it under a temporary
 // name, flushed and moved into place only when every byte is there. A read-only file, or one
 // that is no regular file, is refused. On failure the old file is byte-identical and no
 // temporary file is left.
-Result replaceFile(const QString& path, QByteArrayView bytes, const Progress& progress = {});
+Result replaceFile(const QString& path, QByteArrayView bytes);
 
 } // namespace FileCommit

@@ -160,6 +160,11 @@ void OutlookSimulation::refresh()
     if (mBusy || !mFile->changedSinceKnown())
         return;
     const Busy busy(*this);
+    mergeWithFile();
+}
+
+void OutlookSimulation::mergeWithFile()
+{
     OutlookStore theirs = mFile->read();
     // What was saved here is in the merged store and still owed to the file, under the entry
     // IDs it has now.
@@ -216,14 +221,9 @@ void OutlookSimulation::persist()
     try {
         const Busy busy(*this);
         const StoreFile::Lock lock(mFilePath);
-        if (mFile->changedSinceKnown()) {
-            // Another program wrote meanwhile: ours goes over theirs, not in place of it.
-            OutlookStore theirs = mFile->read();
-            const QHash<QString, QString> renamed = mChanges.layOver(*mStore, theirs);
-            mChanges.rename(renamed);
-            mRenamed.insert(renamed);
-            mStore = std::move(theirs);
-        }
+        // Another program wrote meanwhile: ours goes over theirs, not in place of it.
+        if (mFile->changedSinceKnown())
+            mergeWithFile();
         mFile->write(*mStore);
     } catch (const StoreException&) {
         // Nothing of the failed write counts as saved: the store is what its file holds, read

@@ -82,6 +82,8 @@ public:
     // the file as it is then, through a verified replace. StoreException when that fails; the
     // store then holds again what its file holds (it is read afresh at the next use).
     void persist();
+    // The file read again, with what is saved here and still owed to it laid over it.
+    void mergeWithFile();
 
     // A run of saves (one export): writes wait until the run ends, or are made every few
     // seconds while it lasts: every two, or eight times as long as the last write took, so

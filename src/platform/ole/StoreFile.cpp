@@ -12,6 +12,7 @@
 #include "platform/base/FileCommit.h"
 #include "platform/base/InputFile.h"
 #include "platform/base/LiveWait.h"
+#include "platform/base/Yield.h"
 #include "platform/ole/StoreException.h"
 
 namespace ole
@@ -36,15 +37,20 @@ StoreFile::StoreFile(QString path)
 
 StoreFile::~StoreFile() = default;
 
+StoreFile::Fingerprint StoreFile::fingerprintOf(const struct stat& info)
+{
+    return { true, qint64(info.st_size),
+        qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec),
+        quint64(info.st_ino), quint64(info.st_dev) };
+}
+
 StoreFile::Fingerprint StoreFile::fingerprintOf(const QString& path)
 {
     struct stat info {
     };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
-    return { true, qint64(info.st_size),
-        qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec),
-        quint64(info.st_ino), quint64(info.st_dev) };
+    return fingerprintOf(info);
 }
 
 bool StoreFile::changedSinceKnown() const
@@ -70,9 +76,7 @@ OutlookStore StoreFile::read()
         struct stat info {
         };
         if (::fstat(file.handle(), &info) == 0)
-            seen = { true, qint64(info.st_size),
-                qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec),
-                quint64(info.st_ino), quint64(info.st_dev) };
+            seen = fingerprintOf(info);
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
             return { std::nullopt, file.errorString(), true, true };
@@ -136,7 +140,7 @@ StoreFile::Lock::Lock(const QString& storePath)
             throw StoreException(StoreException::Kind::InUse, storePath,
                 QStringLiteral("%1 (process %2) holds its lock").arg(application).arg(pid));
         }
-        LiveWait::turnEventLoop();
+        yieldNow();
         QThread::msleep(5);
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/ole/OutlookStore.h"
 
 class QLockFile;
+struct stat;
 
 namespace ole
 {
@@ -65,6 +66,7 @@ private:
         bool operator==(const Fingerprint&) const = default;
     };
     static Fingerprint fingerprintOf(const QString& path);
+    static Fingerprint fingerprintOf(const struct stat& info);
 
     QString mPath;
     bool mKnown = false;

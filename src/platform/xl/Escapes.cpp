@@ -76,7 +76,7 @@ bool needsEscape(QChar ch)
 
 bool writtenAsEscape(char16_t c)
 {
-    return c == 0 || c == 0xFFFE || c == 0xFFFF || (c < 0x20 && c != u'\t' && c != u'\n');
+    return needsEscape(QChar(c)) || (c < 0x20 && c != u'\t' && c != u'\n');
 }
 
 // "_x", four hexadecimal digits, then a "_" or a character that is written as an escape.

@@ -46,7 +46,6 @@ public:
     // Whether value shows as a date or time: by its section, and for a cell declared a date
     // (declaredDate) also when no section of the code is one for dates.
     bool showsDate(double value, bool declaredDate) const;
-    bool hasDateSection() const { return mHasDateSection; }
     QString format(double value, const QLocale& locale) const;
 
     struct Section;

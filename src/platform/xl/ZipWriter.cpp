@@ -182,8 +182,6 @@ bool ZipWriter::endPart()
     e.crc = mCrc;
     e.packed = quint32(packed);
     e.bytes = quint32(mPartBytes);
-    mLastBytes = mPartBytes;
-    mLastPacked = packed;
     Bytes descriptor;
     descriptor.u32(0x08074b50).u32(e.crc).u32(e.packed).u32(e.bytes);
     return put(descriptor.out.constData(), descriptor.out.size());

@@ -33,8 +33,8 @@ public:
 
     QString error() const { return mError; }
     // The part last ended: its bytes and what they deflated to.
-    qint64 lastPartBytes() const { return mLastBytes; }
-    qint64 lastPartPacked() const { return mLastPacked; }
+    qint64 lastPartBytes() const { return mEntries.empty() ? 0 : mEntries.back().bytes; }
+    qint64 lastPartPacked() const { return mEntries.empty() ? 0 : mEntries.back().packed; }
 
 private:
     struct Entry {
@@ -61,8 +61,6 @@ private:
     quint32 mCrc = 0;
     qint64 mPartBytes = 0;
     qint64 mPartStart = 0; // where the part's deflated bytes begin
-    qint64 mLastBytes = 0;
-    qint64 mLastPacked = 0;
     QString mError;
 };
 
