@@ -80,41 +80,53 @@ bool vCardFilePieces::readWhole(QByteArray& all)
     return true;
 }
 
+vCardFilePieces::Head vCardFilePieces::headOf(QByteArrayView head)
+{
+    Head told;
+    const ByteOrderMark mark = ByteOrderMarks::detect(head);
+    switch (mark) {
+    case ByteOrderMark::None:
+        // A file that starts with cards in 8-bit text is none in UTF-16 or UTF-32, whatever
+        // follows.
+        if (!vCardWideCards::startsAsEightBitCards(head))
+            told.whole = TextDetection::unicodeWithoutMark(head);
+        break;
+    case ByteOrderMark::UTF8:
+        told.skip = ByteOrderMarks::length(mark);
+        break;
+    case ByteOrderMark::UTF16BE:
+    case ByteOrderMark::UTF16LE:
+    case ByteOrderMark::UTF32BE:
+    case ByteOrderMark::UTF32LE:
+        told.whole = ByteOrderMarks::encodingOf(mark);
+        break;
+    case ByteOrderMark::Other:
+        told.foreignMark = true;
+        break;
+    }
+    return told;
+}
+
 // The mark and the encoding are told by the first bytes.
 bool vCardFilePieces::start()
 {
     while (mSize < kHeadBytes && !mAtEnd)
         if (!readMore())
             return false;
-    const QByteArrayView head(mBuffer.get(), mSize);
-    const ByteOrderMark mark = ByteOrderMarks::detect(head);
-    TextEncoding whole;
-    switch (mark) {
-    case ByteOrderMark::None:
-        if (!vCardWideCards::startsAsEightBitCards(head))
-            whole = TextDetection::unicodeWithoutMark(head);
-        break;
-    case ByteOrderMark::UTF8:
-        mHandedOut = ByteOrderMarks::length(mark);
-        break;
-    case ByteOrderMark::UTF16BE:
-    case ByteOrderMark::UTF16LE:
-    case ByteOrderMark::UTF32BE:
-    case ByteOrderMark::UTF32LE:
-        whole = ByteOrderMarks::encodingOf(mark);
-        break;
-    case ByteOrderMark::Other:
+    const Head head = headOf(QByteArrayView(mBuffer.get(), mSize));
+    if (head.foreignMark) {
         // A mark of an encoding we do not read: no cards, and nothing to explain.
         mAtEnd = true;
         mSize = 0;
         return true;
     }
-    if (whole.isNull())
+    mHandedOut = head.skip;
+    if (head.whole.isNull())
         return true;
     QByteArray all;
     if (!readWhole(all))
         return false;
-    mWhole = whole.decode(all).toUtf8();
+    mWhole = head.whole.decode(all).toUtf8();
     return true;
 }
 

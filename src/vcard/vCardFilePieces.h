@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/text/TextEncoding.h"
+
 class QFile;
 
 // The text of a vCard file as UTF-8, a piece at a time, so that a large file is never held
@@ -39,6 +41,16 @@ public:
     // How much is read at a time. Reading into memory not touched before costs more than
     // the read itself, so a card longer than this asks keepGoing often enough.
     static constexpr qsizetype kReadBytes = qsizetype(256) << 10;
+
+    // What the first bytes of a file (or all of them) say of its text: an encoding it is
+    // converted from whole (UTF-16 or UTF-32, by a mark or by the NUL bytes of text without
+    // one), the bytes of a UTF-8 mark to skip, or a mark of an encoding not read here.
+    struct Head {
+        TextEncoding whole;
+        qsizetype skip = 0;
+        bool foreignMark = false;
+    };
+    static Head headOf(QByteArrayView head);
 
     // The position of the last line start in text at or after from (and after 0) where a line
     // beginning with BEGIN:VCARD (any case) starts; 0 when there is none.

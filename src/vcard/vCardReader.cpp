@@ -7,8 +7,6 @@
 #include "platform/base/InputFile.h"
 #include "platform/base/UiServices.h"
 #include "platform/base/Yield.h"
-#include "platform/text/ByteOrderMark.h"
-#include "platform/text/TextDetection.h"
 #include "vcard/vCardCardParser.h"
 #include "vcard/vCardDecoding.h"
 #include "vcard/vCardFileCharset.h"
@@ -286,32 +284,13 @@ Result readFile(QFile& file, const QString& path, QString& failure, bool& stoppe
 
 Result readBytes(QByteArrayView fileBytes)
 {
-    const ByteOrderMark mark = ByteOrderMarks::detect(fileBytes);
-    switch (mark) {
-    case ByteOrderMark::None: {
-        // UTF-16 or UTF-32 without a mark: "BEGIN:VCARD" with NUL bytes between its letters.
-        // A file that starts with cards in 8-bit text is not, whatever follows.
-        const TextEncoding unmarked = vCardWideCards::startsAsEightBitCards(fileBytes)
-            ? TextEncoding()
-            : TextDetection::unicodeWithoutMark(fileBytes);
-        if (unmarked.isNull())
-            return readUtf8(fileBytes);
-        return readUtf8(unmarked.decode(fileBytes).toUtf8());
-    }
-    case ByteOrderMark::UTF8:
-        return readUtf8(ByteOrderMarks::withoutMark(fileBytes));
-    case ByteOrderMark::UTF16BE:
-    case ByteOrderMark::UTF16LE:
-    case ByteOrderMark::UTF32BE:
-    case ByteOrderMark::UTF32LE: {
-        const QByteArray utf8 = ByteOrderMarks::encodingOf(mark).decode(fileBytes).toUtf8();
-        return readUtf8(utf8);
-    }
-    case ByteOrderMark::Other:
-        break;
-    }
+    const vCardFilePieces::Head head = vCardFilePieces::headOf(fileBytes);
     // A mark of an encoding we do not read: no cards, and nothing to explain.
-    return {};
+    if (head.foreignMark)
+        return {};
+    if (!head.whole.isNull())
+        return readUtf8(head.whole.decode(fileBytes).toUtf8());
+    return readUtf8(fileBytes.sliced(head.skip));
 }
 
 std::optional<QList<std::shared_ptr<Contact>>> readFiles(
