@@ -226,7 +226,6 @@ void forgetWorkbook(ImportWindow& window)
     window.importCSVFile().clear();
     forgetUndoableActions(window);
     window.importBook().reset();
-    window.importBookFile().clear();
     window.importSetTitle(Language::kAppName());
     ImportRoad::showFieldCounts(window);
 }
@@ -283,16 +282,13 @@ bool checkFileOpening(ImportWindow& window, const QString& path)
     book->setProgress(&OpenProgress::sheet);
     // A stopped load leaves the window as it was, the workbook on show included.
     std::shared_ptr<xl::Book> previous = window.importBook();
-    const QString previousFile = window.importBookFile();
     window.importBook() = book;
-    window.importBookFile() = path;
     const bool loaded = book->load(path);
     book->setProgress({});
     if (loaded)
         return true;
     if (book->wasStopped()) {
         window.importBook() = std::move(previous);
-        window.importBookFile() = previousFile;
         OpenProgress::reportStopped(window);
         return false;
     }
@@ -407,7 +403,8 @@ bool showHandedOverWorkbook(ImportWindow& window)
     if (OpenProgress::isRunning())
         return false;
     const OpenProgress progress(window);
-    const QString path = window.importBookFile();
+    const std::shared_ptr<xl::Book> book = window.importBook();
+    const QString path = book ? book->path() : QString();
     if (!path.isEmpty())
         window.importSetTitle(QFileInfo(path).fileName());
     return runRoad(

@@ -47,9 +47,8 @@ public:
     virtual QString importStatusText() const { return {}; }
     virtual void importSetTitle(const QString& title) = 0;
     virtual QString importTitle() const { return {}; }
-    // The workbook that checkFile loads and showData shows, and the file it was loaded from.
+    // The workbook that checkFile loads and showData shows; its path() names the file.
     virtual std::shared_ptr<xl::Book>& importBook() = 0;
-    virtual QString& importBookFile() = 0;
     // The CSV file on show, read again when another encoding is chosen.
     virtual QString& importCSVFile() = 0;
     virtual std::vector<std::unique_ptr<UndoableAction>>& importUndoList() = 0;

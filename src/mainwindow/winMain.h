@@ -65,9 +65,8 @@ public:
     winMainBridge& bridge() const { return *mBridge; }
 
     // --- State of the work in progress --------------------------------------------------------
-    // The workbook that checkFile loaded for showData, and its file.
+    // The workbook that checkFile loaded for showData (its path() names the file).
     std::shared_ptr<xl::Book> book;
-    QString mBookFile;
     // Column assignments and replace runs, oldest first; never cleared while the window lives
     // except when a new file replaces the grids.
     std::vector<std::unique_ptr<UndoableAction>> UndoableActions;

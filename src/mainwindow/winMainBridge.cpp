@@ -80,10 +80,6 @@ std::shared_ptr<xl::Book>& winMainBridge::importBook()
 {
     return w.book;
 }
-QString& winMainBridge::importBookFile()
-{
-    return w.mBookFile;
-}
 QString& winMainBridge::importCSVFile()
 {
     return w.mCSVFile;

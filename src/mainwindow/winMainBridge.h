@@ -42,7 +42,6 @@ public:
     void importSetTitle(const QString& title) override;
     QString importTitle() const override;
     std::shared_ptr<xl::Book>& importBook() override;
-    QString& importBookFile() override;
     QString& importCSVFile() override;
     std::vector<std::unique_ptr<UndoableAction>>& importUndoList() override;
     void importAssignColumn(qint64 column, const QString& fieldName) override;

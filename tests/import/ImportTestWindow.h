@@ -43,7 +43,6 @@ public:
     QString title;
     QString status;
     std::shared_ptr<xl::Book> book;
-    QString bookFile;
     QString csvFile;
     std::vector<std::unique_ptr<UndoableAction>> undo;
     QStringList recent;
@@ -135,7 +134,6 @@ public:
     void importSetTitle(const QString& text) override { title = text; }
     QString importTitle() const override { return title; }
     std::shared_ptr<xl::Book>& importBook() override { return book; }
-    QString& importBookFile() override { return bookFile; }
     QString& importCSVFile() override { return csvFile; }
     std::vector<std::unique_ptr<UndoableAction>>& importUndoList() override { return undo; }
     void importAssignColumn(qint64 column, const QString& fieldName) override
