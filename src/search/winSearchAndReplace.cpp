@@ -41,7 +41,6 @@ bool isSelectedRowsChoice(const QString& popupText)
     return popupText.startsWith(Language::kSelectedRecords(), Qt::CaseInsensitive);
 }
 
-// A window or grid may close while a loop lets other events run; the work in hand then stops.
 // The grid property naming the window whose count made the grid's marks.
 const char* const kMarksOf = "tolvaneSearchMarksOf";
 
@@ -51,6 +50,7 @@ quint64 nextSerial()
     return ++last;
 }
 
+// A window or grid may close while a loop lets other events run; the work in hand then stops.
 template <typename T> void requireAlive(const QPointer<T>& object, const char* what)
 {
     if (!object)
