@@ -1,7 +1,8 @@
 // What a user meets in the windows around the grid, through the real program: the search
-// window (what Replace All changes, where the keys go, the marks it leaves), the status text
-// of each sheet, the window title by every road into a file, the About window, where the
-// per-contact folder dialog starts, and the main toolbar's captions.
+// window (what Replace All changes, where the keys go, the marks it leaves, what Undo writes
+// after rows were deleted), the status text of each sheet, the window title by every road into
+// a file, the encoding each CSV file is read in, the About window, where the per-contact folder
+// dialog starts, and the main toolbar's captions.
 #include "ScenarioSupport.h"
 
 #include "app/Language.h"
@@ -67,6 +68,17 @@ QString sheetsWorkbook(const QString& folder)
             { QStringLiteral("Leer"), {} } });
 }
 
+// Three contacts; Replace All of "Schäfer" changes three cells of the second.
+QString schaeferCsv(const QString& folder)
+{
+    return writeFile(folder, QStringLiteral("kunden.csv"),
+        QStringLiteral("first name,last name,company,job title\r\n"
+                       "Anna,Berg,Acme,Sales\r\n"
+                       "Bernd,Sch\u00e4fer,Sch\u00e4fer & S\u00f6hne,Sch\u00e4fer\r\n"
+                       "Chlo\u00e9,Dubois,Dubois SA,Chef\r\n")
+            .toUtf8());
+}
+
 // Bytes of no text format at all, named as a vCard file.
 QString binaryvCard(const QString& folder)
 {
@@ -123,6 +135,8 @@ class tst_WindowScenarios : public QObject
 private slots:
     void replaceChangesTheCountedCells_data();
     void replaceChangesTheCountedCells();
+    void undoFindsItsRowsAfterDeletion_data();
+    void undoFindsItsRowsAfterDeletion();
     void searchWindowTakesTheKeys_data();
     void searchWindowTakesTheKeys();
     void closingTakesTheMarksAway_data();
@@ -228,6 +242,81 @@ void tst_WindowScenarios::replaceChangesTheCountedCells()
         // One Undo takes the whole run back.
         program.undoByKey();
         QCOMPARE(allRows(program), before);
+    });
+}
+
+// --- Undo and Redo of a replace find their rows after rows were deleted ------------------------
+
+void tst_WindowScenarios::undoFindsItsRowsAfterDeletion_data()
+{
+    QTest::addColumn<QString>("before"); // keys between the replace and the deletion
+    QTest::addColumn<int>("deleted"); // 0 Anna, 1 Bernd, 2 Chloé
+    QTest::addColumn<QString>("after"); // keys after the deletion
+    QTest::addColumn<bool>("replaced"); // Bernd's row as the replace left it at the end
+    QTest::addRow("delete-above-undo") << "" << 0 << "undo" << false;
+    QTest::addRow("delete-above-undo-redo") << "" << 0 << "undo redo" << true;
+    QTest::addRow("undo-delete-above-redo") << "undo" << 0 << "redo" << true;
+    QTest::addRow("delete-below-undo") << "" << 2 << "undo" << false;
+    QTest::addRow("delete-replaced-row-undo-redo") << "" << 1 << "undo redo" << true;
+}
+
+void tst_WindowScenarios::undoFindsItsRowsAfterDeletion()
+{
+    QFETCH(QString, before);
+    QFETCH(int, deleted);
+    QFETCH(QString, after);
+    QFETCH(bool, replaced);
+    run([&] {
+        Program program;
+        program.openByMenu({ schaeferCsv(mFiles.path()) });
+        const QList<QStringList> original = allRows(program);
+        QCOMPARE(original.size(), 3);
+        QCOMPARE(original.at(1).at(1), QStringLiteral("Sch\u00e4fer"));
+
+        winSearchAndReplace& search = openSearch(program);
+        search.rb_contains()->click();
+        // Typed, as QTest can only click keys of plain ASCII.
+        search.TF_Search()->insert(QStringLiteral("Sch\u00e4fer"));
+        QTest::keyClicks(search.TF_ReplaceWith(), QStringLiteral("Schaefer"));
+        QCOMPARE(search.LBL_NumOfHits()->text(), hitsText(3));
+        QTest::mouseClick(search.PB_ReplaceAll(), Qt::LeftButton);
+        const QList<QStringList> changed = allRows(program);
+        QCOMPARE(changed.at(1).mid(1, 3),
+            (QStringList { "Schaefer", QStringLiteral("Schaefer & S\u00f6hne"), "Schaefer" }));
+
+        program.activate(program.window());
+        auto press = [&program](const QString& keys) {
+            for (const QString& key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                if (key == QLatin1String("undo"))
+                    program.undoByKey();
+                else
+                    program.redoByKey();
+            }
+        };
+        press(before);
+        std::vector<bool> selected(3, false);
+        selected[size_t(deleted)] = true;
+        program.grid().setSelectedRows(selected);
+        program.choose(QStringLiteral("EditDeleteRows"));
+        QCOMPARE(program.rowCount(), 2);
+        press(after);
+
+        // Every other row as it was; Bernd's as the last Undo or Redo left it, and only when it
+        // is still there.
+        QList<QStringList> expected;
+        for (int r = 0; r < 3; ++r)
+            if (r != deleted)
+                expected << (r == 1 && replaced ? changed : original).at(r);
+        QCOMPARE(allRows(program), expected);
+
+        // The export writes what the grid shows.
+        const QString target = QDir(mFiles.path()).filePath(
+            QStringLiteral("%1.xlsx").arg(QString::fromLatin1(QTest::currentDataTag())));
+        program.exportWorkbook(target);
+        const QList<QStringList> written = readWorkbook(target);
+        QCOMPARE(written.size(), 3);
+        for (int r = 0; r < 2; ++r)
+            QCOMPARE(written.at(r + 1).mid(0, 4), expected.at(r).mid(0, 4));
     });
 }
 
