@@ -169,6 +169,41 @@ bool vCardRoad(ImportWindow& window, const QString& path)
         return false;
     }
 
+    cEditableListbox& grid = requireObject(window.importShownGrid(), "LB_Data");
+    ListBox* fields = window.importShownFieldList();
+    std::vector<std::unique_ptr<UndoableAction>>& undo = window.importUndoList();
+    const int rowsBefore = grid.ListCount();
+    const int columnsBefore = grid.ColumnCount();
+    const int fieldRowsBefore = fields ? fields->ListCount() : 0;
+    const size_t entriesBefore = undo.size();
+    try {
+        ImportRoad::loadContacts(window, contacts, false);
+    } catch (const OpenStopped&) {
+        // The rows, columns, assignments and custom fields this file added go; what was there
+        // stays as it was, its undo entries too.
+        std::vector<bool> added(size_t(grid.ListCount()), false);
+        std::fill(added.begin() + std::min<qsizetype>(rowsBefore, qsizetype(added.size())),
+            added.end(), true);
+        grid.RemoveRows(added);
+        {
+            const ColumnAssignment::RecountLater recount;
+            for (size_t k = undo.size(); k > entriesBefore; --k)
+                if (!undo[k - 1]->isUndone())
+                    undo[k - 1]->undo();
+        }
+        undo.erase(undo.begin() + qsizetype(std::min(entriesBefore, undo.size())), undo.end());
+        if (grid.ColumnCount() > columnsBefore)
+            grid.setColumnCount(columnsBefore);
+        if (fields && fields->ListCount() > fieldRowsBefore) {
+            std::vector<bool> custom(size_t(fields->ListCount()), false);
+            std::fill(custom.begin() + fieldRowsBefore, custom.end(), true);
+            fields->RemoveRows(custom);
+        }
+        ImportRoad::showFieldCounts(window);
+        throw;
+    }
+    // The entries of what was on show before go, as with every file opened.
+    undo.erase(undo.begin(), undo.begin() + qsizetype(std::min(entriesBefore, undo.size())));
     // The contacts join the grid on show; while a workbook's sheets are on show their tabs
     // stay, so the other sheets remain within reach.
     const CustomTabPanelTabs* tabs = window.importTabBar();
@@ -177,24 +212,6 @@ bool vCardRoad(ImportWindow& window, const QString& path)
     if (!sheetsOnShow)
         setTabBarVisible(window, false);
     hideEncodingPopup(window);
-    forgetUndoableActions(window);
-    cEditableListbox& grid = requireObject(window.importShownGrid(), "LB_Data");
-    const int rowsBefore = grid.ListCount();
-    try {
-        ImportRoad::loadContacts(window, contacts, false);
-    } catch (const OpenStopped&) {
-        // The rows and columns this file added go; the rows that were there stay.
-        std::vector<bool> added(size_t(grid.ListCount()), false);
-        std::fill(added.begin() + std::min<qsizetype>(rowsBefore, qsizetype(added.size())),
-            added.end(), true);
-        grid.RemoveRows(added);
-        std::vector<std::unique_ptr<UndoableAction>>& undo = window.importUndoList();
-        while (ColumnAssignment::IsUndoableActionAvaliable(undo))
-            ColumnAssignment::undoLastAssignment(undo);
-        forgetUndoableActions(window);
-        ImportRoad::showFieldCounts(window);
-        throw;
-    }
     ImportRoad::showFieldCounts(window);
     // This road leaves the status text to the assignments; a progress text must not stay.
     if (OpenProgress::statusIsOpenProgress(window))
