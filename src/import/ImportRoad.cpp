@@ -70,16 +70,16 @@ void clearGridForCSV(cEditableListbox& grid)
         grid.setColumnTag(c, QVariant());
 }
 
-void readCSVIntoGrid0(ImportWindow& window, const QString& path)
+// A CSV file read whole into grid 0, in place of its rows: headings recognised, contacts given.
+void showCSVInGrid0(ImportWindow& window, const QString& path, ImportRoad::CsvRows read)
 {
     cEditableListbox& grid = requireObject(window.importGrid(0), "LB_Data(0)");
-    cPopup& popup = requireObject(window.importEncodingPopup(), "PU_Encoding");
-    int leftOut = 0;
+    const int leftOut = read.leftOut;
     {
         // Hidden until the headings are guessed too: their assignments yield, and a paint then
         // would show the heading row still among the data.
         ImportFill fill(&grid);
-        leftOut = FolderItemExtensions::readCSVIntoListbox(path, grid, popup);
+        ImportRoad::showCsvRows(grid, std::move(read));
         ImportRoad::guessHeaders(window);
     }
     ImportRoad::assignContactsToListbox(grid);
@@ -119,22 +119,33 @@ void forgetCSVFile(ImportWindow& window)
     ImportRoad::showFieldCounts(window);
 }
 
-void csvRoad(ImportWindow& window, const QString& path)
+// Answers whether the file went on show. It is read whole, in the encoding its own bytes tell,
+// before anything on show changes: a file that cannot be read, holds no record, or whose open
+// the user stops leaves the window as it was.
+bool csvRoad(ImportWindow& window, const QString& path)
 {
-    // A file that cannot be read changes nothing on show.
     if (const QString problem = InputFile::problemWith(path, InputFile::kMaxTextFileBytes);
         !problem.isEmpty())
         throw IOException(problem);
+    ImportRoad::CsvRows read = ImportRoad::readCsvRows(path);
+    if (read.rows.empty()) {
+        showMessage(fileNamed(Language::kFileHoldsNoData(), path));
+        return false;
+    }
+
+    const OpenProgress::Finishing finishing;
     selectFirstPage(window);
     window.importCSVFile() = path;
     forgetUndoableActions(window);
     ImportRoad::initPUEncoding(window);
+    ImportRoad::selectCsvEncoding(
+        requireObject(window.importEncodingPopup(), "PU_Encoding"), read.encoding);
     cEditableListbox& grid = requireObject(window.importGrid(0), "LB_Data(0)");
     grid.setVisible(true);
     setTabBarVisible(window, false);
     clearGridForCSV(grid);
     try {
-        readCSVIntoGrid0(window, path);
+        showCSVInGrid0(window, path, std::move(read));
     } catch (...) {
         // What was on show is gone and the file did not come: nothing is on show.
         forgetCSVFile(window);
@@ -142,8 +153,7 @@ void csvRoad(ImportWindow& window, const QString& path)
     }
     ImportRoad::showFieldCounts(window);
     window.importSetStatusText(Language::kCheckEncodingAndAssignColumns());
-    if (grid.ListCount() == 0)
-        showMessage(fileNamed(Language::kFileHoldsNoData(), path));
+    return true;
 }
 
 // Answers whether contacts joined the grid; a file that gave none leaves the window as it was.
@@ -221,9 +231,11 @@ bool vCardRoad(ImportWindow& window, const QString& path)
     return true;
 }
 
-void workbookRoad(ImportWindow& window, const QString& path, bool handedOver)
+// Answers whether the workbook went on show.
+bool workbookRoad(ImportWindow& window, const QString& path, bool handedOver)
 {
-    ImportRoad::showData(window);
+    if (!ImportRoad::showWorkbook(window))
+        return false;
     setTabBarVisible(window, true);
     hideEncodingPopup(window);
     if (!handedOver)
@@ -232,31 +244,17 @@ void workbookRoad(ImportWindow& window, const QString& path, bool handedOver)
     if (const std::shared_ptr<xl::Book> book = window.importBook())
         if (const QString leftOut = ImportRoad::leftOutMessage(*book); !leftOut.isEmpty())
             showMessage(leftOut);
+    return true;
 }
 
-// A workbook whose open was stopped is not on show: one empty page and no tabs.
-void forgetWorkbook(ImportWindow& window)
-{
-    window.importResetPages();
-    setTabBarVisible(window, false);
-    hideEncodingPopup(window);
-    window.importCSVFile().clear();
-    forgetUndoableActions(window);
-    window.importBook().reset();
-    window.importSetTitle(Language::kAppName());
-    ImportRoad::showFieldCounts(window);
-}
-
-// Runs one road; a failure on the way is shown and answers false. A stop by the user runs
-// undo, which puts the window back in order, and says so in the status text.
-template <typename Road, typename Undo>
-bool runRoad(ImportWindow& window, const QString& path, Road&& road, Undo&& undo)
+// Runs one road; a failure on the way is shown and answers false. A stop by the user says so in
+// the status text. Each road leaves the window as it was when its file does not come.
+template <typename Road> bool runRoad(ImportWindow& window, const QString& path, Road&& road)
 {
     try {
         road();
         return true;
     } catch (const OpenStopped&) {
-        undo();
         OpenProgress::reportStopped(window);
         return false;
     } catch (const RuntimeException& e) {
@@ -326,9 +324,11 @@ bool openAcceptedFileOpening(ImportWindow& window, const QString& path, bool han
     const QString title = QFileInfo(path).fileName();
     switch (kind) {
     case ImportRoad::FileKind::CSV: {
+        // A file that did not come leaves the window as it was.
+        bool shown = false;
         const bool read = runRoad(
-            window, path, [&] { csvRoad(window, path); }, [&] { forgetCSVFile(window); });
-        if (read)
+            window, path, [&] { shown = csvRoad(window, path); });
+        if (read && shown)
             window.importSetTitle(title);
         return read;
     }
@@ -337,17 +337,20 @@ bool openAcceptedFileOpening(ImportWindow& window, const QString& path, bool han
         // have: a file that gave none, a failure or a stop leave the window as it was.
         bool joined = false;
         const bool read = runRoad(
-            window, path, [&] { joined = vCardRoad(window, path); }, [] {});
+            window, path, [&] { joined = vCardRoad(window, path); });
         if (read && joined)
             window.importSetTitle(title);
         return read;
     }
-    case ImportRoad::FileKind::Workbook:
+    case ImportRoad::FileKind::Workbook: {
         // By every road, the handed-over ones included, the title names the file on show.
-        window.importSetTitle(title);
-        return runRoad(
-            window, path, [&] { workbookRoad(window, path, handedOver); },
-            [&] { forgetWorkbook(window); });
+        bool shown = false;
+        const bool read = runRoad(
+            window, path, [&] { shown = workbookRoad(window, path, handedOver); });
+        if (read && shown)
+            window.importSetTitle(title);
+        return read;
+    }
     case ImportRoad::FileKind::Unknown:
         break;
     }
@@ -422,10 +425,12 @@ bool showHandedOverWorkbook(ImportWindow& window)
     const OpenProgress progress(window);
     const std::shared_ptr<xl::Book> book = window.importBook();
     const QString path = book ? book->path() : QString();
-    if (!path.isEmpty())
+    bool shown = false;
+    const bool read = runRoad(
+        window, path, [&] { shown = workbookRoad(window, path, true); });
+    if (read && shown && !path.isEmpty())
         window.importSetTitle(QFileInfo(path).fileName());
-    return runRoad(
-        window, path, [&] { workbookRoad(window, path, true); }, [&] { forgetWorkbook(window); });
+    return read;
 }
 
 void openFileCheckAndshow(ImportWindow& window)
@@ -477,13 +482,37 @@ void PU_Encoding_evChange(ImportWindow& window)
     if (OpenProgress::isRunning())
         return;
     const OpenProgress progress(window);
+    cPopup& popup = requireObject(window.importEncodingPopup(), "PU_Encoding");
+    const TextEncoding chosen = popup.currentIndex() < 0
+        ? TextEncoding()
+        : popup.rowtag(popup.currentIndex()).value<TextEncoding>();
+    // The encoding the file is on show in, for a read that does not come.
+    const qint64 onShow = popup.mOldLine;
+    bool shown = false;
     runRoad(
         window, path,
         [&] {
+            if (chosen.isNull())
+                throw TypeMismatchException(
+                    QStringLiteral("The selected row holds no text encoding."));
+            ImportRoad::CsvRows read = ImportRoad::readCsvRows(path, chosen);
+            if (read.rows.empty()) {
+                showMessage(fileNamed(Language::kFileHoldsNoData(), path));
+                return;
+            }
+            const OpenProgress::Finishing finishing;
             selectFirstPage(window);
-            readCSVIntoGrid0(window, path);
-        },
-        [&] { forgetCSVFile(window); });
+            try {
+                showCSVInGrid0(window, path, std::move(read));
+            } catch (...) {
+                forgetCSVFile(window);
+                throw;
+            }
+            shown = true;
+        });
+    // What is on show is still the file as it was read before.
+    if (!shown && onShow >= -1 && onShow < popup.count())
+        popup.SetLine(onShow);
 }
 
 } // namespace ImportRoad

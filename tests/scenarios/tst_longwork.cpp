@@ -8,6 +8,7 @@
 #include "import/OpenProgress.h"
 #include "import/cEditableListbox.h"
 #include "mainwindow/winMain.h"
+#include "tabs/cPopup.h"
 
 #include <QAction>
 #include <QDir>
@@ -73,23 +74,17 @@ void openStoppedByEscape(const QString& files, const QString& kind)
     QVERIFY(!program.tabBarVisible());
     for (int r = 0; r < program.rowCount(); ++r)
         QVERIFY(!program.row(r).join(QString()).contains(QStringLiteral("First")));
-    if (kind == QLatin1String("csv")) {
-        // The grid was already cleared for the new file: it stays empty.
-        QCOMPARE(program.rowCount(), 0);
-        QCOMPARE(program.window().windowTitle(), Language::kAppName());
-        QVERIFY(!program.encodingPopupVisible());
-        QVERIFY(!program.isEnabled(QStringLiteral("EditUndo")));
-    } else {
-        // A workbook still loading, or cards that would have joined the rows on show: what was
-        // on show stays.
-        QCOMPARE(program.rowCount(), 2);
-        QCOMPARE(program.row(0).mid(0, 2), (QStringList { "Anna", "Berg" }));
-        QCOMPARE(program.window().windowTitle(), QStringLiteral("people.csv"));
-        QCOMPARE(program.headings().mid(0, 2), (QStringList { "first name", "last name" }));
-        // Its assignments can still be undone.
-        program.undoByKey();
-        QCOMPARE(program.headings().at(1), QStringLiteral("B"));
-    }
+    // A file still being read, or cards that would have joined the rows on show: what was on
+    // show stays, its encoding too.
+    QCOMPARE(program.rowCount(), 2);
+    QCOMPARE(program.row(0).mid(0, 2), (QStringList { "Anna", "Berg" }));
+    QCOMPARE(program.window().windowTitle(), QStringLiteral("people.csv"));
+    QCOMPARE(program.headings().mid(0, 2), (QStringList { "first name", "last name" }));
+    QVERIFY(program.encodingPopupVisible());
+    QCOMPARE(program.encodingPopup().currentText(), QStringLiteral("US-ASCII"));
+    // Its assignments can still be undone.
+    program.undoByKey();
+    QCOMPARE(program.headings().at(1), QStringLiteral("B"));
 
     // Opened again without Escape, the whole file is there.
     program.openByMenu({ large });

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringEncoder>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -144,6 +145,8 @@ private slots:
     void statusCountsTheSheetOnShow();
     void titleNamesTheFileOnShow_data();
     void titleNamesTheFileOnShow();
+    void eachCsvFileInItsOwnEncoding_data();
+    void eachCsvFileInItsOwnEncoding();
     void failedOpenLeavesTheWindow_data();
     void failedOpenLeavesTheWindow();
     void aboutWindow();
@@ -483,19 +486,88 @@ void tst_WindowScenarios::titleNamesTheFileOnShow()
     });
 }
 
+// --- Each CSV file is read in its own encoding -----------------------------------------------
+
+void tst_WindowScenarios::eachCsvFileInItsOwnEncoding_data()
+{
+    const QString name = QStringLiteral("J\u00fcrgen Wei\u00df");
+    const QByteArray utf8 = "Name,Ort\r\n" + name.toUtf8() + ",K\xc3\xb6ln\r\n";
+    auto utf16 = [](const QString& text, bool mark) {
+        QStringEncoder encoder(QStringConverter::Utf16LE);
+        return QByteArray(mark ? "\xff\xfe" : "") + QByteArray(encoder(text));
+    };
+    const QString text = QStringLiteral("Name,Ort\r\n") + name + QStringLiteral(",K\u00f6ln\r\n");
+
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QString>("choice"); // chosen in the popup for the first file; "" none
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QString>("encoding"); // what the popup shows for the second file
+    QTest::addRow("ascii-then-utf8") << QByteArray("Name,Ort\r\nAnna Berg,Bonn\r\n") << ""
+                                     << utf8 << "UTF-8";
+    QTest::addRow("utf16-then-utf8") << utf16(text, false) << "" << utf8 << "UTF-8";
+    QTest::addRow("utf8-then-utf16-with-mark") << utf8 << "" << utf16(text, true) << "UTF-16";
+    QTest::addRow("choice-then-utf8") << utf8 << "windows-1252" << utf8 << "UTF-8";
+    QTest::addRow("latin1-then-utf8")
+        << QByteArray("Name,Ort\r\nJ\xfcrgen Wei\xdf,K\xf6ln\r\n") << "" << utf8 << "UTF-8";
+}
+
+void tst_WindowScenarios::eachCsvFileInItsOwnEncoding()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QString, choice);
+    QFETCH(QByteArray, second);
+    QFETCH(QString, encoding);
+    run([&] {
+        const QString folder = mFiles.path();
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        Program program;
+        program.openByMenu({ writeFile(folder, tag + QStringLiteral("-1.csv"), first) });
+        const QString firstEncoding = program.encodingPopup().currentText();
+        if (!choice.isEmpty()) {
+            program.chooseEncoding(choice);
+            QVERIFY(program.row(1).first() != QStringLiteral("J\u00fcrgen Wei\u00df"));
+        }
+        const QString secondFile = writeFile(folder, tag + QStringLiteral("-2.csv"), second);
+        program.openByMenu({ secondFile });
+
+        QVERIFY2(program.ui().messages().isEmpty(), qPrintable(program.ui().messages().join('|')));
+        QCOMPARE(program.window().windowTitle(), QFileInfo(secondFile).fileName());
+        // "Name" and "Ort" name no field: the heading row stays a row.
+        QCOMPARE(program.rowCount(), 2);
+        QCOMPARE(program.row(0).mid(0, 2), (QStringList { "Name", "Ort" }));
+        QCOMPARE(program.row(1).mid(0, 2),
+            (QStringList { QStringLiteral("J\u00fcrgen Wei\u00df"), QStringLiteral("K\u00f6ln") }));
+        QCOMPARE(program.encodingPopup().currentText(), encoding);
+
+        // A choice in the popup re-reads the file on show, and that file only.
+        program.chooseEncoding(QStringLiteral("ISO-8859-1"));
+        QVERIFY(program.row(1).first() != QStringLiteral("J\u00fcrgen Wei\u00df"));
+        program.chooseEncoding(encoding);
+        QCOMPARE(program.row(1).first(), QStringLiteral("J\u00fcrgen Wei\u00df"));
+        // Opened again, the first file gets its own guess back.
+        program.openByMenu({ QDir(folder).filePath(tag + QStringLiteral("-1.csv")) });
+        QCOMPARE(program.encodingPopup().currentText(), firstEncoding);
+    });
+}
+
 // --- A failed open leaves the window as it was ---------------------------------------------
 
 void tst_WindowScenarios::failedOpenLeavesTheWindow_data()
 {
     QTest::addColumn<QString>("onShow"); // "", "csv" or "xlsx"
     QTest::addColumn<QString>("road");
-    QTest::addColumn<QString>("broken"); // a binary vCard file, or a CSV file that went
+    // A binary vCard file, a CSV file that went, an empty one or one of blank lines only.
+    QTest::addColumn<QString>("broken");
     for (const char* onShow : { "", "csv", "xlsx" }) {
         const char* shown = *onShow ? onShow : "nothing";
-        for (const char* road : { "menu", "handed-over" })
+        for (const char* road : { "menu", "handed-over" }) {
             QTest::addRow("binary-vcf-over-%s-%s", shown, road) << onShow << road << "binaer.vcf";
+            QTest::addRow("empty-csv-over-%s-%s", shown, road) << onShow << road << "leer.csv";
+        }
         QTest::addRow("missing-csv-over-%s-menu", shown) << onShow << "menu"
                                                          << "gone.csv";
+        QTest::addRow("blank-csv-over-%s-menu", shown) << onShow << "menu"
+                                                       << "blank.csv";
     }
     QTest::addRow("binary-vcf-command-line") << ""
                                              << "command-line"
@@ -509,8 +581,13 @@ void tst_WindowScenarios::failedOpenLeavesTheWindow()
     QFETCH(QString, broken);
     run([&] {
         const QString folder = mFiles.path();
-        const QString file = broken == QLatin1String("binaer.vcf") ? binaryvCard(folder)
-                                                                   : QDir(folder).filePath(broken);
+        QString file = QDir(folder).filePath(broken);
+        if (broken == QLatin1String("binaer.vcf"))
+            file = binaryvCard(folder);
+        else if (broken == QLatin1String("leer.csv"))
+            file = writeFile(folder, broken, QByteArray());
+        else if (broken == QLatin1String("blank.csv"))
+            file = writeFile(folder, broken, " \r\n\t\r\n\r\n");
         std::unique_ptr<Program> program = std::make_unique<Program>(
             road == QLatin1String("command-line") ? QStringList { file } : QStringList());
         if (onShow == QLatin1String("csv"))
@@ -523,6 +600,8 @@ void tst_WindowScenarios::failedOpenLeavesTheWindow()
         const QStringList headings = program->headings();
         const QStringList tabs = program->tabCaptions();
         const bool undo = program->isEnabled(QStringLiteral("EditUndo"));
+        const bool popup = program->encodingPopupVisible();
+        const QString encoding = program->encodingPopup().currentText();
         const int messages
             = road == QLatin1String("command-line") ? 0 : program->ui().messages().size();
 
@@ -543,6 +622,8 @@ void tst_WindowScenarios::failedOpenLeavesTheWindow()
         QCOMPARE(program->tabCaptions(), tabs);
         QCOMPARE(program->statusText(), status);
         QCOMPARE(program->isEnabled(QStringLiteral("EditUndo")), undo);
+        QCOMPARE(program->encodingPopupVisible(), popup);
+        QCOMPARE(program->encodingPopup().currentText(), encoding);
     });
 }
 
