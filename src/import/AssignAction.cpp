@@ -38,8 +38,8 @@ void AssignAction::perform()
         other = mLB->findHeading(newHeading, own + 1);
     if (other < 0)
         return;
-    mCorrectedAssignAction = std::make_unique<AssignAction>(mLB.data(), other,
-        mLB->Heading(other), cEditableListbox::getExcelLikeHeaderForColumnIndex(other), mRefresh);
+    mCorrectedAssignAction = std::make_unique<AssignAction>(mLB.data(), other, mLB->Heading(other),
+        cEditableListbox::getExcelLikeHeaderForColumnIndex(other), mRefresh);
     mCorrectedAssignAction->perform();
 }
 

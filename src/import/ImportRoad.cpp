@@ -21,6 +21,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 #include <vector>
 
 namespace
@@ -70,27 +71,6 @@ void clearGridForCSV(cEditableListbox& grid)
         grid.setColumnTag(c, QVariant());
 }
 
-// A CSV file read whole into grid 0, in place of its rows: headings recognised, contacts given.
-void showCSVInGrid0(ImportWindow& window, const QString& path, ImportRoad::CsvRows read)
-{
-    cEditableListbox& grid = requireObject(window.importGrid(0), "LB_Data(0)");
-    const int leftOut = read.leftOut;
-    {
-        // Hidden until the headings are guessed too: their assignments yield, and a paint then
-        // would show the heading row still among the data.
-        ImportFill fill(&grid);
-        ImportRoad::showCsvRows(grid, std::move(read));
-        ImportRoad::guessHeaders(window);
-    }
-    ImportRoad::assignContactsToListbox(grid);
-    if (leftOut > 0) {
-        const int kept = ImportRoad::kMaxGridColumns;
-        showMessage(Language::LoadString(Language::kColumnsLeftOut(),
-            { QDir::toNativeSeparators(path), QString::number(qint64(kept) + leftOut),
-                QString::number(kept), QString::number(leftOut) }));
-    }
-}
-
 QString fileNamed(const QString& key, const QString& path)
 {
     return Language::LoadString(key, { QDir::toNativeSeparators(path) });
@@ -103,8 +83,9 @@ void forgetUndoableActions(ImportWindow& window)
     ColumnAssignment::clearUndoableActions(window.importUndoList());
 }
 
-// A stopped CSV open leaves no file on show: grid 0 empty with letter headings, no encoding to
-// choose for a file that is not there.
+// A CSV file that failed while it went on show, its rows already in place of those before,
+// leaves no file on show: grid 0 empty with letter headings, no encoding to choose for a file
+// that is not there.
 void forgetCSVFile(ImportWindow& window)
 {
     if (cEditableListbox* grid = window.importGrid(0)) {
@@ -119,6 +100,42 @@ void forgetCSVFile(ImportWindow& window)
     ImportRoad::showFieldCounts(window);
 }
 
+// The CSV file read in the chosen encoding (none: its own bytes tell); nothing after telling
+// the user that it holds no record. Nothing on show changes.
+std::optional<ImportRoad::CsvRows> readCSVForShow(const QString& path, const TextEncoding& chosen)
+{
+    ImportRoad::CsvRows read = ImportRoad::readCsvRows(path, chosen);
+    if (read.rows.empty()) {
+        showMessage(fileNamed(Language::kFileHoldsNoData(), path));
+        return std::nullopt;
+    }
+    return read;
+}
+
+// A CSV file read whole into grid 0, in place of its rows: headings recognised, contacts given.
+void showCSVInGrid0(ImportWindow& window, const QString& path, ImportRoad::CsvRows read)
+{
+    cEditableListbox& grid = requireObject(window.importGrid(0), "LB_Data(0)");
+    const int leftOut = read.leftOut;
+    try {
+        // Hidden until the headings are guessed too: their assignments yield, and a paint then
+        // would show the heading row still among the data.
+        ImportFill fill(&grid);
+        ImportRoad::showCsvRows(grid, std::move(read));
+        ImportRoad::guessHeaders(window);
+    } catch (...) {
+        forgetCSVFile(window);
+        throw;
+    }
+    ImportRoad::assignContactsToListbox(grid);
+    if (leftOut > 0) {
+        const int kept = ImportRoad::kMaxGridColumns;
+        showMessage(Language::LoadString(Language::kColumnsLeftOut(),
+            { QDir::toNativeSeparators(path), QString::number(qint64(kept) + leftOut),
+                QString::number(kept), QString::number(leftOut) }));
+    }
+}
+
 // Answers whether the file went on show. It is read whole, in the encoding its own bytes tell,
 // before anything on show changes: a file that cannot be read, holds no record, or whose open
 // the user stops leaves the window as it was.
@@ -127,11 +144,9 @@ bool csvRoad(ImportWindow& window, const QString& path)
     if (const QString problem = InputFile::problemWith(path, InputFile::kMaxTextFileBytes);
         !problem.isEmpty())
         throw IOException(problem);
-    ImportRoad::CsvRows read = ImportRoad::readCsvRows(path);
-    if (read.rows.empty()) {
-        showMessage(fileNamed(Language::kFileHoldsNoData(), path));
+    std::optional<ImportRoad::CsvRows> read = readCSVForShow(path, {});
+    if (!read)
         return false;
-    }
 
     const OpenProgress::Finishing finishing;
     selectFirstPage(window);
@@ -139,18 +154,12 @@ bool csvRoad(ImportWindow& window, const QString& path)
     forgetUndoableActions(window);
     ImportRoad::initPUEncoding(window);
     ImportRoad::selectCsvEncoding(
-        requireObject(window.importEncodingPopup(), "PU_Encoding"), read.encoding);
+        requireObject(window.importEncodingPopup(), "PU_Encoding"), read->encoding);
     cEditableListbox& grid = requireObject(window.importGrid(0), "LB_Data(0)");
     grid.setVisible(true);
     setTabBarVisible(window, false);
     clearGridForCSV(grid);
-    try {
-        showCSVInGrid0(window, path, std::move(read));
-    } catch (...) {
-        // What was on show is gone and the file did not come: nothing is on show.
-        forgetCSVFile(window);
-        throw;
-    }
+    showCSVInGrid0(window, path, std::move(*read));
     ImportRoad::showFieldCounts(window);
     window.importSetStatusText(Language::kCheckEncodingAndAssignColumns());
     return true;
@@ -326,8 +335,7 @@ bool openAcceptedFileOpening(ImportWindow& window, const QString& path, bool han
     case ImportRoad::FileKind::CSV: {
         // A file that did not come leaves the window as it was.
         bool shown = false;
-        const bool read = runRoad(
-            window, path, [&] { shown = csvRoad(window, path); });
+        const bool read = runRoad(window, path, [&] { shown = csvRoad(window, path); });
         if (read && shown)
             window.importSetTitle(title);
         return read;
@@ -336,8 +344,7 @@ bool openAcceptedFileOpening(ImportWindow& window, const QString& path, bool han
         // The contacts join what is on show, and the title names the file only once they
         // have: a file that gave none, a failure or a stop leave the window as it was.
         bool joined = false;
-        const bool read = runRoad(
-            window, path, [&] { joined = vCardRoad(window, path); });
+        const bool read = runRoad(window, path, [&] { joined = vCardRoad(window, path); });
         if (read && joined)
             window.importSetTitle(title);
         return read;
@@ -345,8 +352,8 @@ bool openAcceptedFileOpening(ImportWindow& window, const QString& path, bool han
     case ImportRoad::FileKind::Workbook: {
         // By every road, the handed-over ones included, the title names the file on show.
         bool shown = false;
-        const bool read = runRoad(
-            window, path, [&] { shown = workbookRoad(window, path, handedOver); });
+        const bool read
+            = runRoad(window, path, [&] { shown = workbookRoad(window, path, handedOver); });
         if (read && shown)
             window.importSetTitle(title);
         return read;
@@ -426,8 +433,7 @@ bool showHandedOverWorkbook(ImportWindow& window)
     const std::shared_ptr<xl::Book> book = window.importBook();
     const QString path = book ? book->path() : QString();
     bool shown = false;
-    const bool read = runRoad(
-        window, path, [&] { shown = workbookRoad(window, path, true); });
+    const bool read = runRoad(window, path, [&] { shown = workbookRoad(window, path, true); });
     if (read && shown && !path.isEmpty())
         window.importSetTitle(QFileInfo(path).fileName());
     return read;
@@ -489,27 +495,17 @@ void PU_Encoding_evChange(ImportWindow& window)
     // The encoding the file is on show in, for a read that does not come.
     const qint64 onShow = popup.mOldLine;
     bool shown = false;
-    runRoad(
-        window, path,
-        [&] {
-            if (chosen.isNull())
-                throw TypeMismatchException(
-                    QStringLiteral("The selected row holds no text encoding."));
-            ImportRoad::CsvRows read = ImportRoad::readCsvRows(path, chosen);
-            if (read.rows.empty()) {
-                showMessage(fileNamed(Language::kFileHoldsNoData(), path));
-                return;
-            }
-            const OpenProgress::Finishing finishing;
-            selectFirstPage(window);
-            try {
-                showCSVInGrid0(window, path, std::move(read));
-            } catch (...) {
-                forgetCSVFile(window);
-                throw;
-            }
-            shown = true;
-        });
+    runRoad(window, path, [&] {
+        if (chosen.isNull())
+            throw TypeMismatchException(QStringLiteral("The selected row holds no text encoding."));
+        std::optional<ImportRoad::CsvRows> read = readCSVForShow(path, chosen);
+        if (!read)
+            return;
+        const OpenProgress::Finishing finishing;
+        selectFirstPage(window);
+        showCSVInGrid0(window, path, std::move(*read));
+        shown = true;
+    });
     // What is on show is still the file as it was read before.
     if (!shown && onShow >= -1 && onShow < popup.count())
         popup.SetLine(onShow);

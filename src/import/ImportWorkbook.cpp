@@ -16,8 +16,8 @@
 #include "tabs/CustomTabPanelTabs.h"
 
 #include <QDir>
-#include <QStringList>
 #include <QPointer>
+#include <QStringList>
 #include <algorithm>
 #include <functional>
 #include <memory>

@@ -205,7 +205,8 @@ void wideCardOpenStopped(const QString& files)
     for (int k = 1; k < asks; k += std::max(1, asks / 7)) {
         program.ui().escapeAtAsk = program.ui().escapeAsks + k;
         program.openByMenu({ card });
-        QVERIFY2(program.statusText() == OpenProgress::stoppedText(), qPrintable(QString::number(k)));
+        QVERIFY2(
+            program.statusText() == OpenProgress::stoppedText(), qPrintable(QString::number(k)));
         QCOMPARE(program.window().windowTitle(), QStringLiteral("people.csv"));
         QCOMPARE(program.rowCount(), 2);
         QCOMPARE((QList<QStringList> { program.row(0), program.row(1) }), rows);

@@ -313,8 +313,9 @@ void tst_WindowScenarios::undoFindsItsRowsAfterDeletion()
         QCOMPARE(allRows(program), expected);
 
         // The export writes what the grid shows.
-        const QString target = QDir(mFiles.path()).filePath(
-            QStringLiteral("%1.xlsx").arg(QString::fromLatin1(QTest::currentDataTag())));
+        const QString target = QDir(mFiles.path())
+                                   .filePath(QStringLiteral("%1.xlsx").arg(
+                                       QString::fromLatin1(QTest::currentDataTag())));
         program.exportWorkbook(target);
         const QList<QStringList> written = readWorkbook(target);
         QCOMPARE(written.size(), 3);
@@ -502,8 +503,8 @@ void tst_WindowScenarios::eachCsvFileInItsOwnEncoding_data()
     QTest::addColumn<QString>("choice"); // chosen in the popup for the first file; "" none
     QTest::addColumn<QByteArray>("second");
     QTest::addColumn<QString>("encoding"); // what the popup shows for the second file
-    QTest::addRow("ascii-then-utf8") << QByteArray("Name,Ort\r\nAnna Berg,Bonn\r\n") << ""
-                                     << utf8 << "UTF-8";
+    QTest::addRow("ascii-then-utf8")
+        << QByteArray("Name,Ort\r\nAnna Berg,Bonn\r\n") << "" << utf8 << "UTF-8";
     QTest::addRow("utf16-then-utf8") << utf16(text, false) << "" << utf8 << "UTF-8";
     QTest::addRow("utf8-then-utf16-with-mark") << utf8 << "" << utf16(text, true) << "UTF-16";
     QTest::addRow("choice-then-utf8") << utf8 << "windows-1252" << utf8 << "UTF-8";

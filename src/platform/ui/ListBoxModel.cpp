@@ -524,8 +524,8 @@ int ListBoxModel::rowWithId(quint64 id) const
         std::sort(mRowsById.begin(), mRowsById.end());
         mRowsByIdValid = true;
     }
-    const auto at = std::lower_bound(
-        mRowsById.begin(), mRowsById.end(), std::pair<quint64, int>(id, -1));
+    const auto at
+        = std::lower_bound(mRowsById.begin(), mRowsById.end(), std::pair<quint64, int>(id, -1));
     return at != mRowsById.end() && at->first == id ? at->second : -1;
 }
 
