@@ -554,12 +554,16 @@ void ListBox::layoutColumns()
     mLayingOut = true;
     // A header that draws finds each resized section's place on screen, which costs a walk over
     // the sections before it: thousands of columns would take time square in their number.
+    // Updates already off (a page panel switching pages turns them off for its pages) are left
+    // to whoever turned them off: setting them back here would keep them off for good.
     QHeaderView* header = horizontalHeader();
     const bool drawing = header->updatesEnabled();
-    header->setUpdatesEnabled(false);
+    if (drawing)
+        header->setUpdatesEnabled(false);
     for (int c = 0; c < count; ++c)
         header->resizeSection(c, widths[c]);
-    header->setUpdatesEnabled(drawing);
+    if (drawing)
+        header->setUpdatesEnabled(true);
     mLayingOut = false;
 }
 

@@ -109,6 +109,7 @@ private slots:
     void headingsAndColumnCount();
     void columnWidths_data();
     void columnWidths();
+    void layoutLeavesUpdatesToTheParent();
     void onlyResizableColumnsDrag_data();
     void onlyResizableColumnsDrag();
     void rowsCarryTheirTags();
@@ -227,6 +228,20 @@ void TestListBox::columnWidths()
     if (stars > 0)
         QCOMPARE(total, area); // star columns fill the cell area exactly
     QCOMPARE(list.ColumnWidths(), widths);
+}
+
+void TestListBox::layoutLeavesUpdatesToTheParent()
+{
+    // A page panel turns its pages' updates off while it switches pages; a list laid out then
+    // must draw its headings again once the panel turns them back on.
+    QWidget page;
+    auto* list = new ListBox(&page);
+    list->setColumnCount(3);
+    page.setUpdatesEnabled(false);
+    list->setColumnWidths(QStringLiteral("40,*,60"));
+    page.setUpdatesEnabled(true);
+    QVERIFY(list->horizontalHeader()->updatesEnabled());
+    QVERIFY(list->horizontalHeader()->viewport()->updatesEnabled());
 }
 
 void TestListBox::onlyResizableColumnsDrag_data()
