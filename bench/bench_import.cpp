@@ -1,7 +1,7 @@
 // Opening generated files through the real window's Open command until the grid is painted:
 // CSV files and .xlsx workbooks of 10,000 and 100,000 rows of 20 and 30 columns, a vCard file
-// of 10,000 and 100,000 cards, and the CSV reading step alone (bytes to grid rows, the part a
-// CSV parser elsewhere does).
+// of 10,000 and 100,000 cards, one card of 200 to 20,000 custom (X-) properties, and the CSV
+// reading step alone (bytes to grid rows, the part a CSV parser elsewhere does).
 #include "BenchBooks.h"
 #include "BenchHarness.h"
 #include "BenchWindow.h"
@@ -99,6 +99,24 @@ bench::Prepared readCsv(int rows, const QString& dir)
     return p;
 }
 
+// One vCard 3.0 card as programs that keep their own fields write it: a name, then one X-
+// property per field of theirs, each of which becomes a grid column of its own.
+QByteArray wideCard(int properties)
+{
+    QByteArray out = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Berg;Anna;;;\r\nFN:Anna Berg\r\n";
+    out.reserve(out.size() + qsizetype(properties) * 20 + 16);
+    for (int i = 0; i < properties; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        out += "X-FIELD-" + n + ":Wert " + n + "\r\n";
+    }
+    return out + "END:VCARD\r\n";
+}
+
+QString wideCardName(int properties)
+{
+    return QStringLiteral("wide-card-%1.vcf").arg(properties);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -138,6 +156,26 @@ int main(int argc, char** argv)
                         },
                     .makeInput = benchdata::makeVCardFile,
                     .rounds = 3,
+                },
+                {
+                    .key = "vcard-wide-card",
+                    .title = "one card of many custom (X-) properties opened into the grid",
+                    .unit = "properties",
+                    .sizes = { 200, 2000, 20000 },
+                    .prepare =
+                        [](int properties, const QString& dir) {
+                            return openFile(benchdata::inputPath(dir, wideCardName(properties)),
+                                properties, true);
+                        },
+                    .makeInput =
+                        [](int properties, const QString& dir) {
+                            return benchdata::makeOnce(
+                                benchdata::inputPath(dir, wideCardName(properties)),
+                                [properties] { return wideCard(properties); });
+                        },
+                    .rounds = 1,
+                    // 20,000 properties in 2 s.
+                    .targetRate = 10e3,
                 },
             } });
 }

@@ -9,49 +9,50 @@ AssignAction::AssignAction(cEditableListbox* grid, qint64 column, const QString&
     , oldHeading(oldHeading)
     , newHeading(newHeading)
     , mLB(grid)
+    , mColumnId(
+          grid && column >= 0 && column < grid->ColumnCount() ? grid->ColumnId(int(column)) : 0)
     , mRefresh(std::move(refresh))
 {
 }
 
 AssignAction::~AssignAction() = default;
 
-bool AssignAction::canAct() const
+int AssignAction::column() const
 {
-    return mLB && columnNumber >= 0 && columnNumber < mLB->ColumnCount();
+    return mLB ? mLB->ColumnWithId(mColumnId) : -1;
 }
 
 void AssignAction::perform()
 {
-    if (!canAct())
+    const int own = column();
+    if (own < 0)
         return;
-    mLB->setHeading(int(columnNumber), newHeading);
+    mLB->setHeading(own, newHeading);
     misUndone = false;
     if (cvCardLine::isLabelMultiAssignable(newHeading))
         return;
-    // The count is read anew each step: a corrected action never changes it, but the walk
-    // must not outrun a grid that shrank.
-    for (int c = 0; c < mLB->ColumnCount(); ++c) {
-        if (c == columnNumber)
-            continue;
-        const QString heading = mLB->Heading(c);
-        if (heading.compare(newHeading, Qt::CaseInsensitive) != 0)
-            continue;
-        mCorrectedAssignAction = std::make_unique<AssignAction>(mLB.data(), c, heading,
-            cEditableListbox::getExcelLikeHeaderForColumnIndex(c), mRefresh);
-        mCorrectedAssignAction->perform();
-        break;
-    }
+    // The leftmost other column with the heading; looked up, since a card of thousands of
+    // fields assigns thousands of columns one by one.
+    int other = mLB->findHeading(newHeading, 0);
+    if (other == own)
+        other = mLB->findHeading(newHeading, own + 1);
+    if (other < 0)
+        return;
+    mCorrectedAssignAction = std::make_unique<AssignAction>(mLB.data(), other, mLB->Heading(other),
+        cEditableListbox::getExcelLikeHeaderForColumnIndex(other), mRefresh);
+    mCorrectedAssignAction->perform();
 }
 
 void AssignAction::undo()
 {
     // A grid that was closed, or lost this column, keeps its headings; the state still flips
     // so that Undo moves on to older entries instead of sticking here.
-    if (!canAct()) {
+    const int own = column();
+    if (own < 0) {
         misUndone = true;
         return;
     }
-    mLB->setHeading(int(columnNumber), oldHeading);
+    mLB->setHeading(own, oldHeading);
     if (mCorrectedAssignAction)
         mCorrectedAssignAction->undo();
     misUndone = true;
@@ -66,7 +67,7 @@ bool AssignAction::isUndone() const
 
 void AssignAction::redo()
 {
-    if (!canAct()) {
+    if (column() < 0) {
         misUndone = false;
         return;
     }

@@ -11,7 +11,9 @@ class cEditableListbox;
 
 // One assignment of a heading to one grid column. A single-use heading that already stands on
 // another column sends that column back to its letter heading; the action keeps that second
-// change so that its undo reverts both.
+// change so that its undo reverts both. The column is found again by its id: after columns to
+// its left were removed, undo and redo still name the column that was assigned, and once that
+// column is gone they only flip the state.
 class AssignAction : public UndoableAction
 {
 public:
@@ -25,6 +27,7 @@ public:
     bool isUndone() const override;
     void redo() override;
 
+    // Where the column stood when the action was made.
     qint64 columnNumber;
     QString oldHeading;
     QString newHeading;
@@ -34,8 +37,9 @@ public:
     QPointer<cEditableListbox> mLB;
 
 private:
-    // The grid still exists and has the column.
-    bool canAct() const;
+    // Where the column stands now; -1 when the grid or the column is gone.
+    int column() const;
 
+    quint64 mColumnId = 0;
     std::function<void()> mRefresh;
 };

@@ -4,14 +4,14 @@
 #include "import/AssignAction.h"
 #include "import/AssignmentWindow.h"
 #include "import/ListboxExtensions.h"
-#include "import/ListboxExtensionsSearch.h"
 #include "import/cEditableListbox.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Guarded.h"
 #include "platform/base/UiServices.h"
 
 #include <QMenu>
-
-using StringExtensions::eSearchMode;
+#include <exception>
+#include <utility>
 
 namespace ColumnAssignment
 {
@@ -85,10 +85,7 @@ void assignColumn(AssignmentWindow& window, qint64 column, const QString& name)
 
     ListBox* fields = window.assignFieldList(page);
     requireObject(fields, "field list");
-    if (!unassigns
-        && ListboxExtensions::findRowInColumn(
-               fields, name, 0, eSearchMode::equalsIgnoringCase, false, 0)
-            < 0)
+    if (!unassigns && fields->FindRowIgnoringCase(0, name) < 0)
         fields->AddRow(QStringList { name, QStringLiteral("0"), QString() });
 
     showNumOfAssignedColumns(window);
@@ -106,14 +103,36 @@ void addCustomFieldToListbox(AssignmentWindow& window)
 
 // --- the count ---------------------------------------------------------------------------
 
+namespace
+{
+int gRecountsWaiting = 0;
+// The window of the last recount asked for while they wait.
+AssignmentWindow* gWaitingWindow = nullptr;
+} // namespace
+
+RecountLater::RecountLater()
+    : mExceptions(std::uncaught_exceptions())
+{
+    ++gRecountsWaiting;
+}
+
+RecountLater::~RecountLater()
+{
+    if (--gRecountsWaiting > 0)
+        return;
+    AssignmentWindow* window = std::exchange(gWaitingWindow, nullptr);
+    // Work that broke off puts the window in order itself.
+    if (window && std::uncaught_exceptions() == mExceptions)
+        guarded("RecountLater", [window] { showNumOfAssignedColumns(*window); });
+}
+
 bool hasColumnBeenAssigned(AssignmentWindow& window, qint64 page, qint64 column)
 {
     cEditableListbox* grid = window.assignGrid(page);
     requireObject(grid, "grid");
-    const QString heading = grid->Heading(int(column));
-    return ListboxExtensions::findRowInColumn(
-               window.assignFieldList(page), heading, 0, eSearchMode::equalsIgnoringCase, false, 0)
-        >= 0;
+    ListBox* fields = window.assignFieldList(page);
+    requireObject(fields, "field list");
+    return fields->FindRowIgnoringCase(0, grid->Heading(int(column))) >= 0;
 }
 
 bool IsNoColumnAssigned(AssignmentWindow& window)
@@ -128,6 +147,10 @@ bool IsNoColumnAssigned(AssignmentWindow& window)
 
 void showNumOfAssignedColumns(AssignmentWindow& window)
 {
+    if (gRecountsWaiting > 0) {
+        gWaitingWindow = &window;
+        return;
+    }
     const qint64 page = window.assignCurrentPage();
     cEditableListbox& grid = requireObject(window.assignGrid(page), "grid");
     ListBox& fields = requireObject(window.assignFieldList(page), "field list");
@@ -147,22 +170,9 @@ void showNumOfAssignedColumns(AssignmentWindow& window)
 
 void showFieldCounts(const cEditableListbox& grid, ListBox& fields)
 {
-    const int columns = grid.ColumnCount();
-    QStringList headings;
-    headings.reserve(columns);
-    for (int c = 0; c < columns; ++c)
-        headings << grid.Heading(c);
-
     for (int row = 0; row < fields.ListCount(); ++row) {
-        const QString name = fields.Cell(row, 0);
-        QString number = QStringLiteral("0");
-        for (int c = 0; c < columns; ++c) {
-            if (headings.at(c).compare(name, Qt::CaseInsensitive) == 0) {
-                number = QString::number(c + 1);
-                break;
-            }
-        }
-        fields.setCell(row, 1, number);
+        const int column = grid.findHeading(fields.Cell(row, 0), 0);
+        fields.setCell(row, 1, QString::number(column + 1));
     }
 }
 

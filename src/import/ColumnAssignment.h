@@ -41,6 +41,21 @@ void assignColumn(AssignmentWindow& window, qint64 column, const QString& name);
 void addCustomFieldToListbox(AssignmentWindow& window);
 
 // --- the count ---------------------------------------------------------------------------
+// While one lives, the recounts asked for wait, and the last one asked for runs once when the
+// last of them goes (not when it goes for an exception): a card of thousands of fields assigns
+// a column per field, and a recount after each made opening it take time cubic in the fields.
+class RecountLater
+{
+public:
+    RecountLater();
+    ~RecountLater();
+    RecountLater(const RecountLater&) = delete;
+    RecountLater& operator=(const RecountLater&) = delete;
+
+private:
+    int mExceptions;
+};
+
 // True when the column's heading names a row of the page's field list (case ignored).
 bool hasColumnBeenAssigned(AssignmentWindow& window, qint64 page, qint64 column);
 bool IsNoColumnAssigned(AssignmentWindow& window);

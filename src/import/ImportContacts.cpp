@@ -4,6 +4,7 @@
 #include "contact/Contact.h"
 #include "contact/ContactPool.h"
 #include "contact/eNums.h"
+#include "import/ColumnAssignment.h"
 #include "import/ImportFill.h"
 #include "import/ListboxExtensions.h"
 #include "import/OpenProgress.h"
@@ -71,9 +72,8 @@ private:
     std::vector<int> scan(const QString& heading) const
     {
         std::vector<int> columns;
-        for (int c = 0; c < mGrid.ColumnCount(); ++c)
-            if (mGrid.Heading(c).compare(heading, Qt::CaseInsensitive) == 0)
-                columns.push_back(c);
+        for (int c = mGrid.findHeading(heading, 0); c >= 0; c = mGrid.findHeading(heading, c + 1))
+            columns.push_back(c);
         return columns;
     }
 
@@ -118,12 +118,18 @@ private:
 };
 
 // A contact's custom fields (values of a vCard that no standard field holds) in columns of
-// their own, headed by the field's name.
+// their own, headed by the field's name. A card can hold thousands: the user may stop meanwhile.
 void showCustomFields(HeadingColumns& columns, const Contact& contact, RowCells& cells)
 {
-    for (const CustomFieldDictionary::Entry& entry : contact.customFieldValues())
-        if (!entry.value.isEmpty())
-            cells.set(columns.columnFor(entry.key, 0), entry.value);
+    constexpr int kFieldsPerStep = 64;
+    int shown = 0;
+    for (const CustomFieldDictionary::Entry& entry : contact.customFieldValues()) {
+        if (entry.value.isEmpty())
+            continue;
+        cells.set(columns.columnFor(entry.key, 0), entry.value);
+        if (++shown % kFieldsPerStep == 0)
+            OpenProgress::working();
+    }
 }
 
 // Cards give birth dates with a time; one of midnight only says that none was given, and a
@@ -150,6 +156,12 @@ void loadContacts(ImportWindow& window,
         // of every cell on show, again and again, for most of the time an open took.
         ImportFill hidden(&grid);
         ListBox::BulkFill fill(grid, int(std::min<qsizetype>(contacts->size(), INT_MAX)));
+        // Custom fields add rows to the field list; it and the count are brought up to date
+        // once, at the end.
+        std::optional<ListBox::BulkFill> fieldRows;
+        if (ListBox* fields = window.importShownFieldList())
+            fieldRows.emplace(*fields);
+        const ColumnAssignment::RecountLater recount;
         const QList<eNums::eFieldName>& fields = Contact::getExportableFieldNames();
         HeadingColumns columns(window, grid, size_t(fields.size()));
         std::vector<QString> headings;

@@ -91,93 +91,112 @@ private:
 
 } // namespace
 
+namespace ImportRoad
+{
+
+CsvRows readCsvRows(const QString& path, const TextEncoding& chosen)
+{
+    // Each row is packed as soon as it is split, so the file's cells never exist as separate
+    // texts all at once; the file and its text go before the grid takes the rows.
+    CsvRows read;
+    qsizetype widest = 0;
+    CsvFileBytes bytes(path);
+    read.encoding = chosen.isNull() ? guessCsvEncoding(bytes.array()) : chosen;
+
+    CsvReader reader(bytes.view(), read.encoding);
+    reader.setOnLongRecord(&OpenProgress::working);
+    reader.setOnAllDecoded([&bytes] { bytes.release(); });
+    // Fields past the grid's last column are only counted.
+    reader.setKeptFields(kMaxGridColumns);
+    ListBoxCells::Builder row;
+    std::vector<QStringView> cells;
+    CsvSplitter::Record record;
+    while (reader.next(record)) {
+        const std::vector<QStringView>& fields = record.fields;
+        if (isBlankRecord(fields))
+            continue;
+        // Empty fields at the end add no column; a field of white space does, its cell stays
+        // empty.
+        widest = std::max(widest, record.filled);
+        const qsizetype used = std::min(record.filled, qsizetype(fields.size()));
+        cells.clear();
+        qsizetype rowChars = 0;
+        for (qsizetype i = 0; i < used; ++i) {
+            cells.push_back(fields[size_t(i)].trimmed());
+            rowChars += cells.back().size();
+        }
+        read.columns = std::max(read.columns, int(used));
+        if (rowChars >= kLongRowChars) {
+            // Millions of characters: packed straight from the text, one copy instead of two,
+            // with the window live before and after it.
+            OpenProgress::working();
+            read.rows.push_back(ListBoxCells::pack(cells, &OpenProgress::working));
+            OpenProgress::working();
+        } else {
+            for (const QStringView cell : cells)
+                row.append(cell);
+            read.rows.push_back(row.take());
+        }
+        OpenProgress::rowsRead(qint64(read.rows.size()));
+    }
+    // A huge record's texts go with the window live, not all at once at the return.
+    reader.release(record, &OpenProgress::working);
+    read.leftOut = widest > kMaxGridColumns
+        ? int(std::min<qsizetype>(widest - kMaxGridColumns, INT_MAX))
+        : 0;
+    return read;
+}
+
+void showCsvRows(cEditableListbox& grid, CsvRows read)
+{
+    grid.DeleteAllRows();
+    const int oldColumns = grid.ColumnCount();
+    grid.setColumnCount(read.columns);
+    for (int c = oldColumns; c < read.columns; ++c)
+        grid.setHeading(c, cEditableListbox::getExcelLikeHeaderForColumnIndex(c));
+    {
+        ListBox::BulkFill fill(grid, int(read.rows.size()));
+        const qint64 count = qint64(read.rows.size());
+        for (qint64 k = 0; k < count; ++k) {
+            grid.AddRow(std::move(read.rows[size_t(k)]));
+            OpenProgress::rows(k + 1, count);
+        }
+    }
+    read.rows = {};
+    ListboxExtensions::optimizeColumnWidths(&grid, 50);
+}
+
+} // namespace ImportRoad
+
 namespace FolderItemExtensions
 {
 
 int readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popup)
 {
     grid.DeleteAllRows();
-    // Each row is packed as soon as it is split, so the file's cells never exist as separate
-    // texts all at once; the file and its text go before the grid takes the rows.
-    std::vector<ListBoxCells> rows;
-    int columns = 0;
-    qsizetype widest = 0;
-    {
-        CsvFileBytes bytes(path);
-
-        TextEncoding encoding;
-        if (popup.currentIndex() == -1) {
-            encoding = guessCsvEncoding(bytes.array());
-            popup.SetLine(popupRowOf(popup, encoding.internetName()));
-        } else {
-            encoding = popup.rowtag(popup.currentIndex()).value<TextEncoding>();
-            if (encoding.isNull())
-                throw TypeMismatchException(
-                    QStringLiteral("The selected row holds no text encoding."));
-        }
-
-        CsvReader reader(bytes.view(), encoding);
-        reader.setOnLongRecord(&OpenProgress::working);
-        reader.setOnAllDecoded([&bytes] { bytes.release(); });
-        // Fields past the grid's last column are only counted.
-        reader.setKeptFields(ImportRoad::kMaxGridColumns);
-        ListBoxCells::Builder row;
-        std::vector<QStringView> cells;
-        CsvSplitter::Record record;
-        while (reader.next(record)) {
-            const std::vector<QStringView>& fields = record.fields;
-            if (isBlankRecord(fields))
-                continue;
-            // Empty fields at the end add no column; a field of white space does, its cell
-            // stays empty.
-            widest = std::max(widest, record.filled);
-            const qsizetype used = std::min(record.filled, qsizetype(fields.size()));
-            cells.clear();
-            qsizetype rowChars = 0;
-            for (qsizetype i = 0; i < used; ++i) {
-                cells.push_back(fields[size_t(i)].trimmed());
-                rowChars += cells.back().size();
-            }
-            columns = std::max(columns, int(used));
-            if (rowChars >= kLongRowChars) {
-                // Millions of characters: packed straight from the text, one copy instead of
-                // two, with the window live before and after it.
-                OpenProgress::working();
-                rows.push_back(ListBoxCells::pack(cells, &OpenProgress::working));
-                OpenProgress::working();
-            } else {
-                for (const QStringView cell : cells)
-                    row.append(cell);
-                rows.push_back(row.take());
-            }
-            OpenProgress::rowsRead(qint64(rows.size()));
-        }
-        // A huge record's texts go with the window live, not all at once at the brace.
-        reader.release(record, &OpenProgress::working);
+    TextEncoding chosen;
+    if (popup.currentIndex() != -1) {
+        chosen = popup.rowtag(popup.currentIndex()).value<TextEncoding>();
+        if (chosen.isNull())
+            throw TypeMismatchException(QStringLiteral("The selected row holds no text encoding."));
     }
-
-    const int oldColumns = grid.ColumnCount();
-    grid.setColumnCount(columns);
-    for (int c = oldColumns; c < columns; ++c)
-        grid.setHeading(c, cEditableListbox::getExcelLikeHeaderForColumnIndex(c));
-    {
-        ListBox::BulkFill fill(grid, int(rows.size()));
-        for (size_t k = 0; k < rows.size(); ++k) {
-            grid.AddRow(std::move(rows[k]));
-            OpenProgress::rows(qint64(k) + 1, qint64(rows.size()));
-        }
-    }
-    rows = {};
-    ListboxExtensions::optimizeColumnWidths(&grid, 50);
-    return widest > ImportRoad::kMaxGridColumns
-        ? int(std::min<qsizetype>(widest - ImportRoad::kMaxGridColumns, INT_MAX))
-        : 0;
+    ImportRoad::CsvRows read = ImportRoad::readCsvRows(path, chosen);
+    if (chosen.isNull())
+        popup.SetLine(popupRowOf(popup, read.encoding.internetName()));
+    const int leftOut = read.leftOut;
+    ImportRoad::showCsvRows(grid, std::move(read));
+    return leftOut;
 }
 
 } // namespace FolderItemExtensions
 
 namespace ImportRoad
 {
+
+void selectCsvEncoding(cPopup& popup, const TextEncoding& encoding)
+{
+    popup.SetLine(popupRowOf(popup, encoding.internetName()));
+}
 
 void initPUEncoding(ImportWindow& window)
 {

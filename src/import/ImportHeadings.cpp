@@ -42,14 +42,8 @@ void guessHeaders(ImportWindow& window)
     bool allRecognised = true;
     for (int c = 0; c < grid->ColumnCount(); ++c) {
         const QString text = applySynonyms(grid->Cell(0, c));
-        QString field;
-        for (int row = 0; row < fieldList->ListCount(); ++row) {
-            const QString name = fieldList->Cell(row, 0);
-            if (sameText(name, text)) {
-                field = name;
-                break;
-            }
-        }
+        const int row = fieldList->FindRowIgnoringCase(0, text);
+        const QString field = row >= 0 ? fieldList->Cell(row, 0) : QString();
         if (field.isEmpty()) {
             allRecognised = false;
             continue;

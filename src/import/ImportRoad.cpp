@@ -21,6 +21,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 #include <vector>
 
 namespace
@@ -70,27 +71,6 @@ void clearGridForCSV(cEditableListbox& grid)
         grid.setColumnTag(c, QVariant());
 }
 
-void readCSVIntoGrid0(ImportWindow& window, const QString& path)
-{
-    cEditableListbox& grid = requireObject(window.importGrid(0), "LB_Data(0)");
-    cPopup& popup = requireObject(window.importEncodingPopup(), "PU_Encoding");
-    int leftOut = 0;
-    {
-        // Hidden until the headings are guessed too: their assignments yield, and a paint then
-        // would show the heading row still among the data.
-        ImportFill fill(&grid);
-        leftOut = FolderItemExtensions::readCSVIntoListbox(path, grid, popup);
-        ImportRoad::guessHeaders(window);
-    }
-    ImportRoad::assignContactsToListbox(grid);
-    if (leftOut > 0) {
-        const int kept = ImportRoad::kMaxGridColumns;
-        showMessage(Language::LoadString(Language::kColumnsLeftOut(),
-            { QDir::toNativeSeparators(path), QString::number(qint64(kept) + leftOut),
-                QString::number(kept), QString::number(leftOut) }));
-    }
-}
-
 QString fileNamed(const QString& key, const QString& path)
 {
     return Language::LoadString(key, { QDir::toNativeSeparators(path) });
@@ -103,8 +83,9 @@ void forgetUndoableActions(ImportWindow& window)
     ColumnAssignment::clearUndoableActions(window.importUndoList());
 }
 
-// A stopped CSV open leaves no file on show: grid 0 empty with letter headings, no encoding to
-// choose for a file that is not there.
+// A CSV file that failed while it went on show, its rows already in place of those before,
+// leaves no file on show: grid 0 empty with letter headings, no encoding to choose for a file
+// that is not there.
 void forgetCSVFile(ImportWindow& window)
 {
     if (cEditableListbox* grid = window.importGrid(0)) {
@@ -119,31 +100,69 @@ void forgetCSVFile(ImportWindow& window)
     ImportRoad::showFieldCounts(window);
 }
 
-void csvRoad(ImportWindow& window, const QString& path)
+// The CSV file read in the chosen encoding (none: its own bytes tell); nothing after telling
+// the user that it holds no record. Nothing on show changes.
+std::optional<ImportRoad::CsvRows> readCSVForShow(const QString& path, const TextEncoding& chosen)
 {
-    // A file that cannot be read changes nothing on show.
+    ImportRoad::CsvRows read = ImportRoad::readCsvRows(path, chosen);
+    if (read.rows.empty()) {
+        showMessage(fileNamed(Language::kFileHoldsNoData(), path));
+        return std::nullopt;
+    }
+    return read;
+}
+
+// A CSV file read whole into grid 0, in place of its rows: headings recognised, contacts given.
+void showCSVInGrid0(ImportWindow& window, const QString& path, ImportRoad::CsvRows read)
+{
+    cEditableListbox& grid = requireObject(window.importGrid(0), "LB_Data(0)");
+    const int leftOut = read.leftOut;
+    try {
+        // Hidden until the headings are guessed too: their assignments yield, and a paint then
+        // would show the heading row still among the data.
+        ImportFill fill(&grid);
+        ImportRoad::showCsvRows(grid, std::move(read));
+        ImportRoad::guessHeaders(window);
+    } catch (...) {
+        forgetCSVFile(window);
+        throw;
+    }
+    ImportRoad::assignContactsToListbox(grid);
+    if (leftOut > 0) {
+        const int kept = ImportRoad::kMaxGridColumns;
+        showMessage(Language::LoadString(Language::kColumnsLeftOut(),
+            { QDir::toNativeSeparators(path), QString::number(qint64(kept) + leftOut),
+                QString::number(kept), QString::number(leftOut) }));
+    }
+}
+
+// Answers whether the file went on show. It is read whole, in the encoding its own bytes tell,
+// before anything on show changes: a file that cannot be read, holds no record, or whose open
+// the user stops leaves the window as it was.
+bool csvRoad(ImportWindow& window, const QString& path)
+{
     if (const QString problem = InputFile::problemWith(path, InputFile::kMaxTextFileBytes);
         !problem.isEmpty())
         throw IOException(problem);
+    std::optional<ImportRoad::CsvRows> read = readCSVForShow(path, {});
+    if (!read)
+        return false;
+
+    const OpenProgress::Finishing finishing;
     selectFirstPage(window);
     window.importCSVFile() = path;
     forgetUndoableActions(window);
     ImportRoad::initPUEncoding(window);
+    ImportRoad::selectCsvEncoding(
+        requireObject(window.importEncodingPopup(), "PU_Encoding"), read->encoding);
     cEditableListbox& grid = requireObject(window.importGrid(0), "LB_Data(0)");
     grid.setVisible(true);
     setTabBarVisible(window, false);
     clearGridForCSV(grid);
-    try {
-        readCSVIntoGrid0(window, path);
-    } catch (...) {
-        // What was on show is gone and the file did not come: nothing is on show.
-        forgetCSVFile(window);
-        throw;
-    }
+    showCSVInGrid0(window, path, std::move(*read));
     ImportRoad::showFieldCounts(window);
     window.importSetStatusText(Language::kCheckEncodingAndAssignColumns());
-    if (grid.ListCount() == 0)
-        showMessage(fileNamed(Language::kFileHoldsNoData(), path));
+    return true;
 }
 
 // Answers whether contacts joined the grid; a file that gave none leaves the window as it was.
@@ -169,6 +188,41 @@ bool vCardRoad(ImportWindow& window, const QString& path)
         return false;
     }
 
+    cEditableListbox& grid = requireObject(window.importShownGrid(), "LB_Data");
+    ListBox* fields = window.importShownFieldList();
+    std::vector<std::unique_ptr<UndoableAction>>& undo = window.importUndoList();
+    const int rowsBefore = grid.ListCount();
+    const int columnsBefore = grid.ColumnCount();
+    const int fieldRowsBefore = fields ? fields->ListCount() : 0;
+    const size_t entriesBefore = undo.size();
+    try {
+        ImportRoad::loadContacts(window, contacts, false);
+    } catch (const OpenStopped&) {
+        // The rows, columns, assignments and custom fields this file added go; what was there
+        // stays as it was, its undo entries too.
+        std::vector<bool> added(size_t(grid.ListCount()), false);
+        std::fill(added.begin() + std::min<qsizetype>(rowsBefore, qsizetype(added.size())),
+            added.end(), true);
+        grid.RemoveRows(added);
+        {
+            const ColumnAssignment::RecountLater recount;
+            for (size_t k = undo.size(); k > entriesBefore; --k)
+                if (!undo[k - 1]->isUndone())
+                    undo[k - 1]->undo();
+        }
+        undo.erase(undo.begin() + qsizetype(std::min(entriesBefore, undo.size())), undo.end());
+        if (grid.ColumnCount() > columnsBefore)
+            grid.setColumnCount(columnsBefore);
+        if (fields && fields->ListCount() > fieldRowsBefore) {
+            std::vector<bool> custom(size_t(fields->ListCount()), false);
+            std::fill(custom.begin() + fieldRowsBefore, custom.end(), true);
+            fields->RemoveRows(custom);
+        }
+        ImportRoad::showFieldCounts(window);
+        throw;
+    }
+    // The entries of what was on show before go, as with every file opened.
+    undo.erase(undo.begin(), undo.begin() + qsizetype(std::min(entriesBefore, undo.size())));
     // The contacts join the grid on show; while a workbook's sheets are on show their tabs
     // stay, so the other sheets remain within reach.
     const CustomTabPanelTabs* tabs = window.importTabBar();
@@ -177,24 +231,6 @@ bool vCardRoad(ImportWindow& window, const QString& path)
     if (!sheetsOnShow)
         setTabBarVisible(window, false);
     hideEncodingPopup(window);
-    forgetUndoableActions(window);
-    cEditableListbox& grid = requireObject(window.importShownGrid(), "LB_Data");
-    const int rowsBefore = grid.ListCount();
-    try {
-        ImportRoad::loadContacts(window, contacts, false);
-    } catch (const OpenStopped&) {
-        // The rows and columns this file added go; the rows that were there stay.
-        std::vector<bool> added(size_t(grid.ListCount()), false);
-        std::fill(added.begin() + std::min<qsizetype>(rowsBefore, qsizetype(added.size())),
-            added.end(), true);
-        grid.RemoveRows(added);
-        std::vector<std::unique_ptr<UndoableAction>>& undo = window.importUndoList();
-        while (ColumnAssignment::IsUndoableActionAvaliable(undo))
-            ColumnAssignment::undoLastAssignment(undo);
-        forgetUndoableActions(window);
-        ImportRoad::showFieldCounts(window);
-        throw;
-    }
     ImportRoad::showFieldCounts(window);
     // This road leaves the status text to the assignments; a progress text must not stay.
     if (OpenProgress::statusIsOpenProgress(window))
@@ -204,9 +240,11 @@ bool vCardRoad(ImportWindow& window, const QString& path)
     return true;
 }
 
-void workbookRoad(ImportWindow& window, const QString& path, bool handedOver)
+// Answers whether the workbook went on show.
+bool workbookRoad(ImportWindow& window, const QString& path, bool handedOver)
 {
-    ImportRoad::showData(window);
+    if (!ImportRoad::showWorkbook(window))
+        return false;
     setTabBarVisible(window, true);
     hideEncodingPopup(window);
     if (!handedOver)
@@ -215,31 +253,17 @@ void workbookRoad(ImportWindow& window, const QString& path, bool handedOver)
     if (const std::shared_ptr<xl::Book> book = window.importBook())
         if (const QString leftOut = ImportRoad::leftOutMessage(*book); !leftOut.isEmpty())
             showMessage(leftOut);
+    return true;
 }
 
-// A workbook whose open was stopped is not on show: one empty page and no tabs.
-void forgetWorkbook(ImportWindow& window)
-{
-    window.importResetPages();
-    setTabBarVisible(window, false);
-    hideEncodingPopup(window);
-    window.importCSVFile().clear();
-    forgetUndoableActions(window);
-    window.importBook().reset();
-    window.importSetTitle(Language::kAppName());
-    ImportRoad::showFieldCounts(window);
-}
-
-// Runs one road; a failure on the way is shown and answers false. A stop by the user runs
-// undo, which puts the window back in order, and says so in the status text.
-template <typename Road, typename Undo>
-bool runRoad(ImportWindow& window, const QString& path, Road&& road, Undo&& undo)
+// Runs one road; a failure on the way is shown and answers false. A stop by the user says so in
+// the status text. Each road leaves the window as it was when its file does not come.
+template <typename Road> bool runRoad(ImportWindow& window, const QString& path, Road&& road)
 {
     try {
         road();
         return true;
     } catch (const OpenStopped&) {
-        undo();
         OpenProgress::reportStopped(window);
         return false;
     } catch (const RuntimeException& e) {
@@ -309,9 +333,10 @@ bool openAcceptedFileOpening(ImportWindow& window, const QString& path, bool han
     const QString title = QFileInfo(path).fileName();
     switch (kind) {
     case ImportRoad::FileKind::CSV: {
-        const bool read = runRoad(
-            window, path, [&] { csvRoad(window, path); }, [&] { forgetCSVFile(window); });
-        if (read)
+        // A file that did not come leaves the window as it was.
+        bool shown = false;
+        const bool read = runRoad(window, path, [&] { shown = csvRoad(window, path); });
+        if (read && shown)
             window.importSetTitle(title);
         return read;
     }
@@ -319,18 +344,20 @@ bool openAcceptedFileOpening(ImportWindow& window, const QString& path, bool han
         // The contacts join what is on show, and the title names the file only once they
         // have: a file that gave none, a failure or a stop leave the window as it was.
         bool joined = false;
-        const bool read = runRoad(
-            window, path, [&] { joined = vCardRoad(window, path); }, [] {});
+        const bool read = runRoad(window, path, [&] { joined = vCardRoad(window, path); });
         if (read && joined)
             window.importSetTitle(title);
         return read;
     }
-    case ImportRoad::FileKind::Workbook:
+    case ImportRoad::FileKind::Workbook: {
         // By every road, the handed-over ones included, the title names the file on show.
-        window.importSetTitle(title);
-        return runRoad(
-            window, path, [&] { workbookRoad(window, path, handedOver); },
-            [&] { forgetWorkbook(window); });
+        bool shown = false;
+        const bool read
+            = runRoad(window, path, [&] { shown = workbookRoad(window, path, handedOver); });
+        if (read && shown)
+            window.importSetTitle(title);
+        return read;
+    }
     case ImportRoad::FileKind::Unknown:
         break;
     }
@@ -405,10 +432,11 @@ bool showHandedOverWorkbook(ImportWindow& window)
     const OpenProgress progress(window);
     const std::shared_ptr<xl::Book> book = window.importBook();
     const QString path = book ? book->path() : QString();
-    if (!path.isEmpty())
+    bool shown = false;
+    const bool read = runRoad(window, path, [&] { shown = workbookRoad(window, path, true); });
+    if (read && shown && !path.isEmpty())
         window.importSetTitle(QFileInfo(path).fileName());
-    return runRoad(
-        window, path, [&] { workbookRoad(window, path, true); }, [&] { forgetWorkbook(window); });
+    return read;
 }
 
 void openFileCheckAndshow(ImportWindow& window)
@@ -460,13 +488,27 @@ void PU_Encoding_evChange(ImportWindow& window)
     if (OpenProgress::isRunning())
         return;
     const OpenProgress progress(window);
-    runRoad(
-        window, path,
-        [&] {
-            selectFirstPage(window);
-            readCSVIntoGrid0(window, path);
-        },
-        [&] { forgetCSVFile(window); });
+    cPopup& popup = requireObject(window.importEncodingPopup(), "PU_Encoding");
+    const TextEncoding chosen = popup.currentIndex() < 0
+        ? TextEncoding()
+        : popup.rowtag(popup.currentIndex()).value<TextEncoding>();
+    // The encoding the file is on show in, for a read that does not come.
+    const qint64 onShow = popup.mOldLine;
+    bool shown = false;
+    runRoad(window, path, [&] {
+        if (chosen.isNull())
+            throw TypeMismatchException(QStringLiteral("The selected row holds no text encoding."));
+        std::optional<ImportRoad::CsvRows> read = readCSVForShow(path, chosen);
+        if (!read)
+            return;
+        const OpenProgress::Finishing finishing;
+        selectFirstPage(window);
+        showCSVInGrid0(window, path, std::move(*read));
+        shown = true;
+    });
+    // What is on show is still the file as it was read before.
+    if (!shown && onShow >= -1 && onShow < popup.count())
+        popup.SetLine(onShow);
 }
 
 } // namespace ImportRoad

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/text/TextEncoding.h"
 #include "platform/ui/ListBoxCells.h"
 
 #include <QList>
@@ -65,6 +66,10 @@ constexpr int kMaxGridColumns = 255;
 // Every sheet of the window's book on its own page, tab i for sheet i; headings of the first
 // sheet recognised.
 void showData(ImportWindow& window);
+// The same; answers false when there was nothing to show. Nothing on show changes before every
+// sheet is read, so that answer, and a stop while the sheets are read, leave the window as it
+// was.
+bool showWorkbook(ImportWindow& window);
 // One sheet into a grid: grid column c shows sheet column c (at most 255 columns), every
 // column with its letters and the unassigned marker "$§" + letters.
 void fillGridFromSheet(cEditableListbox& grid, const xl::Sheet& sheet);
@@ -93,6 +98,22 @@ void showPendingPage(ImportWindow& window, qint64 index);
 bool isOpening();
 // Stops the open under way, as an Escape would (its window is closing).
 void stopOpening();
+
+// A CSV file read for a grid, not yet shown: its rows packed, the columns they fill, the columns
+// past kMaxGridColumns left out, and the encoding it was read in.
+struct CsvRows {
+    std::vector<ListBoxCells> rows;
+    int columns = 0;
+    int leftOut = 0;
+    TextEncoding encoding;
+};
+// Reads the file in the chosen encoding, or, when none is given, in the one its bytes tell (a
+// byte-order mark decides). Touches no window; IOException when the file can't be read.
+CsvRows readCsvRows(const QString& path, const TextEncoding& chosen = {});
+// The rows in place of the grid's, as readCSVIntoListbox puts them.
+void showCsvRows(cEditableListbox& grid, CsvRows read);
+// Selects the encoding's row of the popup quietly; none when the popup does not list it.
+void selectCsvEncoding(cPopup& popup, const TextEncoding& encoding);
 
 // Fills the encoding popup once (without selecting a row) and shows it.
 void initPUEncoding(ImportWindow& window);

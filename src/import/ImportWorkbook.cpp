@@ -16,11 +16,12 @@
 #include "tabs/CustomTabPanelTabs.h"
 
 #include <QDir>
-#include <QStringList>
 #include <QPointer>
+#include <QStringList>
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -175,26 +176,37 @@ QString leftOutMessage(const xl::Book& book)
 
 void showData(ImportWindow& window)
 {
-    window.importResetPages();
-    // The undo entries point at the grids just emptied.
-    ColumnAssignment::clearUndoableActions(window.importUndoList());
+    showWorkbook(window);
+}
 
+bool showWorkbook(ImportWindow& window)
+{
+    // A workbook that cannot be shown, or whose sheets the user stops reading, leaves the window
+    // as it was: every sheet is read before anything on show changes.
     const std::shared_ptr<xl::Book> book = window.importBook();
     if (!book) {
         UiServices::instance().showMessage(QStringLiteral("Keine Datei zum Öffnen gefunden."));
-        return;
+        return false;
     }
     if (book->sheetCount() == 0) {
         UiServices::instance().showMessage(QStringLiteral("Die Datei enthält keine Daten."));
-        return;
+        return false;
     }
+    const QList<xl::Sheet*> sheets = book->sheets();
+    std::vector<std::optional<SheetRows>> read(size_t(sheets.size()));
+    for (qsizetype i = 0; i < sheets.size(); ++i)
+        if (const xl::Sheet* sheet = sheets.at(i))
+            read[size_t(i)] = readSheetRows(*sheet);
 
+    const OpenProgress::Finishing finishing;
+    window.importResetPages();
+    // The undo entries point at the grids just emptied.
+    ColumnAssignment::clearUndoableActions(window.importUndoList());
     CustomTabPanelTabs& tabs = requireObject(window.importTabBar(), "CTP");
     tabs.clear();
     // The first grid stays hidden until its rows are in and its headings are guessed: the
     // yields of the assignments would otherwise paint a grid still holding its heading row.
     std::unique_ptr<ImportFill> filling;
-    const QList<xl::Sheet*> sheets = book->sheets();
     {
         // The panel stays on page 0 while the sheets are added; the bar is drawn once at the end.
         const CustomTabPanelTabs::Batch appending(tabs);
@@ -206,11 +218,11 @@ void showData(ImportWindow& window)
             if (i == 0) {
                 cEditableListbox& first = requireObject(window.importGrid(0), "LB_Data");
                 filling = std::make_unique<ImportFill>(&first);
-                showSheetRows(first, readSheetRows(*sheet));
+                showSheetRows(first, std::move(*read[size_t(i)]));
             } else {
                 // A grid and a field list a page are many controls for a workbook of thousands
                 // of sheets: a page gets them, with its rows, when it is first shown.
-                new PendingPage(&pageOf(window, i), readSheetRows(*sheet));
+                new PendingPage(&pageOf(window, i), std::move(*read[size_t(i)]));
             }
         }
 
@@ -224,6 +236,7 @@ void showData(ImportWindow& window)
     filling.reset();
     window.importEnableExportButtons();
     window.importSetStatusText(Language::kAssignColumns());
+    return true;
 }
 
 } // namespace ImportRoad

@@ -2,6 +2,7 @@
 
 #include "app/Language.h"
 #include "import/ImportWindow.h"
+#include "platform/base/Yield.h"
 #include "tabs/CustomTabPanelTabs.h"
 #include "tabs/cPopup.h"
 
@@ -67,6 +68,11 @@ bool OpenProgress::statusIsOpenProgress(const ImportWindow& window)
 
 bool OpenProgress::step(int kind, const WorkProgress::Text& text, qint64 done, qint64 total)
 {
+    // A file already read goes on show whole; the window stays live meanwhile.
+    if (sFinishing > 0) {
+        yield();
+        return true;
+    }
     if (kind != mKind || total != mTotal) {
         mKind = kind;
         mTotal = total;
@@ -95,7 +101,13 @@ void OpenProgress::rowsRead(qint64 done)
 
 void OpenProgress::working()
 {
-    if (sCurrent && !sCurrent->mWork.step(sCurrent->mDone))
+    if (!sCurrent)
+        return;
+    if (sFinishing > 0) {
+        yield();
+        return;
+    }
+    if (!sCurrent->mWork.step(sCurrent->mDone))
         throw OpenStopped();
 }
 

@@ -52,6 +52,17 @@ public:
     // Stops the open under way, if any (its window closes).
     static void stopAll();
 
+    // While one lives, a file already read goes on show: the steps keep the window live but do
+    // not ask for Escape, so a file is either on show whole or not at all.
+    class Finishing
+    {
+    public:
+        Finishing() { ++sFinishing; }
+        ~Finishing() { --sFinishing; }
+        Finishing(const Finishing&) = delete;
+        Finishing& operator=(const Finishing&) = delete;
+    };
+
     static QString rowsText(qint64 done, qint64 total);
     static QString rowsReadText(qint64 done);
     static QString sheetText(int sheet, int sheets);
@@ -64,6 +75,7 @@ private:
     bool step(int kind, const WorkProgress::Text& text, qint64 done, qint64 total);
 
     static inline OpenProgress* sCurrent = nullptr;
+    static inline int sFinishing = 0;
     static inline QString sLastText;
     WorkProgress mWork;
     // Switched off while the open runs (a closed tab would take a grid being filled with it),

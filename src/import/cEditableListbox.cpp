@@ -5,6 +5,8 @@
 #include "platform/base/Exceptions.h"
 #include "tabs/graphicsStuff.h"
 
+#include "platform/ui/ListBoxModel.h"
+
 #include <QStringList>
 #include <array>
 
@@ -14,9 +16,12 @@ const QString cEditableListbox::kMarkHitCellsPref = QStringLiteral("userWantsToM
 cEditableListbox::cEditableListbox(QWidget* parent)
     : ListBox(parent)
 {
+    // Every change of a heading or of the column count reaches the list of unassigned columns.
+    connect(listModel(), &ListBoxModel::storedHeadingsChanged, this,
+        [this](int first, int last) { headingsChanged(first, last); });
     setColumnCount(10);
     setRowSelectionType(SelectionTypes::Multiple);
-    // Undo and replace records hold row numbers: sorted rows would take other rows' entries.
+    // Rows keep the order of the file they came from.
     setHeadingClickSorts(false);
     resetHeaders();
 }
@@ -146,10 +151,7 @@ bool cEditableListbox::hasHeading(const QString& heading) const
 
 int cEditableListbox::findHeading(const QString& heading, int startColumn) const
 {
-    for (int c = std::max(0, startColumn); c < ColumnCount(); ++c)
-        if (Heading(c).compare(heading, Qt::CaseInsensitive) == 0)
-            return c;
-    return -1;
+    return FindHeading(heading, startColumn);
 }
 
 bool cEditableListbox::hasColumnBeenAssigned(int column) const
@@ -172,14 +174,40 @@ QString cEditableListbox::getExcelLikeHeaderForColumnIndex(int index)
     return QString(index / 26 + 1, letters[index % 26]);
 }
 
+void cEditableListbox::headingsChanged(int first, int last)
+{
+    if (!mUnassignedKnown)
+        return;
+    // A change of many headings at once is read again when next asked for.
+    constexpr int kManyHeadings = 64;
+    if (last - first >= kManyHeadings) {
+        mUnassignedKnown = false;
+        mUnassigned.clear();
+        return;
+    }
+    for (int c = std::max(0, first); c <= last; ++c) {
+        if (c >= ColumnCount() || hasColumnBeenAssigned(c))
+            mUnassigned.erase(c);
+        else
+            mUnassigned.insert(c);
+    }
+}
+
 int cEditableListbox::getFirstUnassignedColumn(bool appendWhenNone)
 {
-    const int count = ColumnCount();
-    for (int c = 0; c < count; ++c)
-        if (!hasColumnBeenAssigned(c))
-            return c;
+    // Kept rather than searched for: a card of thousands of fields asks once per field.
+    if (!mUnassignedKnown) {
+        mUnassigned.clear();
+        for (int c = 0; c < ColumnCount(); ++c)
+            if (!hasColumnBeenAssigned(c))
+                mUnassigned.insert(mUnassigned.end(), c);
+        mUnassignedKnown = true;
+    }
+    if (!mUnassigned.empty())
+        return *mUnassigned.begin();
     if (!appendWhenNone)
         return -1;
+    const int count = ColumnCount();
     setColumnCount(count + 1);
     setHeading(count, getExcelLikeHeaderForColumnIndex(count));
     return count;

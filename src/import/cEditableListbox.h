@@ -6,6 +6,7 @@
 #include <QMetaType>
 #include <memory>
 #include <optional>
+#include <set>
 
 class Contact;
 
@@ -82,7 +83,12 @@ public:
     std::shared_ptr<Contact> rowContact(qint64 row) const override { return getContact(int(row)); }
 
 private:
+    void headingsChanged(int first, int last);
+
     QString mLastHitText;
+    // Columns whose heading is their letter heading, once first asked for.
+    std::set<int> mUnassigned;
+    bool mUnassignedKnown = false;
 };
 
 // Two pointers and a flag: kept inside the QVariant rather than on the heap, so marking a hit

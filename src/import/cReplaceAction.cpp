@@ -2,6 +2,8 @@
 
 #include "import/cEditableListbox.h"
 
+#include <unordered_map>
+
 cReplaceAction::cReplaceAction() = default;
 cReplaceAction::~cReplaceAction() = default;
 
@@ -22,8 +24,12 @@ void cReplaceAction::add(cEditableListbox* grid, qint64 row, qint64 column, cons
     // A run hands the same grid for every cell; re-pointing the guard each time costs.
     if (mLB.data() != grid)
         mLB = grid;
+    const bool inGrid = grid && row >= 0 && row < grid->ListCount() && column >= 0
+        && column < grid->ColumnCount();
     mRows.push_back(row);
     mcols.push_back(column);
+    mRowIds.push_back(inGrid ? grid->RowId(int(row)) : 0);
+    mColumnIds.push_back(inGrid ? grid->ColumnId(int(column)) : 0);
     mOldValues.push_back(oldValue);
     mNewValues.push_back(newValue);
     mIsUndone = false;
@@ -45,14 +51,18 @@ void cReplaceAction::writeAll(const std::deque<QString>& values)
     // An empty run never received a grid; a closed grid has nothing left to write into.
     if (values.empty() || !mLB)
         return;
-    const qint64 rows = mLB->ListCount();
-    const qint64 columns = mLB->ColumnCount();
-    auto row = mRows.cbegin();
-    auto column = mcols.cbegin();
+    // A run records few columns and many rows: each column is found once.
+    std::unordered_map<quint64, int> columns;
+    for (int c = 0; c < mLB->ColumnCount(); ++c)
+        columns.emplace(mLB->ColumnId(c), c);
+    auto rowId = mRowIds.cbegin();
+    auto columnId = mColumnIds.cbegin();
     for (const QString& value : values) {
-        if (*row >= 0 && *row < rows && *column >= 0 && *column < columns)
-            mLB->setCell(int(*row), int(*column), value);
-        ++row;
-        ++column;
+        const int row = mLB->RowWithId(*rowId);
+        const auto column = columns.find(*columnId);
+        if (row >= 0 && column != columns.end())
+            mLB->setCell(row, column->second, value);
+        ++rowId;
+        ++columnId;
     }
 }

@@ -9,7 +9,10 @@
 class cEditableListbox;
 
 // One replace run: every changed cell with its text before and after. Undo writes the old
-// texts back, redo the new ones, over whatever the cells hold by then.
+// texts back, redo the new ones, over whatever the cells hold by then. A cell is found again
+// by its row's and column's ids, not by where they stood: rows deleted, inserted or sorted
+// since the run leave the other rows' texts alone, and a cell whose row or column is gone is
+// skipped.
 class cReplaceAction : public UndoableAction
 {
 public:
@@ -27,13 +30,16 @@ public:
     QPointer<cEditableListbox> mLB;
     // Grown in blocks: a run over a large grid records hundreds of thousands of cells, and a
     // contiguous array would copy them and touch fresh memory again at every doubling.
+    // Where each cell stood when it was recorded.
     std::deque<qint64> mRows;
     std::deque<qint64> mcols;
+    // The grid's ids of each cell's row and column.
+    std::deque<quint64> mRowIds;
+    std::deque<quint64> mColumnIds;
     std::deque<QString> mOldValues;
     std::deque<QString> mNewValues;
     bool mIsUndone = false;
 
 private:
-    // Cells whose row or column the grid no longer has are skipped; the rest are written.
     void writeAll(const std::deque<QString>& values);
 };

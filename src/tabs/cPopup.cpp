@@ -19,14 +19,14 @@ cPopup::cPopup(QWidget* parent)
 
 cPopup::~cPopup() = default;
 
-void cPopup::onChange(int index)
+void cPopup::onChange(int)
 {
-    // mOldLine is stored even when the owner's handler throws.
+    // mOldLine is stored even when the owner's handler throws; a handler that put the selection
+    // back leaves the row it put back.
     struct StoreOldLine {
         cPopup* popup;
-        int index;
-        ~StoreOldLine() { popup->mOldLine = index; }
-    } store { this, index };
+        ~StoreOldLine() { popup->mOldLine = popup->currentIndex(); }
+    } store { this };
     if (!IsChangeHandlerSuppressed() && evChange)
         evChange();
 }

@@ -66,6 +66,7 @@ private slots:
     void rowMenuDeletesSelectedRowsOnly();
     void editedCellLosesHitMark();
     void entriesOfGoneGridsOrColumnsMoveOn();
+    void entriesFindTheirColumnAfterRemoval();
     void customFieldRows();
 };
 
@@ -478,6 +479,29 @@ void TestAssign::entriesOfGoneGridsOrColumnsMoveOn()
     clearUndoableActions(w.undo);
     QVERIFY(!IsUndoableActionAvaliable(w.undo));
     QVERIFY(!IsRedoableActionAvaliable(w.undo));
+}
+
+void TestAssign::entriesFindTheirColumnAfterRemoval()
+{
+    AssignTestWindow w;
+    assignColumn(w, 3, "company");
+    assignColumn(w, 5, "last name");
+    // Column B goes: "company" moves to C's place and "last name" to E's; the letter headings
+    // move with their columns.
+    ListboxExtensions::deleteColumn(w.grids[0], 1);
+    QCOMPARE(w.headings().mid(0, 5), (QStringList { "A", "C", "company", "E", "last name" }));
+    undoLastAssignment(w.undo);
+    undoLastAssignment(w.undo);
+    QCOMPARE(w.headings().mid(0, 5), (QStringList { "A", "C", "D", "E", "F" }));
+    redoLastAction(w);
+    QCOMPARE(w.headings().mid(0, 5), (QStringList { "A", "C", "company", "E", "F" }));
+
+    // The assigned column itself goes: its entry only flips.
+    ListboxExtensions::deleteColumn(w.grids[0], 2);
+    const QStringList left = w.headings();
+    undoLastAssignment(w.undo);
+    QVERIFY(w.undo[0]->isUndone());
+    QCOMPARE(w.headings(), left);
 }
 
 void TestAssign::customFieldRows()

@@ -1,5 +1,6 @@
 // Finding, counting, marking and replacing in grids built in the test, and the replace run's
 // undo record.
+#include "import/ListboxExtensions.h"
 #include "import/ListboxExtensionsSearch.h"
 #include "import/cEditableListbox.h"
 #include "import/cReplaceAction.h"
@@ -87,6 +88,8 @@ private slots:
     void replacing_data();
     void replacing();
     void replaceUndoRedo();
+    void replaceFindsItsCellsAfterChanges_data();
+    void replaceFindsItsCellsAfterChanges();
     void emptyReplaceRun();
 };
 
@@ -435,6 +438,77 @@ void TestGridSearch::replaceUndoRedo()
     action.undo();
     QCOMPARE(columnTexts(grid, 0), QStringList({ "Abc", "abc" }));
     QVERIFY(action.isUndone());
+}
+
+void TestGridSearch::replaceFindsItsCellsAfterChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("kept"); // the run's rows are still in the grid
+    QTest::addRow("row-above-removed") << "remove-row 0" << true;
+    QTest::addRow("changed-row-removed") << "remove-row 1" << true;
+    QTest::addRow("rows-removed-together") << "remove-rows 0 1" << true;
+    QTest::addRow("row-inserted-above") << "insert-row 0" << true;
+    QTest::addRow("rows-sorted") << "sort" << true;
+    QTest::addRow("column-left-removed") << "remove-column 0" << true;
+    QTest::addRow("rows-read-again") << "read-again" << false;
+}
+
+void TestGridSearch::replaceFindsItsCellsAfterChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, kept);
+    cEditableListbox grid;
+    fill(grid, { { "a", "b1", "c", "b3" }, { "x", "yb", "z", "w" } });
+    cReplaceAction action;
+    replaceInAllColumns(&grid, &action, "b", "_",
+        cListboxSearchMode(false, eSearchMode::containsIgnoringCase), true);
+    QCOMPARE(action.count(), qint64(3));
+
+    const QStringList words = change.split(QLatin1Char(' '));
+    const QString what = words.first();
+    if (what == QLatin1String("remove-row")) {
+        grid.RemoveRow(words.at(1).toInt());
+    } else if (what == QLatin1String("remove-rows")) {
+        std::vector<bool> flags(size_t(grid.ListCount()), false);
+        for (qsizetype k = 1; k < words.size(); ++k)
+            flags[size_t(words.at(k).toInt())] = true;
+        grid.RemoveRows(flags);
+    } else if (what == QLatin1String("insert-row")) {
+        grid.InsertRow(words.at(1).toInt(), QStringLiteral("new"));
+    } else if (what == QLatin1String("sort")) {
+        grid.setHeadingIndex(0);
+        grid.Sort();
+    } else if (what == QLatin1String("remove-column")) {
+        deleteColumn(&grid, words.at(1).toInt());
+    } else {
+        grid.DeleteAllRows();
+        for (const QStringList& row : { QStringList { "a", "x" }, QStringList { "_1", "y_" } })
+            grid.AddRow(row);
+    }
+    auto rows = [&grid] {
+        QList<QStringList> out;
+        for (int r = 0; r < grid.ListCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid.ColumnCount(); ++c)
+                cells << grid.Cell(r, c);
+            out << cells;
+        }
+        return out;
+    };
+    const QList<QStringList> afterRun = rows();
+    // Undo gives the changed cells their old texts wherever their rows and columns went, and
+    // writes nowhere else.
+    QList<QStringList> undone = afterRun;
+    if (kept) {
+        const QHash<QString, QString> old { { "_1", "b1" }, { "_3", "b3" }, { "y_", "yb" } };
+        for (QStringList& row : undone)
+            for (QString& cell : row)
+                cell = old.value(cell, cell);
+    }
+    action.undo();
+    QCOMPARE(rows(), undone);
+    action.redo();
+    QCOMPARE(rows(), afterRun);
 }
 
 void TestGridSearch::emptyReplaceRun()

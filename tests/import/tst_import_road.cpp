@@ -608,11 +608,11 @@ private slots:
         QCOMPARE(window.undo.size(), size_t(1)); // only the CSV's recognition
         QVERIFY(window.importGrid(0)->getContact(0));
 
-        // A second CSV uses the selection, no new guess.
-        const QString selected = window.popup->currentText();
-        QCOMPARE(selected, QStringLiteral("US-ASCII"));
+        // A second CSV gets its own guess, not the first one's encoding.
+        QCOMPARE(window.popup->currentText(), QStringLiteral("US-ASCII"));
         open(window, *ui, { writeBytes("second.csv", "R\xE9n\xE9\n") });
-        QCOMPARE(window.popup->currentText(), selected);
+        QVERIFY(window.popup->currentText() != QStringLiteral("US-ASCII"));
+        QCOMPARE(window.importGrid(0)->Cell(0, 0), QStringLiteral("R\u00e9n\u00e9"));
 
         // A workbook or vCard file hides the popup again.
         open(window, *ui,

@@ -147,10 +147,12 @@ private slots:
 
         ScopedScriptedUi ui;
         ImportTestWindow window;
-        open(window, *ui, { before() });
+        const QString csvBefore = before();
+        open(window, *ui, { csvBefore });
         QCOMPARE(window.importGrid(0)->ListCount(), 2);
         window.undo.clear();
         const QString titleBefore = window.title;
+        const QString encodingBefore = window.popup->currentText();
 
         ui->escapeAtAsk = ui->escapeAsks + (ask > 0 ? ask : asks);
         open(window, *ui, { path });
@@ -162,23 +164,19 @@ private slots:
         QCOMPARE(window.panel->PageCount(), 1);
         for (int r = 0; r < window.importGrid(0)->ListCount(); ++r)
             QVERIFY(!window.row(0, r).join(QString()).contains(u"First"_s));
-        const bool keptBefore = road == u"vcard" || (road.startsWith(u"xls") && ask == 1);
-        if (keptBefore) {
-            // Stopped before anything was replaced (a workbook still loading), or a vCard file
-            // whose rows would have joined those on show: what was on show stays.
-            QCOMPARE(window.importGrid(0)->ListCount(), 2);
-            QCOMPARE(window.row(0, 0).mid(0, 2), (QStringList { u"Ann"_s, u"Lee"_s }));
-            QCOMPARE(window.title, titleBefore);
-            // The columns the cards had taken are given back (their entries undone).
-            if (road != u"vcard")
-                QCOMPARE(window.headings(0).mid(0, 2), (QStringList { u"A"_s, u"B"_s }));
-        } else {
-            QCOMPARE(window.importGrid(0)->ListCount(), 0);
-            QCOMPARE(window.title, Language::kAppName());
-            QVERIFY(window.tabs->tabCount() == 0 || window.tabs->isHidden());
-            QVERIFY(window.popup->isHidden());
-            QVERIFY(window.csvFile.isEmpty());
-        }
+        // Stopped while the file was read, before anything on show changed, or cards that
+        // would have joined the rows on show: what was on show stays as it was.
+        QCOMPARE(window.importGrid(0)->ListCount(), 2);
+        QCOMPARE(window.row(0, 0).mid(0, 2), (QStringList { u"Ann"_s, u"Lee"_s }));
+        QCOMPARE(window.title, titleBefore);
+        QVERIFY(window.tabs->tabCount() == 0 || window.tabs->isHidden());
+        QVERIFY(!window.popup->isHidden());
+        QCOMPARE(window.popup->currentText(), encodingBefore);
+        QCOMPARE(window.csvFile, csvBefore);
+        // The columns the cards had taken are given back by undoing their entries, which this
+        // window's entries do not do.
+        if (road != u"vcard")
+            QCOMPARE(window.headings(0).mid(0, 2), (QStringList { u"A"_s, u"B"_s }));
         QVERIFY(window.undo.empty());
         QVERIFY(window.importGrid(0)->isVisibleTo(&window.root));
 
@@ -215,6 +213,8 @@ private slots:
         QFETCH(QString, second);
         ScopedScriptedUi ui;
         ImportTestWindow window;
+        // A file on show before, so that the encoding popup lists its encodings.
+        open(window, *ui, { before() });
         const QString first = csvFile();
         const QString other = writeBytes(u"other.csv"_s, "Zed,Zoo\r\n");
         bool refused = false;

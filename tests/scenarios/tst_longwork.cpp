@@ -8,6 +8,7 @@
 #include "import/OpenProgress.h"
 #include "import/cEditableListbox.h"
 #include "mainwindow/winMain.h"
+#include "tabs/cPopup.h"
 
 #include <QAction>
 #include <QDir>
@@ -73,23 +74,17 @@ void openStoppedByEscape(const QString& files, const QString& kind)
     QVERIFY(!program.tabBarVisible());
     for (int r = 0; r < program.rowCount(); ++r)
         QVERIFY(!program.row(r).join(QString()).contains(QStringLiteral("First")));
-    if (kind == QLatin1String("csv")) {
-        // The grid was already cleared for the new file: it stays empty.
-        QCOMPARE(program.rowCount(), 0);
-        QCOMPARE(program.window().windowTitle(), Language::kAppName());
-        QVERIFY(!program.encodingPopupVisible());
-        QVERIFY(!program.isEnabled(QStringLiteral("EditUndo")));
-    } else {
-        // A workbook still loading, or cards that would have joined the rows on show: what was
-        // on show stays.
-        QCOMPARE(program.rowCount(), 2);
-        QCOMPARE(program.row(0).mid(0, 2), (QStringList { "Anna", "Berg" }));
-        QCOMPARE(program.window().windowTitle(), QStringLiteral("people.csv"));
-        QCOMPARE(program.headings().mid(0, 2), (QStringList { "first name", "last name" }));
-        // Its assignments can still be undone.
-        program.undoByKey();
-        QCOMPARE(program.headings().at(1), QStringLiteral("B"));
-    }
+    // A file still being read, or cards that would have joined the rows on show: what was on
+    // show stays, its encoding too.
+    QCOMPARE(program.rowCount(), 2);
+    QCOMPARE(program.row(0).mid(0, 2), (QStringList { "Anna", "Berg" }));
+    QCOMPARE(program.window().windowTitle(), QStringLiteral("people.csv"));
+    QCOMPARE(program.headings().mid(0, 2), (QStringList { "first name", "last name" }));
+    QVERIFY(program.encodingPopupVisible());
+    QCOMPARE(program.encodingPopup().currentText(), QStringLiteral("US-ASCII"));
+    // Its assignments can still be undone.
+    program.undoByKey();
+    QCOMPARE(program.headings().at(1), QStringLiteral("B"));
 
     // Opened again without Escape, the whole file is there.
     program.openByMenu({ large });
@@ -139,6 +134,87 @@ void vCardLongNoteOpen(const QString& files)
             program.statusText() == OpenProgress::stoppedText(), qPrintable(QString::number(k)));
         QCOMPARE(program.rowCount(), 2);
         QCOMPARE(program.row(0).mid(0, 2), (QStringList { "Anna", "Berg" }));
+    }
+}
+
+// One card of many custom (X-) properties: each gets a column and a field-list row of its own.
+QString wideCard(const QString& folder, int properties)
+{
+    QByteArray bytes = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\r\nFN:Ann Lee\r\n";
+    for (int i = 0; i < properties; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        bytes += "X-FIELD-" + n + ":Wert " + n + "\r\n";
+    }
+    return writeFile(folder, QStringLiteral("wide.vcf"), bytes + "END:VCARD\r\n");
+}
+
+constexpr int kWideProperties = 1500;
+
+// Opened below a CSV file's rows: every property in its own column, counted in the field list
+// and the status text.
+void wideCardOpen(const QString& files)
+{
+    Program program;
+    program.openByMenu({ peopleCsv(files) });
+    const int fieldRows = program.fieldList().ListCount();
+    program.openByMenu({ wideCard(files, kWideProperties) });
+
+    QVERIFY(program.ui().messages().isEmpty());
+    QCOMPARE(program.window().windowTitle(), QStringLiteral("wide.vcf"));
+    QCOMPARE(program.rowCount(), 3);
+    QCOMPARE(program.row(2).mid(0, 2), (QStringList { "Ann", "Lee" }));
+    QCOMPARE(program.fieldList().ListCount(), fieldRows + kWideProperties);
+    const QStringList headings = program.headings();
+    const QStringList row = program.row(2);
+    for (const int i : { 0, 1, kWideProperties / 2, kWideProperties - 1 }) {
+        // The X- goes: the rest names the field.
+        const QString name = QStringLiteral("FIELD-%1").arg(i);
+        const int column = int(headings.indexOf(name));
+        QVERIFY2(column >= 2, qPrintable(name));
+        QCOMPARE(row.at(column), QStringLiteral("Wert %1").arg(i));
+        QCOMPARE(program.fieldCount(name), QString::number(column + 1));
+    }
+    QCOMPARE(program.statusText(),
+        Language::LoadString(Language::kNumOfColumnsAssigned(),
+            { QString::number(2 + kWideProperties), QString::number(headings.size()) }));
+    // One Undo takes the last column's assignment back.
+    program.undoByKey();
+    QVERIFY(!program.headings().contains(QStringLiteral("FIELD-%1").arg(kWideProperties - 1)));
+}
+
+// Escape stops that open wherever it is pressed: what was on show stays as it was.
+void wideCardOpenStopped(const QString& files)
+{
+    const QString card = wideCard(files, kWideProperties);
+    // How often the open asks whether to stop, when it is not stopped.
+    int asks = 0;
+    {
+        Program counting;
+        const int before = counting.ui().escapeAsks;
+        counting.openByMenu({ card });
+        asks = counting.ui().escapeAsks - before;
+    }
+    // At least once every hundred properties.
+    QVERIFY2(asks >= kWideProperties / 100, qPrintable(QString::number(asks)));
+
+    Program program;
+    program.openByMenu({ peopleCsv(files) });
+    const QList<QStringList> rows { program.row(0), program.row(1) };
+    const QStringList headings = program.headings();
+    const int fieldRows = program.fieldList().ListCount();
+    for (int k = 1; k < asks; k += std::max(1, asks / 7)) {
+        program.ui().escapeAtAsk = program.ui().escapeAsks + k;
+        program.openByMenu({ card });
+        QVERIFY2(
+            program.statusText() == OpenProgress::stoppedText(), qPrintable(QString::number(k)));
+        QCOMPARE(program.window().windowTitle(), QStringLiteral("people.csv"));
+        QCOMPARE(program.rowCount(), 2);
+        QCOMPARE((QList<QStringList> { program.row(0), program.row(1) }), rows);
+        QCOMPARE(program.headings(), headings);
+        QCOMPARE(program.fieldList().ListCount(), fieldRows);
+        QVERIFY(program.encodingPopupVisible());
+        // The CSV file's assignments are still there to undo.
+        QVERIFY(program.isEnabled(QStringLiteral("EditUndo")));
     }
 }
 
@@ -325,6 +401,8 @@ void tst_LongWork::scenario_data()
     QTest::addRow("workbook-open-stopped") << &workbookOpenStoppedByEscape;
     QTest::addRow("vcard-open-stopped") << &vCardOpenStoppedByEscape;
     QTest::addRow("vcard-long-note-open") << &vCardLongNoteOpen;
+    QTest::addRow("vcard-wide-card-open") << &wideCardOpen;
+    QTest::addRow("vcard-wide-card-open-stopped") << &wideCardOpenStopped;
     QTest::addRow("large-open-draws-no-half-filled-grid") << &largeOpenDrawsNoHalfFilledGrid;
     QTest::addRow("escape-before-open") << &escapeBeforeTheOpenDoesNotStopIt;
     QTest::addRow("nothing-else-while-opening") << &nothingElseStartsWhileOpening;

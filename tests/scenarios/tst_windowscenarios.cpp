@@ -1,7 +1,8 @@
 // What a user meets in the windows around the grid, through the real program: the search
-// window (what Replace All changes, where the keys go, the marks it leaves), the status text
-// of each sheet, the window title by every road into a file, the About window, where the
-// per-contact folder dialog starts, and the main toolbar's captions.
+// window (what Replace All changes, where the keys go, the marks it leaves, what Undo writes
+// after rows were deleted), the status text of each sheet, the window title by every road into
+// a file, the encoding each CSV file is read in, the About window, where the per-contact folder
+// dialog starts, and the main toolbar's captions.
 #include "ScenarioSupport.h"
 
 #include "app/Language.h"
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringEncoder>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -65,6 +67,17 @@ QString sheetsWorkbook(const QString& folder)
                 { { QStringLiteral("x"), QStringLiteral("y") },
                     { QStringLiteral("1"), QStringLiteral("2") } } },
             { QStringLiteral("Leer"), {} } });
+}
+
+// Three contacts; Replace All of "Schäfer" changes three cells of the second.
+QString schaeferCsv(const QString& folder)
+{
+    return writeFile(folder, QStringLiteral("kunden.csv"),
+        QStringLiteral("first name,last name,company,job title\r\n"
+                       "Anna,Berg,Acme,Sales\r\n"
+                       "Bernd,Sch\u00e4fer,Sch\u00e4fer & S\u00f6hne,Sch\u00e4fer\r\n"
+                       "Chlo\u00e9,Dubois,Dubois SA,Chef\r\n")
+            .toUtf8());
 }
 
 // Bytes of no text format at all, named as a vCard file.
@@ -123,6 +136,8 @@ class tst_WindowScenarios : public QObject
 private slots:
     void replaceChangesTheCountedCells_data();
     void replaceChangesTheCountedCells();
+    void undoFindsItsRowsAfterDeletion_data();
+    void undoFindsItsRowsAfterDeletion();
     void searchWindowTakesTheKeys_data();
     void searchWindowTakesTheKeys();
     void closingTakesTheMarksAway_data();
@@ -130,6 +145,8 @@ private slots:
     void statusCountsTheSheetOnShow();
     void titleNamesTheFileOnShow_data();
     void titleNamesTheFileOnShow();
+    void eachCsvFileInItsOwnEncoding_data();
+    void eachCsvFileInItsOwnEncoding();
     void failedOpenLeavesTheWindow_data();
     void failedOpenLeavesTheWindow();
     void aboutWindow();
@@ -228,6 +245,82 @@ void tst_WindowScenarios::replaceChangesTheCountedCells()
         // One Undo takes the whole run back.
         program.undoByKey();
         QCOMPARE(allRows(program), before);
+    });
+}
+
+// --- Undo and Redo of a replace find their rows after rows were deleted ------------------------
+
+void tst_WindowScenarios::undoFindsItsRowsAfterDeletion_data()
+{
+    QTest::addColumn<QString>("before"); // keys between the replace and the deletion
+    QTest::addColumn<int>("deleted"); // 0 Anna, 1 Bernd, 2 Chloé
+    QTest::addColumn<QString>("after"); // keys after the deletion
+    QTest::addColumn<bool>("replaced"); // Bernd's row as the replace left it at the end
+    QTest::addRow("delete-above-undo") << "" << 0 << "undo" << false;
+    QTest::addRow("delete-above-undo-redo") << "" << 0 << "undo redo" << true;
+    QTest::addRow("undo-delete-above-redo") << "undo" << 0 << "redo" << true;
+    QTest::addRow("delete-below-undo") << "" << 2 << "undo" << false;
+    QTest::addRow("delete-replaced-row-undo-redo") << "" << 1 << "undo redo" << true;
+}
+
+void tst_WindowScenarios::undoFindsItsRowsAfterDeletion()
+{
+    QFETCH(QString, before);
+    QFETCH(int, deleted);
+    QFETCH(QString, after);
+    QFETCH(bool, replaced);
+    run([&] {
+        Program program;
+        program.openByMenu({ schaeferCsv(mFiles.path()) });
+        const QList<QStringList> original = allRows(program);
+        QCOMPARE(original.size(), 3);
+        QCOMPARE(original.at(1).at(1), QStringLiteral("Sch\u00e4fer"));
+
+        winSearchAndReplace& search = openSearch(program);
+        search.rb_contains()->click();
+        // Typed, as QTest can only click keys of plain ASCII.
+        search.TF_Search()->insert(QStringLiteral("Sch\u00e4fer"));
+        QTest::keyClicks(search.TF_ReplaceWith(), QStringLiteral("Schaefer"));
+        QCOMPARE(search.LBL_NumOfHits()->text(), hitsText(3));
+        QTest::mouseClick(search.PB_ReplaceAll(), Qt::LeftButton);
+        const QList<QStringList> changed = allRows(program);
+        QCOMPARE(changed.at(1).mid(1, 3),
+            (QStringList { "Schaefer", QStringLiteral("Schaefer & S\u00f6hne"), "Schaefer" }));
+
+        program.activate(program.window());
+        auto press = [&program](const QString& keys) {
+            for (const QString& key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                if (key == QLatin1String("undo"))
+                    program.undoByKey();
+                else
+                    program.redoByKey();
+            }
+        };
+        press(before);
+        std::vector<bool> selected(3, false);
+        selected[size_t(deleted)] = true;
+        program.grid().setSelectedRows(selected);
+        program.choose(QStringLiteral("EditDeleteRows"));
+        QCOMPARE(program.rowCount(), 2);
+        press(after);
+
+        // Every other row as it was; Bernd's as the last Undo or Redo left it, and only when it
+        // is still there.
+        QList<QStringList> expected;
+        for (int r = 0; r < 3; ++r)
+            if (r != deleted)
+                expected << (r == 1 && replaced ? changed : original).at(r);
+        QCOMPARE(allRows(program), expected);
+
+        // The export writes what the grid shows.
+        const QString target = QDir(mFiles.path())
+                                   .filePath(QStringLiteral("%1.xlsx").arg(
+                                       QString::fromLatin1(QTest::currentDataTag())));
+        program.exportWorkbook(target);
+        const QList<QStringList> written = readWorkbook(target);
+        QCOMPARE(written.size(), 3);
+        for (int r = 0; r < 2; ++r)
+            QCOMPARE(written.at(r + 1).mid(0, 4), expected.at(r).mid(0, 4));
     });
 }
 
@@ -394,19 +487,88 @@ void tst_WindowScenarios::titleNamesTheFileOnShow()
     });
 }
 
+// --- Each CSV file is read in its own encoding -----------------------------------------------
+
+void tst_WindowScenarios::eachCsvFileInItsOwnEncoding_data()
+{
+    const QString name = QStringLiteral("J\u00fcrgen Wei\u00df");
+    const QByteArray utf8 = "Name,Ort\r\n" + name.toUtf8() + ",K\xc3\xb6ln\r\n";
+    auto utf16 = [](const QString& text, bool mark) {
+        QStringEncoder encoder(QStringConverter::Utf16LE);
+        return QByteArray(mark ? "\xff\xfe" : "") + QByteArray(encoder(text));
+    };
+    const QString text = QStringLiteral("Name,Ort\r\n") + name + QStringLiteral(",K\u00f6ln\r\n");
+
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QString>("choice"); // chosen in the popup for the first file; "" none
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QString>("encoding"); // what the popup shows for the second file
+    QTest::addRow("ascii-then-utf8")
+        << QByteArray("Name,Ort\r\nAnna Berg,Bonn\r\n") << "" << utf8 << "UTF-8";
+    QTest::addRow("utf16-then-utf8") << utf16(text, false) << "" << utf8 << "UTF-8";
+    QTest::addRow("utf8-then-utf16-with-mark") << utf8 << "" << utf16(text, true) << "UTF-16";
+    QTest::addRow("choice-then-utf8") << utf8 << "windows-1252" << utf8 << "UTF-8";
+    QTest::addRow("latin1-then-utf8")
+        << QByteArray("Name,Ort\r\nJ\xfcrgen Wei\xdf,K\xf6ln\r\n") << "" << utf8 << "UTF-8";
+}
+
+void tst_WindowScenarios::eachCsvFileInItsOwnEncoding()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QString, choice);
+    QFETCH(QByteArray, second);
+    QFETCH(QString, encoding);
+    run([&] {
+        const QString folder = mFiles.path();
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        Program program;
+        program.openByMenu({ writeFile(folder, tag + QStringLiteral("-1.csv"), first) });
+        const QString firstEncoding = program.encodingPopup().currentText();
+        if (!choice.isEmpty()) {
+            program.chooseEncoding(choice);
+            QVERIFY(program.row(1).first() != QStringLiteral("J\u00fcrgen Wei\u00df"));
+        }
+        const QString secondFile = writeFile(folder, tag + QStringLiteral("-2.csv"), second);
+        program.openByMenu({ secondFile });
+
+        QVERIFY2(program.ui().messages().isEmpty(), qPrintable(program.ui().messages().join('|')));
+        QCOMPARE(program.window().windowTitle(), QFileInfo(secondFile).fileName());
+        // "Name" and "Ort" name no field: the heading row stays a row.
+        QCOMPARE(program.rowCount(), 2);
+        QCOMPARE(program.row(0).mid(0, 2), (QStringList { "Name", "Ort" }));
+        QCOMPARE(program.row(1).mid(0, 2),
+            (QStringList { QStringLiteral("J\u00fcrgen Wei\u00df"), QStringLiteral("K\u00f6ln") }));
+        QCOMPARE(program.encodingPopup().currentText(), encoding);
+
+        // A choice in the popup re-reads the file on show, and that file only.
+        program.chooseEncoding(QStringLiteral("ISO-8859-1"));
+        QVERIFY(program.row(1).first() != QStringLiteral("J\u00fcrgen Wei\u00df"));
+        program.chooseEncoding(encoding);
+        QCOMPARE(program.row(1).first(), QStringLiteral("J\u00fcrgen Wei\u00df"));
+        // Opened again, the first file gets its own guess back.
+        program.openByMenu({ QDir(folder).filePath(tag + QStringLiteral("-1.csv")) });
+        QCOMPARE(program.encodingPopup().currentText(), firstEncoding);
+    });
+}
+
 // --- A failed open leaves the window as it was ---------------------------------------------
 
 void tst_WindowScenarios::failedOpenLeavesTheWindow_data()
 {
     QTest::addColumn<QString>("onShow"); // "", "csv" or "xlsx"
     QTest::addColumn<QString>("road");
-    QTest::addColumn<QString>("broken"); // a binary vCard file, or a CSV file that went
+    // A binary vCard file, a CSV file that went, an empty one or one of blank lines only.
+    QTest::addColumn<QString>("broken");
     for (const char* onShow : { "", "csv", "xlsx" }) {
         const char* shown = *onShow ? onShow : "nothing";
-        for (const char* road : { "menu", "handed-over" })
+        for (const char* road : { "menu", "handed-over" }) {
             QTest::addRow("binary-vcf-over-%s-%s", shown, road) << onShow << road << "binaer.vcf";
+            QTest::addRow("empty-csv-over-%s-%s", shown, road) << onShow << road << "leer.csv";
+        }
         QTest::addRow("missing-csv-over-%s-menu", shown) << onShow << "menu"
                                                          << "gone.csv";
+        QTest::addRow("blank-csv-over-%s-menu", shown) << onShow << "menu"
+                                                       << "blank.csv";
     }
     QTest::addRow("binary-vcf-command-line") << ""
                                              << "command-line"
@@ -420,8 +582,13 @@ void tst_WindowScenarios::failedOpenLeavesTheWindow()
     QFETCH(QString, broken);
     run([&] {
         const QString folder = mFiles.path();
-        const QString file = broken == QLatin1String("binaer.vcf") ? binaryvCard(folder)
-                                                                   : QDir(folder).filePath(broken);
+        QString file = QDir(folder).filePath(broken);
+        if (broken == QLatin1String("binaer.vcf"))
+            file = binaryvCard(folder);
+        else if (broken == QLatin1String("leer.csv"))
+            file = writeFile(folder, broken, QByteArray());
+        else if (broken == QLatin1String("blank.csv"))
+            file = writeFile(folder, broken, " \r\n\t\r\n\r\n");
         std::unique_ptr<Program> program = std::make_unique<Program>(
             road == QLatin1String("command-line") ? QStringList { file } : QStringList());
         if (onShow == QLatin1String("csv"))
@@ -434,6 +601,8 @@ void tst_WindowScenarios::failedOpenLeavesTheWindow()
         const QStringList headings = program->headings();
         const QStringList tabs = program->tabCaptions();
         const bool undo = program->isEnabled(QStringLiteral("EditUndo"));
+        const bool popup = program->encodingPopupVisible();
+        const QString encoding = program->encodingPopup().currentText();
         const int messages
             = road == QLatin1String("command-line") ? 0 : program->ui().messages().size();
 
@@ -454,6 +623,8 @@ void tst_WindowScenarios::failedOpenLeavesTheWindow()
         QCOMPARE(program->tabCaptions(), tabs);
         QCOMPARE(program->statusText(), status);
         QCOMPARE(program->isEnabled(QStringLiteral("EditUndo")), undo);
+        QCOMPARE(program->encodingPopupVisible(), popup);
+        QCOMPARE(program->encodingPopup().currentText(), encoding);
     });
 }
 

@@ -90,8 +90,11 @@ ListBox::BulkFill::~BulkFill()
 {
     if (!mList)
         return;
-    if (--mList->mBulkDepth == 0 && mList->isVisible())
+    if (--mList->mBulkDepth > 0)
+        return;
+    if (mList->isVisible())
         mList->flushRows();
+    mList->layoutPutOffColumns();
 }
 
 // --- Construction --------------------------------------------------------------------------
@@ -168,10 +171,18 @@ void ListBox::setColumnCount(int count)
         return;
     if (mEditColumn >= count)
         closeActiveEditor();
-    mModel->setColumnCount(count);
+    // A card of thousands of fields adds its columns one by one: the view measured its
+    // headings and laid all columns out again for each, so a bulk fill tells it once, at its end.
+    const bool putOff = mBulkDepth > 0 && count > ColumnCount();
+    const int shown = horizontalHeader()->count();
+    mModel->setColumnCount(count, putOff);
     mColumnResizable.resize(count, true);
     mColumnTypes.resize(count, ColumnTypes::Default);
-    applyResizeModes();
+    if (putOff) {
+        mLayoutPutOff = true;
+        return;
+    }
+    applyResizeModes(std::min(shown, count));
     layoutColumns();
 }
 
@@ -352,6 +363,36 @@ quint64 ListBox::HeadingsRevision() const
     return mModel->headingsRevision();
 }
 
+quint64 ListBox::RowId(int row) const
+{
+    return mModel->rowId(row);
+}
+
+int ListBox::RowWithId(quint64 id) const
+{
+    return mModel->rowWithId(id);
+}
+
+quint64 ListBox::ColumnId(int column) const
+{
+    return mModel->columnId(column);
+}
+
+int ListBox::ColumnWithId(quint64 id) const
+{
+    return mModel->columnWithId(id);
+}
+
+int ListBox::FindHeading(const QString& text, int start) const
+{
+    return mModel->findHeading(text, start);
+}
+
+int ListBox::FindRowIgnoringCase(int column, const QString& text) const
+{
+    return mModel->findRowIgnoringCase(column, text);
+}
+
 void ListBox::setHeading(int column, const QString& text)
 {
     mModel->setHeading(column, text);
@@ -392,6 +433,7 @@ void ListBox::setColumnWidths(const QString& widths)
 int ListBox::ColumnWidthActual(int column) const
 {
     mModel->checkColumn(column);
+    layoutPutOffColumns();
     return columnWidth(column);
 }
 
@@ -432,16 +474,28 @@ bool ListBox::effectiveResizable(int column) const
     return mAllowResizableColumns && mColumnResizable[column];
 }
 
-void ListBox::applyResizeModes()
+void ListBox::applyResizeModes(int first)
 {
     QHeaderView* header = horizontalHeader();
-    for (int c = 0; c < ColumnCount(); ++c)
+    // Only the columns the view has been told of.
+    for (int c = std::max(0, first); c < header->count(); ++c)
         header->setSectionResizeMode(
             c, effectiveResizable(c) ? QHeaderView::Interactive : QHeaderView::Fixed);
 }
 
+void ListBox::layoutPutOffColumns() const
+{
+    if (mLayoutPutOff)
+        const_cast<ListBox*>(this)->layoutColumns();
+}
+
 void ListBox::layoutColumns()
 {
+    mLayoutPutOff = false;
+    const int shown = horizontalHeader()->count();
+    mModel->flushColumns();
+    if (horizontalHeader()->count() > shown)
+        applyResizeModes(shown);
     const int count = ColumnCount();
     if (mLayingOut || count == 0)
         return;
@@ -498,8 +552,18 @@ void ListBox::layoutColumns()
         }
     }
     mLayingOut = true;
+    // A header that draws finds each resized section's place on screen, which costs a walk over
+    // the sections before it: thousands of columns would take time square in their number.
+    // Updates already off (a page panel switching pages turns them off for its pages) are left
+    // to whoever turned them off: setting them back here would keep them off for good.
+    QHeaderView* header = horizontalHeader();
+    const bool drawing = header->updatesEnabled();
+    if (drawing)
+        header->setUpdatesEnabled(false);
     for (int c = 0; c < count; ++c)
-        horizontalHeader()->resizeSection(c, widths[c]);
+        header->resizeSection(c, widths[c]);
+    if (drawing)
+        header->setUpdatesEnabled(true);
     mLayingOut = false;
 }
 

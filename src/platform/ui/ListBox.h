@@ -67,8 +67,9 @@ public:
     };
     Handlers handlers;
 
-    // While alive, rows added to the list reach the view in one step at the end. A fill that
-    // knows how many rows it adds says so: the storage then grows once instead of doubling.
+    // While alive, rows added to the list reach the view in one step at the end, and columns
+    // added are laid out once at the end. A fill that knows how many rows it adds says so: the
+    // storage then grows once instead of doubling.
     class BulkFill
     {
     public:
@@ -138,6 +139,20 @@ public:
     void setRowPicture(int row, const QImage& picture);
     QVariant ColumnTag(int column) const;
     void setColumnTag(int column, const QVariant& tag);
+
+    // --- Identity -------------------------------------------------------------------------
+    // Given when a row or column is made and never again to another one of this list: what must
+    // find a row or column again after others were removed, inserted or moved keeps its id.
+    quint64 RowId(int row) const;
+    // The row or column that has the id now; -1 once it is gone.
+    int RowWithId(quint64 id) const;
+    quint64 ColumnId(int column) const;
+    int ColumnWithId(quint64 id) const;
+    // The first column at or after start whose heading is text, case ignored; -1 for none.
+    int FindHeading(const QString& text, int start = 0) const;
+    // The first row whose cell in column is text, case ignored; -1 for none. A list that is
+    // looked up again and again while it only grows answers each from an index.
+    int FindRowIgnoringCase(int column, const QString& text) const;
 
     // --- Headings -------------------------------------------------------------------------
     QString Heading(int column) const;
@@ -289,8 +304,11 @@ protected:
 
 private:
     void layoutColumns();
+    // Lays the columns out now if a bulk fill put it off.
+    void layoutPutOffColumns() const;
     void applyRowHeight();
-    void applyResizeModes();
+    // From column first on.
+    void applyResizeModes(int first = 0);
     void applyFont();
     void headingClicked(int column);
     void columnResizedByUser(int column, int newSize);
@@ -315,6 +333,7 @@ private:
     bool mHasHorizontalScrollbar = true;
     bool mHasHeading = true;
     int mBulkDepth = 0;
+    bool mLayoutPutOff = false;
     QPointer<QLineEdit> mActiveEditor;
     int mEditRow = -1;
     int mEditColumn = -1;

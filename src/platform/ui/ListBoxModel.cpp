@@ -46,12 +46,12 @@ int ListBoxModel::rowCount(const QModelIndex& parent) const
 
 int ListBoxModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : mColumnCount;
+    return parent.isValid() ? 0 : mAnnouncedColumns;
 }
 
 QVariant ListBoxModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= mAnnouncedRows || index.column() >= mColumnCount)
+    if (!index.isValid() || index.row() >= mAnnouncedRows || index.column() >= mAnnouncedColumns)
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return cell(index.row(), index.column());
@@ -88,25 +88,44 @@ void ListBoxModel::checkColumn(int column) const
                                        .arg(mColumnCount));
 }
 
-void ListBoxModel::setColumnCount(int count)
+void ListBoxModel::setColumnCount(int count, bool defer)
 {
     count = std::max(0, count);
     if (count == mColumnCount)
         return;
     ++mHeadingsRevision;
     if (count > mColumnCount) {
-        beginInsertColumns(QModelIndex(), mColumnCount, count - 1);
+        const int first = mColumnCount;
+        if (!defer) {
+            flushColumns();
+            beginInsertColumns(QModelIndex(), first, count - 1);
+        }
         mColumnCount = count;
         while (mHeadings.size() < count)
             mHeadings.append(QString());
         mColumnTags.resize(count);
-        endInsertColumns();
+        for (int c = first; c < count; ++c) {
+            mColumnIds.push_back(++mLastColumnId);
+            indexHeading(c);
+        }
+        if (!defer) {
+            mAnnouncedColumns = count;
+            endInsertColumns();
+        }
+        emit storedHeadingsChanged(first, count - 1);
         return;
     }
+    flushColumns();
+    const int last = mColumnCount - 1;
     beginRemoveColumns(QModelIndex(), count, mColumnCount - 1);
     mColumnCount = count;
+    mAnnouncedColumns = count;
     mHeadings.resize(count);
     mColumnTags.resize(count);
+    mColumnIds.resize(count);
+    headingsRebuilt();
+    if (mRowsByTextColumn >= count)
+        mRowsByTextColumn = -1;
     // Cells of removed columns go with them; a column added later starts empty.
     for (ListBoxRow& row : mRows) {
         row.cells.truncate(count);
@@ -118,6 +137,24 @@ void ListBoxModel::setColumnCount(int count)
         }
     }
     endRemoveColumns();
+    emit storedHeadingsChanged(count, last);
+}
+
+void ListBoxModel::flushColumns()
+{
+    if (mAnnouncedColumns >= mColumnCount)
+        return;
+    beginInsertColumns(QModelIndex(), mAnnouncedColumns, mColumnCount - 1);
+    mAnnouncedColumns = mColumnCount;
+    endInsertColumns();
+}
+
+void ListBoxModel::announceHeadings(int first, int last)
+{
+    last = std::min(last, mAnnouncedColumns - 1);
+    if (first <= last)
+        emit headerDataChanged(Qt::Horizontal, first, last);
+    emit storedHeadingsChanged(first, last);
 }
 
 void ListBoxModel::reserveRows(int count)
@@ -130,27 +167,48 @@ int ListBoxModel::appendRow(ListBoxCells cells, bool defer)
 {
     cells.truncate(mColumnCount);
     const int row = storedRowCount();
+    if (mRowsByTextColumn >= 0)
+        mRowsByText.try_emplace(cells.text(mRowsByTextColumn).toCaseFolded(), row);
+    mRowsByIdValid = false;
     if (defer) {
-        mRows.emplace_back().cells = std::move(cells);
+        newRow().cells = std::move(cells);
         return row;
     }
     flush();
     beginInsertRows(QModelIndex(), row, row);
-    mRows.emplace_back().cells = std::move(cells);
+    newRow().cells = std::move(cells);
     mAnnouncedRows = storedRowCount();
     endInsertRows();
     return row;
+}
+
+ListBoxRow& ListBoxModel::newRow()
+{
+    ListBoxRow& row = mRows.emplace_back();
+    row.id = ++mLastRowId;
+    return row;
+}
+
+void ListBoxModel::rowsMoved()
+{
+    mRowsByIdValid = false;
+    mRowsByText.clear();
+    mRowsByTextColumn = -1;
 }
 
 void ListBoxModel::insertRow(int row, const std::vector<QString>& cells)
 {
     flush();
     row = std::clamp(row, 0, storedRowCount());
-    ListBoxRow newRow;
-    newRow.cells = ListBoxCells(cells);
-    newRow.cells.truncate(mColumnCount);
+    ListBoxRow inserted;
+    inserted.cells = ListBoxCells(cells);
+    inserted.cells.truncate(mColumnCount);
+    inserted.id = ++mLastRowId;
+    if (row < storedRowCount())
+        mRowIdsAscending = false;
+    rowsMoved();
     beginInsertRows(QModelIndex(), row, row);
-    mRows.insert(mRows.begin() + row, std::move(newRow));
+    mRows.insert(mRows.begin() + row, std::move(inserted));
     mAnnouncedRows = storedRowCount();
     endInsertRows();
 }
@@ -159,6 +217,7 @@ void ListBoxModel::removeRow(int row)
 {
     checkRow(row);
     flush();
+    rowsMoved();
     beginRemoveRows(QModelIndex(), row, row);
     mRows.erase(mRows.begin() + row);
     mAnnouncedRows = storedRowCount();
@@ -173,6 +232,7 @@ void ListBoxModel::removeRows(const std::vector<bool>& remove)
         any = any || remove[i];
     if (!any)
         return;
+    rowsMoved();
     beginResetModel();
     size_t out = 0;
     for (size_t i = 0; i < mRows.size(); ++i) {
@@ -189,6 +249,8 @@ void ListBoxModel::removeRows(const std::vector<bool>& remove)
 
 void ListBoxModel::removeAllRows()
 {
+    rowsMoved();
+    mRowIdsAscending = true;
     beginResetModel();
     mRows.clear();
     mRows.shrink_to_fit();
@@ -199,6 +261,7 @@ void ListBoxModel::removeAllRows()
 void ListBoxModel::shiftColumnsLeft(int column)
 {
     checkColumn(column);
+    flushColumns();
     for (ListBoxRow& row : mRows) {
         row.cells.erase(column);
         if (row.extras && static_cast<size_t>(column) < row.extras->cellTags.size())
@@ -209,9 +272,15 @@ void ListBoxModel::shiftColumnsLeft(int column)
     ++mHeadingsRevision;
     mColumnTags.erase(mColumnTags.begin() + column);
     mColumnTags.emplace_back();
+    // The column's cells are gone; the emptied last column is a new one.
+    mColumnIds.erase(mColumnIds.begin() + column);
+    mColumnIds.push_back(++mLastColumnId);
+    headingsRebuilt();
+    if (mRowsByTextColumn >= column)
+        mRowsByTextColumn = -1;
     if (mAnnouncedRows > 0)
         emit dataChanged(index(0, column), index(mAnnouncedRows - 1, mColumnCount - 1));
-    emit headerDataChanged(Qt::Horizontal, column, mColumnCount - 1);
+    announceHeadings(column, mColumnCount - 1);
 }
 
 void ListBoxModel::reorderRows(const std::vector<int>& order)
@@ -221,6 +290,9 @@ void ListBoxModel::reorderRows(const std::vector<int>& order)
     sorted.reserve(mRows.size());
     for (int from : order)
         sorted.push_back(std::move(mRows[from]));
+    rowsMoved();
+    mRowIdsAscending = std::is_sorted(sorted.begin(), sorted.end(),
+        [](const ListBoxRow& a, const ListBoxRow& b) { return a.id < b.id; });
     beginResetModel();
     mRows = std::move(sorted);
     endResetModel();
@@ -271,6 +343,10 @@ void ListBoxModel::setCell(int row, int column, const QString& text)
     ListBoxCells& cells = mRows[row].cells;
     if (column >= cells.size() && text.isEmpty())
         return;
+    if (column == mRowsByTextColumn) {
+        mRowsByText.clear();
+        mRowsByTextColumn = -1;
+    }
     cells.set(column, text);
     notifyCellChanged(row, column);
 }
@@ -388,18 +464,21 @@ QString ListBoxModel::heading(int column) const
 void ListBoxModel::setHeading(int column, const QString& text)
 {
     checkColumn(column);
+    unindexHeading(column);
     mHeadings[column] = text;
+    indexHeading(column);
     ++mHeadingsRevision;
-    emit headerDataChanged(Qt::Horizontal, column, column);
+    announceHeadings(column, column);
 }
 
 void ListBoxModel::setHeadings(const QStringList& headings)
 {
     for (int c = 0; c < mColumnCount; ++c)
         mHeadings[c] = headings.value(c);
+    headingsRebuilt();
     ++mHeadingsRevision;
     if (mColumnCount > 0)
-        emit headerDataChanged(Qt::Horizontal, 0, mColumnCount - 1);
+        announceHeadings(0, mColumnCount - 1);
 }
 
 QVariant ListBoxModel::columnTag(int column) const
@@ -416,8 +495,108 @@ void ListBoxModel::setColumnTag(int column, const QVariant& tag)
 
 void ListBoxModel::notifyCellChanged(int row, int column)
 {
-    if (row < mAnnouncedRows) {
+    if (row < mAnnouncedRows && column < mAnnouncedColumns) {
         const QModelIndex i = index(row, column);
         emit dataChanged(i, i, { Qt::DisplayRole });
     }
+}
+
+quint64 ListBoxModel::rowId(int row) const
+{
+    checkRow(row);
+    return mRows[row].id;
+}
+
+int ListBoxModel::rowWithId(quint64 id) const
+{
+    if (id == 0)
+        return -1;
+    if (mRowIdsAscending) {
+        const auto at = std::lower_bound(mRows.begin(), mRows.end(), id,
+            [](const ListBoxRow& row, quint64 wanted) { return row.id < wanted; });
+        return at != mRows.end() && at->id == id ? int(at - mRows.begin()) : -1;
+    }
+    if (!mRowsByIdValid) {
+        mRowsById.clear();
+        mRowsById.reserve(mRows.size());
+        for (size_t r = 0; r < mRows.size(); ++r)
+            mRowsById.emplace_back(mRows[r].id, int(r));
+        std::sort(mRowsById.begin(), mRowsById.end());
+        mRowsByIdValid = true;
+    }
+    const auto at
+        = std::lower_bound(mRowsById.begin(), mRowsById.end(), std::pair<quint64, int>(id, -1));
+    return at != mRowsById.end() && at->first == id ? at->second : -1;
+}
+
+quint64 ListBoxModel::columnId(int column) const
+{
+    checkColumn(column);
+    return mColumnIds[size_t(column)];
+}
+
+int ListBoxModel::columnWithId(quint64 id) const
+{
+    // Ids ascend left to right: new columns come at the right, and a removed column's
+    // neighbours keep their order.
+    const auto at = std::lower_bound(mColumnIds.begin(), mColumnIds.end(), id);
+    return id != 0 && at != mColumnIds.end() && *at == id ? int(at - mColumnIds.begin()) : -1;
+}
+
+void ListBoxModel::headingsRebuilt()
+{
+    mHeadingColumns.clear();
+    mHeadingColumnsValid = false;
+}
+
+void ListBoxModel::indexHeading(int column)
+{
+    if (!mHeadingColumnsValid)
+        return;
+    std::vector<int>& columns = mHeadingColumns[mHeadings.value(column).toCaseFolded()];
+    columns.insert(std::lower_bound(columns.begin(), columns.end(), column), column);
+}
+
+void ListBoxModel::unindexHeading(int column)
+{
+    if (!mHeadingColumnsValid)
+        return;
+    const auto it = mHeadingColumns.find(mHeadings.value(column).toCaseFolded());
+    if (it == mHeadingColumns.end())
+        return;
+    std::vector<int>& columns = it->second;
+    const auto at = std::lower_bound(columns.begin(), columns.end(), column);
+    if (at != columns.end() && *at == column)
+        columns.erase(at);
+    if (columns.empty())
+        mHeadingColumns.erase(it);
+}
+
+int ListBoxModel::findHeading(QStringView text, int start) const
+{
+    if (!mHeadingColumnsValid) {
+        mHeadingColumns.clear();
+        for (int c = 0; c < mColumnCount; ++c)
+            mHeadingColumns[mHeadings.value(c).toCaseFolded()].push_back(c);
+        mHeadingColumnsValid = true;
+    }
+    const auto it = mHeadingColumns.find(text.toString().toCaseFolded());
+    if (it == mHeadingColumns.end())
+        return -1;
+    const auto at = std::lower_bound(it->second.begin(), it->second.end(), std::max(0, start));
+    return at != it->second.end() ? *at : -1;
+}
+
+int ListBoxModel::findRowIgnoringCase(int column, QStringView text) const
+{
+    checkColumn(column);
+    if (mRowsByTextColumn != column) {
+        mRowsByText.clear();
+        mRowsByText.reserve(mRows.size());
+        for (size_t r = 0; r < mRows.size(); ++r)
+            mRowsByText.try_emplace(mRows[r].cells.text(column).toCaseFolded(), int(r));
+        mRowsByTextColumn = column;
+    }
+    const auto it = mRowsByText.find(text.toString().toCaseFolded());
+    return it != mRowsByText.end() ? it->second : -1;
 }

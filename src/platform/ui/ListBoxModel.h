@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/ListBoxCells.h"
@@ -23,6 +24,9 @@ struct ListBoxRowExtras {
 struct ListBoxRow {
     // May be shorter than the column count: missing cells are empty.
     ListBoxCells cells;
+    // Given once when the row is made and never again to another row of the list: what
+    // remembers a row across changes of the list finds it by this, wherever it has moved.
+    quint64 id = 0;
     // Mutable: a tag made on first read is stored by the read.
     mutable QVariant tag;
     std::unique_ptr<ListBoxRowExtras> extras;
@@ -51,7 +55,9 @@ public:
     // Storage, whatever the view has been told.
     int storedRowCount() const { return static_cast<int>(mRows.size()); }
     int storedColumnCount() const { return mColumnCount; }
-    void setColumnCount(int count);
+    // Columns added with defer reach the view with flushColumns(), in one step.
+    void setColumnCount(int count, bool defer = false);
+    void flushColumns();
 
     // Room for count more rows than are stored.
     void reserveRows(int count);
@@ -99,8 +105,29 @@ public:
     // Changes with every change of a heading or of the column count.
     quint64 headingsRevision() const { return mHeadingsRevision; }
     void setHeadings(const QStringList& headings);
+
+signals:
+    // Headings of columns first to last changed, or those columns came or went: raised for
+    // every column stored, also those the view does not know yet.
+    void storedHeadingsChanged(int first, int last);
+
+public:
     QVariant columnTag(int column) const;
     void setColumnTag(int column, const QVariant& tag);
+
+    // Ids no other row or column of this list ever had; 0 is never one.
+    quint64 rowId(int row) const;
+    // The row that has the id now; -1 when it is gone.
+    int rowWithId(quint64 id) const;
+    quint64 columnId(int column) const;
+    int columnWithId(quint64 id) const;
+
+    // The first column at or after start whose heading equals text ignoring case; -1 for none.
+    int findHeading(QStringView text, int start) const;
+    // The first row whose cell in column equals text ignoring case; -1 for none. Lists that
+    // are looked up by name again and again (a field list for every column of a grid) answer
+    // from an index of that column, kept while rows are only appended.
+    int findRowIgnoringCase(int column, QStringView text) const;
 
     // Throws OutOfBoundsException for indices outside the stored rows / columns.
     void checkRow(int row) const;
@@ -108,12 +135,36 @@ public:
 
 private:
     void notifyCellChanged(int row, int column);
+    // Tells the view about the headings it knows and storedHeadingsChanged about all.
+    void announceHeadings(int first, int last);
+    ListBoxRow& newRow();
+    // Rows were inserted, removed or moved: what was looked up by position must be found again.
+    void rowsMoved();
+    void headingsRebuilt();
+    void indexHeading(int column);
+    void unindexHeading(int column);
 
     std::vector<ListBoxRow> mRows;
+    quint64 mLastRowId = 0;
+    // Rows appended or removed keep their ids ascending; only an insertion or a sort mixes them.
+    bool mRowIdsAscending = true;
+    // Row by id, for mixed rows; built when first asked.
+    mutable std::vector<std::pair<quint64, int>> mRowsById;
+    mutable bool mRowsByIdValid = false;
+    std::vector<quint64> mColumnIds;
+    quint64 mLastColumnId = 0;
+    // Case-folded heading to its columns, ascending; built when first asked, then kept up to
+    // date heading by heading.
+    mutable std::unordered_map<QString, std::vector<int>> mHeadingColumns;
+    mutable bool mHeadingColumnsValid = false;
+    // Case-folded text of one column to its first row; built when first asked.
+    mutable std::unordered_map<QString, int> mRowsByText;
+    mutable int mRowsByTextColumn = -1;
     std::function<void(int row)> mRowTagMaker;
     int mColumnCount = 0;
     QStringList mHeadings;
     quint64 mHeadingsRevision = 0;
     std::vector<QVariant> mColumnTags;
     int mAnnouncedRows = 0;
+    int mAnnouncedColumns = 0;
 };

@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <set>
 
 namespace
 {
@@ -107,10 +109,13 @@ private slots:
     void headingsAndColumnCount();
     void columnWidths_data();
     void columnWidths();
+    void layoutLeavesUpdatesToTheParent();
     void onlyResizableColumnsDrag_data();
     void onlyResizableColumnsDrag();
     void rowsCarryTheirTags();
     void rowTagsMadeOnFirstRead();
+    void rowsAndColumnsKeepTheirIds();
+    void lookUpsFollowChanges();
     void cellsKeepTheirTextsThroughEdits_data();
     void cellsKeepTheirTextsThroughEdits();
     void outOfRangeRaises_data();
@@ -225,6 +230,20 @@ void TestListBox::columnWidths()
     QCOMPARE(list.ColumnWidths(), widths);
 }
 
+void TestListBox::layoutLeavesUpdatesToTheParent()
+{
+    // A page panel turns its pages' updates off while it switches pages; a list laid out then
+    // must draw its headings again once the panel turns them back on.
+    QWidget page;
+    auto* list = new ListBox(&page);
+    list->setColumnCount(3);
+    page.setUpdatesEnabled(false);
+    list->setColumnWidths(QStringLiteral("40,*,60"));
+    page.setUpdatesEnabled(true);
+    QVERIFY(list->horizontalHeader()->updatesEnabled());
+    QVERIFY(list->horizontalHeader()->viewport()->updatesEnabled());
+}
+
 void TestListBox::onlyResizableColumnsDrag_data()
 {
     QTest::addColumn<bool>("listAllows");
@@ -289,6 +308,84 @@ void TestListBox::rowsCarryTheirTags()
     list.DeleteAllRows();
     QCOMPARE(list.ListCount(), 0);
     QCOMPARE(list.ColumnCount(), 2);
+}
+
+void TestListBox::rowsAndColumnsKeepTheirIds()
+{
+    ListBox list;
+    list.setColumnCount(3);
+    for (const char* text : { "d", "b", "c", "a" })
+        list.AddRow(QString::fromLatin1(text));
+    std::vector<quint64> ids;
+    for (int r = 0; r < list.ListCount(); ++r)
+        ids.push_back(list.RowId(r));
+    QCOMPARE(std::set<quint64>(ids.begin(), ids.end()).size(), size_t(4));
+    QVERIFY(std::find(ids.begin(), ids.end(), quint64(0)) == ids.end());
+    auto textOf = [&list](quint64 id) {
+        const int row = list.RowWithId(id);
+        return row < 0 ? QStringLiteral("-") : list.Cell(row, 0);
+    };
+
+    list.RemoveRow(0);
+    list.InsertRow(1, QStringLiteral("new"));
+    QCOMPARE(textOf(ids[0]), QStringLiteral("-"));
+    QCOMPARE(textOf(ids[1]), QStringLiteral("b"));
+    QCOMPARE(textOf(ids[3]), QStringLiteral("a"));
+    QVERIFY(list.RowId(1) != ids[0]); // a new row never takes a gone row's id
+    list.setHeadingIndex(0);
+    list.Sort();
+    QCOMPARE(list.Cell(0, 0), QStringLiteral("a"));
+    QCOMPARE(textOf(ids[1]), QStringLiteral("b"));
+    QCOMPARE(textOf(ids[2]), QStringLiteral("c"));
+    QCOMPARE(textOf(ids[3]), QStringLiteral("a"));
+    list.RemoveRows({ true, false, false, true });
+    QCOMPARE(textOf(ids[3]), QStringLiteral("-"));
+    QCOMPARE(textOf(ids[2]), QStringLiteral("c"));
+    list.DeleteAllRows();
+    QCOMPARE(list.RowWithId(ids[2]), -1);
+    QCOMPARE(list.RowWithId(0), -1);
+
+    const quint64 b = list.ColumnId(1);
+    const quint64 c = list.ColumnId(2);
+    list.ShiftColumnsLeft(0);
+    QCOMPARE(list.ColumnWithId(b), 0);
+    QCOMPARE(list.ColumnWithId(c), 1);
+    list.setColumnCount(3);
+    QVERIFY(list.ColumnId(2) != b && list.ColumnId(2) != c);
+    list.setColumnCount(1);
+    QCOMPARE(list.ColumnWithId(c), -1);
+}
+
+void TestListBox::lookUpsFollowChanges()
+{
+    ListBox list;
+    list.setColumnCount(4);
+    list.setHeadings(QStringLiteral("Name\tMail\tname\tX"));
+    QCOMPARE(list.FindHeading(QStringLiteral("NAME")), 0);
+    QCOMPARE(list.FindHeading(QStringLiteral("name"), 1), 2);
+    QCOMPARE(list.FindHeading(QStringLiteral("name"), 3), -1);
+    list.setHeading(0, QStringLiteral("Phone"));
+    QCOMPARE(list.FindHeading(QStringLiteral("name")), 2);
+    QCOMPARE(list.FindHeading(QStringLiteral("phone")), 0);
+    list.ShiftColumnsLeft(1);
+    QCOMPARE(list.FindHeading(QStringLiteral("name")), 1);
+    list.setColumnCount(5);
+    QCOMPARE(list.FindHeading(QString()), 3);
+    list.setHeading(3, QStringLiteral("Stra\u00dfe"));
+    QCOMPARE(list.FindHeading(QStringLiteral("STRA\u00dfE")), 3);
+    QCOMPARE(list.FindHeading(QString()), 4);
+
+    for (const char* text : { "first name", "Company", "company" })
+        list.AddRow(QString::fromLatin1(text));
+    QCOMPARE(list.FindRowIgnoringCase(0, QStringLiteral("COMPANY")), 1);
+    list.AddRow(QStringLiteral("job title"));
+    QCOMPARE(list.FindRowIgnoringCase(0, QStringLiteral("Job Title")), 3);
+    list.setCell(1, 0, QStringLiteral("business"));
+    QCOMPARE(list.FindRowIgnoringCase(0, QStringLiteral("company")), 2);
+    list.RemoveRow(0);
+    QCOMPARE(list.FindRowIgnoringCase(0, QStringLiteral("company")), 1);
+    QCOMPARE(list.FindRowIgnoringCase(0, QStringLiteral("first name")), -1);
+    QCOMPARE(list.FindRowIgnoringCase(1, QString()), 0);
 }
 
 void TestListBox::rowTagsMadeOnFirstRead()
