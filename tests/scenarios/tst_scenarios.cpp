@@ -457,6 +457,34 @@ void exportEveryvCardVersionAndReadBack(const QString& files)
         Language::LoadString(Language::kSuccessfullyExported(), { QStringLiteral("2") }));
 }
 
+// Categories typed into one cell of a CSV, separated by commas, are written as a list of
+// categories, and the card read back shows the cell as it was.
+void categoriesOfACsvCellExportAsAList(const QString& files)
+{
+    const QString csv = writeFile(files, QStringLiteral("grouped.csv"),
+        "first name,last name,categories\r\nAnna,Berg,\"Familie,Freunde\"\r\n");
+    QStringList targets;
+    {
+        Program program;
+        program.openByMenu({ csv });
+        QVERIFY(program.headings().contains(Language::kCategories()));
+        for (const QString version : { "2.1", "3.0", "4.0" }) {
+            targets << QDir(files).filePath(QStringLiteral("grouped-%1.vcf").arg(version));
+            program.exportvCards(version, true, targets.last());
+            const QString card = QString::fromUtf8(readFile(targets.last()));
+            QVERIFY2(card.contains(QStringLiteral("\r\nCATEGORIES:Familie,Freunde\r\n")),
+                qPrintable(card));
+        }
+    }
+    for (const QString& target : std::as_const(targets)) {
+        Program reader;
+        reader.openByMenu({ target });
+        const int read = reader.headings().indexOf(Language::kCategories());
+        QVERIFY(read >= 0);
+        QCOMPARE(reader.row(0).at(read), QStringLiteral("Familie,Freunde"));
+    }
+}
+
 void perContactFolderDialogAsks(const QString& files)
 {
     Program program;
@@ -1006,6 +1034,7 @@ void tst_Scenarios::scenario_data()
     QTest::addRow("replace-across-scripts-undo") << &replaceAcrossScriptsThenUndo;
     QTest::addRow("export-every-vcard-version") << &exportEveryvCardVersionAndReadBack;
     QTest::addRow("per-contact-folder-dialog") << &perContactFolderDialogAsks;
+    QTest::addRow("categories-export-as-a-list") << &categoriesOfACsvCellExportAsAList;
     QTest::addRow("vcard-21-utf16-line-ends") << &vCard21InUtf16HasEveryLineEndInUtf16;
     QTest::addRow("export-workbook") << &exportWorkbookAndReadBack;
     QTest::addRow("escape-counts-only-while-exporting") << &escapeCountsOnlyWhileAnExportRuns;
