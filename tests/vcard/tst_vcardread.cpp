@@ -322,6 +322,18 @@ void TestvCardRead::readingExamples_data()
     QTest::addRow("qp-soft-break-before-empty-line")
         << QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE:abc=\r\n\r\nTEL:1")
         << QStringList { "notes: abc", mainPhone };
+    // Soft breaks written as "=", a line end and an empty line: the value goes on where the
+    // next line cannot be a property line, and the byte cut by the break is whole again.
+    QTest::addRow("qp-soft-break-then-empty-line")
+        << QByteArray("NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Zeile eins =C3=A4=C3=\r\n"
+                      "\r\n=A4 Ende\r\nTEL:1")
+        << QStringList { QString::fromUtf8("notes: Zeile eins \u00E4\u00E4 Ende"), mainPhone };
+    QTest::addRow("qp-soft-breaks-then-empty-lines")
+        << QByteArray("NOTE;QUOTED-PRINTABLE:a=\r\n\r\n\r\nb c=\r\n\n\r=0D=0Ad\r\n\r\nTEL:1")
+        << QStringList { "notes: ab c\r\nd", mainPhone };
+    QTest::addRow("qp-soft-break-then-empty-line-then-group-property")
+        << QByteArray("NOTE;QUOTED-PRINTABLE:abc=\r\n\r\nitem1.TEL;TYPE=WORK:1")
+        << QStringList { "notes: abc", "tel: " + Language::kBusinessPhone() + "|1" };
     QTest::addRow("qp-soft-break-at-end")
         << QByteArray("NOTE;QUOTED-PRINTABLE:abc=") << QStringList { "notes: abc" };
     QTest::addRow("undeclared-8-bit") << QByteArray("NOTE:Stra\xDF"
