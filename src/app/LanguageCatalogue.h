@@ -172,10 +172,12 @@
     X(kCouldntLoadFile, "The file couldn't be read.") \
     X(kTryToRename, "Try renaming the file to something shorter like \"123.^1\". If that doesn't help make sure that the file is on your local machine, sometimes there are problems with the access privileges if it is not.") \
     X(kCouldntReadvCardFile, "Can't read the vCard file.") \
-    X(kvCardCardsLeftOut, "Cards left out of the file \"^1\": ^2. They are written in UTF-16 or UTF-32 among cards in another encoding and end before their END:VCARD line, so they could not be read. The other cards were read.") \
+    X(kvCardLastCardReadInPart, "Last card read in part.") \
+    X(kvCardCardsLeftOut, "Cards left out of the file \"^1\": ^2. They are written in another encoding than the cards around them and end before their END:VCARD line, so they could not be read. The other cards were read.") \
     X(kColumnsLeftOut, "The file \"^1\" has ^2 columns; only the first ^3 are shown, ^4 were left out.") \
     X(kWorkbookReadInPart, "Not everything in \"^1\" could be read; left out: ^2.") \
     X(kSheetLeftOut, "the sheet \"^1\"") \
+    X(kRowsLeftOut, "the rows of the sheet \"^1\" from row ^2 on") \
     X(kCellLeftOut, "1 cell of the sheet \"^1\"") \
     X(kCellsLeftOut, "^1 cells of the sheet \"^2\"") \
     X(kAndMoreLeftOut, "^1 more") \

@@ -159,7 +159,10 @@ QString leftOutMessage(const xl::Book& book)
     QStringList parts;
     for (size_t i = 0; i < leftOut.size() && i < kNamed; ++i) {
         const xl::Book::LeftOut& entry = leftOut[i];
-        if (entry.cells == 0)
+        if (entry.fromRow > 0)
+            parts << Language::LoadString(
+                Language::kRowsLeftOut(), { entry.sheet, QString::number(entry.fromRow) });
+        else if (entry.cells == 0)
             parts << Language::LoadString(Language::kSheetLeftOut(), { entry.sheet });
         else if (entry.cells == 1)
             parts << Language::LoadString(Language::kCellLeftOut(), { entry.sheet });

@@ -485,10 +485,14 @@ private:
             addNotePart(mContact.notes);
     }
 
+    // A list: the commas of the text separate the categories, as the reader joined them.
     void writeCategories()
     {
-        if (!mContact.categories.isEmpty())
-            addLine(u"CATEGORIES", mContact.categories);
+        if (mContact.categories.isEmpty())
+            return;
+        startLine();
+        mCard += u"CATEGORIES:";
+        vCardLineText::appendListEscaped(mCard, mContact.categories);
     }
 
     // 2.1 and 4.0 write 19800517, 3.0 the SQL form 1980-05-17 with a four-digit year.

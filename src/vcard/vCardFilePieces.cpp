@@ -3,7 +3,7 @@
 #include "platform/text/ByteOrderMark.h"
 #include "platform/text/TextDetection.h"
 #include "vcard/vCardDecoding.h"
-#include "vcard/vCardWideCards.h"
+#include "vcard/vCardEncodingRuns.h"
 
 #include <QFile>
 
@@ -88,7 +88,7 @@ vCardFilePieces::Head vCardFilePieces::headOf(QByteArrayView head)
     case ByteOrderMark::None:
         // A file that starts with cards in 8-bit text is none in UTF-16 or UTF-32, whatever
         // follows.
-        if (!vCardWideCards::startsAsEightBitCards(head))
+        if (!vCardEncodingRuns::startsAsEightBitCards(head))
             told.whole = TextDetection::unicodeWithoutMark(head);
         break;
     case ByteOrderMark::UTF8:
@@ -126,7 +126,9 @@ bool vCardFilePieces::start()
     QByteArray all;
     if (!readWhole(all))
         return false;
-    mWhole = head.whole.decode(all).toUtf8();
+    vCardEncodingRuns::Text text = vCardEncodingRuns::toUtf8(all, head.whole);
+    mWhole = std::move(text.utf8);
+    mCardsLeftOut += text.cardsLeftOut;
     return true;
 }
 
@@ -159,6 +161,13 @@ bool vCardFilePieces::next(QByteArrayView& piece)
         if (cut > 0 || (mAtEnd && mSize > 0)) {
             mHandedOut = cut > 0 ? cut : mSize;
             piece = text.first(mHandedOut);
+            if (vCardEncodingRuns::holdsNul(piece)) {
+                // Cards in UTF-16 or UTF-32 among the 8-bit text.
+                vCardEncodingRuns::Text converted = vCardEncodingRuns::toUtf8(piece, {});
+                mConverted = std::move(converted.utf8);
+                mCardsLeftOut += converted.cardsLeftOut;
+                piece = mConverted;
+            }
             return true;
         }
         if (mAtEnd)

@@ -18,7 +18,8 @@ class QFile;
 //
 // A UTF-8 byte-order mark is skipped. A file in UTF-16 or UTF-32 (by its mark, or by the NUL
 // bytes of text without one) is converted whole and handed out as one piece; a mark of any other
-// encoding gives no piece at all.
+// encoding gives no piece at all. Cards in another encoding than the file's own are converted
+// where they stand (see vCardEncodingRuns).
 class vCardFilePieces
 {
 public:
@@ -37,6 +38,8 @@ public:
 
     const QString& failure() const { return mFailure; }
     bool stopped() const { return mStopped; }
+    // Cards the conversion into UTF-8 left out so far (see vCardEncodingRuns::Text).
+    qsizetype cardsLeftOut() const { return mCardsLeftOut; }
 
     // How much is read at a time. Reading into memory not touched before costs more than
     // the read itself, so a card longer than this asks keepGoing often enough.
@@ -70,6 +73,8 @@ private:
     qsizetype mHandedOut = 0; // the piece handed out last: mBuffer's first bytes
     qsizetype mScanFrom = 0; // where the search for a card start goes on
     QByteArray mWhole; // a file converted whole
+    QByteArray mConverted; // the piece handed out last, where it had to be converted
+    qsizetype mCardsLeftOut = 0;
     bool mStarted = false;
     bool mAtEnd = false;
     bool mStopped = false;

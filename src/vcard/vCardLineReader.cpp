@@ -159,7 +159,8 @@ bool vCardLineReader::next(QByteArrayView& line)
     };
 
     while (!joined || mayJoinMore()) {
-        if (quotedPrintable && current().endsWith('=') && peekPhysical(peeked) && !peeked.isEmpty()
+        if (quotedPrintable && current().endsWith('=') && peekPhysical(peeked)
+            && (!peeked.isEmpty() || valueGoesOnAfterEmptyLines(peeked))
             && !isCardBoundary(peeked)) {
             startJoin();
             mJoined.pop_back(); // the soft break's "="
@@ -188,6 +189,23 @@ bool vCardLineReader::next(QByteArrayView& line)
         break;
     }
     line = current();
+    return true;
+}
+
+bool vCardLineReader::valueGoesOnAfterEmptyLines(QByteArrayView& peeked)
+{
+    // Some producers write each soft break as "=", a line end and an empty line. The value
+    // goes on only where what follows the empty lines cannot be a property line ("=A4 Ende");
+    // otherwise the empty line ends the value, as it always did.
+    qsizetype pos = mPeekNext;
+    QByteArrayView after;
+    while (scan(pos, after) && after.isEmpty()) { }
+    if (after.isEmpty() || looksLikeContentLine(after))
+        return false;
+    mPos = mPeekNext;
+    mHavePeek = false;
+    while (peekPhysical(peeked) && peeked.isEmpty())
+        nextPhysical(peeked);
     return true;
 }
 

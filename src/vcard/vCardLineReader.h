@@ -9,7 +9,9 @@
 // joined:
 //  - physical lines end at CR LF, a lone LF or a lone CR (files mix them);
 //  - a quoted-printable value whose line ends in "=" (a soft line break) takes the next line
-//    as it stands, repeatedly; an empty line, or a BEGIN:VCARD / END:VCARD line, ends it;
+//    as it stands, repeatedly; a BEGIN:VCARD / END:VCARD line ends it, and so does an empty
+//    line unless the next line that is not empty cannot be a property line (then the empty
+//    lines are passed over);
 //  - empty lines are dropped;
 //  - a line that begins with a blank or a tab continues the previous one, minus that
 //    character (folding; it also joins the data lines of a photo);
@@ -45,6 +47,9 @@ private:
     // The same line without taking it; asking again costs nothing.
     bool peekPhysical(QByteArrayView& line);
     bool scan(qsizetype& pos, QByteArrayView& line) const;
+    // At an empty line after a quoted-printable soft break: whether the value goes on after
+    // the empty lines. If so they are taken and peeked holds the line that follows them.
+    bool valueGoesOnAfterEmptyLines(QByteArrayView& peeked);
 
     QByteArrayView mBytes;
     qsizetype mPos = 0;

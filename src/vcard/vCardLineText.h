@@ -168,12 +168,19 @@ template <typename Out> void appendEscaped(Out& out, QStringView value)
         out, value, [](char16_t u) { return detail::needsEscape(u); }, true);
 }
 
-// The same as the version needs it: 2.1 leaves "," as it is.
+// Appends a list value (CATEGORIES): its commas separate the items and stay as they are, and
+// the rest is escaped as appendEscaped does, which is what every version asks of an item.
+template <typename Out> void appendListEscaped(Out& out, QStringView value)
+{
+    detail::appendWith(
+        out, value, [](char16_t u) { return detail::needsEscapeButComma(u); }, true);
+}
+
+// The same as appendEscaped as the version needs it: 2.1 leaves "," as it is.
 template <typename Out> void appendEscaped(Out& out, QStringView value, Version version)
 {
     if (version == Version::version21)
-        detail::appendWith(
-            out, value, [](char16_t u) { return detail::needsEscapeButComma(u); }, true);
+        appendListEscaped(out, value);
     else
         appendEscaped(out, value);
 }

@@ -9,10 +9,10 @@
 #include "platform/base/Yield.h"
 #include "vcard/vCardCardParser.h"
 #include "vcard/vCardDecoding.h"
+#include "vcard/vCardEncodingRuns.h"
 #include "vcard/vCardFileCharset.h"
 #include "vcard/vCardFilePieces.h"
 #include "vcard/vCardLineReader.h"
-#include "vcard/vCardWideCards.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,16 +51,16 @@ public:
         mParser.setKeepGoing(mInsideCard);
     }
 
-    // Reads the lines of one piece of the file's text (the whole text, or pieces cut where a
-    // line beginning with BEGIN:VCARD starts); the cards may go on from piece to piece. False
-    // once the reading was stopped.
+    // Reads the lines of one piece of the file's text as UTF-8 (the whole text, or pieces cut
+    // where a line beginning with BEGIN:VCARD starts); the cards may go on from piece to piece.
+    // False once the reading was stopped.
     bool read(QByteArrayView piece)
     {
-        readLines(piece, vCardWideCards::holdsNul(piece));
-        if (!mWide.encoding.isNull())
-            leaveOutWideCard(); // cut off by the end of the file
+        readLines(piece);
         return !mStopped;
     }
+
+    void leaveOut(qsizetype cards) { mResult.cardsLeftOut += cards; }
 
     // After the last piece, or a stop: the contacts read.
     Result finish()
@@ -77,15 +77,12 @@ public:
     qint64 cardsRead() const { return mResult.contacts.size() - qsizetype(mOpen.size()); }
 
 private:
-    // wide: whether the text may hold cards in UTF-16 or UTF-32 (it holds NUL bytes).
-    void readLines(QByteArrayView text, bool wide)
+    void readLines(QByteArrayView text)
     {
         vCardLineReader lines(text);
         lines.setKeepGoing(&mInsideCard);
         QByteArrayView line;
         while (!mStopped && lines.next(line) && !mStopped) {
-            if (wide && readsWide(line, text))
-                continue;
             const vCardLineReader::Boundary boundary = vCardLineReader::boundaryOf(line);
             if (mBegun.empty())
                 open(); // any text starts a card; lines before BEGIN:VCARD are read with it
@@ -107,47 +104,6 @@ private:
                 break;
             }
         }
-    }
-
-    // A card in UTF-16 or UTF-32 among 8-bit text: its lines are held back from its
-    // BEGIN:VCARD to its END:VCARD, then the card is read in its own encoding. A line of 8-bit
-    // text before its END:VCARD leaves it out. True when the line was taken here.
-    bool readsWide(QByteArrayView line, QByteArrayView text)
-    {
-        const bool nul = vCardWideCards::holdsNul(line);
-        if (mWide.encoding.isNull()) {
-            if (!nul)
-                return false;
-            mWide = vCardWideCards::beginOf(line);
-            return !mWide.encoding.isNull();
-        }
-        if (!nul) {
-            leaveOutWideCard();
-            return false;
-        }
-        const QByteArrayView end = vCardWideCards::endOf(line, mWide.encoding);
-        if (end.isNull())
-            return true;
-        const vCardWideCards::Begin begin = mWide;
-        mWide = {};
-        if (!lies(begin.bytes, text) || !lies(end, text) || end.data() < begin.bytes.data())
-            ++mResult.cardsLeftOut;
-        else
-            readLines(vCardWideCards::cardAsUtf8(begin, end), false);
-        return true;
-    }
-
-    // Whether the line's bytes lie in text (rather than in a line joined from pieces).
-    static bool lies(QByteArrayView bytes, QByteArrayView text)
-    {
-        return bytes.data() >= text.data()
-            && bytes.data() + bytes.size() <= text.data() + text.size();
-    }
-
-    void leaveOutWideCard()
-    {
-        mWide = {};
-        ++mResult.cardsLeftOut;
     }
 
     // Within one long value: the window stays live there too, and a stop ends the reading as
@@ -194,6 +150,7 @@ private:
             else
                 mResult.contacts.removeOne(card);
         }
+        mResult.lastCardReadInPart = truncated;
         if (truncated)
             mResult.failure = QStringLiteral(
                 "The file ends inside a card (its END:VCARD line is missing); the card is kept "
@@ -221,7 +178,6 @@ private:
     std::vector<bool> mBegun;
     Result mResult;
     bool mStopped = false;
-    vCardWideCards::Begin mWide; // a card in UTF-16 or UTF-32 whose END:VCARD is awaited
 };
 
 } // namespace
@@ -241,11 +197,12 @@ ProgressScope::~ProgressScope()
 namespace
 {
 
-Result readUtf8(QByteArrayView bytes)
+Result readUtf8(QByteArrayView bytes, qsizetype cardsLeftOut = 0)
 {
     vCardFileCharset undeclared(bytes);
     CardWalk walk(undeclared);
     walk.read(bytes);
+    walk.leaveOut(cardsLeftOut);
     return walk.finish();
 }
 
@@ -277,6 +234,7 @@ Result readFile(QFile& file, const QString& path, QString& failure, bool& stoppe
         walk.stop();
     stopped = pieces.stopped();
     failure = pieces.failure();
+    walk.leaveOut(pieces.cardsLeftOut());
     return walk.finish();
 }
 
@@ -288,9 +246,11 @@ Result readBytes(QByteArrayView fileBytes)
     // A mark of an encoding we do not read: no cards, and nothing to explain.
     if (head.foreignMark)
         return {};
-    if (!head.whole.isNull())
-        return readUtf8(head.whole.decode(fileBytes).toUtf8());
-    return readUtf8(fileBytes.sliced(head.skip));
+    const QByteArrayView text = fileBytes.sliced(head.skip);
+    if (head.whole.isNull() && !vCardEncodingRuns::holdsNul(text))
+        return readUtf8(text);
+    const vCardEncodingRuns::Text converted = vCardEncodingRuns::toUtf8(text, head.whole);
+    return readUtf8(converted.utf8, converted.cardsLeftOut);
 }
 
 std::optional<QList<std::shared_ptr<Contact>>> readFiles(
@@ -308,6 +268,7 @@ std::optional<QList<std::shared_ptr<Contact>>> readFiles(
         if (path.isEmpty() || !QFileInfo::exists(path))
             return std::nullopt;
         QString failure;
+        bool readInPart = false;
         try {
             QFile opened;
             InputFile::open(opened, path, InputFile::kMaxTextFileBytes);
@@ -319,15 +280,19 @@ std::optional<QList<std::shared_ptr<Contact>>> readFiles(
                     { QDir::toNativeSeparators(path), QString::number(read.cardsLeftOut) }));
             if (stopped)
                 return contacts;
-            if (failure.isEmpty())
+            if (failure.isEmpty()) {
                 failure = read.failure;
+                readInPart = read.lastCardReadInPart;
+            }
         } catch (const IOException& e) {
             failure = e.message();
         }
         if (!failure.isNull()) {
             UiServices::instance().showMessage(
-                InputFile::failureText(Language::kCouldntReadvCardFile(), path, failure), QString(),
-                UiServices::MessageIcon::Warning);
+                InputFile::failureText(readInPart ? Language::kvCardLastCardReadInPart()
+                                                  : Language::kCouldntReadvCardFile(),
+                    path, failure),
+                QString(), UiServices::MessageIcon::Warning);
             return contacts;
         }
         yield();

@@ -457,6 +457,34 @@ void exportEveryvCardVersionAndReadBack(const QString& files)
         Language::LoadString(Language::kSuccessfullyExported(), { QStringLiteral("2") }));
 }
 
+// Categories typed into one cell of a CSV, separated by commas, are written as a list of
+// categories, and the card read back shows the cell as it was.
+void categoriesOfACsvCellExportAsAList(const QString& files)
+{
+    const QString csv = writeFile(files, QStringLiteral("grouped.csv"),
+        "first name,last name,categories\r\nAnna,Berg,\"Familie,Freunde\"\r\n");
+    QStringList targets;
+    {
+        Program program;
+        program.openByMenu({ csv });
+        QVERIFY(program.headings().contains(Language::kCategories()));
+        for (const QString version : { "2.1", "3.0", "4.0" }) {
+            targets << QDir(files).filePath(QStringLiteral("grouped-%1.vcf").arg(version));
+            program.exportvCards(version, true, targets.last());
+            const QString card = QString::fromUtf8(readFile(targets.last()));
+            QVERIFY2(card.contains(QStringLiteral("\r\nCATEGORIES:Familie,Freunde\r\n")),
+                qPrintable(card));
+        }
+    }
+    for (const QString& target : std::as_const(targets)) {
+        Program reader;
+        reader.openByMenu({ target });
+        const int read = reader.headings().indexOf(Language::kCategories());
+        QVERIFY(read >= 0);
+        QCOMPARE(reader.row(0).at(read), QStringLiteral("Familie,Freunde"));
+    }
+}
+
 void perContactFolderDialogAsks(const QString& files)
 {
     Program program;
@@ -945,6 +973,38 @@ void vCardWithCardsInUtf16ShowsWhatItCanRead(const QString& files)
             { QDir::toNativeSeparators(path), QStringLiteral("1") }) });
 }
 
+// Two exports joined one after the other, the first without a line end after its last
+// END:VCARD: every card is on show, each read in its own encoding, whichever comes first.
+void vCardJoinedFromTwoEncodingsShowsEveryCard(const QString& files)
+{
+    const QByteArray utf8 = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Berg;Anna;;;\r\nEND:VCARD";
+    const QByteArray utf16
+        = utf16le(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:M\u00FCller;J\u00F6rg;;;\r\n"
+                                 "END:VCARD\r\n"));
+    const QByteArray cole = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Cole;Ben;;;\r\nEND:VCARD\r\n";
+    const struct {
+        QString name;
+        QByteArray bytes;
+        QStringList lastNames;
+    } joined[] = {
+        { QStringLiteral("utf8 then utf16.vcf"), utf8 + utf16,
+            { "Berg", QStringLiteral("M\u00FCller") } },
+        { QStringLiteral("utf16 then utf8.vcf"), utf16 + utf8 + "\r\n" + cole,
+            { QStringLiteral("M\u00FCller"), "Berg", "Cole" } },
+    };
+    for (const auto& file : joined) {
+        Program program;
+        program.openByMenu({ writeFile(files, file.name, file.bytes) });
+        QCOMPARE(program.ui().messages(), QStringList());
+        const int last = program.headings().indexOf(kLast);
+        QVERIFY(last >= 0);
+        QStringList names;
+        for (int row = 0; row < program.rowCount(); ++row)
+            names << program.row(row).at(last);
+        QCOMPARE(names, file.lastNames);
+    }
+}
+
 void openDialogOffersEverySupportedFileFirst(const QString& files)
 {
     Program program;
@@ -1006,6 +1066,7 @@ void tst_Scenarios::scenario_data()
     QTest::addRow("replace-across-scripts-undo") << &replaceAcrossScriptsThenUndo;
     QTest::addRow("export-every-vcard-version") << &exportEveryvCardVersionAndReadBack;
     QTest::addRow("per-contact-folder-dialog") << &perContactFolderDialogAsks;
+    QTest::addRow("categories-export-as-a-list") << &categoriesOfACsvCellExportAsAList;
     QTest::addRow("vcard-21-utf16-line-ends") << &vCard21InUtf16HasEveryLineEndInUtf16;
     QTest::addRow("export-workbook") << &exportWorkbookAndReadBack;
     QTest::addRow("escape-counts-only-while-exporting") << &escapeCountsOnlyWhileAnExportRuns;
@@ -1029,6 +1090,7 @@ void tst_Scenarios::scenario_data()
     QTest::addRow("about-over-main-window") << &aboutWindowOpensOverTheMainWindow;
     QTest::addRow("vcard-birthday-date-only") << &vCardBirthdayShowsTheDateOnly;
     QTest::addRow("vcard-cards-in-utf16") << &vCardWithCardsInUtf16ShowsWhatItCanRead;
+    QTest::addRow("vcard-joined-from-two-encodings") << &vCardJoinedFromTwoEncodingsShowsEveryCard;
     QTest::addRow("open-dialog-all-supported-first") << &openDialogOffersEverySupportedFileFirst;
     QTest::addRow("corpus-files-one-after-the-other") << &corpusFilesOneAfterTheOther;
 }

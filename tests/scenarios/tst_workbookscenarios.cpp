@@ -121,6 +121,60 @@ void partlyReadableWorkbookSaysWhatWasLeftOut(const QString& files)
     }
 }
 
+// A workbook whose second sheet's part is cut short: the first sheet and the rows of the second
+// before the damage are on show, and the one message names the sheet and what was left out.
+// The same for an .xls whose last sheet's records break off.
+void damagedSheetCostsOnlyItsRowsFromTheDamageOn(const QString& files)
+{
+    QByteArray rows;
+    for (int r = 1; r <= 3; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>Name " + n
+            + "</t></is></c><c r=\"B" + n + "\"><v>" + n + "</v></c></row>";
+    }
+    XlsxFixture::Entries entries = XlsxFixture::workbookEntries(
+        { { "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Anna</t></is></c></row>", rows }, {},
+            {}, false, false });
+    for (auto& [name, bytes] : entries) {
+        if (name == QLatin1String("xl/workbook.xml")) {
+            bytes.replace("name=\"Sheet1\"", "name=\"Intact\"");
+            bytes.replace("name=\"Sheet2\"", "name=\"Kunden\"");
+        }
+        if (name == QLatin1String("xl/worksheets/sheet2.xml"))
+            bytes.truncate(bytes.indexOf("<c r=\"B3\""));
+    }
+    const QString xlsx
+        = writeFile(files, QStringLiteral("cut short.xlsx"), XlsxFixture::zip(entries));
+
+    BiffWriter w;
+    const int intact = w.addSheet(QStringLiteral("Intact"));
+    const int broken = w.addSheet(QStringLiteral("Kunden"));
+    w.label(intact, 0, 0, QStringLiteral("Anna"));
+    for (int r = 0; r < 3; ++r) {
+        w.label(broken, r, 0, QStringLiteral("Name %1").arg(r + 1));
+        w.number(broken, r, 1, r + 1);
+    }
+    QByteArray stream = w.stream();
+    stream.truncate(stream.indexOf("Name 3"));
+    const QString xls = writeFile(
+        files, QStringLiteral("cut short.xls"), compoundFile({ { "Workbook", stream } }));
+
+    for (const QString& path : { xlsx, xls }) {
+        Program program;
+        program.openByMenu({ path });
+        QCOMPARE(program.ui().messages(),
+            QStringList { leftOutMessage(
+                path, { Language::LoadString(Language::kRowsLeftOut(), { "Kunden", "3" }) }) });
+        QCOMPARE(program.tabCaptions(), (QStringList { "Intact", "Kunden" }));
+        QCOMPARE(program.rowCount(), 1);
+        QCOMPARE(program.row(0).first(), QStringLiteral("Anna"));
+        program.clickTab(1);
+        QCOMPARE(program.rowCount(), 2);
+        QCOMPARE(program.row(0), (QStringList { "Name 1", "1" }));
+        QCOMPARE(program.row(1), (QStringList { "Name 2", "2" }));
+    }
+}
+
 // A formula saved under the record id of Excel 4.0, and numbers whose format shows dates or
 // elapsed time in a later section only, show in the grid as Excel shows them.
 void valuesShowAsExcelShowsThem(const QString& files)
@@ -209,6 +263,7 @@ void tst_WorkbookScenarios::scenario_data()
 {
     QTest::addColumn<Steps>("steps");
     QTest::addRow("partly-readable-workbook") << &partlyReadableWorkbookSaysWhatWasLeftOut;
+    QTest::addRow("damaged-sheet-costs-its-rows") << &damagedSheetCostsOnlyItsRowsFromTheDamageOn;
     QTest::addRow("values-as-excel-shows-them") << &valuesShowAsExcelShowsThem;
     QTest::addRow("rename-advice-only-for-unreachable-files")
         << &renameAdviceOnlyWhereTheNameCanBeTheCause;

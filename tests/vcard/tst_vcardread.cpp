@@ -322,6 +322,18 @@ void TestvCardRead::readingExamples_data()
     QTest::addRow("qp-soft-break-before-empty-line")
         << QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE:abc=\r\n\r\nTEL:1")
         << QStringList { "notes: abc", mainPhone };
+    // Soft breaks written as "=", a line end and an empty line: the value goes on where the
+    // next line cannot be a property line, and the byte cut by the break is whole again.
+    QTest::addRow("qp-soft-break-then-empty-line")
+        << QByteArray("NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Zeile eins =C3=A4=C3=\r\n"
+                      "\r\n=A4 Ende\r\nTEL:1")
+        << QStringList { QString::fromUtf8("notes: Zeile eins \u00E4\u00E4 Ende"), mainPhone };
+    QTest::addRow("qp-soft-breaks-then-empty-lines")
+        << QByteArray("NOTE;QUOTED-PRINTABLE:a=\r\n\r\n\r\nb c=\r\n\n\r=0D=0Ad\r\n\r\nTEL:1")
+        << QStringList { "notes: ab c\r\nd", mainPhone };
+    QTest::addRow("qp-soft-break-then-empty-line-then-group-property")
+        << QByteArray("NOTE;QUOTED-PRINTABLE:abc=\r\n\r\nitem1.TEL;TYPE=WORK:1")
+        << QStringList { "notes: abc", "tel: " + Language::kBusinessPhone() + "|1" };
     QTest::addRow("qp-soft-break-at-end")
         << QByteArray("NOTE;QUOTED-PRINTABLE:abc=") << QStringList { "notes: abc" };
     QTest::addRow("undeclared-8-bit") << QByteArray("NOTE:Stra\xDF"
@@ -582,39 +594,43 @@ void TestvCardRead::files_data()
 {
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<int>("contacts"); // -1: no list
-    QTest::addColumn<bool>("message");
+    QTest::addColumn<QString>("message"); // its first line; empty for no message
 
     const QString two = TestSupport::dataPath("vcard/read-two-cards.vcf");
     const QString noEnd = TestSupport::dataPath("vcard/read-no-end.vcf");
     const QString missing = TestSupport::dataPath("vcard/read-does-not-exist.vcf");
-    QTest::addRow("one-file") << QStringList { two } << 2 << false;
-    QTest::addRow("two-files") << QStringList { two, two } << 4 << false;
-    QTest::addRow("no-files") << QStringList() << 0 << false;
+    const QString none;
+    // A message about a card says first what happened to it.
+    const QString readInPart = Language::kvCardLastCardReadInPart();
+    QTest::addRow("one-file") << QStringList { two } << 2 << none;
+    QTest::addRow("two-files") << QStringList { two, two } << 4 << none;
+    QTest::addRow("no-files") << QStringList() << 0 << none;
     QTest::addRow("empty-file") << QStringList { TestSupport::dataPath("vcard/read-empty.vcf") }
-                                << 0 << false;
-    QTest::addRow("missing") << QStringList { missing } << -1 << false;
-    QTest::addRow("second-missing") << QStringList { two, missing } << -1 << false;
-    QTest::addRow("empty-entry") << QStringList { QString() } << -1 << false;
-    QTest::addRow("last-card-unended") << QStringList { noEnd } << 2 << true;
-    QTest::addRow("unended-stops-later-files") << QStringList { noEnd, two } << 2 << true;
-    QTest::addRow("folder") << QStringList { TestSupport::dataPath("vcard") } << 0 << true;
+                                << 0 << none;
+    QTest::addRow("missing") << QStringList { missing } << -1 << none;
+    QTest::addRow("second-missing") << QStringList { two, missing } << -1 << none;
+    QTest::addRow("empty-entry") << QStringList { QString() } << -1 << none;
+    QTest::addRow("last-card-unended") << QStringList { noEnd } << 2 << readInPart;
+    QTest::addRow("unended-stops-later-files") << QStringList { noEnd, two } << 2 << readInPart;
+    QTest::addRow("folder") << QStringList { TestSupport::dataPath("vcard") } << 0
+                            << Language::kCouldntReadvCardFile();
 }
 
 void TestvCardRead::files()
 {
     QFETCH(QStringList, files);
     QFETCH(int, contacts);
-    QFETCH(bool, message);
+    QFETCH(QString, message);
     ScopedScriptedUi ui;
     const auto result = Contact::newInstancesForvCardFile(files);
     QCOMPARE(result.has_value(), contacts >= 0);
     if (result)
         QCOMPARE(result->size(), contacts);
-    QCOMPARE(ui->messages().size(), message ? 1 : 0);
-    if (message) {
+    QCOMPARE(ui->messages().size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty()) {
         const QString text = ui->messages().first();
-        QVERIFY2(text.startsWith(Language::kCouldntReadvCardFile() + "\r\n"), qPrintable(text));
-        QVERIFY(text.size() > Language::kCouldntReadvCardFile().size() + 2);
+        QVERIFY2(text.startsWith(message + "\r\n"), qPrintable(text));
+        QVERIFY(text.size() > message.size() + 2);
     }
 }
 
@@ -1297,11 +1313,43 @@ void TestvCardRead::wideCardsAmongEightBitText_data()
     QTest::addRow("NUL bytes in an 8-bit line")
         << QByteArray("BEGIN:VCARD\r\nN:Nul\0Name;A\r\nEND:VCARD\r\n", 39)
         << QStringList { QString::fromLatin1("Nul\0Name", 8) } << 0;
+
+    // Files joined one after the other: each card in its own encoding, also where the first
+    // file's last END:VCARD has no line end, and whichever encoding comes first.
+    const QString muller = QStringLiteral("M\u00FCller");
+    const QString unended = middle.chopped(2);
+    QTest::addRow("utf8 without a last line end, then utf16 with its mark")
+        << before.chopped(2) + wide(middle, 2, false, true) << QStringList { "Before", muller }
+        << 0;
+    QTest::addRow("utf8 without a last line end, then utf32be without a mark") << before.chopped(2)
+            + wide(middle, 4, true, false) << QStringList { "Before", muller } << 0;
+    QTest::addRow("utf16 with its mark first, then utf8")
+        << wide(middle, 2, false, true) + before + after
+        << QStringList { muller, "Before", "After" } << 0;
+    QTest::addRow("utf16be without a mark first, then utf8")
+        << wide(middle, 2, true, false) + before + after
+        << QStringList { muller, "Before", "After" } << 0;
+    QTest::addRow("utf16 without a last line end, then utf8")
+        << wide(unended, 2, false, true) + before + after
+        << QStringList { muller, "Before", "After" } << 0;
+    QTest::addRow("utf32 first, then utf8, then utf16")
+        << wide(middle, 4, false, true) + before + wide(middle, 2, true, true)
+        << QStringList { muller, "Before", muller } << 0;
+    QTest::addRow("utf16 first, then a utf8 card cut off, then utf16")
+        << wide(middle, 2, false, true) + "BEGIN:VCARD\r\nN:Cut;Off\r\n"
+            + wide(middle, 2, false, true)
+        << QStringList { muller, muller } << 1;
+    QTest::addRow("utf16 first, then a utf8 card cut off by the end")
+        << wide(middle, 2, false, true) + before + "BEGIN:VCARD\r\nN:Cut;Off\r\n"
+        << QStringList { muller, "Before" } << 1;
+    QTest::addRow("utf8 card cut off by a utf16 card")
+        << before + "BEGIN:VCARD\r\nN:Cut;Off\r\n" + wide(middle, 2, false, true) + after
+        << QStringList { "Before", muller, "After" } << 1;
 }
 
-// A card in UTF-16 or UTF-32 among cards in UTF-8 is read in its own encoding; one that ends
-// before its END:VCARD line is left out and counted, and the cards around it are read as they
-// stand.
+// A card in UTF-16 or UTF-32 among cards in UTF-8 (or the other way round) is read in its own
+// encoding; one that ends before its END:VCARD line is left out and counted, and the cards
+// around it are read as they stand. Bytes in memory and a file read a piece at a time alike.
 void TestvCardRead::wideCardsAmongEightBitText()
 {
     QFETCH(QByteArray, bytes);
@@ -1314,6 +1362,22 @@ void TestvCardRead::wideCardsAmongEightBitText()
     QCOMPARE(names, lastNames);
     QCOMPARE(read.cardsLeftOut, qsizetype(leftOut));
     QVERIFY2(read.failure.isEmpty(), qPrintable(read.failure));
+
+    QTemporaryDir dir;
+    const QString path = writeTemporary(dir, QStringLiteral("joined.vcf"), bytes);
+    ScopedScriptedUi ui;
+    QStringList notices;
+    const auto fromFile = vCardReader::readFiles({ path }, &notices);
+    QVERIFY(fromFile);
+    QStringList fileNames;
+    for (const ContactPtr& c : *fromFile)
+        fileNames << c->lastName;
+    QCOMPARE(fileNames, lastNames);
+    QCOMPARE(notices,
+        leftOut == 0 ? QStringList()
+                     : QStringList { Language::LoadString(Language::kvCardCardsLeftOut(),
+                         { QDir::toNativeSeparators(path), QString::number(leftOut) }) });
+    QVERIFY(ui->messages().isEmpty());
     for (const ContactPtr& c : read.contacts) {
         if (c->lastName != QStringLiteral("M\u00FCller") || c->phoneNumbers.isEmpty())
             continue;

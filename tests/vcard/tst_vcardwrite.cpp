@@ -3,7 +3,12 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "TestSupport.h"
@@ -110,6 +115,23 @@ QByteArray write(Contact& c, V version, const TextEncoding& encoding = TextEncod
     const cBooleanPtr& toNotes = nullptr)
 {
     return c.tovCardString(toNotes, version, encoding);
+}
+
+// A Python interpreter that has the vobject module, or nothing.
+QString pythonWithVobject()
+{
+    QStringList candidates { QStandardPaths::findExecutable(QStringLiteral("python3")),
+        QStringLiteral("/usr/bin/python3") };
+    for (const QString& python : candidates) {
+        if (python.isEmpty() || !QFileInfo::exists(python))
+            continue;
+        QProcess probe;
+        probe.start(python, { QStringLiteral("-c"), QStringLiteral("import vobject") });
+        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit
+            && probe.exitCode() == 0)
+            return python;
+    }
+    return {};
 }
 
 QStringList linesStartingWith(const QStringList& lines, const QStringList& prefixes)
@@ -855,6 +877,79 @@ private slots:
                     "X-SOCIALPROFILE;type=facebook:" + p, "X-SOCIALPROFILE;type=LinkedIn:" + p,
                     "X-SOCIALPROFILE;type=Twitter:" + p });
             QCOMPARE(lines.size(), 14);
+        }
+    }
+
+    // CATEGORIES is a list: the commas of the text separate the categories and are written
+    // as they are; each category's own text is escaped. The text reads back as it was.
+    void categories_data()
+    {
+        QTest::addColumn<QString>("categories");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("list"); // as a reader of lists sees it
+        QTest::addRow("two") << "Familie,Freunde"
+                             << "CATEGORIES:Familie,Freunde"
+                             << QStringList { "Familie", "Freunde" };
+        QTest::addRow("one") << "Familie"
+                             << "CATEGORIES:Familie" << QStringList { "Familie" };
+        QTest::addRow("blanks-kept")
+            << "Familie, Freunde"
+            << "CATEGORIES:Familie, Freunde" << QStringList { "Familie", " Freunde" };
+        QTest::addRow("semicolon-and-backslash")
+            << "A;B,C\\D"
+            << "CATEGORIES:A\\;B,C\\\\D" << QStringList { "A;B", "C\\D" };
+        QTest::addRow("line-end") << "A\r\nB,C"
+                                  << "CATEGORIES:A\\nB,C" << QStringList { "A\nB", "C" };
+    }
+    void categories()
+    {
+        QFETCH(QString, categories);
+        QFETCH(QString, line);
+        Contact c;
+        c.lastName = QStringLiteral("Doe");
+        c.categories = categories;
+        for (const V version : { V::version21, V::version30, V::version40 }) {
+            const QByteArray card = write(c, version);
+            QCOMPARE(linesStartingWith(splitCard(card), { "CATEGORIES" }), QStringList { line });
+            const vCardReader::Result back = vCardReader::readBytes(card);
+            QCOMPARE(back.contacts.size(), 1);
+            QCOMPARE(back.contacts.first()->categories, categories);
+        }
+    }
+
+    // A general vCard library, where one is installed, reads the same list of categories.
+    void categoriesAsAListReaderSeesThem_data() { categories_data(); }
+    void categoriesAsAListReaderSeesThem()
+    {
+        QFETCH(QString, categories);
+        QFETCH(QStringList, list);
+        const QString python = pythonWithVobject();
+        if (python.isEmpty())
+            QSKIP("python3 with the vobject module (Debian: python3-vobject) is not installed");
+        QTemporaryDir dir;
+        Contact c;
+        c.lastName = QStringLiteral("Doe");
+        c.categories = categories;
+        for (const V version : { V::version21, V::version30, V::version40 }) {
+            const QString path = dir.filePath(QStringLiteral("card.vcf"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(write(c, version));
+            file.close();
+            QProcess reader;
+            reader.start(python,
+                { QStringLiteral("-c"),
+                    QStringLiteral("import json, sys, vobject\n"
+                                   "card = next(vobject.readComponents(open(sys.argv[1], "
+                                   "encoding='utf-8', newline='').read()))\n"
+                                   "print(json.dumps(card.categories.value))"),
+                    path });
+            QVERIFY(reader.waitForFinished(30000));
+            QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+            QStringList seen;
+            for (const auto& item : QJsonDocument::fromJson(reader.readAllStandardOutput()).array())
+                seen << item.toString();
+            QCOMPARE(seen, list);
         }
     }
 

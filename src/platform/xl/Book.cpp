@@ -79,6 +79,15 @@ void Book::leaveOutCells(const QString& sheet, qint64 cells, const QString& why)
     mLeftOut.push_back({ sheet, cells });
 }
 
+void Book::leaveOutRows(const QString& sheet, int fromRow, const QString& why)
+{
+    qDebug().noquote() << QStringLiteral("Workbook %1: sheet \"%2\" read up to row %3: %4")
+                              .arg(mPath.isEmpty() ? QStringLiteral("in memory") : mPath, sheet)
+                              .arg(fromRow - 1)
+                              .arg(why);
+    mLeftOut.push_back({ sheet, 0, fromRow });
+}
+
 bool Book::keepGoing()
 {
     if (!mStopped && mProgress && !mProgress(mReadingSheet, mSheetsToRead))

@@ -43,13 +43,15 @@ public:
     // access, not opened), as against one that was read and found unusable.
     bool fileUnreachable() const { return mUnreachable; }
 
-    // A workbook is read as far as it is readable: a sheet whose cells cannot be found, or a
-    // cell that cannot be read, is left out and the rest still loads. Each entry names a
-    // sheet and how many of its cells were left out; 0 cells: the sheet itself. Empty after
-    // a load that read everything.
+    // A workbook is read as far as it is readable: a sheet whose cells cannot be found, a
+    // cell that cannot be read, or the rows of a sheet from where its part is damaged on, is
+    // left out and the rest still loads. Each entry names a sheet and how many of its cells
+    // were left out, or the first of its rows left out (from 1; every later row went too);
+    // neither: the sheet itself. Empty after a load that read everything.
     struct LeftOut {
         QString sheet;
         qint64 cells = 0;
+        int fromRow = 0;
     };
     const std::vector<LeftOut>& leftOut() const { return mLeftOut; }
 
@@ -101,6 +103,8 @@ private:
     // The readers' records of what they left out; why goes to the debug log.
     void leaveOutSheet(const QString& sheet, const QString& why);
     void leaveOutCells(const QString& sheet, qint64 cells, const QString& why);
+    // The rows from fromRow (from 1) on.
+    void leaveOutRows(const QString& sheet, int fromRow, const QString& why);
     // The progress hook's answer for the sheet being read; false once the load was stopped.
     bool keepGoing();
     void setReading(int sheet, int sheets)

@@ -2,7 +2,9 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace xl
 {
@@ -168,8 +170,7 @@ QList<Token> tokenize(const QString& s)
     return tokens;
 }
 
-// Rounds to 15 significant digits first, as the spreadsheet itself keeps no more, so that
-// 1.005 with two decimals gives 1.01 rather than the binary 1.00499...
+// Rounded to 15 significant digits, as the spreadsheet itself keeps no more.
 double clean(double v)
 {
     if (!std::isfinite(v) || v == 0)
@@ -177,24 +178,75 @@ double clean(double v)
     return QString::number(v, 'g', 15).toDouble();
 }
 
-// |v| rounded half away from zero to `decimals` places: integer digits and fraction digits.
-void roundedDigits(double v, int decimals, QString& intDigits, QString& fracDigits)
+// |v| as the spreadsheet keeps it, to 15 significant digits: the digits without trailing
+// zeros, the decimal point after `point` of them (before the first when negative, past the
+// last when beyond them). No digits for 0. Formatting from these digits rather than from the
+// binary value shows 1.005 with two decimals as 1.01, and the places after the 15th as zeros.
+struct Decimal {
+    char digits[16];
+    int count = 0;
+    int point = 0;
+};
+
+Decimal decimalOf(double v)
 {
-    v = std::fabs(clean(v));
-    const double scaled = clean(v * std::pow(10.0, decimals));
-    QString all;
-    if (scaled < 9.0e18) {
-        all = QString::number(static_cast<qulonglong>(std::llround(scaled)));
-    } else {
-        all = QString::number(v, 'f', decimals);
-        all.remove(QLatin1Char('.'));
+    Decimal d;
+    v = std::fabs(v);
+    if (v == 0 || !std::isfinite(v))
+        return d;
+    char text[32];
+    const auto end
+        = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 14).ptr;
+    // "d.dddddddddddddde+XX"
+    d.digits[0] = text[0];
+    std::memcpy(d.digits + 1, text + 2, 14);
+    d.count = 15;
+    int exponent = 0;
+    std::from_chars(text + 17 + (text[17] == '+'), end, exponent);
+    d.point = exponent + 1;
+    while (d.count > 0 && d.digits[d.count - 1] == '0')
+        --d.count;
+    return d;
+}
+
+// The digits of d times 10^shift, rounded half away from zero to `decimals` places: integer
+// digits (none for a value below 1) and exactly `decimals` fraction digits.
+void roundedDigits(
+    const Decimal& d, int shift, int decimals, QString& intDigits, QString& fracDigits)
+{
+    // One place in front for a carry.
+    char buffer[17];
+    buffer[0] = '1';
+    std::memcpy(buffer + 1, d.digits, size_t(d.count));
+    const char* digits = buffer + 1;
+    int count = d.count;
+    int point = d.point + shift;
+    const int keep = point + decimals;
+    if (keep < count) {
+        const bool up = keep >= 0 && digits[keep] >= '5';
+        count = std::max(keep, 0);
+        if (up) {
+            int i = count;
+            while (i > 0 && buffer[i] == '9')
+                buffer[i--] = '0';
+            if (i > 0) {
+                ++buffer[i];
+            } else {
+                // Carried past the first digit: 9.96 -> 10.0.
+                digits = buffer;
+                ++count;
+                ++point;
+            }
+        }
     }
-    while (all.size() <= decimals)
-        all.prepend(QLatin1Char('0'));
-    intDigits = all.left(all.size() - decimals);
-    fracDigits = all.right(decimals);
-    while (intDigits.startsWith(QLatin1Char('0')))
-        intDigits.remove(0, 1);
+    intDigits.resize(std::max(point, 0));
+    for (int i = 0; i < point; ++i)
+        intDigits[i] = QLatin1Char(i < count ? digits[i] : '0');
+    fracDigits.resize(decimals);
+    for (int i = 0; i < decimals; ++i) {
+        const int at = point + i;
+        fracDigits[i] = QLatin1Char(at >= 0 && at < count ? digits[at] : '0');
+    }
 }
 
 QString group(const QString& digits, const QString& separator)
@@ -419,7 +471,7 @@ NumberFormat::Section::Section(const QString& sectionCode)
     , showsSeconds(xl::showsSeconds(sectionCode))
     , tokens(tokenize(sectionCode))
 {
-    qsizetype lastIntDigit = -1;
+    qsizetype lastIntDigit = -1, lastFracDigit = -1;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const Token& t = tokens[i];
         if (t.kind == Token::Text)
@@ -443,6 +495,7 @@ NumberFormat::Section::Section(const QString& sectionCode)
                 lastIntDigit = i;
             } else {
                 ++fracPlaces;
+                lastFracDigit = i;
             }
         }
     }
@@ -460,15 +513,20 @@ NumberFormat::Section::Section(const QString& sectionCode)
     if (expAt >= 0 && intPlaces > 1)
         for (qsizetype i = 0; i < expAt && (pointAt < 0 || i < pointAt); ++i)
             engineering |= tokens[i].kind == Token::Digit && tokens[i].ch == QLatin1Char('#');
-    // A comma between integer placeholders groups; commas right after the last one scale.
+    // A comma between integer placeholders groups; each comma after the last placeholder of
+    // the whole part or of the decimals ("#,##0," "0.0,,") divides by 1,000. A comma among the
+    // decimals does neither.
     for (qsizetype i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].kind != Token::Comma || (pointAt >= 0 && i > pointAt)
-            || (expAt >= 0 && i > expAt))
+        if (tokens[i].kind != Token::Comma || (expAt >= 0 && i > expAt))
             continue;
-        if (i < lastIntDigit)
+        if (pointAt >= 0 && i > pointAt) {
+            if (i > std::max(lastIntDigit, lastFracDigit) && hasDigits)
+                ++scaleCommas;
+        } else if (i < lastIntDigit) {
             grouping = true;
-        else if (lastIntDigit >= 0)
+        } else if (lastIntDigit >= 0) {
             ++scaleCommas;
+        }
     }
 }
 
@@ -555,26 +613,25 @@ QString NumberFormat::Section::format(double value, const QLocale& locale) const
         return out;
     }
 
-    const double scaled
-        = std::fabs(value) * std::pow(100.0, percents) / std::pow(1000.0, scaleCommas);
-    double v = scaled;
+    // Percent and scaling commas move the decimal point; the digits stay as they are kept.
+    const Decimal digits = decimalOf(value);
+    const int shift = 2 * percents - 3 * scaleCommas;
     int exponent = 0;
     // "##0.0E+0" steps the exponent by the integer places (engineering notation); "00.0E+0"
     // fills them all.
     const int lead = std::max(intPlaces, 1);
     const int exponentStep = engineering ? lead : 1;
-    if (expAt >= 0 && v != 0 && std::isfinite(v)) {
-        const int magnitude = static_cast<int>(std::floor(std::log10(clean(v))));
+    if (expAt >= 0 && digits.count > 0) {
+        const int magnitude = digits.point + shift - 1;
         exponent = engineering ? int(std::floor(double(magnitude) / lead)) * lead
                                : magnitude - (lead - 1);
-        v = v / std::pow(10.0, exponent);
     }
     QString intDigits, fracDigits;
-    roundedDigits(v, fracPlaces, intDigits, fracDigits);
+    roundedDigits(digits, shift - exponent, fracPlaces, intDigits, fracDigits);
     if (expAt >= 0 && intDigits.size() > lead) {
         // Rounding carried into another digit (9.99E+00 -> 10.0): move the point.
         exponent += exponentStep;
-        roundedDigits(scaled / std::pow(10.0, exponent), fracPlaces, intDigits, fracDigits);
+        roundedDigits(digits, shift - exponent, fracPlaces, intDigits, fracDigits);
     }
 
     QList<QChar> intPlacesOf;

@@ -21,11 +21,12 @@ QString builtinFormatCode(int id);
 QString formatGeneral(double value, const QLocale& locale);
 
 // A spreadsheet number format, read once and then applied to many values: sections
-// "pos;neg;zero", the placeholders 0 # ?, decimal point, "," grouping (and a trailing ","
-// dividing by 1000), %, E+00, fractions (# ?/?, ?/8), General, quoted literals, backslash
-// escapes, "_x" as a space, "*x" dropped, [$€-407] as its currency text, other bracket
-// sections dropped. Decimal point and group separator come from the locale. A date or time
-// code is told by dateKind(); its sections are not for numbers.
+// "pos;neg;zero", the placeholders 0 # ?, decimal point, "," grouping (and each "," after the
+// last placeholder of the whole part or of the decimals dividing by 1000), %, E+00, fractions
+// (# ?/?, ?/8), General, quoted literals, backslash escapes, "_x" as a space, "*x" dropped,
+// [$€-407] as its currency text, other bracket sections dropped. A number shows its first 15
+// significant digits, the places after them as zeros. Decimal point and group separator come
+// from the locale. A date or time code is told by dateKind(); its sections are not for numbers.
 class NumberFormat
 {
 public:

@@ -188,6 +188,9 @@ public:
     quint32 offset() const { return quint32(mOffset); }
     // A record header promised more bytes than the stream holds.
     bool broken() const { return mBroken; }
+    // Of that record: its type and the bytes of its body the stream does hold.
+    quint16 brokenType() const { return mBrokenType; }
+    ByteView brokenBody() const { return mBrokenBody; }
 
 private:
     bool nextIsContinue() const
@@ -203,6 +206,8 @@ private:
         const quint16 size = quint16(header[2] | (header[3] << 8));
         if (!mStream.has(mPos + 4, size)) {
             mBroken = true;
+            mBrokenType = quint16(header[0] | (header[1] << 8));
+            mBrokenBody = mStream.from(mPos + 4);
             return false;
         }
         *type = quint16(header[0] | (header[1] << 8));
@@ -219,6 +224,8 @@ private:
     bool mContinued = false;
     mutable std::vector<ByteView> mParts;
     bool mBroken = false;
+    quint16 mBrokenType = 0;
+    ByteView mBrokenBody;
 };
 
 // A record body and its continuations read as one run of bytes. Where the characters of a
@@ -516,21 +523,20 @@ bool XlsReader::readStream(ByteView stream, bool biff8Stream)
             return false;
     }
     // A sheet whose records are not there is left out; only a workbook with none is refused.
-    QString firstProblem;
     for (const SheetEntry& entry : mSheets)
         if (!entry.read && entry.sheet) {
             const QString problem
                 = QStringLiteral("sheet \"%1\" is missing from the workbook stream")
                       .arg(entry.sheet->name());
             mBook.leaveOutSheet(entry.sheet->name(), problem);
-            if (firstProblem.isEmpty())
-                firstProblem = problem;
+            if (mFirstProblem.isEmpty())
+                mFirstProblem = problem;
             auto& sheets = mBook.mSheets;
             sheets.erase(std::find_if(sheets.begin(), sheets.end(),
                 [&entry](const auto& s) { return s.get() == entry.sheet; }));
         }
-    if (mBook.mSheets.empty() && !firstProblem.isEmpty()) {
-        mError = firstProblem;
+    if (mBook.mSheets.empty() && !mFirstProblem.isEmpty()) {
+        mError = mFirstProblem;
         return false;
     }
     for (const auto& s : mBook.mSheets)
@@ -583,11 +589,47 @@ bool XlsReader::readSubstream(BiffRecords& in, Sheet* sheet, bool worksheet)
             return false;
     }
     const QString name = sheet ? sheet->name() : QString();
-    mError = depth > kMaxNesting
+    const QString why = depth > kMaxNesting
         ? QStringLiteral("sheet \"%1\": its records are nested too deeply").arg(name)
         : in.broken() ? QStringLiteral("sheet \"%1\": a record runs past the end").arg(name)
                       : QStringLiteral("sheet \"%1\": the records end without an EOF").arg(name);
-    return false;
+    mPending = false;
+    if (mSheet)
+        keepWholeRows(in, why);
+    return true;
+}
+
+void XlsReader::keepWholeRows(const BiffRecords& in, const QString& why)
+{
+    // Cell records come row by row. A cell record cut off says in which row the damage is;
+    // without one the row of the last cell read may lack the cells after it.
+    const quint16 broken = in.broken() ? in.brokenType() : 0;
+    const bool cellCutOff = in.brokenBody().size() >= 2 && broken != RecString
+        && broken != RecDimensions
+        && std::any_of(std::begin(kCellRules), std::end(kCellRules),
+            [broken](const Rule& rule) { return rule.handle && rule.type == broken; });
+    BigArray<Sheet::Cell>& cells = mSheet->mCells;
+    size_t kept = 0;
+    int fromRow = 0;
+    if (!cells.empty()) {
+        fromRow = cellCutOff ? int(in.brokenBody().u16(0)) : Sheet::rowOf(cells.back());
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (Sheet::rowOf(cells[i]) < fromRow)
+                cells[kept++] = cells[i];
+        mCellCount -= qint64(cells.size() - kept);
+        cells.resize(kept);
+    }
+    if (kept > 0) {
+        mBook.leaveOutRows(mSheet->name(), fromRow + 1, why);
+    } else {
+        if (mFirstProblem.isEmpty())
+            mFirstProblem = why;
+        mBook.leaveOutSheet(mSheet->name(), why);
+        auto& sheets = mBook.mSheets;
+        sheets.erase(std::find_if(
+            sheets.begin(), sheets.end(), [this](const auto& s) { return s.get() == mSheet; }));
+    }
+    mSheet = nullptr;
 }
 
 size_t XlsReader::sheetAt(quint32 position)

@@ -21,8 +21,9 @@ class BiffSegments;
 // the shared strings, the number formats and cell formats, the date system and, for BIFF5,
 // the code page of the text; each worksheet's substream gives its cells: texts, numbers,
 // booleans, errors, formula results and formatted blanks. Every record is read through a
-// bounds-checked view; a record too short for its kind is passed over, while a damaged
-// container or record sequence ends the load with a message naming what is wrong.
+// bounds-checked view; a record too short for its kind is passed over, a sheet whose records
+// break off keeps the rows before the break, while a damaged container or workbook globals end
+// the load with a message naming what is wrong.
 class XlsReader
 {
 public:
@@ -43,7 +44,10 @@ private:
     bool fail(const QString& why);
     bool readStream(ByteView stream, bool biff8Stream);
     bool readGlobals(BiffRecords& in);
+    // False when the book failed; a damaged sheet costs its rows from the damage on.
     bool readSubstream(BiffRecords& in, Sheet* sheet, bool worksheet);
+    // After damage in the sheet being read: the rows read whole stay, or the sheet is left out.
+    void keepWholeRows(const BiffRecords& in, const QString& why);
     // The entry of the sheet whose records begin at position; mSheets.size() for none.
     size_t sheetAt(quint32 position);
     void makeFormats();
@@ -119,6 +123,8 @@ private:
     qint64 mStreamSize = 0;
     qint64 mPassedOver = 0; // damaged records, for the debug log
     QString mError;
+    // Why the first sheet left out whole was; the message of a workbook with none left.
+    QString mFirstProblem;
     bool mEncrypted = false;
 };
 

@@ -411,6 +411,7 @@ public:
         if (is(name, "c"))
             return startCell(s);
         if (is(name, "row")) {
+            mInRow = false;
             const QByteArrayView r = s.attribute("r");
             if (r.isNull()) {
                 ++mRow;
@@ -427,15 +428,38 @@ public:
                 return false;
             }
             mCol = -1;
+            mInRow = true;
+            mRowElement = mRow;
+            mRowStart = mSheet.mCells.size();
         }
         return true;
     }
 
+    // After damage in the sheet's part: keeps the rows read whole and tells the first row
+    // (from 1) left out; 0 when every row was read before the damage.
+    int keepWholeRows()
+    {
+        if (mSheetDataDone)
+            return 0;
+        if (!mInRow)
+            return mLastRow + 2;
+        mCellCount -= qint64(mSheet.mCells.size() - mRowStart);
+        mSheet.mCells.resize(mRowStart);
+        return mRowElement + 1;
+    }
+    // Whether the reading ended at the cap on cells, which is no damage.
+    bool capped() const { return mCapped; }
+
     bool endElement(QByteArrayView name) override
     {
         if (!mInCell) {
-            if (is(name, "sheetData"))
+            if (is(name, "row") && mInRow) {
+                mInRow = false;
+                mLastRow = mRowElement;
+            } else if (is(name, "sheetData")) {
                 mInSheetData = false;
+                mSheetDataDone = true;
+            }
             return true;
         }
         if (is(name, "c")) {
@@ -620,6 +644,7 @@ private:
             return false;
         if (++mCellCount > Book::kMaxCells) {
             error = QStringLiteral("more than %1 cells").arg(Book::kMaxCells);
+            mCapped = true;
             return false;
         }
         mSheet.mCells.push_back(mCell);
@@ -636,6 +661,10 @@ private:
     bool mInSheetData = false, mInCell = false, mInValue = false, mInInline = false;
     bool mHasValue = false, mSawInline = false;
     int mRow = -1, mCol = -1;
+    // The row element being read, where its cells begin, and the last row read whole.
+    bool mInRow = false, mSheetDataDone = false, mCapped = false;
+    int mRowElement = -1, mLastRow = -1;
+    size_t mRowStart = 0;
     Kind mKind = Kind::Number;
     Sheet::Cell mCell {};
     TextBuffer mValue;
@@ -837,13 +866,32 @@ bool XlsxReader::readStyles(const QString& part)
     return true;
 }
 
-bool XlsxReader::readWorksheet(const QString& part, Sheet& sheet)
+bool XlsxReader::readWorksheet(const QString& part, QString* problem)
 {
+    Sheet& sheet = *mBook.mSheets.back();
     SheetHandler handler(
         mBook, sheet, mSharedStrings, mStringsDamaged, mCellCount, mZip.inflatedSizeBound(part));
     sheet.mDirty = true;
-    // On failure the book drops its sheets, this one included: touch nothing after.
-    return parsePart(part, handler);
+    QString why;
+    if (parsePart(part, handler, &why))
+        return true;
+    // A stop, or a sheet beyond the caps, is no damage to read past. On failure the book
+    // drops its sheets, this one included: touch nothing after.
+    if (mBook.wasStopped() || mZip.capped() || handler.capped())
+        return fail(why);
+    // Damage costs the rows from where it was met on; the rows before it are whole.
+    const int fromRow = handler.keepWholeRows();
+    if (fromRow == 0) {
+        qDebug().noquote() << QStringLiteral("Workbook %1: sheet \"%2\" damaged after its rows: %3")
+                                  .arg(mBook.path(), sheet.name(), why);
+    } else if (!sheet.mCells.empty()) {
+        mBook.leaveOutRows(sheet.name(), fromRow, why);
+    } else {
+        *problem = why;
+        mBook.leaveOutSheet(sheet.name(), why);
+        mBook.mSheets.pop_back();
+    }
+    return true;
 }
 
 QString XlsxReader::workbookPart()
@@ -928,8 +976,10 @@ bool XlsxReader::loadPackage()
         // Chart and dialog sheets hold no cells; they keep their place in the sheet order.
         if (!typeIs(rel->type, QLatin1String("/worksheet")))
             continue;
-        if (!readWorksheet(rel->target, *mBook.mSheets.back()))
+        if (!readWorksheet(rel->target, &problem))
             return false;
+        if (firstProblem.isEmpty())
+            firstProblem = problem;
     }
     // Only a workbook with nothing readable is refused.
     if (mBook.mSheets.empty() && !firstProblem.isEmpty())

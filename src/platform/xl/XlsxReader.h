@@ -48,7 +48,10 @@ private:
     bool readWorkbook(const QString& part, std::vector<SheetEntry>* entries);
     bool readSharedStrings(const QString& part);
     bool readStyles(const QString& part);
-    bool readWorksheet(const QString& part, Sheet& sheet);
+    // Reads the book's last sheet. A damaged part costs its rows from the damage on, or the
+    // whole sheet (then taken out of the book, and problem says why); false when the book
+    // failed.
+    bool readWorksheet(const QString& part, QString* problem);
 
     Book& mBook;
     ZipArchive mZip;

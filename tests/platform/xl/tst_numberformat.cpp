@@ -188,6 +188,29 @@ void TestNumberFormat::format_data()
     QTest::addRow("scaled-exponent-carry") << 9999.6 << "0E+0"
                                            << "en_US"
                                            << "1E+4";
+    // As Excel shows them: each comma after the last placeholder, also after the decimals,
+    // divides by 1,000; digits past the 15th significant one show as zeros.
+    QTest::addRow("scaled-after-decimals") << 1021.02 << "#.000,\"K\""
+                                           << "en_US"
+                                           << "1.021K";
+    QTest::addRow("scaled-twice-after-decimals") << 1021021.02 << "#.000,,\"M\""
+                                                 << "en_US"
+                                                 << "1.021M";
+    QTest::addRow("scaled-twice-plain") << 12200000.0 << "0.0,,"
+                                        << "en_US"
+                                        << "12.2";
+    QTest::addRow("scaled-twice-grouped") << 12200000.0 << "#,##0.0,,\"M\""
+                                          << "en_US"
+                                          << "12.2M";
+    QTest::addRow("scaled-negative") << -1021.02 << "#.000,\"K\""
+                                     << "de_DE"
+                                     << "-1,021K";
+    QTest::addRow("fifteen-significant-digits") << 1234567890.12345678 << "0.0000000000"
+                                                << "en_US"
+                                                << "1234567890.1234600000";
+    QTest::addRow("fifteen-digits-binary-noise") << 0.1 + 0.2 << "0.00000000000000000"
+                                                 << "en_US"
+                                                 << "0.30000000000000000";
 }
 
 void TestNumberFormat::format()

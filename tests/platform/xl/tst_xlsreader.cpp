@@ -94,6 +94,8 @@ private slots:
     void damagedRecordsArePassedOver();
     void readOnPastBadEntries_data();
     void readOnPastBadEntries();
+    void brokenSheetRecords_data();
+    void brokenSheetRecords();
     void damaged_data();
     void damaged();
     void loadFromFile();
@@ -494,6 +496,54 @@ void TestXlsReader::readOnPastBadEntries_data()
     QTest::addRow("sheet-missing-from-the-stream")
         << compoundFile({ { "Workbook", stream } }) << QStringList { "kept||" }
         << QStringList { "Second:0" };
+}
+
+// A sheet whose records break off keeps the rows before the break, or is left out when no row
+// before it is whole; the sheets before it are read.
+void TestXlsReader::brokenSheetRecords_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("rows"); // "sheet: A|B|C" for every row of every sheet
+    QTest::addColumn<QStringList>("leftOut");
+
+    BiffWriter cut;
+    const int kept = cut.addSheet(QStringLiteral("Kept"));
+    const int broken = cut.addSheet(QStringLiteral("Broken"));
+    cut.label(kept, 0, 0, QStringLiteral("k"));
+    for (int row = 0; row < 4; ++row) {
+        cut.label(broken, row, 0, QStringLiteral("y%1").arg(row + 1));
+        cut.number(broken, row, 1, row + 1);
+    }
+    const QByteArray whole = cut.stream();
+    const auto cutAt = [&](qsizetype at) {
+        return compoundFile({ { "Workbook", whole.left(at) } });
+    };
+    // A LABEL record's text begins 13 bytes after the record: header, cell, length, flags.
+    const qsizetype third = whole.indexOf("y3") - 13;
+    QTest::addRow("records-break-off-in-a-row")
+        << cutAt(third + 12) << QStringList { "Kept: k||", "Broken: y1|1|", "Broken: y2|2|" }
+        << QStringList { "Broken:from row 3" };
+    QTest::addRow("header-of-a-record-cut")
+        << cutAt(third + 2) << QStringList { "Kept: k||", "Broken: y1|1|" }
+        << QStringList { "Broken:from row 2" };
+    // Without its EOF the last row read may be short of cells.
+    QTest::addRow("records-end-without-eof")
+        << cutAt(third) << QStringList { "Kept: k||", "Broken: y1|1|" }
+        << QStringList { "Broken:from row 2" };
+    QTest::addRow("records-break-off-in-the-first-row")
+        << cutAt(whole.indexOf("y1") + 1) << QStringList { "Kept: k||" }
+        << QStringList { "Broken:0" };
+}
+
+void TestXlsReader::brokenSheetRecords()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, leftOut);
+    auto book = loaded(bytes);
+    QVERIFY2(book->errorMessage().isEmpty(), qPrintable(book->errorMessage()));
+    QCOMPARE(LeftOutRows::rowsOf(*book), rows);
+    QCOMPARE(LeftOutRows::leftOut(*book), leftOut);
 }
 
 void TestXlsReader::readOnPastBadEntries()

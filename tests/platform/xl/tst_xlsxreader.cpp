@@ -43,6 +43,8 @@ private slots:
     void damaged();
     void readOnPastBadEntries_data();
     void readOnPastBadEntries();
+    void damagedSheetPart_data();
+    void damagedSheetPart();
     void zipBombStopsAtCap_data();
     void zipBombStopsAtCap();
     void largePartAtAnOrdinaryRatioIsRead();
@@ -396,6 +398,15 @@ void TestXlsxReader::damaged_data()
                 "<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"x-klingon\"?>");
     QTest::addRow("unknown-encoding") << XlsxFixture::zip(
         klingon) << "xl/workbook.xml: the encoding \"x-klingon\" is not supported";
+
+    // Every sheet damaged before its first whole row: nothing is readable.
+    auto allDamaged = XlsxFixture::workbookEntries(
+        { { "<row><c><v>1</v></c></row>", "<row><c><v>2</v></c></row>" }, {}, {}, false, false });
+    for (auto& [name, bytes] : allDamaged)
+        if (name.startsWith("xl/worksheets/"))
+            bytes.truncate(bytes.indexOf("</c>"));
+    QTest::addRow("every-sheet-damaged")
+        << XlsxFixture::zip(allDamaged) << "xl/worksheets/sheet1.xml: premature end of document";
 }
 
 void TestXlsxReader::damaged()
@@ -492,6 +503,83 @@ void TestXlsxReader::readOnPastBadEntries()
         names << sheet->name();
     QCOMPARE(names, sheets);
     QCOMPARE(LeftOutRows::firstRows(*book), rows);
+    QCOMPARE(LeftOutRows::leftOut(*book), leftOut);
+}
+
+// A sheet whose part is damaged costs its rows from the damage on, or itself when no row
+// before the damage is whole; every other sheet is read, and the book says what it left out.
+void TestXlsxReader::damagedSheetPart_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("rows"); // "sheet: A|B|C" for every row of every sheet
+    QTest::addColumn<QStringList>("leftOut"); // "sheet:from row N", "sheet:0" for the sheet
+
+    const QByteArray first = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c></row>";
+    QByteArray second;
+    for (int r = 1; r <= 4; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        second += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>x" + n
+            + "</t></is></c><c r=\"B" + n + "\"><v>" + n + "</v></c></row>";
+    }
+    const auto damaged = [&](const std::function<void(QByteArray&)>& change) {
+        XlsxFixture::Entries entries
+            = XlsxFixture::workbookEntries({ { first, second }, {}, {}, false, false });
+        for (auto& [name, bytes] : entries)
+            if (name == "xl/worksheets/sheet2.xml")
+                change(bytes);
+        return XlsxFixture::zip(entries);
+    };
+    const QStringList firstSheet { "Sheet1: a||" };
+    const QStringList twoRows { "Sheet2: x1|1|", "Sheet2: x2|2|" };
+
+    QTest::addRow("cut-short-inside-a-row")
+        << damaged([](QByteArray& b) { b.truncate(b.indexOf("<c r=\"B3\"")); })
+        << firstSheet + twoRows << QStringList { "Sheet2:from row 3" };
+    QTest::addRow("cut-short-inside-a-value")
+        << damaged([](QByteArray& b) { b.truncate(b.indexOf("x3<") + 1); }) << firstSheet + twoRows
+        << QStringList { "Sheet2:from row 3" };
+    QTest::addRow("cut-short-between-rows")
+        << damaged([](QByteArray& b) { b.truncate(b.indexOf("<row r=\"3\"")); })
+        << firstSheet + twoRows << QStringList { "Sheet2:from row 3" };
+    QTest::addRow("cut-short-in-a-row-tag")
+        << damaged([](QByteArray& b) { b.truncate(b.indexOf("<row r=\"3\"") + 5); })
+        << firstSheet + twoRows << QStringList { "Sheet2:from row 3" };
+    QTest::addRow("xml-does-not-parse")
+        << damaged([](QByteArray& b) { b.replace("<c r=\"B3\">", "<c r=\"B3\" <>"); })
+        << firstSheet + twoRows << QStringList { "Sheet2:from row 3" };
+    QTest::addRow("bad-row-number")
+        << damaged([](QByteArray& b) { b.replace("<row r=\"3\">", "<row r=\"x\">"); })
+        << firstSheet + twoRows << QStringList { "Sheet2:from row 3" };
+    QTest::addRow("damaged-in-the-first-row")
+        << damaged([](QByteArray& b) { b.truncate(b.indexOf("<c r=\"B1\"")); }) << firstSheet
+        << QStringList { "Sheet2:0" };
+    QTest::addRow("damaged-before-the-rows")
+        << damaged([](QByteArray& b) { b.replace("<sheetData>", "<sheetData <"); }) << firstSheet
+        << QStringList { "Sheet2:0" };
+    // Nothing of what the sheet holds is lost.
+    QTest::addRow("damaged-after-the-rows")
+        << damaged([](QByteArray& b) { b.replace("</worksheet>", "<pageSetup</worksheet>"); })
+        << firstSheet + twoRows + QStringList { "Sheet2: x3|3|", "Sheet2: x4|4|" }
+        << QStringList {};
+    // The first sheet damaged, the second intact.
+    XlsxFixture::Entries entries
+        = XlsxFixture::workbookEntries({ { second, first }, {}, {}, false, false });
+    for (auto& [name, bytes] : entries)
+        if (name == "xl/worksheets/sheet1.xml")
+            bytes.truncate(bytes.indexOf("<row r=\"2\"") + 3);
+    QTest::addRow("first-sheet-damaged")
+        << XlsxFixture::zip(entries) << QStringList { "Sheet1: x1|1|", "Sheet2: a||" }
+        << QStringList { "Sheet1:from row 2" };
+}
+
+void TestXlsxReader::damagedSheetPart()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, leftOut);
+    auto book = Book::create(true);
+    QVERIFY2(book->loadData(bytes), qPrintable(book->errorMessage()));
+    QCOMPARE(LeftOutRows::rowsOf(*book), rows);
     QCOMPARE(LeftOutRows::leftOut(*book), leftOut);
 }
 
