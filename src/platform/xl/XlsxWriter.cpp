@@ -1,6 +1,7 @@
 #include "platform/xl/XlsxWriter.h"
 
-#include "platform/base/InterruptedWrites.h"
+#include "platform/base/FileCommit.h"
+#include "platform/base/PendingFile.h"
 #include "platform/xl/Book.h"
 #include "platform/xl/Escapes.h"
 #include "platform/xl/ZipArchive.h"
@@ -9,9 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace xl
@@ -19,24 +17,6 @@ namespace xl
 
 namespace
 {
-
-// A save writes ".<target name>.tolvane-save-XXXXXX" beside its target. A save that never
-// finished (a crash, a kill) leaves that file behind; the name tells it from anything else,
-// and the next write into the folder removes it (InterruptedWrites).
-const QLatin1String kSaveMarker(".tolvane-save-");
-constexpr qsizetype kRandomPart = 6; // QTemporaryFile's XXXXXX
-constexpr qsizetype kMaxNameBytes = 255;
-
-// The start of every temporary name for target, cut so that a whole name fits a file name's
-// 255 bytes also beside a target whose own name takes them all.
-QString temporaryPrefix(const QString& targetName)
-{
-    const qsizetype room = kMaxNameBytes - 1 - kSaveMarker.size() - kRandomPart;
-    QString name = targetName;
-    while (name.toUtf8().size() > room)
-        name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1);
-    return QLatin1Char('.') + name + kSaveMarker;
-}
 
 // The sheet's XML goes to the compressor in pieces of this size; the buffer holds one more
 // cell of the longest kind (every character an escape of seven bytes) beyond it.
@@ -172,6 +152,9 @@ bool XlsxWriter::fail(const QString& why)
 {
     if (mError.isEmpty())
         mError = why;
+    // Nothing more is written: the temporary goes at once, not when the writer does.
+    if (mFile)
+        mFile->discard();
     return false;
 }
 
@@ -185,26 +168,11 @@ bool XlsxWriter::begin(const QString& path)
                         .arg(path, folder.path()));
     if (target.isDir())
         return fail(QStringLiteral("Cannot save %1: it is a folder").arg(path));
-    InterruptedWrites::removeLeftovers(folder.path());
-    const QString pattern
-        = folder.filePath(temporaryPrefix(target.fileName()) + QStringLiteral("XXXXXX"));
-    // Kept open to the end: its lock tells this running save from the leftover of a dead one.
-    for (int attempt = 0; !mTemp; ++attempt) {
-        auto made = std::make_unique<QTemporaryFile>(pattern);
-        if (!made->open())
-            return fail(QStringLiteral("Cannot save %1: %2").arg(path, made->errorString()));
-        if (InterruptedWrites::claim(int(made->handle()), made->fileName())) {
-            mTemp = std::move(made);
-        } else {
-            // Taken by another instance's removal of leftovers: the name is no longer ours.
-            made->setAutoRemove(false);
-            if (attempt == 15)
-                return fail(
-                    QStringLiteral("Cannot save %1: no temporary file could be kept beside it")
-                        .arg(path));
-        }
-    }
-    mZip = std::make_unique<ZipWriter>(*mTemp);
+    mFile = std::make_unique<PendingFile>();
+    // A link stays, and its target gets the workbook.
+    if (!mFile->create(FileCommit::writeTarget(target.absoluteFilePath())))
+        return fail(QStringLiteral("Cannot save %1: %2").arg(path, mFile->errorString()));
+    mZip = std::make_unique<ZipWriter>(*mFile);
     return mZip->error().isEmpty() || fail(mZip->error());
 }
 
@@ -429,18 +397,8 @@ bool XlsxWriter::finish()
         return false;
     if (!mZip->finish())
         return failZip();
-    const QFileInfo target(mPath);
-    const QFileDevice::Permissions permissions = target.exists() ? QFile::permissions(mPath)
-                                                                 : QFileDevice::ReadOwner
-            | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    QFile::setPermissions(mTemp->fileName(), permissions);
-    // rename() replaces an existing file in one step.
-    if (std::rename(QFile::encodeName(mTemp->fileName()).constData(),
-            QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0)
-        return fail(QStringLiteral("Cannot save %1: %2")
-                        .arg(mPath, QString::fromLocal8Bit(std::strerror(errno))));
-    mTemp->setAutoRemove(false);
+    if (!mFile->commit())
+        return fail(QStringLiteral("Cannot save %1: %2").arg(mPath, mFile->errorString()));
     mFinished = true;
     return true;
 }

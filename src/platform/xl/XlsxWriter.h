@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-class QTemporaryFile;
+class PendingFile;
 
 namespace xl
 {
@@ -17,8 +17,8 @@ class ZipWriter;
 
 // Writes an .xlsx workbook of text cells in the default format, streamed: each row goes into
 // the sheet's deflated part as it comes, so a sheet of a million rows needs no more memory
-// than one. The file is written under a temporary name in the target folder and renamed into
-// place only when complete, so a failed or abandoned save leaves an existing file untouched.
+// than one. The file goes the way of every file the user keeps (PendingFile): a failed or
+// abandoned save leaves an existing file untouched, and a finished one is on the disk.
 class XlsxWriter
 {
 public:
@@ -64,7 +64,7 @@ private:
     void appendColumn(int column);
 
     QString mPath;
-    std::unique_ptr<QTemporaryFile> mTemp;
+    std::unique_ptr<PendingFile> mFile;
     std::unique_ptr<ZipWriter> mZip;
     QStringList mSheets;
     bool mInSheet = false;

@@ -1,5 +1,8 @@
+#include "platform/base/InterruptedWrites.h"
 #include "platform/xl/Book.h"
 #include "platform/xl/XlsxWriter.h"
+
+#include "WriteRecorder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +17,7 @@
 #ifdef Q_OS_UNIX
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 using namespace xl;
@@ -41,6 +45,10 @@ private slots:
     void abandonedWorkbookLeavesNothing();
     void anotherProgramReadsIt();
     void mostSheetsOpenAgain();
+    void onTheDiskBeforeItsName();
+    void permissionsOfTheWorkbook_data();
+    void permissionsOfTheWorkbook();
+    void savedWithoutLocks();
 };
 
 namespace
@@ -273,28 +281,30 @@ void TestXlsxWriter::leftoversOfAnInterruptedSave_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("removed");
     // What `kill -9` during a save of report.xlsx leaves: the temporary, empty or half written.
-    QTest::addRow("empty leftover") << ".report.xlsx.tolvane-save-Ab12Cd"
+    QTest::addRow("empty leftover") << ".report.xlsx.tolvane-save-0123456789abcdef"
                                     << "empty" << true;
-    QTest::addRow("half-written leftover") << ".report.xlsx.tolvane-save-x9Y8z7"
+    QTest::addRow("half-written leftover") << ".report.xlsx.tolvane-save-00000000deadbeef"
                                            << "zip start" << true;
     // The next save into the folder removes the leftovers of every target, not only its own.
-    QTest::addRow("leftover of another target") << ".other.xlsx.tolvane-save-Ab12Cd"
+    QTest::addRow("leftover of another target") << ".other.xlsx.tolvane-save-0123456789abcdef"
                                                 << "empty" << true;
     // Anything else stays.
-    QTest::addRow("five random characters") << ".report.xlsx.tolvane-save-Ab12C"
-                                            << "empty" << false;
-    QTest::addRow("not a random character") << ".report.xlsx.tolvane-save-Ab12C!"
-                                            << "empty" << false;
-    QTest::addRow("without the leading dot") << "report.xlsx.tolvane-save-Ab12Cd"
+    QTest::addRow("fifteen random digits") << ".report.xlsx.tolvane-save-0123456789abcde"
+                                           << "empty" << false;
+    QTest::addRow("not a random digit") << ".report.xlsx.tolvane-save-0123456789abcde!"
+                                        << "empty" << false;
+    QTest::addRow("a word of the user's") << ".budget.xlsx.tolvane-save-backup"
+                                          << "empty" << false;
+    QTest::addRow("without the leading dot") << "report.xlsx.tolvane-save-0123456789abcdef"
                                              << "empty" << false;
     QTest::addRow("another program's temporary") << ".report.xlsx.Ab12Cd"
                                                  << "empty" << false;
-    QTest::addRow("folder of that name") << ".report.xlsx.tolvane-save-Ab12Cd"
+    QTest::addRow("folder of that name") << ".report.xlsx.tolvane-save-0123456789abcdef"
                                          << "folder" << false;
-    QTest::addRow("link of that name") << ".report.xlsx.tolvane-save-Ab12Cd"
+    QTest::addRow("link of that name") << ".report.xlsx.tolvane-save-0123456789abcdef"
                                        << "link" << false;
 #ifdef Q_OS_UNIX
-    QTest::addRow("a save still writing") << ".report.xlsx.tolvane-save-Ab12Cd"
+    QTest::addRow("a save still writing") << ".report.xlsx.tolvane-save-0123456789abcdef"
                                           << "locked" << false;
 #endif
 }
@@ -352,7 +362,7 @@ void TestXlsxWriter::longestTargetNameSaves()
     QVERIFY(saveOneCell(path));
     QString leftover;
     for (qsizetype chars = name.size(); chars > 0; --chars) {
-        leftover = u'.' + name.left(chars) + QStringLiteral(".tolvane-save-Zz09aB");
+        leftover = u'.' + name.left(chars) + QStringLiteral(".tolvane-save-0000000000000abc");
         if (leftover.toUtf8().size() <= 255)
             break;
     }
@@ -550,6 +560,89 @@ void TestXlsxWriter::mostSheetsOpenAgain()
     QVERIFY2(back->load(path), qPrintable(back->errorMessage()));
     QCOMPARE(back->sheetCount(), sheets);
     QCOMPARE(back->sheet(sheets - 1)->readString(0, 0), QString::number(sheets));
+}
+
+// A power cut after the save leaves the old workbook or the new one, never an empty file: the
+// workbook's bytes are on the disk before it takes the target's name, and the name after.
+void TestXlsxWriter::onTheDiskBeforeItsName()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Book.xlsx");
+    writeFile(path, "old bytes");
+    WriteRecorder recorder;
+    auto book = Book::create(true);
+    Sheet* sheet = book->addSheet("sheet1");
+    for (int r = 0; r < 2000; ++r)
+        sheet->writeString(r, 0, QStringLiteral("row %1").arg(r));
+    QVERIFY2(book->save(path), qPrintable(book->errorMessage()));
+    const qint64 size = QFileInfo(path).size();
+    const QStringList steps = recorder.steps();
+    QCOMPARE(steps.size(), 4);
+    const QString temporary = steps.at(0).section(' ', 1);
+    QVERIFY2(InterruptedWrites::isTemporaryName(temporary), qPrintable(temporary));
+    QCOMPARE(steps,
+        (QStringList { "lock " + temporary, QStringLiteral("sync %1 %2").arg(temporary).arg(size),
+            "replace " + temporary + " Book.xlsx",
+            "syncFolder " + QFileInfo(dir.path()).fileName() }));
+}
+
+void TestXlsxWriter::permissionsOfTheWorkbook_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("existing"); // -1: a new workbook
+    QTest::addColumn<int>("expected");
+    QTest::addRow("new, umask 077") << 077 << -1 << 0600;
+    QTest::addRow("new, umask 022") << 022 << -1 << 0644;
+    QTest::addRow("new, umask 007") << 007 << -1 << 0660;
+    QTest::addRow("replaced 0640") << 022 << 0640 << 0640;
+    QTest::addRow("replaced 0600, umask 000") << 000 << 0600 << 0600;
+}
+
+// A new workbook is like any other file the user makes; a replaced one keeps what the user gave
+// it, and its owner when the administrator writes it.
+void TestXlsxWriter::permissionsOfTheWorkbook()
+{
+    QFETCH(int, umask);
+    QFETCH(int, existing);
+    QFETCH(int, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Book.xlsx");
+    const QByteArray name = QFile::encodeName(path);
+    const bool administrator = ::geteuid() == 0;
+    if (existing >= 0) {
+        writeFile(path, "old bytes");
+        QCOMPARE(::chmod(name.constData(), mode_t(existing)), 0);
+        if (administrator)
+            QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+    }
+    const mode_t previous = ::umask(mode_t(umask));
+    const bool saved = saveOneCell(path);
+    ::umask(previous);
+    QVERIFY(saved);
+    struct stat info {
+    };
+    QCOMPARE(::stat(name.constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), expected);
+    if (existing >= 0 && administrator) {
+        QCOMPARE(info.st_uid, uid_t(65534));
+        QCOMPARE(info.st_gid, gid_t(65534));
+    }
+}
+
+// Where the file system refuses locks (network and FUSE file systems), the workbook is saved
+// without one and nothing is left beside it.
+void TestXlsxWriter::savedWithoutLocks()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Book.xlsx");
+    WriteRecorder recorder;
+    recorder.lockAnswer = ENOLCK;
+    QVERIFY(saveOneCell(path));
+    QVERIFY(saveOneCell(path));
+    QCOMPARE(entries(dir.path()), QStringList { "Book.xlsx" });
+    auto back = Book::create(true);
+    QVERIFY(back->load(path));
+    QCOMPARE(back->sheet(0)->readString(0, 0), QStringLiteral("x"));
 }
 
 QTEST_GUILESS_MAIN(TestXlsxWriter)
