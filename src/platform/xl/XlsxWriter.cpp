@@ -24,7 +24,7 @@ constexpr qsizetype kXmlPiece = qsizetype(64) << 10;
 constexpr qsizetype kXmlBytes = kXmlPiece + qsizetype(Sheet::kMaxText) * 7 + 1024;
 
 // The parts beside the sheets, as finish() writes them.
-constexpr qsizetype kOtherParts = 7;
+constexpr qsizetype kOtherParts = 8;
 
 const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 const char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -56,7 +56,9 @@ QByteArray contentTypes(qsizetype sheets)
         xml += "<Override PartName=\"/" + sheetPart(i)
             + "\" ContentType=\"application/"
               "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
-    xml += "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+    xml += "<Override PartName=\"/xl/theme/theme1.xml\" "
+           "ContentType=\"application/vnd.openxmlformats-officedocument.theme+xml\"/>"
+           "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
            "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
            "<Override PartName=\"/docProps/core.xml\" "
            "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
@@ -95,6 +97,8 @@ QByteArray workbookRelationships(qsizetype sheets)
         xml += "<Relationship Id=\"rId" + QByteArray::number(i + 1) + "\" Type=\"" + kRelNs
             + "/worksheet\" Target=\"worksheets/sheet" + QByteArray::number(i + 1) + ".xml\"/>";
     return xml + "<Relationship Id=\"rId" + QByteArray::number(sheets + 1) + "\" Type=\"" + kRelNs
+        + "/theme\" Target=\"theme/theme1.xml\"/><Relationship Id=\"rId"
+        + QByteArray::number(sheets + 2) + "\" Type=\"" + kRelNs
         + "/styles\" Target=\"styles.xml\"/></Relationships>";
 }
 
@@ -111,6 +115,45 @@ QByteArray styles()
           "fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs><cellStyles count=\"1\">"
           "<cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
           "<dxfs count=\"0\"/><tableStyles count=\"0\"/></styleSheet>";
+}
+
+// The theme the styles' colour and font references (theme="1", scheme="minor") resolve in:
+// Office's default colours and fonts, and the three fill, line, effect and background styles a
+// theme must hold.
+QByteArray theme()
+{
+    static const char* const kColours[][2] = {
+        { "dk1", "<a:sysClr val=\"windowText\" lastClr=\"000000\"/>" },
+        { "lt1", "<a:sysClr val=\"window\" lastClr=\"FFFFFF\"/>" },
+        { "dk2", "<a:srgbClr val=\"1F497D\"/>" }, { "lt2", "<a:srgbClr val=\"EEECE1\"/>" },
+        { "accent1", "<a:srgbClr val=\"4F81BD\"/>" }, { "accent2", "<a:srgbClr val=\"C0504D\"/>" },
+        { "accent3", "<a:srgbClr val=\"9BBB59\"/>" }, { "accent4", "<a:srgbClr val=\"8064A2\"/>" },
+        { "accent5", "<a:srgbClr val=\"4BACC6\"/>" }, { "accent6", "<a:srgbClr val=\"F79646\"/>" },
+        { "hlink", "<a:srgbClr val=\"0000FF\"/>" }, { "folHlink", "<a:srgbClr val=\"800080\"/>" }
+    };
+    QByteArray xml = QByteArray(kXmlHead)
+        + "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+          "name=\"Office Theme\"><a:themeElements><a:clrScheme name=\"Office\">";
+    for (const auto& colour : kColours)
+        xml += QByteArray("<a:") + colour[0] + '>' + colour[1] + "</a:" + colour[0] + '>';
+    xml += "</a:clrScheme><a:fontScheme name=\"Office\">"
+           "<a:majorFont><a:latin typeface=\"Cambria\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/>"
+           "</a:majorFont><a:minorFont><a:latin typeface=\"Calibri\"/><a:ea typeface=\"\"/>"
+           "<a:cs typeface=\"\"/></a:minorFont></a:fontScheme><a:fmtScheme name=\"Office\">";
+    const QByteArray fill = "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>";
+    const QByteArray fills = fill
+        + "<a:solidFill><a:schemeClr val=\"phClr\"><a:tint val=\"50000\"/>"
+          "</a:schemeClr></a:solidFill><a:solidFill><a:schemeClr "
+          "val=\"phClr\"><a:shade val=\"50000\"/></a:schemeClr></a:solidFill>";
+    xml += "<a:fillStyleLst>" + fills + "</a:fillStyleLst><a:lnStyleLst>";
+    for (const char* width : { "9525", "25400", "38100" })
+        xml += QByteArray("<a:ln w=\"") + width + "\">" + fill + "</a:ln>";
+    xml += "</a:lnStyleLst><a:effectStyleLst>"
+        + QByteArray("<a:effectStyle><a:effectLst/></a:effectStyle>").repeated(3)
+        + "</a:effectStyleLst><a:bgFillStyleLst>" + fills
+        + "</a:bgFillStyleLst></a:fmtScheme></a:themeElements><a:objectDefaults/>"
+          "<a:extraClrSchemeLst/></a:theme>";
+    return xml;
 }
 
 QByteArray coreProperties()
@@ -389,7 +432,7 @@ bool XlsxWriter::finish()
         return false;
     if (!writePart("xl/workbook.xml", workbook(mSheets))
         || !writePart("xl/_rels/workbook.xml.rels", workbookRelationships(mSheets.size()))
-        || !writePart("xl/styles.xml", styles())
+        || !writePart("xl/theme/theme1.xml", theme()) || !writePart("xl/styles.xml", styles())
         || !writePart("[Content_Types].xml", contentTypes(mSheets.size()))
         || !writePart("_rels/.rels", packageRelationships())
         || !writePart("docProps/core.xml", coreProperties())

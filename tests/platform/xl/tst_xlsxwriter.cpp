@@ -1,6 +1,7 @@
 #include "platform/base/InterruptedWrites.h"
 #include "platform/xl/Book.h"
 #include "platform/xl/XlsxWriter.h"
+#include "platform/xl/ZipArchive.h"
 
 #include "WriteRecorder.h"
 
@@ -12,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QXmlStreamReader>
 #include <csignal>
+#include <xlsxwriter.h>
+#include <zip.h>
 
 #ifdef Q_OS_UNIX
 #include <sys/file.h>
@@ -49,6 +53,7 @@ private slots:
     void permissionsOfTheWorkbook_data();
     void permissionsOfTheWorkbook();
     void savedWithoutLocks();
+    void partsAsLibxlsxwriterWritesThem();
 };
 
 namespace
@@ -643,6 +648,101 @@ void TestXlsxWriter::savedWithoutLocks()
     auto back = Book::create(true);
     QVERIFY(back->load(path));
     QCOMPARE(back->sheet(0)->readString(0, 0), QStringLiteral("x"));
+}
+
+namespace
+{
+
+QStringList partNames(const QString& path)
+{
+    QStringList names;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
+    zip_close(archive);
+    return names;
+}
+
+QByteArray partOf(const QString& path, const QString& name)
+{
+    ZipArchive zip;
+    QByteArray bytes;
+    QString error;
+    if (!zip.openFile(path, &error) || !zip.readAll(name, &bytes, &error))
+        return {};
+    return bytes;
+}
+
+// The parts of a package and the content type each is declared with.
+QMap<QString, QString> partsAndTypes(const QString& path)
+{
+    QXmlStreamReader xml(partOf(path, QStringLiteral("[Content_Types].xml")));
+    QMap<QString, QString> overrides;
+    QMap<QString, QString> defaults;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.name() == u"Override")
+            overrides.insert(
+                a.value("PartName").toString().mid(1), a.value("ContentType").toString());
+        else if (xml.name() == u"Default")
+            defaults.insert(a.value("Extension").toString(), a.value("ContentType").toString());
+    }
+    QMap<QString, QString> result;
+    for (const QString& part : partNames(path))
+        result.insert(part, overrides.value(part, defaults.value(part.section('.', -1))));
+    return result;
+}
+
+} // namespace
+
+// Strict readers expect the parts a spreadsheet program writes: the same cells written by
+// libxlsxwriter (in its constant-memory mode, which writes cell texts as ours does) give the same
+// parts with the same content types, and every relationship leads to a part that is there.
+void TestXlsxWriter::partsAsLibxlsxwriterWritesThem()
+{
+    QTemporaryDir dir;
+    const QString ours = dir.filePath("ours.xlsx");
+    const QString theirs = dir.filePath("theirs.xlsx");
+    XlsxWriter writer;
+    QVERIFY(writer.begin(ours));
+    QVERIFY(writer.beginSheet("sheet1", 2, 2));
+    QVERIFY(writer.addCell(0, 0, u"first name"));
+    QVERIFY(writer.addCell(1, 1, u"Anna"));
+    QVERIFY(writer.finish());
+
+    lxw_workbook_options options {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(theirs).constData(), &options);
+    QVERIFY(workbook);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "sheet1");
+    worksheet_write_string(sheet, 0, 0, "first name", nullptr);
+    worksheet_write_string(sheet, 1, 1, "Anna", nullptr);
+    QCOMPARE(int(workbook_close(workbook)), int(LXW_NO_ERROR));
+
+    const QMap<QString, QString> ourParts = partsAndTypes(ours);
+    QVERIFY(ourParts.contains("xl/theme/theme1.xml"));
+    QCOMPARE(ourParts, partsAndTypes(theirs));
+
+    // Every relationship's target is a part of the package.
+    for (const QString& rels :
+        { QStringLiteral("_rels/.rels"), QStringLiteral("xl/_rels/workbook.xml.rels") }) {
+        QXmlStreamReader xml(partOf(ours, rels));
+        const QString base = rels.startsWith("xl/") ? QStringLiteral("xl/") : QString();
+        int relationships = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Relationship") {
+                const QString target = base + xml.attributes().value("Target").toString();
+                QVERIFY2(ourParts.contains(target), qPrintable(target));
+                ++relationships;
+            }
+        }
+        QVERIFY(relationships >= 3);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXlsxWriter)
