@@ -130,7 +130,8 @@ private slots:
     void excelEmptyPage();
     void excelCancel();
     void excelFailingSave();
-    void excelOverlongCellSkipped();
+    void excelOverlongCellCut();
+    void excelTooLargeGridRefused();
     void perContactCardsOnTheDiskBeforeTheirNames();
     void lockRefusals_data();
     void lockRefusals();
@@ -977,19 +978,72 @@ void tst_Export::excelFailingSave()
     QVERIFY(w.notifications.isEmpty());
 }
 
-void tst_Export::excelOverlongCellSkipped()
+// Excel's cells hold 32,767 characters: a longer text keeps its first ones, and one message after
+// the export says how many cells were cut and names the first few by row and heading.
+void tst_Export::excelOverlongCellCut()
 {
     QTemporaryDir dir;
     ScopedScriptedUi ui;
-    ExportTestWindow w({ u"A"_s, u"B"_s });
+    ExportTestWindow w({ u"A"_s, Language::kNotes() });
+    const QString note = u"Note "_s.repeated(8000);
     w.addRow({ QString(40000, u'y'), u"kept"_s });
-    ui->saveAnswers.push_back(dir.filePath(u"long.xlsx"_s));
+    w.addRow({ u"short"_s, note });
+    for (int r = 0; r < 3; ++r)
+        w.addRow({ u"fits"_s, note });
+    const QString path = dir.filePath(u"long.xlsx"_s);
+    ui->saveAnswers.push_back(path);
     ExcelExport::exportToExcel(w);
     const std::shared_ptr<xl::Book> book = xl::Book::create(true);
-    QVERIFY(book->load(dir.filePath(u"long.xlsx"_s)));
-    QVERIFY(book->sheet(0)->readString(1, 0).isEmpty());
+    QVERIFY(book->load(path));
+    QCOMPARE(book->sheet(0)->readString(1, 0), QString(32767, u'y'));
     QCOMPARE(book->sheet(0)->readString(1, 1), u"kept"_s);
-    QCOMPARE(w.notifications, QStringList { u"1 rows were exported successfully."_s });
+    QCOMPARE(book->sheet(0)->readString(2, 1), note.left(32767));
+    QCOMPARE(book->sheet(0)->readString(5, 1), note.left(32767));
+    QCOMPARE(w.notifications, QStringList { u"5 rows were exported successfully."_s });
+    QCOMPARE(ui->messages(),
+        QStringList { u"5 cells held more than an Excel cell can (32,767 characters) and keep "
+                      "only their first 32,767 characters in \""_s
+            + QDir::toNativeSeparators(path) + u"\": row 2 (A), row 3 ("_s + Language::kNotes()
+            + u"), row 4 ("_s + Language::kNotes() + u"), 2 more."_s });
+
+    // One cell in the same words for one.
+    ExportTestWindow one({ u"A"_s });
+    one.addRow({ QString(32768, u'z') });
+    ui->saveAnswers.push_back(dir.filePath(u"one.xlsx"_s));
+    ExcelExport::exportToExcel(one);
+    QCOMPARE(ui->messages().size(), 2);
+    QVERIFY2(ui->messages().at(1).startsWith(u"1 cell held more than an Excel cell can"_s),
+        qPrintable(ui->messages().at(1)));
+    QVERIFY2(ui->messages().at(1).endsWith(u": row 2 (A)."_s), qPrintable(ui->messages().at(1)));
+}
+
+// A grid wider than a sheet is refused before anything is written, in words that give the limit
+// and the grid's size; an existing file stays as it was.
+void tst_Export::excelTooLargeGridRefused()
+{
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    QStringList headings;
+    for (int c = 0; c < 16385; ++c)
+        headings << cEditableListbox::getExcelLikeHeaderForColumnIndex(c);
+    ExportTestWindow w(headings);
+    w.addRow({ u"Anna"_s });
+    w.addRow({ u"Ben"_s });
+    const QString target = dir.filePath(u"wide.xlsx"_s);
+    writeFile(target, "old bytes");
+    ui->saveAnswers.push_back(target);
+    ExcelExport::exportToExcel(w);
+    const QString reason = u"an Excel sheet holds at most 1,048,576 rows and 16,384 columns, and "
+                           "the grid has 2 rows below its heading row and 16,385 columns"_s;
+    QCOMPARE(ui->messages(),
+        QStringList { u"The file couldn't be written.\r\n"_s + QDir::toNativeSeparators(target)
+            + u"\r\n"_s + reason });
+    QCOMPARE(w.statusTexts,
+        QStringList {
+            u"The export failed: \"wide.xlsx\" couldn't be written ("_s + reason + u")."_s });
+    QVERIFY(w.notifications.isEmpty());
+    QCOMPARE(readAll(target), QByteArray("old bytes"));
+    QCOMPARE(filesIn(dir.path()), QStringList { u"wide.xlsx"_s });
 }
 
 // Cards reach the disk before they take their names, many at a time (one sync of the file system

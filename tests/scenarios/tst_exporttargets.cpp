@@ -2,8 +2,8 @@
 // file is refused in words the user understands, a write that fails says in the status text
 // what failed instead of leaving the progress there, and the temporaries of writes that were
 // killed on the way are removed the next time the folder is written to, and nothing else is.
-// Exports succeed on file systems without locks, and a new workbook is no more open to others
-// than the umask lets it be.
+// Exports succeed on file systems without locks, a new workbook is no more open to others than
+// the umask lets it be, and a workbook keeps to Excel's limits and says what it cut.
 #include "FileSizeLimit.h"
 #include "ScenarioSupport.h"
 #include "WriteRecorder.h"
@@ -48,6 +48,16 @@ void exportBy(Program& program, const QString& road, const QString& target)
         program.exportvCards(QStringLiteral("3.0"), road == QLatin1String("single"), target);
 }
 
+// Anna's note is longer than an Excel cell holds.
+QString notesvCard(const QString& folder)
+{
+    return writeFile(folder, QStringLiteral("notes.vcf"),
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Berg;Anna;;;\r\nFN:Anna Berg\r\nNOTE:"
+            + QByteArray("Note ").repeated(8000)
+            + "\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nN:Cole;Ben;;;\r\nFN:Ben "
+              "Cole\r\nNOTE:short\r\nEND:VCARD\r\n");
+}
+
 QString failedText(const QString& name, const QString& reason)
 {
     return Language::LoadString(Language::kExportFailed(), { name, reason });
@@ -77,6 +87,7 @@ private slots:
     void exportsWithoutLocks_data();
     void exportsWithoutLocks();
     void newWorkbookFollowsUmask();
+    void longNoteCutInWorkbook();
 };
 
 void tst_ExportTargets::noRegularFileIsRefusedInWords_data()
@@ -295,6 +306,33 @@ void tst_ExportTargets::newWorkbookFollowsUmask()
         };
         QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
         QCOMPARE(int(info.st_mode & 0777), 0600);
+    });
+}
+
+// A vCard note of 40,000 characters exported to a workbook: the cell keeps its first 32,767, and
+// a message says so, naming the cell.
+void tst_ExportTargets::longNoteCutInWorkbook()
+{
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        Program program;
+        program.openByMenu({ notesvCard(files.path()) });
+        const int notes = int(program.headings().indexOf(Language::kNotes()));
+        QVERIFY2(notes >= 0, qPrintable(program.headings().join(u'|')));
+        const QString target = QDir(files.path()).filePath(QStringLiteral("notes.xlsx"));
+        exportBy(program, QStringLiteral("excel"), target);
+
+        const QList<QStringList> rows = readWorkbook(target);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(1).at(notes), QStringLiteral("Note ").repeated(8000).left(32767));
+        QCOMPARE(rows.at(2).at(notes), QStringLiteral("short"));
+        QCOMPARE(program.ui().messages(),
+            QStringList { QStringLiteral("1 cell held more than an Excel cell can (32,767 "
+                                         "characters) and keeps only its first 32,767 characters "
+                                         "in \"%1\": row 2 (%2).")
+                              .arg(QDir::toNativeSeparators(target), Language::kNotes()) });
+        QCOMPARE(program.statusText(), QStringLiteral("2 rows were exported successfully."));
     });
 }
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <cstring>
 
 namespace xl
@@ -25,6 +26,8 @@ constexpr qsizetype kXmlBytes = kXmlPiece + qsizetype(Sheet::kMaxText) * 7 + 102
 
 // The parts beside the sheets, as finish() writes them.
 constexpr qsizetype kOtherParts = 8;
+// Cut cells named in full; the rest are only counted.
+constexpr qsizetype kCutCellsNamed = 3;
 
 const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 const char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -334,6 +337,8 @@ bool XlsxWriter::beginSheet(const QString& name, int rows, int columns)
 {
     if (!mError.isEmpty() || !mZip || (mInSheet && !endSheet()))
         return false;
+    if (const QString refusal = sizeRefusal(rows, columns); !refusal.isEmpty())
+        return fail(QStringLiteral("Cannot save %1: %2").arg(mPath, refusal));
     // What the program writes it opens again: the reader's cap on a package's parts.
     if (mSheets.size() + 1 + kOtherParts > ZipArchive::kMaxEntries)
         return fail(QStringLiteral("Cannot save %1: a workbook can hold at most %2 sheets")
@@ -369,7 +374,7 @@ bool XlsxWriter::addCell(int row, int column, QStringView text)
 {
     if (!mError.isEmpty() || !mInSheet)
         return false;
-    if (text.isEmpty() || !fitsACell(text))
+    if (text.isEmpty())
         return true;
     if (row < 0 || row >= Sheet::kMaxRows || column < 0 || column >= Sheet::kMaxCols || row < mRow
         || (row == mRow && column <= mColumn))
@@ -388,6 +393,12 @@ bool XlsxWriter::addCell(int row, int column, QStringView text)
         mRow = row;
     }
     mColumn = column;
+    if (!fitsACell(text)) {
+        text = cutToFit(text);
+        if (mFirstCutCells.size() < size_t(kCutCellsNamed))
+            mFirstCutCells.push_back({ row, column });
+        ++mCutCells;
+    }
     append("<c r=\"");
     appendColumn(column);
     appendNumber(quint64(row) + 1);
@@ -454,6 +465,34 @@ bool XlsxWriter::fitsACell(QStringView text)
     // seven characters for one.
     return text.size() <= Sheet::kMaxText / 7
         || encodeEscapes(text.toString()).size() <= Sheet::kMaxText;
+}
+
+QStringView XlsxWriter::cutToFit(QStringView text)
+{
+    qsizetype length = std::min(text.size(), qsizetype(Sheet::kMaxText));
+    for (;;) {
+        if (length > 0 && length < text.size()
+            && QChar::isHighSurrogate(text[length - 1].unicode()))
+            --length;
+        const QStringView start = text.first(length);
+        if (fitsACell(start))
+            return start;
+        // Each character the file holds as an escape takes seven: at least this many go.
+        const qsizetype over = encodeEscapes(start.toString()).size() - Sheet::kMaxText;
+        length -= std::max<qsizetype>(1, (over + 6) / 7);
+    }
+}
+
+QString XlsxWriter::sizeRefusal(qint64 rows, qint64 columns)
+{
+    if (rows <= Sheet::kMaxRows && columns <= Sheet::kMaxCols)
+        return {};
+    const QLocale english(QLocale::English);
+    return QStringLiteral(
+        "a sheet holds at most %1 rows and %2 columns, and this one would have %3 "
+        "rows and %4 columns")
+        .arg(english.toString(Sheet::kMaxRows), english.toString(Sheet::kMaxCols),
+            english.toString(rows), english.toString(columns));
 }
 
 bool XlsxWriter::save(

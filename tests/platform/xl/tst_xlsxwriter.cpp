@@ -49,6 +49,10 @@ private slots:
     void abandonedWorkbookLeavesNothing();
     void anotherProgramReadsIt();
     void mostSheetsOpenAgain();
+    void cutCellsKeepTheirStart_data();
+    void cutCellsKeepTheirStart();
+    void tooLargeSheetRefusedBeforeWriting_data();
+    void tooLargeSheetRefusedBeforeWriting();
     void onTheDiskBeforeItsName();
     void permissionsOfTheWorkbook_data();
     void permissionsOfTheWorkbook();
@@ -435,7 +439,8 @@ void TestXlsxWriter::watchedSave()
 }
 
 // Cells handed over one by one, as the export hands over the grid's rows: rows with gaps, texts
-// that no cell can hold left out, and a cell out of order refused with the place it names.
+// longer than a cell holds cut to what it holds, and a cell out of order refused with the place
+// it names.
 void TestXlsxWriter::streamedCells()
 {
     QTemporaryDir dir;
@@ -451,6 +456,7 @@ void TestXlsxWriter::streamedCells()
     QVERIFY(writer.addCell(4, 4, QString(32768, u'y')));
     QVERIFY(writer.addCell(5, 0, QString(5000, QChar(0))));
     QVERIFY(writer.addCell(5, 1, u"kept"));
+    QCOMPARE(writer.cutCells(), 2);
     QVERIFY(writer.finish());
     auto back = Book::create(true);
     QVERIFY2(back->load(path), qPrintable(back->errorMessage()));
@@ -462,8 +468,9 @@ void TestXlsxWriter::streamedCells()
     const Sheet* second = back->sheet(1);
     QCOMPARE(second->name(), QStringLiteral("second"));
     QCOMPARE(second->readString(4, 3).size(), 32767);
-    QCOMPARE(second->cellType(4, 4), int(CellEmpty));
-    QCOMPARE(second->cellType(5, 0), int(CellEmpty));
+    // Longer than a cell holds, as it stands or as the file holds it: what fits is kept.
+    QCOMPARE(second->readString(4, 4), QString(32767, u'y'));
+    QCOMPARE(second->readString(5, 0), QString(32767 / 7, QChar(0)));
     QCOMPARE(second->readString(5, 1), QStringLiteral("kept"));
 
     XlsxWriter outOfOrder;
@@ -565,6 +572,82 @@ void TestXlsxWriter::mostSheetsOpenAgain()
     QVERIFY2(back->load(path), qPrintable(back->errorMessage()));
     QCOMPARE(back->sheetCount(), sheets);
     QCOMPARE(back->sheet(sheets - 1)->readString(0, 0), QString::number(sheets));
+}
+
+void TestXlsxWriter::cutCellsKeepTheirStart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    const QString note = QStringLiteral("Note ").repeated(8000); // 40,000 characters
+    QTest::addRow("40,000 characters") << note << note.left(32767);
+    QTest::addRow("one too many") << QString(32768, u'z') << QString(32767, u'z');
+    // The last character that fits is written as two code units: it goes whole or not at all.
+    const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::addRow("pair across the limit") << QString(32766, u'a') + smiley << QString(32766, u'a');
+    // Held in the file as escapes of seven characters each.
+    QTest::addRow("escaped characters") << QString(5000, QChar(0)) << QString(4681, QChar(0));
+    QTest::addRow("fits") << QString(32767, u'f') << QString(32767, u'f');
+}
+
+void TestXlsxWriter::cutCellsKeepTheirStart()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cut.xlsx");
+    XlsxWriter writer;
+    QVERIFY(writer.begin(path));
+    QVERIFY(writer.beginSheet("sheet1"));
+    QVERIFY(writer.addCell(0, 0, u"heading"));
+    QVERIFY(writer.addCell(1, 2, text));
+    QVERIFY(writer.addCell(3, 0, text));
+    QVERIFY(writer.addCell(3, 1, u"after"));
+    const bool cut = kept.size() < text.size();
+    QCOMPARE(writer.cutCells(), cut ? 2 : 0);
+    if (cut) {
+        QCOMPARE(writer.firstCutCells().size(), size_t(2));
+        QCOMPARE(writer.firstCutCells()[0].row, 1);
+        QCOMPARE(writer.firstCutCells()[0].column, 2);
+        QCOMPARE(writer.firstCutCells()[1].row, 3);
+    }
+    QVERIFY2(writer.finish(), qPrintable(writer.errorMessage()));
+    auto back = Book::create(true);
+    QVERIFY2(back->load(path), qPrintable(back->errorMessage()));
+    QCOMPARE(back->sheet(0)->readString(1, 2), kept);
+    QCOMPARE(back->sheet(0)->readString(3, 0), kept);
+    QCOMPARE(back->sheet(0)->readString(3, 1), QStringLiteral("after"));
+}
+
+void TestXlsxWriter::tooLargeSheetRefusedBeforeWriting_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("size");
+    QTest::addRow("one row too many") << 1048577 << 3 << "1,048,577 rows and 3 columns";
+    QTest::addRow("one column too many") << 10 << 16385 << "10 rows and 16,385 columns";
+}
+
+// A sheet of more rows or columns than Excel has is refused with the limit and the sheet's size,
+// not with the first cell beyond it after the rest was written.
+void TestXlsxWriter::tooLargeSheetRefusedBeforeWriting()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(QString, size);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.xlsx");
+    writeFile(path, "old bytes");
+    XlsxWriter writer;
+    QVERIFY(writer.begin(path));
+    QVERIFY(!writer.beginSheet("sheet1", rows, columns));
+    QCOMPARE(writer.errorMessage(),
+        QStringLiteral("Cannot save %1: a sheet holds at most 1,048,576 rows and 16,384 columns, "
+                       "and this one would have %2")
+            .arg(path, size));
+    QVERIFY(!writer.addCell(0, 0, u"x"));
+    QVERIFY(!writer.finish());
+    QCOMPARE(entries(dir.path()), QStringList { "large.xlsx" });
+    QVERIFY(XlsxWriter::sizeRefusal(1048576, 16384).isEmpty());
 }
 
 // A power cut after the save leaves the old workbook or the new one, never an empty file: the
