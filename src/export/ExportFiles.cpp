@@ -1,7 +1,6 @@
 #include "export/ExportFiles.h"
 
 #include "app/Language.h"
-#include "export/CardFileBatch.h"
 #include "platform/base/FileCommit.h"
 #include "platform/base/LineEnd.h"
 
@@ -59,14 +58,6 @@ QString candidateName(const QString& base, qint64 cardIndex, qint64 n)
     if (n >= 2)
         tail += QLatin1Char('_') + QString::number(n - 1);
     return fitFileName(base, tail + suffix);
-}
-
-WriteResult writeNewCardFile(const QString& folder, const QString& base, qint64 cardIndex,
-    const QByteArray& bytes, const QByteArray& lineEnd)
-{
-    CardFileBatch batch(folder);
-    const WriteResult written = batch.add(base, cardIndex, bytes, lineEnd);
-    return written.ok ? batch.flush().front() : written;
 }
 
 QString couldntWriteFileText(const QString& path, const QString& error)

@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// File handling shared by the exports: safe per-contact names, new files that never replace
-// anything, and the message for a file that could not be written.
+// File handling shared by the exports: safe per-contact names, what a write may replace, and the
+// message for a file that could not be written. New per-contact files go by CardFileBatch.
 namespace ExportFiles
 {
 
@@ -20,14 +20,8 @@ struct WriteResult {
     bool ok = false;
     QString path; // the file written, or the one that could not be
     QString error; // the system's error text on failure
-    int errorNumber = 0;
+    int errorNumber = 0; // and its number (errno)
 };
-
-// Writes bytes and lineEnd to a temporary name in folder, brings it to the disk and moves it to
-// the first candidate name that is free; a file already there is never touched. The file gets
-// the permissions any new file of the user gets. A run of many cards goes by CardFileBatch.
-WriteResult writeNewCardFile(const QString& folder, const QString& base, qint64 cardIndex,
-    const QByteArray& bytes, const QByteArray& lineEnd);
 
 // "The file couldn't be written." + CR LF + native path + CR LF + error.
 QString couldntWriteFileText(const QString& path, const QString& error);

@@ -310,13 +310,16 @@ void tst_Export::wideEncodingsEndEveryLineInTheirWidth()
 void tst_Export::perContactFilesGetTheUsersMode()
 {
     QTemporaryDir dir;
+    CardFileBatch batch(dir.path());
     const mode_t mask = ::umask(0022);
-    const ExportFiles::WriteResult written = ExportFiles::writeNewCardFile(
-        dir.path(), u"Anna"_s, 0, QByteArray("BEGIN:VCARD"), QByteArray("\r\n"));
+    QVERIFY(batch.add(u"Anna"_s, 0, QByteArray("BEGIN:VCARD"), QByteArray("\r\n")).ok);
     ::umask(0077);
-    const ExportFiles::WriteResult tight = ExportFiles::writeNewCardFile(
-        dir.path(), u"Ben"_s, 1, QByteArray("BEGIN:VCARD"), QByteArray("\r\n"));
+    QVERIFY(batch.add(u"Ben"_s, 1, QByteArray("BEGIN:VCARD"), QByteArray("\r\n")).ok);
     ::umask(mask);
+    const std::vector<ExportFiles::WriteResult> results = batch.flush();
+    QCOMPARE(results.size(), size_t(2));
+    const ExportFiles::WriteResult& written = results[0];
+    const ExportFiles::WriteResult& tight = results[1];
     QVERIFY(written.ok && tight.ok);
     QCOMPARE(QFile::permissions(written.path),
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup
@@ -718,8 +721,7 @@ void tst_Export::killedWriteLeavesNothingForLong()
         setrlimit(RLIMIT_FSIZE, &limit);
         signal(SIGXFSZ, SIG_DFL);
         if (road == u"per-contact"_s) {
-            ExportFiles::writeNewCardFile(
-                dir.path(), u"Killed"_s, 0, QByteArray(100000, 'x'), "\r\n");
+            CardFileBatch(dir.path()).add(u"Killed"_s, 0, QByteArray(100000, 'x'), "\r\n");
         } else {
             const std::shared_ptr<xl::Book> book = xl::Book::create(true);
             book->addSheet(u"sheet1"_s)->writeString(0, 0, QString(30000, u'x'));
