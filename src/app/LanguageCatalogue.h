@@ -153,6 +153,10 @@
     X(kExportFailed, "The export failed: \"^1\" couldn't be written (^2).") \
     X(kExportFailedAfterFiles, "The export failed: \"^1\" couldn't be written (^2). ^3 files were written before it.") \
     X(kExportNeedsARegularFile, "An export can only be saved as a regular file: please choose another name.") \
+    X(kGridTooLargeForExcel, "an Excel sheet holds at most ^1 rows and ^2 columns, and the grid has ^3 rows below its heading row and ^4 columns") \
+    X(kCellCutForExcel, "1 cell held more than an Excel cell can (32,767 characters) and keeps only its first 32,767 characters in \"^1\": ^2.") \
+    X(kCellsCutForExcel, "^1 cells held more than an Excel cell can (32,767 characters) and keep only their first 32,767 characters in \"^2\": ^3.") \
+    X(kCutCellPlace, "row ^1 (^2)") \
     X(kOutlookIsNotInstalled, "MS Outlook is not installed") \
     X(kExportingRows, "Exporting: ^1 of ^2 rows") \
     X(kEscapeStopsTheExport, "Press Esc to stop.") \

@@ -8,13 +8,52 @@
 #include "import/FileTypes1.h"
 #include "import/cEditableListbox.h"
 #include "platform/base/UiServices.h"
+#include "platform/xl/Sheet.h"
 #include "platform/xl/XlsxWriter.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QLocale>
 #include <QPointer>
+#include <vector>
 
 namespace ExcelExport
 {
+
+namespace
+{
+
+QString sizeRefusal(const cEditableListbox& grid)
+{
+    // Below the heading row.
+    const qint64 rows = qint64(grid.ListCount()) + 1;
+    if (xl::XlsxWriter::sizeRefusal(rows, grid.ColumnCount()).isEmpty())
+        return {};
+    const QLocale english(QLocale::English);
+    return Language::LoadString(Language::kGridTooLargeForExcel(),
+        { english.toString(xl::Sheet::kMaxRows), english.toString(xl::Sheet::kMaxCols),
+            english.toString(grid.ListCount()), english.toString(grid.ColumnCount()) });
+}
+
+QString cutCellsText(const QString& path, qint64 cut,
+    const std::vector<xl::XlsxWriter::CellPlace>& first, const cEditableListbox& grid)
+{
+    QStringList places;
+    for (const xl::XlsxWriter::CellPlace& place : first)
+        places << Language::LoadString(Language::kCutCellPlace(),
+            { QString::number(place.row + 1),
+                place.column < grid.ColumnCount() ? grid.HeaderAt(place.column) : QString() });
+    if (cut > qint64(first.size()))
+        places << Language::LoadString(
+            Language::kAndMoreLeftOut(), { QString::number(cut - qint64(first.size())) });
+    const QString file = QDir::toNativeSeparators(path);
+    const QString list = places.join(QStringLiteral(", "));
+    return cut == 1
+        ? Language::LoadString(Language::kCellCutForExcel(), { file, list })
+        : Language::LoadString(Language::kCellsCutForExcel(), { QString::number(cut), file, list });
+}
+
+} // namespace
 
 SaveBook defaultSave()
 {
@@ -54,13 +93,22 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
     }
     if (!grid)
         return;
+    // Refused before anything is written: a workbook cut off at Excel's last row or column
+    // would look whole.
+    if (const QString refusal = sizeRefusal(*grid); !refusal.isEmpty()) {
+        ui.showMessage(ExportFiles::couldntWriteFileText(path, refusal));
+        window.exportSetStatusText(ExportProgress::failedText(path, refusal));
+        return;
+    }
 
     ExportProgress progress(window, grid->ListCount());
     qint64 written = 0;
     int stoppedAt = -1;
-    // A cell the writer refuses (too long for a cell) is left empty; the rest still goes out.
-    // The window stays live between rows, and an Escape abandons the workbook, leaving the
-    // target as it was.
+    qint64 cutCells = 0;
+    std::vector<xl::XlsxWriter::CellPlace> firstCutCells;
+    // A text longer than a cell holds keeps what fits, and the user is told afterwards. The
+    // window stays live between rows, and an Escape abandons the workbook, leaving the target
+    // as it was.
     const auto fill = [&](xl::XlsxWriter& writer) {
         const int columns = grid->ColumnCount();
         // A failed write ends the fill at once; the writer holds the message.
@@ -85,6 +133,8 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
             if (!grid)
                 return false;
         }
+        cutCells = writer.cutCells();
+        firstCutCells = writer.firstCutCells();
         return true;
     };
     QString error;
@@ -100,6 +150,8 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
     }
     window.exportNotifyUser(
         Language::LoadString(Language::kSuccessfullyExported(), { QString::number(written) }));
+    if (cutCells > 0)
+        ui.showMessage(cutCellsText(path, cutCells, firstCutCells, *grid));
 }
 
 } // namespace ExcelExport

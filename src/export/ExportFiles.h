@@ -1,12 +1,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QByteArrayView>
-#include <QFileDevice>
 #include <QString>
 
-// File handling shared by the exports: safe per-contact names, new files that never replace
-// anything, and the message for a file that could not be written.
+// File handling shared by the exports: safe per-contact names, what a write may replace, and the
+// message for a file that could not be written. New per-contact files go by CardFileBatch.
 namespace ExportFiles
 {
 
@@ -22,20 +20,8 @@ struct WriteResult {
     bool ok = false;
     QString path; // the file written, or the one that could not be
     QString error; // the system's error text on failure
-    int errorNumber = 0;
+    int errorNumber = 0; // and its number (errno)
 };
-
-// Writes bytes and lineEnd to a temporary name in folder and moves it to the first candidate
-// name that is free; a file already there is never touched. The file gets the permissions any
-// new file of the user gets.
-WriteResult writeNewCardFile(const QString& folder, const QString& base, qint64 cardIndex,
-    const QByteArray& bytes, const QByteArray& lineEnd);
-
-// Writes all of bytes; a write the system cuts short (a full disk, a size limit) is tried again
-// so that it fails with the system's reason in file's error text instead of passing short.
-bool writeAll(QFileDevice& file, QByteArrayView bytes);
-// Flushes file; a flush cut short is tried once more for the same reason.
-bool flushAll(QFileDevice& file);
 
 // "The file couldn't be written." + CR LF + native path + CR LF + error.
 QString couldntWriteFileText(const QString& path, const QString& error);

@@ -7,6 +7,7 @@
 #include "contact/Contact.h"
 #include "contact/cBoolean.h"
 #include "export/CardBlocks.h"
+#include "export/CardFileBatch.h"
 #include "export/ExportFiles.h"
 #include "export/ExportProgress.h"
 #include "export/ExportRunGuard.h"
@@ -18,6 +19,7 @@
 #include "platform/base/BulkHeap.h"
 #include "platform/base/InterruptedWrites.h"
 #include "platform/base/LineEnd.h"
+#include "platform/base/PendingFile.h"
 #include "platform/base/UiServices.h"
 #include "platform/ui/DialogFolders.h"
 #include "tabs/UIStuff.h"
@@ -29,7 +31,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -155,11 +156,10 @@ WriteOutcome writeSingleFile(const QString& path, const CardBlocks& cards,
         ui.showMessage(ExportFiles::couldntWriteFileText(path, refusal));
         return { WriteEnd::Failed, 0, path, refusal };
     }
-    InterruptedWrites::removeLeftovers(QFileInfo(target).absolutePath());
     // Written beside the target (a link's target: the link stays) and moved over it only when
-    // complete, so a stop or a failure leaves the chosen file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // complete and on the disk, so a stop or a failure leaves the chosen file as it was.
+    PendingFile file;
+    if (!file.create(target)) {
         ui.showMessage(ExportFiles::couldntWriteFileText(path, file.errorString()));
         return { WriteEnd::Failed, 0, path, file.errorString() };
     }
@@ -169,26 +169,37 @@ WriteOutcome writeSingleFile(const QString& path, const CardBlocks& cards,
     qint64 done = 0;
     while (done < cards.size()) {
         qsizetype count = 0;
-        if (!ExportFiles::writeAll(file, cards.run(done, kRunBytes, count)))
+        if (!file.write(cards.run(done, kRunBytes, count)))
             break;
         for (const qint64 end = done + count; done < end;) {
-            if (!progress.step(++done) || !grid) {
-                file.cancelWriting();
+            if (!progress.step(++done) || !grid)
                 return { grid ? WriteEnd::Stopped : WriteEnd::Failed, done };
-            }
         }
     }
-    if (!grid) {
-        file.cancelWriting();
+    if (!grid)
         return { WriteEnd::Failed };
-    }
-    if (file.error() != QFileDevice::NoError || !ExportFiles::flushAll(file) || !file.commit()) {
+    if (file.errorNumber() != 0 || !file.commit()) {
         const QString error = file.errorString();
-        file.cancelWriting();
         ui.showMessage(ExportFiles::couldntWriteFileText(path, error));
         return { WriteEnd::Failed, 0, path, error };
     }
     return { WriteEnd::Done, done };
+}
+
+// Asks whether to go on after a card that could not be written: false when the user aborts.
+bool goOnAfter(const ExportFiles::WriteResult& result)
+{
+    const QString message
+        = QStringLiteral("coudn't create file ") + QDir::toNativeSeparators(result.path);
+    const QString explanation = QStringLiteral("Please report this to ") + AppStrings::AppEmail()
+        + QStringLiteral(", ideally with a screenshot of this message. Thanks! Error:")
+        + QString::number(result.errorNumber) + LineEnd::text() + result.error;
+    if (!UIStuff::gConfirm(
+            message, explanation, false, QStringLiteral("continue"), QStringLiteral("abort")))
+        return false;
+    // The Escape that may have closed the question does not stop the rest.
+    UiServices::instance().forgetEscape();
+    return true;
 }
 
 WriteOutcome writePerContact(const QString& folder, const BuiltCards& built,
@@ -196,30 +207,52 @@ WriteOutcome writePerContact(const QString& folder, const BuiltCards& built,
 {
     WriteOutcome outcome;
     InterruptedWrites::removeLeftovers(folder);
-    for (qsizetype k = 0; k < built.cards.size(); ++k) {
-        if (!grid)
-            return { WriteEnd::Failed, outcome.written };
-        const QByteArrayView card = built.cards.card(k);
-        const ExportFiles::WriteResult result = ExportFiles::writeNewCardFile(folder,
-            built.names.at(k), k, QByteArray::fromRawData(card.data(), card.size()), lineEnd);
-        if (!result.ok) {
-            const QString message
-                = QStringLiteral("coudn't create file ") + QDir::toNativeSeparators(result.path);
-            const QString explanation = QStringLiteral("Please report this to ")
-                + AppStrings::AppEmail()
-                + QStringLiteral(", ideally with a screenshot of this message. Thanks! Error:")
-                + QString::number(result.errorNumber) + LineEnd::text() + result.error;
-            if (!UIStuff::gConfirm(message, explanation, false, QStringLiteral("continue"),
-                    QStringLiteral("abort")))
-                return { WriteEnd::Failed, outcome.written, result.path, result.error };
-            // The Escape that may have closed the question does not stop the rest.
-            UiServices::instance().forgetEscape();
-        } else {
+    CardFileBatch batch(folder);
+    // The cards written so far get their names; false when the user aborts after one that
+    // could not be written.
+    const auto settle = [&](const ExportFiles::WriteResult& result) {
+        if (result.ok) {
             ++outcome.written;
+            return true;
         }
-        if (!progress.step(k + 1))
+        if (goOnAfter(result))
+            return true;
+        outcome = { WriteEnd::Failed, outcome.written, result.path, result.error };
+        return false;
+    };
+    const auto flush = [&] {
+        for (const ExportFiles::WriteResult& result : batch.flush())
+            if (!settle(result))
+                return false;
+        return true;
+    };
+    // After the run ended otherwise: the cards already written keep their names, and nothing
+    // more is asked.
+    const auto flushQuietly = [&] {
+        for (const ExportFiles::WriteResult& result : batch.flush())
+            outcome.written += result.ok ? 1 : 0;
+    };
+    for (qsizetype k = 0; k < built.cards.size(); ++k) {
+        if (!grid) {
+            flushQuietly();
+            return { WriteEnd::Failed, outcome.written };
+        }
+        const QByteArrayView card = built.cards.card(k);
+        const ExportFiles::WriteResult result = batch.add(
+            built.names.at(k), k, QByteArray::fromRawData(card.data(), card.size()), lineEnd);
+        if (!result.ok && !settle(result)) {
+            flushQuietly();
+            return outcome;
+        }
+        if (batch.full() && !flush())
+            return outcome;
+        if (!progress.step(k + 1)) {
+            if (!flush())
+                return outcome;
             return { WriteEnd::Stopped, outcome.written };
+        }
     }
+    flush();
     return outcome;
 }
 
@@ -334,8 +367,9 @@ void exportTovCard(ExportWindow& window)
     if (outcome.end != WriteEnd::Done)
         return;
 
+    // Cards the user let go by after they failed are not counted.
     const QString text = Language::LoadString(
-        Language::kSuccessfullyExported(), { QString::number(built->cards.size()) });
+        Language::kSuccessfullyExported(), { QString::number(outcome.written) });
     window.exportNotifyUser(text);
     window.exportSetStatusText(text);
 }

@@ -1,6 +1,7 @@
 #include "ExportTestWindow.h"
 
 #include "app/Language.h"
+#include "export/CardFileBatch.h"
 #include "export/ExcelExport.h"
 #include "export/ExportFiles.h"
 #include "export/ExportProgress.h"
@@ -12,6 +13,7 @@
 #include "platform/xl/Sheet.h"
 
 #include "FileSizeLimit.h"
+#include "WriteRecorder.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -128,7 +130,13 @@ private slots:
     void excelEmptyPage();
     void excelCancel();
     void excelFailingSave();
-    void excelOverlongCellSkipped();
+    void excelOverlongCellCut();
+    void excelTooLargeGridRefused();
+    void perContactCardsOnTheDiskBeforeTheirNames();
+    void lockRefusals_data();
+    void lockRefusals();
+    void keptFileModes_data();
+    void keptFileModes();
     void excelMakesNoContactsForRows();
 };
 
@@ -302,13 +310,16 @@ void tst_Export::wideEncodingsEndEveryLineInTheirWidth()
 void tst_Export::perContactFilesGetTheUsersMode()
 {
     QTemporaryDir dir;
+    CardFileBatch batch(dir.path());
     const mode_t mask = ::umask(0022);
-    const ExportFiles::WriteResult written = ExportFiles::writeNewCardFile(
-        dir.path(), u"Anna"_s, 0, QByteArray("BEGIN:VCARD"), QByteArray("\r\n"));
+    QVERIFY(batch.add(u"Anna"_s, 0, QByteArray("BEGIN:VCARD"), QByteArray("\r\n")).ok);
     ::umask(0077);
-    const ExportFiles::WriteResult tight = ExportFiles::writeNewCardFile(
-        dir.path(), u"Ben"_s, 1, QByteArray("BEGIN:VCARD"), QByteArray("\r\n"));
+    QVERIFY(batch.add(u"Ben"_s, 1, QByteArray("BEGIN:VCARD"), QByteArray("\r\n")).ok);
     ::umask(mask);
+    const std::vector<ExportFiles::WriteResult> results = batch.flush();
+    QCOMPARE(results.size(), size_t(2));
+    const ExportFiles::WriteResult& written = results[0];
+    const ExportFiles::WriteResult& tight = results[1];
     QVERIFY(written.ok && tight.ok);
     QCOMPARE(QFile::permissions(written.path),
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup
@@ -450,7 +461,8 @@ void tst_Export::perContactUnwritable()
     QVERIFY2(box.detail.contains(u"Please report this to "_s), qPrintable(box.detail));
     QCOMPARE(filesIn(dir.path()), QStringList { u"plain-file"_s });
     if (success) {
-        QCOMPARE(w.statusTexts, QStringList { u"3 rows were exported successfully."_s });
+        // Not one card was written: none is reported as exported.
+        QCOMPARE(w.statusTexts, QStringList { u"0 rows were exported successfully."_s });
     } else {
         // What failed, in place of the progress of a run that has ended.
         QCOMPARE(w.statusTexts.size(), 1);
@@ -709,8 +721,7 @@ void tst_Export::killedWriteLeavesNothingForLong()
         setrlimit(RLIMIT_FSIZE, &limit);
         signal(SIGXFSZ, SIG_DFL);
         if (road == u"per-contact"_s) {
-            ExportFiles::writeNewCardFile(
-                dir.path(), u"Killed"_s, 0, QByteArray(100000, 'x'), "\r\n");
+            CardFileBatch(dir.path()).add(u"Killed"_s, 0, QByteArray(100000, 'x'), "\r\n");
         } else {
             const std::shared_ptr<xl::Book> book = xl::Book::create(true);
             book->addSheet(u"sheet1"_s)->writeString(0, 0, QString(30000, u'x'));
@@ -969,19 +980,214 @@ void tst_Export::excelFailingSave()
     QVERIFY(w.notifications.isEmpty());
 }
 
-void tst_Export::excelOverlongCellSkipped()
+// Excel's cells hold 32,767 characters: a longer text keeps its first ones, and one message after
+// the export says how many cells were cut and names the first few by row and heading.
+void tst_Export::excelOverlongCellCut()
 {
     QTemporaryDir dir;
     ScopedScriptedUi ui;
-    ExportTestWindow w({ u"A"_s, u"B"_s });
+    ExportTestWindow w({ u"A"_s, Language::kNotes() });
+    const QString note = u"Note "_s.repeated(8000);
     w.addRow({ QString(40000, u'y'), u"kept"_s });
-    ui->saveAnswers.push_back(dir.filePath(u"long.xlsx"_s));
+    w.addRow({ u"short"_s, note });
+    for (int r = 0; r < 3; ++r)
+        w.addRow({ u"fits"_s, note });
+    const QString path = dir.filePath(u"long.xlsx"_s);
+    ui->saveAnswers.push_back(path);
     ExcelExport::exportToExcel(w);
     const std::shared_ptr<xl::Book> book = xl::Book::create(true);
-    QVERIFY(book->load(dir.filePath(u"long.xlsx"_s)));
-    QVERIFY(book->sheet(0)->readString(1, 0).isEmpty());
+    QVERIFY(book->load(path));
+    QCOMPARE(book->sheet(0)->readString(1, 0), QString(32767, u'y'));
     QCOMPARE(book->sheet(0)->readString(1, 1), u"kept"_s);
+    QCOMPARE(book->sheet(0)->readString(2, 1), note.left(32767));
+    QCOMPARE(book->sheet(0)->readString(5, 1), note.left(32767));
+    QCOMPARE(w.notifications, QStringList { u"5 rows were exported successfully."_s });
+    QCOMPARE(ui->messages(),
+        QStringList { u"5 cells held more than an Excel cell can (32,767 characters) and keep "
+                      "only their first 32,767 characters in \""_s
+            + QDir::toNativeSeparators(path) + u"\": row 2 (A), row 3 ("_s + Language::kNotes()
+            + u"), row 4 ("_s + Language::kNotes() + u"), 2 more."_s });
+
+    // One cell in the same words for one.
+    ExportTestWindow one({ u"A"_s });
+    one.addRow({ QString(32768, u'z') });
+    ui->saveAnswers.push_back(dir.filePath(u"one.xlsx"_s));
+    ExcelExport::exportToExcel(one);
+    QCOMPARE(ui->messages().size(), 2);
+    QVERIFY2(ui->messages().at(1).startsWith(u"1 cell held more than an Excel cell can"_s),
+        qPrintable(ui->messages().at(1)));
+    QVERIFY2(ui->messages().at(1).endsWith(u": row 2 (A)."_s), qPrintable(ui->messages().at(1)));
+}
+
+// A grid wider than a sheet is refused before anything is written, in words that give the limit
+// and the grid's size; an existing file stays as it was.
+void tst_Export::excelTooLargeGridRefused()
+{
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    QStringList headings;
+    for (int c = 0; c < 16385; ++c)
+        headings << cEditableListbox::getExcelLikeHeaderForColumnIndex(c);
+    ExportTestWindow w(headings);
+    w.addRow({ u"Anna"_s });
+    w.addRow({ u"Ben"_s });
+    const QString target = dir.filePath(u"wide.xlsx"_s);
+    writeFile(target, "old bytes");
+    ui->saveAnswers.push_back(target);
+    ExcelExport::exportToExcel(w);
+    const QString reason = u"an Excel sheet holds at most 1,048,576 rows and 16,384 columns, and "
+                           "the grid has 2 rows below its heading row and 16,385 columns"_s;
+    QCOMPARE(ui->messages(),
+        QStringList { u"The file couldn't be written.\r\n"_s + QDir::toNativeSeparators(target)
+            + u"\r\n"_s + reason });
+    QCOMPARE(w.statusTexts,
+        QStringList {
+            u"The export failed: \"wide.xlsx\" couldn't be written ("_s + reason + u")."_s });
+    QVERIFY(w.notifications.isEmpty());
+    QCOMPARE(readAll(target), QByteArray("old bytes"));
+    QCOMPARE(filesIn(dir.path()), QStringList { u"wide.xlsx"_s });
+}
+
+// Cards reach the disk before they take their names, many at a time (one sync of the file system
+// for a batch of cards, not one per card), and the folder after the last of a batch.
+void tst_Export::perContactCardsOnTheDiskBeforeTheirNames()
+{
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    storeExportChoices(false, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    const int cards = int(CardFileBatch::kMaxCards) + 44;
+    for (int i = 0; i < cards; ++i)
+        w.addRow({ u"Anna"_s, u"Berg%1"_s.arg(i), QString() });
+    ui->folderAnswers.push_back(dir.path());
+    WriteRecorder recorder;
+    vCardExport::exportTovCard(w);
+    QCOMPARE(w.statusTexts.last(), u"%1 rows were exported successfully."_s.arg(cards));
+    QCOMPARE(filesIn(dir.path()).size(), cards);
+
+    QStringList kinds;
+    for (const QString& step : recorder.steps({ u"syncfs"_s, u"move"_s, u"syncFolder"_s }))
+        kinds << step.section(u' ', 0, 0);
+    const QStringList firstBatch = QStringList { u"syncfs"_s }
+        + QStringList(qsizetype(CardFileBatch::kMaxCards), u"move"_s)
+        + QStringList { u"syncFolder"_s };
+    const QStringList secondBatch = QStringList { u"syncfs"_s } + QStringList(44, u"move"_s)
+        + QStringList { u"syncFolder"_s };
+    QCOMPARE(kinds, firstBatch + secondBatch);
+    // The bytes were in the temporary when it was synced.
+    const QString synced = recorder.steps({ u"syncfs"_s }).at(0);
+    QVERIFY2(synced.section(u' ', 2).toLongLong() > 0, qPrintable(synced));
+}
+
+void tst_Export::lockRefusals_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("refusal");
+    for (const char* road : { "single", "per-contact", "excel" }) {
+        // A network or FUSE folder whose file system has no locks: the export goes on without.
+        QTest::addRow("%s, no locks", road) << QString::fromLatin1(road) << ENOLCK;
+        // A lock refused for another reason: the export fails with that reason.
+        QTest::addRow("%s, lock fails", road) << QString::fromLatin1(road) << EIO;
+    }
+}
+
+// Either way nothing is left beside what was written, and a failure gives the system's reason,
+// never "Unknown error".
+void tst_Export::lockRefusals()
+{
+    QFETCH(QString, road);
+    QFETCH(int, refusal);
+    const bool succeeds = refusal == ENOLCK;
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    storeExportChoices(road == u"single"_s, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    w.addRow({ u"John"_s, u"Smith"_s, QString() });
+    w.addRow({ u"Jane"_s, u"Doe"_s, QString() });
+    const QString target = dir.filePath(road == u"excel"_s ? u"Book.xlsx"_s : u"all.vcf"_s);
+    ui->saveAnswers.push_back(target);
+    ui->folderAnswers.push_back(dir.path());
+    ui->buttonAnswers.push_back(u"abort"_s);
+    WriteRecorder recorder;
+    recorder.lockAnswer = refusal;
+    if (road == u"excel"_s)
+        ExcelExport::exportToExcel(w);
+    else
+        vCardExport::exportTovCard(w);
+    QVERIFY(!recorder.steps({ u"lock"_s }).isEmpty());
+    if (succeeds) {
+        QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(u'\n')));
+        QCOMPARE(ui->count(u"messageBox"_s), 0);
+        QCOMPARE(w.notifications, QStringList { u"2 rows were exported successfully."_s });
+        const QStringList written = road == u"per-contact"_s
+            ? QStringList { u"Jane_Doe.vcf"_s, u"John_Smith.vcf"_s }
+            : QStringList { target.section(u'/', -1) };
+        QCOMPARE(filesIn(dir.path()), written);
+        return;
+    }
+    const QString reason = qt_error_string(refusal);
+    QString shown;
+    if (road == u"per-contact"_s) {
+        QCOMPARE(ui->count(u"messageBox"_s), 1);
+        shown = ui->calls.last().detail;
+    } else {
+        QCOMPARE(ui->messages().size(), 1);
+        shown = ui->messages().at(0);
+    }
+    QVERIFY2(shown.endsWith(reason), qPrintable(shown));
+    QVERIFY(!shown.contains(u"Unknown error"_s));
+    QVERIFY(w.notifications.isEmpty());
+    QCOMPARE(filesIn(dir.path()), QStringList());
+}
+
+void tst_Export::keptFileModes_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("existing"); // -1: a new file
+    QTest::addColumn<int>("expected");
+    for (const char* road : { "single", "per-contact", "excel" }) {
+        QTest::addRow("%s, new, umask 077", road) << QString::fromLatin1(road) << 077 << -1 << 0600;
+        QTest::addRow("%s, new, umask 022", road) << QString::fromLatin1(road) << 022 << -1 << 0644;
+    }
+    for (const char* road : { "single", "excel" })
+        QTest::addRow("%s, replaced 0640", road)
+            << QString::fromLatin1(road) << 022 << 0640 << 0640;
+}
+
+// What the umask gives a new file, what the user gave a replaced one: the same on every road.
+void tst_Export::keptFileModes()
+{
+    QFETCH(QString, road);
+    QFETCH(int, umask);
+    QFETCH(int, existing);
+    QFETCH(int, expected);
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    storeExportChoices(road == u"single"_s, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    w.addRow({ u"John"_s, u"Smith"_s, QString() });
+    const QString target = dir.filePath(road == u"excel"_s ? u"Book.xlsx"_s
+            : road == u"single"_s                          ? u"all.vcf"_s
+                                                           : u"John_Smith.vcf"_s);
+    if (existing >= 0) {
+        writeFile(target, "old bytes");
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(existing)), 0);
+    }
+    ui->saveAnswers.push_back(target);
+    ui->folderAnswers.push_back(dir.path());
+    const mode_t previous = ::umask(mode_t(umask));
+    if (road == u"excel"_s)
+        ExcelExport::exportToExcel(w);
+    else
+        vCardExport::exportTovCard(w);
+    ::umask(previous);
     QCOMPARE(w.notifications, QStringList { u"1 rows were exported successfully."_s });
+    struct stat info {
+    };
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), expected);
+    QVERIFY(readAll(target) != "old bytes");
 }
 
 // Workbook and CSV rows get their empty contact when first asked for it; the Excel export only

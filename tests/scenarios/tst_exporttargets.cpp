@@ -2,8 +2,11 @@
 // file is refused in words the user understands, a write that fails says in the status text
 // what failed instead of leaving the progress there, and the temporaries of writes that were
 // killed on the way are removed the next time the folder is written to, and nothing else is.
+// Exports succeed on file systems without locks, a new workbook is no more open to others than
+// the umask lets it be, and a workbook keeps to Excel's limits and says what it cut.
 #include "FileSizeLimit.h"
 #include "ScenarioSupport.h"
+#include "WriteRecorder.h"
 
 #include "app/Language.h"
 #include "mainwindow/winMain.h"
@@ -45,6 +48,16 @@ void exportBy(Program& program, const QString& road, const QString& target)
         program.exportvCards(QStringLiteral("3.0"), road == QLatin1String("single"), target);
 }
 
+// Anna's note is longer than an Excel cell holds.
+QString notesvCard(const QString& folder)
+{
+    return writeFile(folder, QStringLiteral("notes.vcf"),
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Berg;Anna;;;\r\nFN:Anna Berg\r\nNOTE:"
+            + QByteArray("Note ").repeated(8000)
+            + "\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nN:Cole;Ben;;;\r\nFN:Ben "
+              "Cole\r\nNOTE:short\r\nEND:VCARD\r\n");
+}
+
 QString failedText(const QString& name, const QString& reason)
 {
     return Language::LoadString(Language::kExportFailed(), { name, reason });
@@ -71,6 +84,10 @@ private slots:
     void failedWriteSaysWhatFailed();
     void leftoversOfKilledWritesGo_data();
     void leftoversOfKilledWritesGo();
+    void exportsWithoutLocks_data();
+    void exportsWithoutLocks();
+    void newWorkbookFollowsUmask();
+    void longNoteCutInWorkbook();
 };
 
 void tst_ExportTargets::noRegularFileIsRefusedInWords_data()
@@ -186,7 +203,7 @@ void tst_ExportTargets::leftoversOfKilledWritesGo()
         // What kill -9 left: a card of a per-contact export, a workbook saved under another
         // name, each empty or cut short.
         const QStringList leftovers { ".tolvane-export-0a1b2c3d4e5f6789",
-            ".tolvane-export-00000000deadbeef", ".contacts.xlsx.tolvane-save-Xy12Ab" };
+            ".tolvane-export-00000000deadbeef", ".contacts.xlsx.tolvane-save-0123456789abcdef" };
         writeFile(out, leftovers.at(0), {});
         writeFile(out, leftovers.at(1), "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Be");
         writeFile(out, leftovers.at(2), "PK\x03\x04");
@@ -197,18 +214,18 @@ void tst_ExportTargets::leftoversOfKilledWritesGo()
         writeFile(out, QStringLiteral("notes.tolvane-save-Xy12Ab"), "the user's");
         QVERIFY(QFile::link(users, QDir(out).filePath(".tolvane-export-1111111111111111")));
         QCOMPARE(
-            ::mkfifo(
-                QFile::encodeName(QDir(out).filePath(".a.xlsx.tolvane-save-Qq11Ww")).constData(),
+            ::mkfifo(QFile::encodeName(QDir(out).filePath(".a.xlsx.tolvane-save-00000000000000aa"))
+                         .constData(),
                 0600),
             0);
         const QString running
-            = writeFile(out, QStringLiteral(".other.xlsx.tolvane-save-Zz99Yy"), "PK");
+            = writeFile(out, QStringLiteral(".other.xlsx.tolvane-save-fedcba9876543210"), "PK");
         // Its lock is what tells it from a leftover.
         const int held = ::open(QFile::encodeName(running).constData(), O_RDWR | O_CLOEXEC);
         QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
-        const QStringList stay { ".a.xlsx.tolvane-save-Qq11Ww", ".other.xlsx.tolvane-save-Zz99Yy",
-            ".tolvane-export-1111111111111111", "notes.tolvane-save-Xy12Ab",
-            "tolvane-export-0a1b2c3d4e5f6789" };
+        const QStringList stay { ".a.xlsx.tolvane-save-00000000000000aa",
+            ".other.xlsx.tolvane-save-fedcba9876543210", ".tolvane-export-1111111111111111",
+            "notes.tolvane-save-Xy12Ab", "tolvane-export-0a1b2c3d4e5f6789" };
 
         Program program;
         program.openByMenu({ peopleCsv(files.path()) });
@@ -228,6 +245,94 @@ void tst_ExportTargets::leftoversOfKilledWritesGo()
         QCOMPARE(entries(out), expected);
         QCOMPARE(readFile(users), QByteArray("the user's"));
         ::close(held);
+    });
+}
+
+void tst_ExportTargets::exportsWithoutLocks_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addRow("one-vcard-file") << "single";
+    QTest::addRow("file-per-contact") << "per-contact";
+    QTest::addRow("workbook") << "excel";
+}
+
+// A folder on a file system that refuses locks (NFS without its lock service, some SMB and
+// FUSE mounts): the export succeeds and leaves nothing of its own; a temporary found there may
+// belong to a write still running elsewhere, and stays.
+void tst_ExportTargets::exportsWithoutLocks()
+{
+    QFETCH(QString, road);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        const QString out = QDir(files.path()).filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkdir(out));
+        const QString elsewhere = QStringLiteral(".people.xlsx.tolvane-save-00000000000000aa");
+        writeFile(out, elsewhere, "PK");
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        WriteRecorder recorder;
+        recorder.lockAnswer = ENOLCK;
+        const QString target = road == QLatin1String("per-contact")
+            ? out
+            : QDir(out).filePath(road == QLatin1String("excel") ? "people.xlsx" : "people.vcf");
+        exportBy(program, road, target);
+        QVERIFY2(program.ui().messages().isEmpty(), qPrintable(program.ui().messages().join(' ')));
+        QCOMPARE(program.statusText(), QStringLiteral("2 rows were exported successfully."));
+        QStringList expected { elsewhere };
+        if (road == QLatin1String("per-contact"))
+            expected << "Anna_Berg.vcf"
+                     << "Ben_Cole.vcf";
+        else
+            expected << QFileInfo(target).fileName();
+        expected.sort();
+        QCOMPARE(entries(out), expected);
+    });
+}
+
+void tst_ExportTargets::newWorkbookFollowsUmask()
+{
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        const QString target = QDir(files.path()).filePath(QStringLiteral("private.xlsx"));
+        const mode_t previous = ::umask(077);
+        exportBy(program, QStringLiteral("excel"), target);
+        ::umask(previous);
+        QCOMPARE(program.statusText(), QStringLiteral("2 rows were exported successfully."));
+        struct stat info {
+        };
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0600);
+    });
+}
+
+// A vCard note of 40,000 characters exported to a workbook: the cell keeps its first 32,767, and
+// a message says so, naming the cell.
+void tst_ExportTargets::longNoteCutInWorkbook()
+{
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        Program program;
+        program.openByMenu({ notesvCard(files.path()) });
+        const int notes = int(program.headings().indexOf(Language::kNotes()));
+        QVERIFY2(notes >= 0, qPrintable(program.headings().join(u'|')));
+        const QString target = QDir(files.path()).filePath(QStringLiteral("notes.xlsx"));
+        exportBy(program, QStringLiteral("excel"), target);
+
+        const QList<QStringList> rows = readWorkbook(target);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(1).at(notes), QStringLiteral("Note ").repeated(8000).left(32767));
+        QCOMPARE(rows.at(2).at(notes), QStringLiteral("short"));
+        QCOMPARE(program.ui().messages(),
+            QStringList { QStringLiteral("1 cell held more than an Excel cell can (32,767 "
+                                         "characters) and keeps only its first 32,767 characters "
+                                         "in \"%1\": row 2 (%2).")
+                              .arg(QDir::toNativeSeparators(target), Language::kNotes()) });
+        QCOMPARE(program.statusText(), QStringLiteral("2 rows were exported successfully."));
     });
 }
 

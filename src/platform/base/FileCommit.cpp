@@ -1,10 +1,10 @@
 #include "platform/base/FileCommit.h"
 
 #include "platform/base/InputFile.h"
+#include "platform/base/PendingFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 
 namespace FileCommit
@@ -17,23 +17,6 @@ constexpr QFileDevice::Permissions kWriteBits
     = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
 
 } // namespace
-
-bool writeAll(QFileDevice& file, QByteArrayView bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = file.write(bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-bool flushAll(QFileDevice& file)
-{
-    return file.flush() || file.flush();
-}
 
 QString writeTarget(const QString& path)
 {
@@ -77,17 +60,8 @@ Result replaceFile(const QString& path, QByteArrayView bytes)
     const QString target = writeTarget(path);
     if (QString refusal = refusalReason(target); !refusal.isEmpty())
         return { false, refusal };
-    // Unbuffered: every write reaches the system at once, so a short one shows where it
-    // happens and nothing is left for a flush inside commit() that commit() would not check.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return { false, file.errorString() };
-    if (!writeAll(file, bytes) || file.error() != QFileDevice::NoError || !flushAll(file)) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return { false, error };
-    }
-    if (!file.commit())
+    PendingFile file;
+    if (!file.create(target) || !file.write(bytes) || !file.commit())
         return { false, file.errorString() };
     return { true, {} };
 }

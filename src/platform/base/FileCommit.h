@@ -1,21 +1,14 @@
 #pragma once
 
 #include <QByteArrayView>
-#include <QFileDevice>
 #include <QString>
 
 // Writing a file the user keeps: all of its bytes reach the disk before the new file replaces
 // the old one, or the old one stays exactly as it was and the caller gets the system's reason.
-// QSaveFile alone does not do this: its write can return a short count without an error on a
-// full disk, and its commit then moves the cut-off file into place.
+// Every such file goes by PendingFile; this holds the checks around it and the write of a file
+// whose bytes are at hand at once.
 namespace FileCommit
 {
-
-// Writes all of bytes; a write the system cuts short (a full disk, a size limit) is tried again
-// so that it fails with the system's reason in file's error text instead of passing short.
-bool writeAll(QFileDevice& file, QByteArrayView bytes);
-// Flushes file; a flush cut short is tried once more for the same reason.
-bool flushAll(QFileDevice& file);
 
 // The file a write to path replaces: a symbolic link is followed to its target (also one that
 // does not exist yet), so that the link stays and its target gets the new contents.
@@ -37,9 +30,9 @@ struct Result {
 };
 
 // Replaces the file at path (a link's target) with bytes: written beside it under a temporary
-// name, flushed and moved into place only when every byte is there. A read-only file, or one
-// that is no regular file, is refused. On failure the old file is byte-identical and no
-// temporary file is left.
+// name, brought to the disk and moved into place only when every byte is there (PendingFile). A
+// read-only file, or one that is no regular file, is refused. On failure the old file is
+// byte-identical and no temporary file is left.
 Result replaceFile(const QString& path, QByteArrayView bytes);
 
 } // namespace FileCommit

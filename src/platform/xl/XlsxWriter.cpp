@@ -1,6 +1,7 @@
 #include "platform/xl/XlsxWriter.h"
 
-#include "platform/base/InterruptedWrites.h"
+#include "platform/base/FileCommit.h"
+#include "platform/base/PendingFile.h"
 #include "platform/xl/Book.h"
 #include "platform/xl/Escapes.h"
 #include "platform/xl/ZipArchive.h"
@@ -9,9 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <cerrno>
-#include <cstdio>
+#include <QLocale>
 #include <cstring>
 
 namespace xl
@@ -20,31 +19,15 @@ namespace xl
 namespace
 {
 
-// A save writes ".<target name>.tolvane-save-XXXXXX" beside its target. A save that never
-// finished (a crash, a kill) leaves that file behind; the name tells it from anything else,
-// and the next write into the folder removes it (InterruptedWrites).
-const QLatin1String kSaveMarker(".tolvane-save-");
-constexpr qsizetype kRandomPart = 6; // QTemporaryFile's XXXXXX
-constexpr qsizetype kMaxNameBytes = 255;
-
-// The start of every temporary name for target, cut so that a whole name fits a file name's
-// 255 bytes also beside a target whose own name takes them all.
-QString temporaryPrefix(const QString& targetName)
-{
-    const qsizetype room = kMaxNameBytes - 1 - kSaveMarker.size() - kRandomPart;
-    QString name = targetName;
-    while (name.toUtf8().size() > room)
-        name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1);
-    return QLatin1Char('.') + name + kSaveMarker;
-}
-
 // The sheet's XML goes to the compressor in pieces of this size; the buffer holds one more
 // cell of the longest kind (every character an escape of seven bytes) beyond it.
 constexpr qsizetype kXmlPiece = qsizetype(64) << 10;
 constexpr qsizetype kXmlBytes = kXmlPiece + qsizetype(Sheet::kMaxText) * 7 + 1024;
 
 // The parts beside the sheets, as finish() writes them.
-constexpr qsizetype kOtherParts = 7;
+constexpr qsizetype kOtherParts = 8;
+// Cut cells named in full; the rest are only counted.
+constexpr qsizetype kCutCellsNamed = 3;
 
 const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 const char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -76,7 +59,9 @@ QByteArray contentTypes(qsizetype sheets)
         xml += "<Override PartName=\"/" + sheetPart(i)
             + "\" ContentType=\"application/"
               "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
-    xml += "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+    xml += "<Override PartName=\"/xl/theme/theme1.xml\" "
+           "ContentType=\"application/vnd.openxmlformats-officedocument.theme+xml\"/>"
+           "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
            "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
            "<Override PartName=\"/docProps/core.xml\" "
            "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
@@ -115,6 +100,8 @@ QByteArray workbookRelationships(qsizetype sheets)
         xml += "<Relationship Id=\"rId" + QByteArray::number(i + 1) + "\" Type=\"" + kRelNs
             + "/worksheet\" Target=\"worksheets/sheet" + QByteArray::number(i + 1) + ".xml\"/>";
     return xml + "<Relationship Id=\"rId" + QByteArray::number(sheets + 1) + "\" Type=\"" + kRelNs
+        + "/theme\" Target=\"theme/theme1.xml\"/><Relationship Id=\"rId"
+        + QByteArray::number(sheets + 2) + "\" Type=\"" + kRelNs
         + "/styles\" Target=\"styles.xml\"/></Relationships>";
 }
 
@@ -131,6 +118,45 @@ QByteArray styles()
           "fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs><cellStyles count=\"1\">"
           "<cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
           "<dxfs count=\"0\"/><tableStyles count=\"0\"/></styleSheet>";
+}
+
+// The theme the styles' colour and font references (theme="1", scheme="minor") resolve in:
+// Office's default colours and fonts, and the three fill, line, effect and background styles a
+// theme must hold.
+QByteArray theme()
+{
+    static const char* const kColours[][2] = {
+        { "dk1", "<a:sysClr val=\"windowText\" lastClr=\"000000\"/>" },
+        { "lt1", "<a:sysClr val=\"window\" lastClr=\"FFFFFF\"/>" },
+        { "dk2", "<a:srgbClr val=\"1F497D\"/>" }, { "lt2", "<a:srgbClr val=\"EEECE1\"/>" },
+        { "accent1", "<a:srgbClr val=\"4F81BD\"/>" }, { "accent2", "<a:srgbClr val=\"C0504D\"/>" },
+        { "accent3", "<a:srgbClr val=\"9BBB59\"/>" }, { "accent4", "<a:srgbClr val=\"8064A2\"/>" },
+        { "accent5", "<a:srgbClr val=\"4BACC6\"/>" }, { "accent6", "<a:srgbClr val=\"F79646\"/>" },
+        { "hlink", "<a:srgbClr val=\"0000FF\"/>" }, { "folHlink", "<a:srgbClr val=\"800080\"/>" }
+    };
+    QByteArray xml = QByteArray(kXmlHead)
+        + "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+          "name=\"Office Theme\"><a:themeElements><a:clrScheme name=\"Office\">";
+    for (const auto& colour : kColours)
+        xml += QByteArray("<a:") + colour[0] + '>' + colour[1] + "</a:" + colour[0] + '>';
+    xml += "</a:clrScheme><a:fontScheme name=\"Office\">"
+           "<a:majorFont><a:latin typeface=\"Cambria\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/>"
+           "</a:majorFont><a:minorFont><a:latin typeface=\"Calibri\"/><a:ea typeface=\"\"/>"
+           "<a:cs typeface=\"\"/></a:minorFont></a:fontScheme><a:fmtScheme name=\"Office\">";
+    const QByteArray fill = "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>";
+    const QByteArray fills = fill
+        + "<a:solidFill><a:schemeClr val=\"phClr\"><a:tint val=\"50000\"/>"
+          "</a:schemeClr></a:solidFill><a:solidFill><a:schemeClr "
+          "val=\"phClr\"><a:shade val=\"50000\"/></a:schemeClr></a:solidFill>";
+    xml += "<a:fillStyleLst>" + fills + "</a:fillStyleLst><a:lnStyleLst>";
+    for (const char* width : { "9525", "25400", "38100" })
+        xml += QByteArray("<a:ln w=\"") + width + "\">" + fill + "</a:ln>";
+    xml += "</a:lnStyleLst><a:effectStyleLst>"
+        + QByteArray("<a:effectStyle><a:effectLst/></a:effectStyle>").repeated(3)
+        + "</a:effectStyleLst><a:bgFillStyleLst>" + fills
+        + "</a:bgFillStyleLst></a:fmtScheme></a:themeElements><a:objectDefaults/>"
+          "<a:extraClrSchemeLst/></a:theme>";
+    return xml;
 }
 
 QByteArray coreProperties()
@@ -172,6 +198,9 @@ bool XlsxWriter::fail(const QString& why)
 {
     if (mError.isEmpty())
         mError = why;
+    // Nothing more is written: the temporary goes at once, not when the writer does.
+    if (mFile)
+        mFile->discard();
     return false;
 }
 
@@ -185,26 +214,11 @@ bool XlsxWriter::begin(const QString& path)
                         .arg(path, folder.path()));
     if (target.isDir())
         return fail(QStringLiteral("Cannot save %1: it is a folder").arg(path));
-    InterruptedWrites::removeLeftovers(folder.path());
-    const QString pattern
-        = folder.filePath(temporaryPrefix(target.fileName()) + QStringLiteral("XXXXXX"));
-    // Kept open to the end: its lock tells this running save from the leftover of a dead one.
-    for (int attempt = 0; !mTemp; ++attempt) {
-        auto made = std::make_unique<QTemporaryFile>(pattern);
-        if (!made->open())
-            return fail(QStringLiteral("Cannot save %1: %2").arg(path, made->errorString()));
-        if (InterruptedWrites::claim(int(made->handle()), made->fileName())) {
-            mTemp = std::move(made);
-        } else {
-            // Taken by another instance's removal of leftovers: the name is no longer ours.
-            made->setAutoRemove(false);
-            if (attempt == 15)
-                return fail(
-                    QStringLiteral("Cannot save %1: no temporary file could be kept beside it")
-                        .arg(path));
-        }
-    }
-    mZip = std::make_unique<ZipWriter>(*mTemp);
+    mFile = std::make_unique<PendingFile>();
+    // A link stays, and its target gets the workbook.
+    if (!mFile->create(FileCommit::writeTarget(target.absoluteFilePath())))
+        return fail(QStringLiteral("Cannot save %1: %2").arg(path, mFile->errorString()));
+    mZip = std::make_unique<ZipWriter>(*mFile);
     return mZip->error().isEmpty() || fail(mZip->error());
 }
 
@@ -323,6 +337,8 @@ bool XlsxWriter::beginSheet(const QString& name, int rows, int columns)
 {
     if (!mError.isEmpty() || !mZip || (mInSheet && !endSheet()))
         return false;
+    if (const QString refusal = sizeRefusal(rows, columns); !refusal.isEmpty())
+        return fail(QStringLiteral("Cannot save %1: %2").arg(mPath, refusal));
     // What the program writes it opens again: the reader's cap on a package's parts.
     if (mSheets.size() + 1 + kOtherParts > ZipArchive::kMaxEntries)
         return fail(QStringLiteral("Cannot save %1: a workbook can hold at most %2 sheets")
@@ -358,7 +374,7 @@ bool XlsxWriter::addCell(int row, int column, QStringView text)
 {
     if (!mError.isEmpty() || !mInSheet)
         return false;
-    if (text.isEmpty() || !fitsACell(text))
+    if (text.isEmpty())
         return true;
     if (row < 0 || row >= Sheet::kMaxRows || column < 0 || column >= Sheet::kMaxCols || row < mRow
         || (row == mRow && column <= mColumn))
@@ -377,6 +393,12 @@ bool XlsxWriter::addCell(int row, int column, QStringView text)
         mRow = row;
     }
     mColumn = column;
+    if (!fitsACell(text)) {
+        text = cutToFit(text);
+        if (mFirstCutCells.size() < size_t(kCutCellsNamed))
+            mFirstCutCells.push_back({ row, column });
+        ++mCutCells;
+    }
     append("<c r=\"");
     appendColumn(column);
     appendNumber(quint64(row) + 1);
@@ -421,7 +443,7 @@ bool XlsxWriter::finish()
         return false;
     if (!writePart("xl/workbook.xml", workbook(mSheets))
         || !writePart("xl/_rels/workbook.xml.rels", workbookRelationships(mSheets.size()))
-        || !writePart("xl/styles.xml", styles())
+        || !writePart("xl/theme/theme1.xml", theme()) || !writePart("xl/styles.xml", styles())
         || !writePart("[Content_Types].xml", contentTypes(mSheets.size()))
         || !writePart("_rels/.rels", packageRelationships())
         || !writePart("docProps/core.xml", coreProperties())
@@ -429,18 +451,8 @@ bool XlsxWriter::finish()
         return false;
     if (!mZip->finish())
         return failZip();
-    const QFileInfo target(mPath);
-    const QFileDevice::Permissions permissions = target.exists() ? QFile::permissions(mPath)
-                                                                 : QFileDevice::ReadOwner
-            | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    QFile::setPermissions(mTemp->fileName(), permissions);
-    // rename() replaces an existing file in one step.
-    if (std::rename(QFile::encodeName(mTemp->fileName()).constData(),
-            QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0)
-        return fail(QStringLiteral("Cannot save %1: %2")
-                        .arg(mPath, QString::fromLocal8Bit(std::strerror(errno))));
-    mTemp->setAutoRemove(false);
+    if (!mFile->commit())
+        return fail(QStringLiteral("Cannot save %1: %2").arg(mPath, mFile->errorString()));
     mFinished = true;
     return true;
 }
@@ -453,6 +465,34 @@ bool XlsxWriter::fitsACell(QStringView text)
     // seven characters for one.
     return text.size() <= Sheet::kMaxText / 7
         || encodeEscapes(text.toString()).size() <= Sheet::kMaxText;
+}
+
+QStringView XlsxWriter::cutToFit(QStringView text)
+{
+    qsizetype length = std::min(text.size(), qsizetype(Sheet::kMaxText));
+    for (;;) {
+        if (length > 0 && length < text.size()
+            && QChar::isHighSurrogate(text[length - 1].unicode()))
+            --length;
+        const QStringView start = text.first(length);
+        if (fitsACell(start))
+            return start;
+        // Each character the file holds as an escape takes seven: at least this many go.
+        const qsizetype over = encodeEscapes(start.toString()).size() - Sheet::kMaxText;
+        length -= std::max<qsizetype>(1, (over + 6) / 7);
+    }
+}
+
+QString XlsxWriter::sizeRefusal(qint64 rows, qint64 columns)
+{
+    if (rows <= Sheet::kMaxRows && columns <= Sheet::kMaxCols)
+        return {};
+    const QLocale english(QLocale::English);
+    return QStringLiteral(
+        "a sheet holds at most %1 rows and %2 columns, and this one would have %3 "
+        "rows and %4 columns")
+        .arg(english.toString(Sheet::kMaxRows), english.toString(Sheet::kMaxCols),
+            english.toString(rows), english.toString(columns));
 }
 
 bool XlsxWriter::save(

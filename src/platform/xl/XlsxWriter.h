@@ -6,8 +6,9 @@
 #include <QStringView>
 #include <functional>
 #include <memory>
+#include <vector>
 
-class QTemporaryFile;
+class PendingFile;
 
 namespace xl
 {
@@ -17,8 +18,8 @@ class ZipWriter;
 
 // Writes an .xlsx workbook of text cells in the default format, streamed: each row goes into
 // the sheet's deflated part as it comes, so a sheet of a million rows needs no more memory
-// than one. The file is written under a temporary name in the target folder and renamed into
-// place only when complete, so a failed or abandoned save leaves an existing file untouched.
+// than one. The file goes the way of every file the user keeps (PendingFile): a failed or
+// abandoned save leaves an existing file untouched, and a finished one is on the disk.
 class XlsxWriter
 {
 public:
@@ -32,17 +33,32 @@ public:
     // failed; errorMessage() says what.
     bool begin(const QString& path);
     // A sheet, named as Book::addSheet accepts; rows and columns, when known, give the range
-    // its cells lie in.
+    // its cells lie in. More rows or columns than a sheet has are refused (sizeRefusal).
     bool beginSheet(const QString& name, int rows = 0, int columns = 0);
     // One text cell of the sheet begun last; cells come row by row, each row left to right.
-    // An empty text is no cell, and one a cell cannot hold (see fitsACell) is left out.
+    // An empty text is no cell; one longer than a cell holds keeps what fits (cutToFit) and is
+    // counted among the cut cells.
     bool addCell(int row, int column, QStringView text);
     bool finish();
     QString errorMessage() const { return mError; }
 
+    struct CellPlace {
+        int row = 0;
+        int column = 0;
+    };
+    // The cells whose text was cut, and the first few of them.
+    qint64 cutCells() const { return mCutCells; }
+    const std::vector<CellPlace>& firstCutCells() const { return mFirstCutCells; }
+
     // Whether a cell can hold the text: at most 32,767 characters, also counted as the file
     // holds it with its escapes.
     static bool fitsACell(QStringView text);
+    // The longest start of text a cell holds; a character written as two code units is not
+    // split.
+    static QStringView cutToFit(QStringView text);
+    // Why a sheet of rows and columns cannot be written (more than a sheet has); empty when
+    // it can.
+    static QString sizeRefusal(qint64 rows, qint64 columns);
 
     // A book's sheets, each text cell as it stands. keepGoing, when given, is asked every few
     // thousand cells; a false answer abandons the save ("The saving was stopped."), leaving
@@ -64,7 +80,7 @@ private:
     void appendColumn(int column);
 
     QString mPath;
-    std::unique_ptr<QTemporaryFile> mTemp;
+    std::unique_ptr<PendingFile> mFile;
     std::unique_ptr<ZipWriter> mZip;
     QStringList mSheets;
     bool mInSheet = false;
@@ -75,6 +91,8 @@ private:
     qsizetype mXmlSize = 0;
     QString mError;
     bool mFinished = false;
+    qint64 mCutCells = 0;
+    std::vector<CellPlace> mFirstCutCells;
 };
 
 } // namespace xl

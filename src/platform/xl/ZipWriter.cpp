@@ -1,14 +1,10 @@
 #include "platform/xl/ZipWriter.h"
 
-#include <QFileDevice>
+#include "platform/base/PendingFile.h"
+
 #include <QtEndian>
-#include <cerrno>
 #include <cstring>
 #include <zlib.h>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace xl
 {
@@ -48,7 +44,7 @@ struct Bytes {
 
 } // namespace
 
-ZipWriter::ZipWriter(QFileDevice& file)
+ZipWriter::ZipWriter(PendingFile& file)
     : mFile(file)
     , mZ(std::make_unique<z_stream_s>())
     , mOut(new char[size_t(kOutBytes)])
@@ -79,22 +75,9 @@ bool ZipWriter::flushOut()
         return mError.isEmpty();
     if (!mError.isEmpty())
         return false;
-#ifdef Q_OS_UNIX
-    // Straight to the file, for the system's own reason when a write falls short (a full
-    // disk, a file size limit).
-    const int handle = mFile.handle();
-    for (qsizetype done = 0; done < mOutSize;) {
-        const ssize_t n = ::write(handle, mOut.get() + done, size_t(mOutSize - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail(qt_error_string(n < 0 ? errno : ENOSPC));
-        done += n;
-    }
-#else
-    if (mFile.write(mOut.get(), mOutSize) != mOutSize)
+    // Every byte or the system's reason (a full disk, a file size limit).
+    if (!mFile.write(QByteArrayView(mOut.get(), mOutSize)))
         return fail(mFile.errorString());
-#endif
     mWritten += mOutSize;
     mOutSize = 0;
     return true;
@@ -207,9 +190,7 @@ bool ZipWriter::finish()
     directory.u32(0x06054b50).u16(0).u16(0).u16(quint16(mEntries.size()));
     directory.u16(quint16(mEntries.size())).u32(quint32(directoryBytes)).u32(quint32(directoryAt));
     directory.u16(0);
-    if (!put(directory.out.constData(), directory.out.size()) || !flushOut())
-        return false;
-    return mFile.flush() || fail(mFile.errorString());
+    return put(directory.out.constData(), directory.out.size()) && flushOut();
 }
 
 } // namespace xl

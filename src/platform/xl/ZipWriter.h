@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-class QFileDevice;
+class PendingFile;
 struct z_stream_s;
 
 namespace xl
@@ -18,8 +18,8 @@ namespace xl
 class ZipWriter
 {
 public:
-    // file: open for writing, positioned at its start.
-    explicit ZipWriter(QFileDevice& file);
+    // file: open for writing, empty.
+    explicit ZipWriter(PendingFile& file);
     ~ZipWriter();
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
@@ -28,7 +28,7 @@ public:
     bool beginPart(const QByteArray& name);
     bool write(const char* data, qsizetype size);
     bool endPart();
-    // The directory at the end; the file is flushed but left open.
+    // The directory at the end; the file is left open.
     bool finish();
 
     QString error() const { return mError; }
@@ -49,7 +49,7 @@ private:
     bool flushOut();
     bool put(const char* bytes, qsizetype size);
 
-    QFileDevice& mFile;
+    PendingFile& mFile;
     std::unique_ptr<z_stream_s> mZ;
     bool mZReady = false;
     // Deflated bytes and headers on their way to the file.

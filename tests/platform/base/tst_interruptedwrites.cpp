@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -61,19 +62,24 @@ void tst_InterruptedWrites::temporaryNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("ours");
     QTest::addRow("per-contact card") << ".tolvane-export-0123456789abcdef" << true;
-    QTest::addRow("workbook save") << ".report.xlsx.tolvane-save-Ab12Cd" << true;
+    QTest::addRow("workbook save") << ".report.xlsx.tolvane-save-0123456789abcdef" << true;
     QTest::addRow("workbook save, dots and blanks in the name")
-        << ".Q3 report v2.xlsx.tolvane-save-zZ09aB" << true;
+        << ".Q3 report v2.xlsx.tolvane-save-fedcba9876543210" << true;
+    QTest::addRow("store") << ".outlook.json.tolvane-save-00000000deadbeef" << true;
     QTest::addRow("card, 15 digits") << ".tolvane-export-0123456789abcde" << false;
     QTest::addRow("card, 17 digits") << ".tolvane-export-0123456789abcdef0" << false;
     QTest::addRow("card, capital digits") << ".tolvane-export-0123456789ABCDEF" << false;
     QTest::addRow("card without the dot") << "tolvane-export-0123456789abcdef" << false;
     QTest::addRow("card with an extension") << ".tolvane-export-0123456789abcdef.vcf" << false;
-    QTest::addRow("save, 5 characters") << ".report.xlsx.tolvane-save-Ab12C" << false;
-    QTest::addRow("save, not a letter") << ".report.xlsx.tolvane-save-Ab12C!" << false;
-    QTest::addRow("save without a target") << "..tolvane-save-Ab12Cd" << false;
-    QTest::addRow("save without the dot") << "report.xlsx.tolvane-save-Ab12Cd" << false;
+    // A user's own file: a word where the random digits stand.
+    QTest::addRow("save, a word") << ".budget.xlsx.tolvane-save-backup" << false;
+    QTest::addRow("save, six letters and digits") << ".report.xlsx.tolvane-save-Ab12Cd" << false;
+    QTest::addRow("save, 15 digits") << ".report.xlsx.tolvane-save-0123456789abcde" << false;
+    QTest::addRow("save, not a digit") << ".report.xlsx.tolvane-save-0123456789abcdeg" << false;
+    QTest::addRow("save without a target") << "..tolvane-save-0123456789abcdef" << false;
+    QTest::addRow("save without the dot") << "report.xlsx.tolvane-save-0123456789abcdef" << false;
     QTest::addRow("another program's temporary") << ".report.xlsx.Ab12Cd" << false;
+    QTest::addRow("Qt's temporary of a store") << "store.json.dVNntg" << false;
     QTest::addRow("a card") << "John_Smith.vcf" << false;
 }
 
@@ -88,28 +94,32 @@ void tst_InterruptedWrites::leftoversGoAndNothingElse_data()
 {
     QTest::addColumn<QString>("name");
     // empty, written, link, folder, fifo, claimed (by a write under way), locked (by another
-    // instance's removal of leftovers at this moment)
+    // instance's removal of leftovers at this moment), foreign (another user's)
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("removed");
     QTest::addRow("empty card") << ".tolvane-export-00000000deadbeef"
                                 << "empty" << true;
     QTest::addRow("half-written card") << ".tolvane-export-0123456789abcdef"
                                        << "written" << true;
-    QTest::addRow("half-written workbook") << ".report.xlsx.tolvane-save-Ab12Cd"
+    QTest::addRow("half-written workbook") << ".report.xlsx.tolvane-save-0123456789abcdef"
                                            << "written" << true;
-    QTest::addRow("workbook of another name") << ".other.xlsx.tolvane-save-x9Y8z7"
+    QTest::addRow("workbook of another name") << ".other.xlsx.tolvane-save-00000000000000ff"
                                               << "empty" << true;
+    QTest::addRow("the user's file named like a temporary") << ".budget.xlsx.tolvane-save-backup"
+                                                            << "written" << false;
+    QTest::addRow("another user's file of our name") << ".tolvane-export-0123456789abcdef"
+                                                     << "foreign" << false;
     QTest::addRow("the user's file") << "tolvane-export-0123456789abcdef"
                                      << "written" << false;
     QTest::addRow("link of our name") << ".tolvane-export-0123456789abcdef"
                                       << "link" << false;
-    QTest::addRow("folder of our name") << ".report.xlsx.tolvane-save-Ab12Cd"
+    QTest::addRow("folder of our name") << ".report.xlsx.tolvane-save-0123456789abcdef"
                                         << "folder" << false;
     QTest::addRow("FIFO of our name") << ".tolvane-export-0123456789abcdef"
                                       << "fifo" << false;
     QTest::addRow("card being written") << ".tolvane-export-0123456789abcdef"
                                         << "claimed" << false;
-    QTest::addRow("workbook being saved") << ".report.xlsx.tolvane-save-Ab12Cd"
+    QTest::addRow("workbook being saved") << ".report.xlsx.tolvane-save-0123456789abcdef"
                                           << "claimed" << false;
     QTest::addRow("locked by another instance") << ".tolvane-export-0123456789abcdef"
                                                 << "locked" << false;
@@ -135,10 +145,15 @@ void tst_InterruptedWrites::leftoversGoAndNothingElse()
         writeFile(path, kind == "empty" ? QByteArray() : QByteArray("PK\x03\x04 half"));
         if (kind == "claimed") {
             held = std::make_unique<Handle>(path);
-            QVERIFY(InterruptedWrites::claim(held->fd, path));
+            QCOMPARE(InterruptedWrites::claim(held->fd, path), 0);
         } else if (kind == "locked") {
             held = std::make_unique<Handle>(path, O_RDONLY);
             QCOMPARE(::flock(held->fd, LOCK_EX | LOCK_NB), 0);
+        } else if (kind == "foreign") {
+            // Of another user, as the administrator meets it: it can be opened and locked.
+            if (::geteuid() != 0)
+                QSKIP("only the administrator can make another user's file");
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
         }
     }
     const QStringList before = entries(dir.path());
@@ -173,12 +188,12 @@ void tst_InterruptedWrites::aWriteThatLostItsTemporaryMakesAnother()
     // Removed before the write locks it.
     InterruptedWrites::removeLeftovers(dir.path());
     QVERIFY(!QFileInfo::exists(path));
-    QVERIFY(!InterruptedWrites::claim(made.fd, path));
+    QCOMPARE(InterruptedWrites::claim(made.fd, path), EAGAIN);
 
     // Another file under that name meanwhile: still not the write's own.
     writeFile(path, "someone else's");
     const Handle again(path);
-    QVERIFY(!InterruptedWrites::claim(made.fd, path));
+    QCOMPARE(InterruptedWrites::claim(made.fd, path), EAGAIN);
 
     // Locked by a removal at the moment the write asks.
     const QString other = dir.filePath(".tolvane-export-00000000000000bb");
@@ -186,7 +201,7 @@ void tst_InterruptedWrites::aWriteThatLostItsTemporaryMakesAnother()
     const Handle written(other);
     const Handle removing(other, O_RDONLY);
     QCOMPARE(::flock(removing.fd, LOCK_EX | LOCK_NB), 0);
-    QVERIFY(!InterruptedWrites::claim(written.fd, other));
+    QCOMPARE(InterruptedWrites::claim(written.fd, other), EAGAIN);
 }
 
 QTEST_GUILESS_MAIN(tst_InterruptedWrites)

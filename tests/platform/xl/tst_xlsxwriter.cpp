@@ -1,5 +1,9 @@
+#include "platform/base/InterruptedWrites.h"
 #include "platform/xl/Book.h"
 #include "platform/xl/XlsxWriter.h"
+#include "platform/xl/ZipArchive.h"
+
+#include "WriteRecorder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,11 +13,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QXmlStreamReader>
 #include <csignal>
+#include <xlsxwriter.h>
+#include <zip.h>
 
 #ifdef Q_OS_UNIX
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 using namespace xl;
@@ -41,6 +49,15 @@ private slots:
     void abandonedWorkbookLeavesNothing();
     void anotherProgramReadsIt();
     void mostSheetsOpenAgain();
+    void cutCellsKeepTheirStart_data();
+    void cutCellsKeepTheirStart();
+    void tooLargeSheetRefusedBeforeWriting_data();
+    void tooLargeSheetRefusedBeforeWriting();
+    void onTheDiskBeforeItsName();
+    void permissionsOfTheWorkbook_data();
+    void permissionsOfTheWorkbook();
+    void savedWithoutLocks();
+    void partsAsLibxlsxwriterWritesThem();
 };
 
 namespace
@@ -273,28 +290,30 @@ void TestXlsxWriter::leftoversOfAnInterruptedSave_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("removed");
     // What `kill -9` during a save of report.xlsx leaves: the temporary, empty or half written.
-    QTest::addRow("empty leftover") << ".report.xlsx.tolvane-save-Ab12Cd"
+    QTest::addRow("empty leftover") << ".report.xlsx.tolvane-save-0123456789abcdef"
                                     << "empty" << true;
-    QTest::addRow("half-written leftover") << ".report.xlsx.tolvane-save-x9Y8z7"
+    QTest::addRow("half-written leftover") << ".report.xlsx.tolvane-save-00000000deadbeef"
                                            << "zip start" << true;
     // The next save into the folder removes the leftovers of every target, not only its own.
-    QTest::addRow("leftover of another target") << ".other.xlsx.tolvane-save-Ab12Cd"
+    QTest::addRow("leftover of another target") << ".other.xlsx.tolvane-save-0123456789abcdef"
                                                 << "empty" << true;
     // Anything else stays.
-    QTest::addRow("five random characters") << ".report.xlsx.tolvane-save-Ab12C"
-                                            << "empty" << false;
-    QTest::addRow("not a random character") << ".report.xlsx.tolvane-save-Ab12C!"
-                                            << "empty" << false;
-    QTest::addRow("without the leading dot") << "report.xlsx.tolvane-save-Ab12Cd"
+    QTest::addRow("fifteen random digits") << ".report.xlsx.tolvane-save-0123456789abcde"
+                                           << "empty" << false;
+    QTest::addRow("not a random digit") << ".report.xlsx.tolvane-save-0123456789abcde!"
+                                        << "empty" << false;
+    QTest::addRow("a word of the user's") << ".budget.xlsx.tolvane-save-backup"
+                                          << "empty" << false;
+    QTest::addRow("without the leading dot") << "report.xlsx.tolvane-save-0123456789abcdef"
                                              << "empty" << false;
     QTest::addRow("another program's temporary") << ".report.xlsx.Ab12Cd"
                                                  << "empty" << false;
-    QTest::addRow("folder of that name") << ".report.xlsx.tolvane-save-Ab12Cd"
+    QTest::addRow("folder of that name") << ".report.xlsx.tolvane-save-0123456789abcdef"
                                          << "folder" << false;
-    QTest::addRow("link of that name") << ".report.xlsx.tolvane-save-Ab12Cd"
+    QTest::addRow("link of that name") << ".report.xlsx.tolvane-save-0123456789abcdef"
                                        << "link" << false;
 #ifdef Q_OS_UNIX
-    QTest::addRow("a save still writing") << ".report.xlsx.tolvane-save-Ab12Cd"
+    QTest::addRow("a save still writing") << ".report.xlsx.tolvane-save-0123456789abcdef"
                                           << "locked" << false;
 #endif
 }
@@ -352,7 +371,7 @@ void TestXlsxWriter::longestTargetNameSaves()
     QVERIFY(saveOneCell(path));
     QString leftover;
     for (qsizetype chars = name.size(); chars > 0; --chars) {
-        leftover = u'.' + name.left(chars) + QStringLiteral(".tolvane-save-Zz09aB");
+        leftover = u'.' + name.left(chars) + QStringLiteral(".tolvane-save-0000000000000abc");
         if (leftover.toUtf8().size() <= 255)
             break;
     }
@@ -420,7 +439,8 @@ void TestXlsxWriter::watchedSave()
 }
 
 // Cells handed over one by one, as the export hands over the grid's rows: rows with gaps, texts
-// that no cell can hold left out, and a cell out of order refused with the place it names.
+// longer than a cell holds cut to what it holds, and a cell out of order refused with the place
+// it names.
 void TestXlsxWriter::streamedCells()
 {
     QTemporaryDir dir;
@@ -436,6 +456,7 @@ void TestXlsxWriter::streamedCells()
     QVERIFY(writer.addCell(4, 4, QString(32768, u'y')));
     QVERIFY(writer.addCell(5, 0, QString(5000, QChar(0))));
     QVERIFY(writer.addCell(5, 1, u"kept"));
+    QCOMPARE(writer.cutCells(), 2);
     QVERIFY(writer.finish());
     auto back = Book::create(true);
     QVERIFY2(back->load(path), qPrintable(back->errorMessage()));
@@ -447,8 +468,9 @@ void TestXlsxWriter::streamedCells()
     const Sheet* second = back->sheet(1);
     QCOMPARE(second->name(), QStringLiteral("second"));
     QCOMPARE(second->readString(4, 3).size(), 32767);
-    QCOMPARE(second->cellType(4, 4), int(CellEmpty));
-    QCOMPARE(second->cellType(5, 0), int(CellEmpty));
+    // Longer than a cell holds, as it stands or as the file holds it: what fits is kept.
+    QCOMPARE(second->readString(4, 4), QString(32767, u'y'));
+    QCOMPARE(second->readString(5, 0), QString(32767 / 7, QChar(0)));
     QCOMPARE(second->readString(5, 1), QStringLiteral("kept"));
 
     XlsxWriter outOfOrder;
@@ -550,6 +572,260 @@ void TestXlsxWriter::mostSheetsOpenAgain()
     QVERIFY2(back->load(path), qPrintable(back->errorMessage()));
     QCOMPARE(back->sheetCount(), sheets);
     QCOMPARE(back->sheet(sheets - 1)->readString(0, 0), QString::number(sheets));
+}
+
+void TestXlsxWriter::cutCellsKeepTheirStart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    const QString note = QStringLiteral("Note ").repeated(8000); // 40,000 characters
+    QTest::addRow("40,000 characters") << note << note.left(32767);
+    QTest::addRow("one too many") << QString(32768, u'z') << QString(32767, u'z');
+    // The last character that fits is written as two code units: it goes whole or not at all.
+    const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::addRow("pair across the limit") << QString(32766, u'a') + smiley << QString(32766, u'a');
+    // Held in the file as escapes of seven characters each.
+    QTest::addRow("escaped characters") << QString(5000, QChar(0)) << QString(4681, QChar(0));
+    QTest::addRow("fits") << QString(32767, u'f') << QString(32767, u'f');
+}
+
+void TestXlsxWriter::cutCellsKeepTheirStart()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cut.xlsx");
+    XlsxWriter writer;
+    QVERIFY(writer.begin(path));
+    QVERIFY(writer.beginSheet("sheet1"));
+    QVERIFY(writer.addCell(0, 0, u"heading"));
+    QVERIFY(writer.addCell(1, 2, text));
+    QVERIFY(writer.addCell(3, 0, text));
+    QVERIFY(writer.addCell(3, 1, u"after"));
+    const bool cut = kept.size() < text.size();
+    QCOMPARE(writer.cutCells(), cut ? 2 : 0);
+    if (cut) {
+        QCOMPARE(writer.firstCutCells().size(), size_t(2));
+        QCOMPARE(writer.firstCutCells()[0].row, 1);
+        QCOMPARE(writer.firstCutCells()[0].column, 2);
+        QCOMPARE(writer.firstCutCells()[1].row, 3);
+    }
+    QVERIFY2(writer.finish(), qPrintable(writer.errorMessage()));
+    auto back = Book::create(true);
+    QVERIFY2(back->load(path), qPrintable(back->errorMessage()));
+    QCOMPARE(back->sheet(0)->readString(1, 2), kept);
+    QCOMPARE(back->sheet(0)->readString(3, 0), kept);
+    QCOMPARE(back->sheet(0)->readString(3, 1), QStringLiteral("after"));
+}
+
+void TestXlsxWriter::tooLargeSheetRefusedBeforeWriting_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("size");
+    QTest::addRow("one row too many") << 1048577 << 3 << "1,048,577 rows and 3 columns";
+    QTest::addRow("one column too many") << 10 << 16385 << "10 rows and 16,385 columns";
+}
+
+// A sheet of more rows or columns than Excel has is refused with the limit and the sheet's size,
+// not with the first cell beyond it after the rest was written.
+void TestXlsxWriter::tooLargeSheetRefusedBeforeWriting()
+{
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(QString, size);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.xlsx");
+    writeFile(path, "old bytes");
+    XlsxWriter writer;
+    QVERIFY(writer.begin(path));
+    QVERIFY(!writer.beginSheet("sheet1", rows, columns));
+    QCOMPARE(writer.errorMessage(),
+        QStringLiteral("Cannot save %1: a sheet holds at most 1,048,576 rows and 16,384 columns, "
+                       "and this one would have %2")
+            .arg(path, size));
+    QVERIFY(!writer.addCell(0, 0, u"x"));
+    QVERIFY(!writer.finish());
+    QCOMPARE(entries(dir.path()), QStringList { "large.xlsx" });
+    QVERIFY(XlsxWriter::sizeRefusal(1048576, 16384).isEmpty());
+}
+
+// A power cut after the save leaves the old workbook or the new one, never an empty file: the
+// workbook's bytes are on the disk before it takes the target's name, and the name after.
+void TestXlsxWriter::onTheDiskBeforeItsName()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Book.xlsx");
+    writeFile(path, "old bytes");
+    WriteRecorder recorder;
+    auto book = Book::create(true);
+    Sheet* sheet = book->addSheet("sheet1");
+    for (int r = 0; r < 2000; ++r)
+        sheet->writeString(r, 0, QStringLiteral("row %1").arg(r));
+    QVERIFY2(book->save(path), qPrintable(book->errorMessage()));
+    const qint64 size = QFileInfo(path).size();
+    const QStringList steps = recorder.steps();
+    QCOMPARE(steps.size(), 4);
+    const QString temporary = steps.at(0).section(' ', 1);
+    QVERIFY2(InterruptedWrites::isTemporaryName(temporary), qPrintable(temporary));
+    QCOMPARE(steps,
+        (QStringList { "lock " + temporary, QStringLiteral("sync %1 %2").arg(temporary).arg(size),
+            "replace " + temporary + " Book.xlsx",
+            "syncFolder " + QFileInfo(dir.path()).fileName() }));
+}
+
+void TestXlsxWriter::permissionsOfTheWorkbook_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("existing"); // -1: a new workbook
+    QTest::addColumn<int>("expected");
+    QTest::addRow("new, umask 077") << 077 << -1 << 0600;
+    QTest::addRow("new, umask 022") << 022 << -1 << 0644;
+    QTest::addRow("new, umask 007") << 007 << -1 << 0660;
+    QTest::addRow("replaced 0640") << 022 << 0640 << 0640;
+    QTest::addRow("replaced 0600, umask 000") << 000 << 0600 << 0600;
+}
+
+// A new workbook is like any other file the user makes; a replaced one keeps what the user gave
+// it, and its owner when the administrator writes it.
+void TestXlsxWriter::permissionsOfTheWorkbook()
+{
+    QFETCH(int, umask);
+    QFETCH(int, existing);
+    QFETCH(int, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Book.xlsx");
+    const QByteArray name = QFile::encodeName(path);
+    const bool administrator = ::geteuid() == 0;
+    if (existing >= 0) {
+        writeFile(path, "old bytes");
+        QCOMPARE(::chmod(name.constData(), mode_t(existing)), 0);
+        if (administrator)
+            QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+    }
+    const mode_t previous = ::umask(mode_t(umask));
+    const bool saved = saveOneCell(path);
+    ::umask(previous);
+    QVERIFY(saved);
+    struct stat info {
+    };
+    QCOMPARE(::stat(name.constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), expected);
+    if (existing >= 0 && administrator) {
+        QCOMPARE(info.st_uid, uid_t(65534));
+        QCOMPARE(info.st_gid, gid_t(65534));
+    }
+}
+
+// Where the file system refuses locks (network and FUSE file systems), the workbook is saved
+// without one and nothing is left beside it.
+void TestXlsxWriter::savedWithoutLocks()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Book.xlsx");
+    WriteRecorder recorder;
+    recorder.lockAnswer = ENOLCK;
+    QVERIFY(saveOneCell(path));
+    QVERIFY(saveOneCell(path));
+    QCOMPARE(entries(dir.path()), QStringList { "Book.xlsx" });
+    auto back = Book::create(true);
+    QVERIFY(back->load(path));
+    QCOMPARE(back->sheet(0)->readString(0, 0), QStringLiteral("x"));
+}
+
+namespace
+{
+
+QStringList partNames(const QString& path)
+{
+    QStringList names;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
+    zip_close(archive);
+    return names;
+}
+
+QByteArray partOf(const QString& path, const QString& name)
+{
+    ZipArchive zip;
+    QByteArray bytes;
+    QString error;
+    if (!zip.openFile(path, &error) || !zip.readAll(name, &bytes, &error))
+        return {};
+    return bytes;
+}
+
+// The parts of a package and the content type each is declared with.
+QMap<QString, QString> partsAndTypes(const QString& path)
+{
+    QXmlStreamReader xml(partOf(path, QStringLiteral("[Content_Types].xml")));
+    QMap<QString, QString> overrides;
+    QMap<QString, QString> defaults;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.name() == u"Override")
+            overrides.insert(
+                a.value("PartName").toString().mid(1), a.value("ContentType").toString());
+        else if (xml.name() == u"Default")
+            defaults.insert(a.value("Extension").toString(), a.value("ContentType").toString());
+    }
+    QMap<QString, QString> result;
+    for (const QString& part : partNames(path))
+        result.insert(part, overrides.value(part, defaults.value(part.section('.', -1))));
+    return result;
+}
+
+} // namespace
+
+// Strict readers expect the parts a spreadsheet program writes: the same cells written by
+// libxlsxwriter (in its constant-memory mode, which writes cell texts as ours does) give the same
+// parts with the same content types, and every relationship leads to a part that is there.
+void TestXlsxWriter::partsAsLibxlsxwriterWritesThem()
+{
+    QTemporaryDir dir;
+    const QString ours = dir.filePath("ours.xlsx");
+    const QString theirs = dir.filePath("theirs.xlsx");
+    XlsxWriter writer;
+    QVERIFY(writer.begin(ours));
+    QVERIFY(writer.beginSheet("sheet1", 2, 2));
+    QVERIFY(writer.addCell(0, 0, u"first name"));
+    QVERIFY(writer.addCell(1, 1, u"Anna"));
+    QVERIFY(writer.finish());
+
+    lxw_workbook_options options {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(theirs).constData(), &options);
+    QVERIFY(workbook);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "sheet1");
+    worksheet_write_string(sheet, 0, 0, "first name", nullptr);
+    worksheet_write_string(sheet, 1, 1, "Anna", nullptr);
+    QCOMPARE(int(workbook_close(workbook)), int(LXW_NO_ERROR));
+
+    const QMap<QString, QString> ourParts = partsAndTypes(ours);
+    QVERIFY(ourParts.contains("xl/theme/theme1.xml"));
+    QCOMPARE(ourParts, partsAndTypes(theirs));
+
+    // Every relationship's target is a part of the package.
+    for (const QString& rels :
+        { QStringLiteral("_rels/.rels"), QStringLiteral("xl/_rels/workbook.xml.rels") }) {
+        QXmlStreamReader xml(partOf(ours, rels));
+        const QString base = rels.startsWith("xl/") ? QStringLiteral("xl/") : QString();
+        int relationships = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Relationship") {
+                const QString target = base + xml.attributes().value("Target").toString();
+                QVERIFY2(ourParts.contains(target), qPrintable(target));
+                ++relationships;
+            }
+        }
+        QVERIFY(relationships >= 3);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXlsxWriter)

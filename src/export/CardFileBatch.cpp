@@ -1,0 +1,96 @@
+#include "export/CardFileBatch.h"
+
+#include "platform/base/PendingFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <utility>
+
+CardFileBatch::CardFileBatch(QString folder)
+    : mFolder(std::move(folder))
+{
+}
+
+CardFileBatch::~CardFileBatch() = default;
+
+ExportFiles::WriteResult CardFileBatch::add(
+    const QString& base, qint64 cardIndex, const QByteArray& bytes, const QByteArray& lineEnd)
+{
+    ExportFiles::WriteResult result;
+    result.path = QDir(mFolder).filePath(ExportFiles::candidateName(base, cardIndex, 0));
+    auto file = std::make_unique<PendingFile>();
+    // A new file of the user's like any other, not one only its owner may read.
+    if (!file->createInFolder(mFolder) || !file->write(bytes) || !file->write(lineEnd)) {
+        result.error = file->errorString();
+        result.errorNumber = file->errorNumber();
+        return result;
+    }
+    mCards.push_back({ std::move(file), base, cardIndex });
+    result.ok = true;
+    return result;
+}
+
+ExportFiles::WriteResult CardFileBatch::moveToFreeName(Card& card)
+{
+    const QDir dir(mFolder);
+    ExportFiles::WriteResult result;
+    // A taken name moves on to the next candidate; the move never replaces an existing file,
+    // so a name taken between the test and the move only costs one more try.
+    for (qint64 n = 0;; ++n) {
+        result.path = dir.filePath(ExportFiles::candidateName(card.base, card.index, n));
+        // A link counts as taken even when its target is missing: a move would replace it.
+        const QFileInfo taken(result.path);
+        if (taken.exists() || taken.isSymLink())
+            continue;
+        switch (card.file->moveToFree(result.path)) {
+        case PendingFile::Move::Done:
+            result.ok = true;
+            return result;
+        case PendingFile::Move::Taken:
+            continue;
+        case PendingFile::Move::Failed:
+            result.error = card.file->errorString();
+            result.errorNumber = card.file->errorNumber();
+            card.file->discard();
+            return result;
+        }
+    }
+}
+
+std::vector<ExportFiles::WriteResult> CardFileBatch::flush()
+{
+    std::vector<Card> cards = std::exchange(mCards, {});
+    std::vector<ExportFiles::WriteResult> results;
+    results.reserve(cards.size());
+    std::vector<PendingFile*> files;
+    for (Card& card : cards)
+        files.push_back(card.file.get());
+    // Not one card goes under its name unless all their bytes are on the disk.
+    if (const int error = PendingFile::syncTogether(files); error != 0) {
+        for (Card& card : cards) {
+            ExportFiles::WriteResult failed;
+            failed.path
+                = QDir(mFolder).filePath(ExportFiles::candidateName(card.base, card.index, 0));
+            failed.error = qt_error_string(error);
+            failed.errorNumber = error;
+            results.push_back(failed);
+        }
+        return results;
+    }
+    bool moved = false;
+    for (Card& card : cards) {
+        results.push_back(moveToFreeName(card));
+        moved = moved || results.back().ok;
+    }
+    if (const int error = moved ? PendingFile::syncFolder(mFolder) : 0; error != 0) {
+        // The names may not be on the disk: said once, and that card is not counted as written.
+        for (ExportFiles::WriteResult& result : results)
+            if (result.ok) {
+                result.ok = false;
+                result.error = qt_error_string(error);
+                result.errorNumber = error;
+                break;
+            }
+    }
+    return results;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "export/ExportFiles.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class PendingFile;
+
+// Per-contact cards on their way to their names. A card is written to a temporary of its own
+// at once; the cards written since the last flush are brought to the disk together (one sync of
+// the file system, not one per card, which would make an export of many cards take minutes),
+// then each is moved to its first free name, then the folder is synced once. So no card ever
+// shows under its name before its bytes are on the disk, and none replaces a file.
+class CardFileBatch
+{
+public:
+    explicit CardFileBatch(QString folder);
+    // Cards not flushed are discarded.
+    ~CardFileBatch();
+    CardFileBatch(const CardFileBatch&) = delete;
+    CardFileBatch& operator=(const CardFileBatch&) = delete;
+
+    // Cards held open at most before they are flushed: each holds a file handle.
+    static constexpr size_t kMaxCards = 256;
+
+    // Writes bytes and lineEnd as the card with base name base at position cardIndex of the
+    // run. A failure is answered at once, its temporary already gone; a success only says the
+    // card waits for flush().
+    ExportFiles::WriteResult add(
+        const QString& base, qint64 cardIndex, const QByteArray& bytes, const QByteArray& lineEnd);
+    bool full() const { return mCards.size() >= kMaxCards; }
+    bool isEmpty() const { return mCards.empty(); }
+
+    // Every card added since the last flush, synced and moved to its name: the result of each,
+    // in the order they were added.
+    std::vector<ExportFiles::WriteResult> flush();
+
+private:
+    struct Card {
+        std::unique_ptr<PendingFile> file;
+        QString base;
+        qint64 index = 0;
+    };
+    ExportFiles::WriteResult moveToFreeName(Card& card);
+
+    QString mFolder;
+    std::vector<Card> mCards;
+};

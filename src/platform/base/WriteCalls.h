@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <functional>
+#include <memory>
+
+// The system calls by which a file the user keeps is locked while written, brought to the disk
+// and moved into place. Tests put their own in to play a file system without locks or to see the
+// order of the steps; everything else uses the system's. Each answers 0 or the error number.
+struct WriteCalls {
+    // An exclusive lock that does not wait (flock).
+    std::function<int(int handle)> lock;
+    // The file's bytes and its inode on the disk (fsync).
+    std::function<int(int handle)> syncFile;
+    // Everything written to the file system the handle is on (syncfs): many small files at the
+    // cost of one sync.
+    std::function<int(int handle)> syncFileSystem;
+    // The folder's entries on the disk (fsync of the folder).
+    std::function<int(int folderHandle)> syncFolder;
+    // from takes the name to, replacing what is there in one step (rename).
+    std::function<int(const QByteArray& from, const QByteArray& to)> replace;
+    // from takes the name to only while it is free: EEXIST otherwise.
+    std::function<int(const QByteArray& from, const QByteArray& to)> moveToFree;
+
+    static WriteCalls system();
+    // The calls in use.
+    static const WriteCalls& current();
+
+    // Puts calls in place for the scope, on every thread: set up before the writes under test.
+    class Override
+    {
+    public:
+        explicit Override(WriteCalls calls);
+        ~Override();
+        Override(const Override&) = delete;
+        Override& operator=(const Override&) = delete;
+
+    private:
+        std::unique_ptr<WriteCalls> mPrevious;
+    };
+};
