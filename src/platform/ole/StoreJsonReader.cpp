@@ -355,8 +355,18 @@ bool StoreJsonReader::afterValue(char closing, bool& more)
 std::optional<OutlookStore> StoreJsonReader::read(QString* error)
 {
     OutlookStore store;
-    bool ok = false;
-    switch (kindHere()) {
+    // An editor may begin the file with the UTF-8 byte-order mark.
+    bool ok = true;
+    if (peek() == 0xEF) {
+        for (const char mark : { '\xEF', '\xBB', '\xBF' }) {
+            if (peek() != uchar(mark)) {
+                ok = syntax(QStringLiteral("a value is not JSON"));
+                break;
+            }
+            ++mPos;
+        }
+    }
+    switch (ok ? kindHere() : Kind::Other) {
     case Kind::Object:
         ok = root(store);
         break;

@@ -797,7 +797,9 @@ void TestOutlookStore::readsAPieceAtATime()
         QStringLiteral("\u00e9t\u00e9 \U0001F600 \"q\" \\ / \t\n \u20ac \U0001F600"));
     QCOMPARE(whole->nextEntryNumber, 17);
 
-    QBuffer device(&json);
+    // With the byte-order mark an editor may put first.
+    QByteArray marked = "\xEF\xBB\xBF" + json;
+    QBuffer device(&marked);
     QVERIFY(device.open(QIODevice::ReadOnly));
     const auto inPieces = ole::StoreJsonReader(device, piece).read(&error);
     QVERIFY2(inPieces, qPrintable(error));
