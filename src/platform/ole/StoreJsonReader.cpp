@@ -408,13 +408,18 @@ bool StoreJsonReader::list(const Where& where, const char* key, Kind kind)
 
 bool StoreJsonReader::root(OutlookStore& store)
 {
-    QSet<QString> seen;
+    // A key that stands twice in an object counts with its last value, as JSON readers take it.
     return object([&](QByteArrayView key) {
         const Where here;
         const QString name = QString::fromUtf8(key);
-        if (seen.contains(name))
-            return fail(here, QStringLiteral("\"%1\" stands twice").arg(name));
-        seen.insert(name);
+        if (key == "contacts") {
+            store.contacts.clear();
+            mEntryIds.clear();
+        } else if (key == "categories") {
+            store.categories.clear();
+        } else if (key == "accounts") {
+            store.accounts.clear();
+        }
         const Kind kind = kindHere();
         const auto elements = [&](const char* name, auto read) {
             return list(here, name, kind) && array([&](qsizetype index) {
@@ -463,13 +468,19 @@ bool StoreJsonReader::contact(const Where& where, OutlookStore& store)
             const Where properties { &where, "properties" };
             if (kindHere() != Kind::Object)
                 return fail(properties, QStringLiteral("must be an object"));
+            item->properties = ItemProperties();
+            Spellings spellings {};
             return object([&](QByteArrayView name) {
-                return property(Where { &properties, nullptr, name }, name, *item);
+                return property(Where { &properties, nullptr, name }, name, spellings, *item);
             });
         }
         if (key == "userProperties" || key == "attachments") {
             const bool user = key == "userProperties";
             const char* name = user ? "userProperties" : "attachments";
+            if (user)
+                item->userProperties.clear();
+            else
+                item->attachments.clear();
             return list(where, name, kindHere()) && array([&](qsizetype index) {
                 const Where element { &where, name, {}, index };
                 return user ? userProperty(element, *item) : attachment(element, *item);
@@ -492,13 +503,21 @@ bool StoreJsonReader::contact(const Where& where, OutlookStore& store)
     return true;
 }
 
-bool StoreJsonReader::property(const Where& where, QByteArrayView name, StoredContactItem& item)
+bool StoreJsonReader::property(
+    const Where& where, QByteArrayView name, Spellings& spellings, StoredContactItem& item)
 {
     const ContactProperty* property = propertyNamed(name);
     if (!property)
         return fail(where, QStringLiteral("no contact item has this property"));
-    if (item.properties.contains(property->name))
-        return fail(where, QStringLiteral("stands twice"));
+    // The same key again replaces its value; the same property in another letter case is one
+    // too many.
+    const auto place = size_t(property - ContactProperty::all().constData());
+    const size_t thisSpelling = qHash(name) | 1;
+    if (place < spellings.size()) {
+        if (spellings[place] != 0 && spellings[place] != thisSpelling)
+            return fail(where, QStringLiteral("stands twice"));
+        spellings[place] = thisSpelling;
+    }
     const Kind kind = kindHere();
     switch (property->kind) {
     case PropertyKind::Text: {

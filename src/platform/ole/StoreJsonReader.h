@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QSet>
 #include <QString>
+#include <array>
 #include <functional>
 #include <optional>
 #include <span>
@@ -68,7 +69,11 @@ private:
     bool text(const Where& where, const char* key, QString& out);
     bool list(const Where& where, const char* key, Kind kind);
     bool contact(const Where& where, OutlookStore& store);
-    bool property(const Where& where, QByteArrayView name, StoredContactItem& item);
+    // How each property of an item was spelt (a hash of its key, never 0), by its place among
+    // ContactProperty::all().
+    using Spellings = std::array<size_t, 64>;
+    bool property(
+        const Where& where, QByteArrayView name, Spellings& spellings, StoredContactItem& item);
     // A member of an object that holds a text.
     struct TextMember {
         const char* key;

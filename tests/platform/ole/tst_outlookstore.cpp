@@ -149,6 +149,7 @@ private slots:
     void writesWithoutIndentation();
     void readsAPieceAtATime_data();
     void readsAPieceAtATime();
+    void keyStandingTwiceCountsWithItsLastValue();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -813,6 +814,31 @@ void TestOutlookStore::readsAPieceAtATime()
         QVERIFY2(!ole::StoreJsonReader(shorter, piece).read(&error), qPrintable(start));
         QVERIFY2(error.startsWith(QStringLiteral("not JSON at offset")), qPrintable(error));
     }
+}
+
+// A key that stands twice in one object counts with its last value, as JSON readers take it
+// (a file edited by hand may hold one); the same property in another letter case is refused.
+void TestOutlookStore::keyStandingTwiceCountsWithItsLastValue()
+{
+    QString error;
+    const auto store = OutlookStore::fromJson(
+        R"({"contacts":[{"entryID":"0000000000000001","properties":{"FirstName":"Ann",)"
+        R"("FirstName":"Bea"},"userProperties":[{"name":"A","value":"1"}],)"
+        R"("userProperties":[{"name":"B","value":"2"}]}],"nextEntryNumber":2,"nextEntryNumber":3,)"
+        R"("accounts":[{"name":"x"}],"accounts":[{"name":"y"}]})",
+        &error);
+    QVERIFY2(store, qPrintable(error));
+    QCOMPARE(store->contacts.at(0)->get(QStringLiteral("FirstName")).toText(), u"Bea");
+    QCOMPARE(store->contacts.at(0)->userProperties.size(), 1);
+    QCOMPARE(store->contacts.at(0)->userProperties.at(0)->name, u"B");
+    QCOMPARE(store->nextEntryNumber, 3);
+    QCOMPARE(store->accounts.size(), 1);
+    QCOMPARE(store->accounts.at(0)->name, u"y");
+    QVERIFY(!OutlookStore::fromJson(
+        R"({"contacts":[{"entryID":"0000000000000001","properties":{"FirstName":"Ann",)"
+        R"("firstname":"Bea"}}]})",
+        &error));
+    QVERIFY2(error.endsWith(QStringLiteral("firstname: stands twice")), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestOutlookStore)
