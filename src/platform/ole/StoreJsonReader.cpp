@@ -177,13 +177,11 @@ bool StoreJsonReader::scanString(QString* out)
     for (;;) {
         if (mPos == mEnd && !fill())
             return syntax(QStringLiteral("a text without its closing quote"));
+        // A control character stands as it is, as the document reader before took it from a
+        // file edited by hand (a tab, say).
         const char* run = mPos;
-        while (mPos < mEnd) {
-            const auto c = uchar(*mPos);
-            if (c == '"' || c == '\\' || c < 0x20)
-                break;
+        while (mPos < mEnd && *mPos != '"' && *mPos != '\\')
             ++mPos;
-        }
         mBytes.append(run, mPos - run);
         if (mPos == mEnd)
             continue;
@@ -195,19 +193,12 @@ bool StoreJsonReader::scanString(QString* out)
             return QUtf8StringView(mBytes).isValidUtf8()
                 || syntax(QStringLiteral("a text that is not UTF-8"));
         }
-        if (c < 0x20)
-            return syntax(QStringLiteral("a control character in a text"));
         ++mPos;
         const int escaped = peek();
         if (escaped < 0)
             return syntax(QStringLiteral("a text without its closing quote"));
         ++mPos;
         switch (escaped) {
-        case '"':
-        case '\\':
-        case '/':
-            mBytes += char(escaped);
-            break;
         case 'b':
             mBytes += '\b';
             break;
@@ -244,7 +235,9 @@ bool StoreJsonReader::scanString(QString* out)
             break;
         }
         default:
-            return syntax(QStringLiteral("an unknown escape in a text"));
+            // An escape JSON does not know stands for its character, as the reader before
+            // took it.
+            mBytes += char(escaped);
         }
     }
 }

@@ -149,7 +149,7 @@ private slots:
     void writesWithoutIndentation();
     void readsAPieceAtATime_data();
     void readsAPieceAtATime();
-    void keyStandingTwiceCountsWithItsLastValue();
+    void readsWhatTheDocumentReaderRead();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -816,21 +816,29 @@ void TestOutlookStore::readsAPieceAtATime()
     }
 }
 
-// A key that stands twice in one object counts with its last value, as JSON readers take it
-// (a file edited by hand may hold one); the same property in another letter case is refused.
-void TestOutlookStore::keyStandingTwiceCountsWithItsLastValue()
+// Files edited by hand that the reader of whole documents took are taken as it took them: a
+// key that stands twice in one object counts with its last value, a tab stands in a text as it
+// is, an escape JSON does not know stands for its character, and the byte-order mark goes; the
+// same property in another letter case is still refused.
+void TestOutlookStore::readsWhatTheDocumentReaderRead()
 {
     QString error;
-    const auto store = OutlookStore::fromJson(
-        R"({"contacts":[{"entryID":"0000000000000001","properties":{"FirstName":"Ann",)"
-        R"("FirstName":"Bea"},"userProperties":[{"name":"A","value":"1"}],)"
-        R"("userProperties":[{"name":"B","value":"2"}]}],"nextEntryNumber":2,"nextEntryNumber":3,)"
-        R"("accounts":[{"name":"x"}],"accounts":[{"name":"y"}]})",
-        &error);
+    const auto store
+        = OutlookStore::fromJson("\xEF\xBB\xBF"
+                                 R"({"contacts":[{"entryID":"0000000000000001",)"
+                                 R"("properties":{"FirstName":"Ann","FirstName":"Bea",)"
+                                 "\"LastName\":\"Lee\tJr \\q\"},"
+                                 R"("userProperties":[{"name":"A","value":"1"}],)"
+                                 R"("userProperties":[{"name":"B","value":"2"}]}],)"
+                                 R"("nextEntryNumber":2,"nextEntryNumber":3,)"
+                                 R"("accounts":[{"name":"x"}],"accounts":[{"name":"y"}]})",
+            &error);
     QVERIFY2(store, qPrintable(error));
-    QCOMPARE(store->contacts.at(0)->get(QStringLiteral("FirstName")).toText(), u"Bea");
-    QCOMPARE(store->contacts.at(0)->userProperties.size(), 1);
-    QCOMPARE(store->contacts.at(0)->userProperties.at(0)->name, u"B");
+    const auto& item = *store->contacts.at(0);
+    QCOMPARE(item.get(QStringLiteral("FirstName")).toText(), u"Bea");
+    QCOMPARE(item.get(QStringLiteral("LastName")).toText(), u"Lee\tJr q");
+    QCOMPARE(item.userProperties.size(), 1);
+    QCOMPARE(item.userProperties.at(0)->name, u"B");
     QCOMPARE(store->nextEntryNumber, 3);
     QCOMPARE(store->accounts.size(), 1);
     QCOMPARE(store->accounts.at(0)->name, u"y");
