@@ -4,8 +4,14 @@
 //
 //   outlook-export-5k     5,000 rows into an empty store (target: one second)
 //   outlook-export        10,000 and 100,000 rows into an empty store (linear within 20%)
-//   outlook-large-store   6 rows into a store of 300,000 contacts (about 100 MB): the store is
-//                         read before the dialog and written after the rows
+//   outlook-large-store   6 rows into a store of 300,000 contacts (about 110 MB, indented as
+//                         an older Tolvane wrote it): the store is read before the dialog and
+//                         written after the rows (target: 5 s, peak below 4 times the file)
+//   outlook-large-store-changed
+//                         the same, but another program replaced the store (one contact more)
+//                         after it was read: it is read again and merged before the rows
+//   outlook-export-shared 100,000 rows into a store another program (a second process) adds a
+//                         contact to every second: each write of the run merges with its file
 //
 // Beside each round: the longest time the event loop did not turn (a precise 5 ms timer notes
 // each of its turns; target below 100 ms) and what the export reported.
@@ -23,12 +29,18 @@
 #include "platform/ole/OutlookStore.h"
 #include "platform/ui/ScriptedUiServices.h"
 
+#include "platform/base/FileCommit.h"
+
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
+#include <cstring>
 #include <ctime>
 
 namespace
@@ -101,26 +113,76 @@ QString storeName(int contacts)
 }
 
 // A store as a long-used Outlook holds it: names, a phone and an e-mail per contact, about 370
-// bytes each as the file holds them (300,000 make about 110 MB).
+// bytes each, indented as an older Tolvane wrote every store (300,000 make about 110 MB).
+// Written here rather than by the store's own writer, so every version of the program meets
+// the same file.
+QByteArray storeJson(int contacts, int extra = 0)
+{
+    QByteArray out;
+    out.reserve(qsizetype(contacts + extra) * 380 + 256);
+    out += "{\n    \"contacts\": [";
+    for (int i = 0; i < contacts + extra; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray first = i < contacts ? "Anna" + n : "Other" + n;
+        out += i == 0 ? "\n" : ",\n";
+        out += "        {\n            \"entryID\": \"";
+        out += QByteArray::number(i + 1, 16).toUpper().rightJustified(16, '0');
+        out += "\",\n            \"properties\": {\n";
+        out += "                \"BusinessTelephoneNumber\": \"+46 8 555 " + n + "\",\n";
+        out += "                \"Email1Address\": \"anna" + n + "@nordwind.example\",\n";
+        out += "                \"FirstName\": \"" + first + "\",\n";
+        out += "                \"LastName\": \"Berg\"\n            },\n";
+        out += "            \"userProperties\": [\n            ],\n";
+        out += "            \"attachments\": [\n            ]\n        }";
+    }
+    out += "\n    ],\n    \"categories\": [\n    ],\n    \"accounts\": [\n    ],\n";
+    out += "    \"nextEntryNumber\": " + QByteArray::number(contacts + extra + 1) + "\n}\n";
+    return out;
+}
+
 QString makeStore(int contacts, const QString& dir)
 {
-    return benchdata::makeOnce(benchdata::inputPath(dir, storeName(contacts)), [contacts] {
-        ole::OutlookStore store;
-        for (int i = 0; i < contacts; ++i) {
-            auto item = std::make_shared<ole::StoredContactItem>();
-            const QString n = QString::number(i);
-            const QList<std::pair<const char*, QString>> properties {
-                { "FirstName", QStringLiteral("Anna") + n }, { "LastName", QStringLiteral("Berg") },
-                { "BusinessTelephoneNumber", QStringLiteral("+46 8 555 ") + n },
-                { "Email1Address", QStringLiteral("anna%1@nordwind.example").arg(i) }
-            };
-            for (const auto& [name, value] : properties)
-                item->set(QLatin1String(name), ole::Value(value));
-            store.save(item);
-        }
-        return store.toJson();
-    });
+    const QString made = benchdata::makeOnce(
+        benchdata::inputPath(dir, storeName(contacts)), [contacts] { return storeJson(contacts); });
+    if (!made.isEmpty())
+        return made;
+    // The store as another program left it after adding a contact.
+    return benchdata::makeOnce(benchdata::inputPath(dir, storeName(contacts) + ".changed"),
+        [contacts] { return storeJson(contacts, 1); });
 }
+
+// The other program of outlook-export-shared: every second, under the store's lock, reads the
+// store, adds a contact and writes it back, until the stop file is there.
+int otherProgram(const QString& store, const QString& stopFile)
+{
+    for (int round = 1; !QFile::exists(stopFile); ++round) {
+        QThread::msleep(1000);
+        QLockFile lock(store + QStringLiteral(".lock"));
+        if (!lock.tryLock(60000))
+            return 1;
+        QFile file(store);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        auto read = ole::OutlookStore::fromJson(file.readAll(), nullptr);
+        file.close();
+        if (!read)
+            return 1;
+        auto item = std::make_shared<ole::StoredContactItem>();
+        item->set(QStringLiteral("FirstName"), ole::Value(QStringLiteral("Other%1").arg(round)));
+        item->set(QStringLiteral("LastName"), ole::Value(QStringLiteral("Program")));
+        read->save(item);
+        if (!FileCommit::replaceFile(store, read->toJson()).ok)
+            return 1;
+    }
+    return 0;
+}
+
+// What another program does to the store during a round.
+enum class Other {
+    Nothing,
+    ReplacesAfterRead, // the store with one contact more, moved into place once it was read
+    WritesEverySecond, // a second process adds a contact every second
+};
 
 struct Run {
     TurnGaps gaps;
@@ -128,12 +190,15 @@ struct Run {
     QStringList messages;
 };
 
-// Export to Outlook through the window's request, the dialog answered OK.
-void exportThroughTheWindow(Run& run)
+// Export to Outlook through the window's request, the dialog answered OK; before the answer
+// (the store is read by then) beforeOk runs.
+void exportThroughTheWindow(Run& run, const std::function<void()>& beforeOk)
 {
     ScopedScriptedUi ui;
-    ui->dialogAnswers.push_back([](QDialog* dialog) {
+    ui->dialogAnswers.push_back([beforeOk](QDialog* dialog) {
         auto* settings = qobject_cast<winOutlookExportSettings*>(dialog);
+        if (beforeOk)
+            beforeOk();
         if (settings)
             settings->PB_OK()->click();
         return settings ? settings->result() : 0;
@@ -160,8 +225,9 @@ QString told(const Run& run, const QString& store)
 }
 
 // The workbook opened beforehand (not measured); each round exports into a store of its own,
-// a copy of the given one (or none).
-bench::Prepared exportCase(int rows, const QString& dir, const QString& startStore, double items)
+// a copy of the given one (or none), with the other program doing what other says.
+bench::Prepared exportCase(
+    int rows, const QString& dir, const QString& startStore, double items, Other other = {})
 {
     benchwindow::prepareApplication();
     benchwindow::renewWindow();
@@ -170,23 +236,60 @@ bench::Prepared exportCase(int rows, const QString& dir, const QString& startSto
         return { .skipped = QStringLiteral("the workbook did not open: ") + opened.join(u'|') };
     auto folder = std::make_shared<QTemporaryDir>();
     const QString store = folder->filePath(QStringLiteral("outlook.json"));
+    const QString changed = store + QStringLiteral(".changed");
+    const QString stop = folder->filePath(QStringLiteral("stop"));
     qputenv("TOLVANE_OUTLOOK_STORE", QFile::encodeName(store));
     auto run = std::make_shared<Run>();
     bench::Prepared p;
     p.items = items;
     p.inputBytes = startStore.isEmpty() ? 0 : QFileInfo(startStore).size();
-    const auto reset = [store, startStore] {
+    const auto reset = [=] {
         QFile::remove(store);
+        QFile::remove(stop);
         if (!startStore.isEmpty())
             QFile::copy(startStore, store);
+        if (other == Other::ReplacesAfterRead) {
+            QFile::remove(changed);
+            QFile::copy(startStore + QStringLiteral(".changed"), changed);
+        }
         ole::OutlookSimulation::resetFileInstance();
         cMSOutlook::resetInstalledCache();
         resetOutlookExportCaches();
     };
     reset();
-    p.round = [run] { exportThroughTheWindow(*run); };
-    p.after = [run, store, folder, reset] {
-        const QString line = told(*run, store);
+    auto second = std::make_shared<QProcess>();
+    p.round = [=] {
+        std::function<void()> beforeOk;
+        if (other == Other::ReplacesAfterRead)
+            beforeOk = [=] { std::rename(qPrintable(changed), qPrintable(store)); };
+        if (other == Other::WritesEverySecond)
+            second->start(QCoreApplication::applicationFilePath(),
+                { QStringLiteral("--other-program"), store, stop });
+        exportThroughTheWindow(*run, beforeOk);
+    };
+    p.after = [=] {
+        // The round's folder lives as long as the case.
+        (void)folder;
+        QString line = told(*run, store);
+        if (other == Other::WritesEverySecond) {
+            benchdata::writeFile(stop, {});
+            second->waitForFinished(120000);
+            QFile file(store);
+            const auto written = file.open(QIODevice::ReadOnly)
+                ? ole::OutlookStore::fromJson(file.readAll(), nullptr)
+                : std::nullopt;
+            qsizetype ours = 0, theirs = 0;
+            if (written) {
+                for (const auto& item : written->contacts)
+                    ++(item->get(QStringLiteral("LastName")).toText() == u"Program" ? theirs
+                                                                                    : ours);
+            }
+            line += QStringLiteral("; the store holds %1 of ours, %2 of the other program's "
+                                   "(it ended with %3)")
+                        .arg(ours)
+                        .arg(theirs)
+                        .arg(second->exitCode());
+        }
         reset();
         return line;
     };
@@ -197,6 +300,18 @@ bench::Prepared exportCase(int rows, const QString& dir, const QString& startSto
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--other-program") == 0)
+        return otherProgram(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    const auto largeStore = [](Other other) {
+        return [other](int contacts, const QString& dir) {
+            return exportCase(
+                6, dir, benchdata::inputPath(dir, storeName(contacts)), contacts, other);
+        };
+    };
+    const auto largeStoreInput = [](int contacts, const QString& dir) {
+        const QString book = benchdata::makePeopleBook(6, dir);
+        return book.isEmpty() ? makeStore(contacts, dir) : book;
+    };
     return bench::main(argc, argv,
         bench::Program { .widgets = true,
             .cases = {
@@ -226,16 +341,34 @@ int main(int argc, char** argv)
                     .title = "Export to Outlook of 6 rows into a store of N contacts",
                     .unit = "contacts",
                     .sizes = { 300000 },
+                    .prepare = largeStore(Other::Nothing),
+                    .makeInput = largeStoreInput,
+                    .rounds = 1,
+                    .targetRate = 60000, // 5 s
+                    .peakTargetPerFile = 4,
+                },
+                {
+                    .key = "outlook-large-store-changed",
+                    .title = "Export to Outlook of 6 rows into a store of N contacts that another "
+                             "program changed after it was read",
+                    .unit = "contacts",
+                    .sizes = { 300000 },
+                    .prepare = largeStore(Other::ReplacesAfterRead),
+                    .makeInput = largeStoreInput,
+                    .rounds = 1,
+                    .targetRate = 60000,
+                },
+                {
+                    .key = "outlook-export-shared",
+                    .title = "Export to Outlook of N rows into a store another program adds to "
+                             "every second",
+                    .unit = "rows",
+                    .sizes = { 100000 },
                     .prepare =
-                        [](int contacts, const QString& dir) {
-                            return exportCase(
-                                6, dir, benchdata::inputPath(dir, storeName(contacts)), contacts);
+                        [](int rows, const QString& dir) {
+                            return exportCase(rows, dir, {}, rows, Other::WritesEverySecond);
                         },
-                    .makeInput =
-                        [](int contacts, const QString& dir) {
-                            const QString book = benchdata::makePeopleBook(6, dir);
-                            return book.isEmpty() ? makeStore(contacts, dir) : book;
-                        },
+                    .makeInput = benchdata::makePeopleBook,
                     .rounds = 1,
                 },
             } });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QLocale>
+#include <QString>
 #include <QtGlobal>
 #include <initializer_list>
 
@@ -13,6 +15,15 @@ inline bool IsAnyOf(qint64 value, std::initializer_list<qint64> candidates)
         if (candidate == value)
             return true;
     return false;
+}
+
+// The number in decimal with the thousands separators of the locale (22,298 in English), also
+// where the locale leaves them out by default (the C locale): counts told to the user.
+inline QString toGroupedText(qint64 value)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(value);
 }
 
 } // namespace IntegerExtensions

@@ -158,7 +158,7 @@
     X(kCellsCutForExcel, "^1 cells held more than an Excel cell can (32,767 characters) and keep only their first 32,767 characters in \"^2\": ^3.") \
     X(kCutCellPlace, "row ^1 (^2)") \
     X(kOutlookIsNotInstalled, "MS Outlook is not installed") \
-    X(kExportingRows, "Exporting: ^1 of ^2 rows") \
+    X(kExportingRows, "Exporting: ^1 of ^2 rows.") \
     X(kEscapeStopsTheExport, "Press Esc to stop.") \
     X(kExportStoppedAfterRows, "Export stopped after ^1 rows.") \
     X(kExportStoppedNoFileWritten, "Export stopped after ^1 rows. No file was written.") \
@@ -166,10 +166,15 @@
     X(kOutlookRowsLeftAlone, "Left alone because Outlook has them already: ^1 rows.") \
     X(kOutlookExportStoppedByUser, "You stopped the export after ^1 rows.") \
     X(kOutlookExportEndedByError, "The export ended after ^1 rows because of an error.") \
-    X(kOutlookColumnsNotExported, "Not exported, Outlook has no field for them: ^1.") \
+    X(kOutlookColumnsNotExported, "These columns were not exported into Outlook: ^1.") \
+    X(kOutlookNothingExported, "No contact was written into Outlook.") \
+    X(kOutlookDeletedMeanwhile, "Not updated, deleted in Outlook meanwhile: ^1 rows.") \
+    X(kOutlookChangedByBoth, "Changed by another program as well (this export's values were kept): ^1.") \
+    X(kOutlookAndMore, "and ^1 more") \
     X(kOutlookExportFailed, "The export into Outlook failed.") \
     X(kOutlookStoreUnreadable, "The Outlook store couldn't be read.") \
     X(kOutlookStoreInUse, "The Outlook store is in use by another program.") \
+    X(kOutlookStoreFull, "The Outlook store has no entry ID left for a new contact.") \
     X(kCouldntSaveConfig, "The column configuration couldn't be saved.") \
     X(kInvalidConfigFile, "invalid config file") \
     X(kUnknownFileExtension, "Unknown file extension - needs to be .csv, .xls, .xlsm or xlsx!") \

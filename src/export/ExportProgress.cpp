@@ -1,5 +1,6 @@
 #include "export/ExportProgress.h"
 
+#include "app/IntegerExtensions.h"
 #include "app/Language.h"
 #include "export/ExportWindow.h"
 #include "platform/base/LineEnd.h"
@@ -46,8 +47,8 @@ QString ExportProgress::failedText(const QString& path, const QString& reason, q
 
 QString ExportProgress::progressText(qint64 done, qint64 total)
 {
-    return Language::LoadString(
-        Language::kExportingRows(), { QString::number(done), QString::number(total) });
+    return Language::LoadString(Language::kExportingRows(),
+        { IntegerExtensions::toGroupedText(done), IntegerExtensions::toGroupedText(total) });
 }
 
 QString ExportProgress::progressTextWithStopHint(qint64 done, qint64 total)

@@ -1,5 +1,6 @@
 #include "export/OutlookExport.h"
 
+#include "app/IntegerExtensions.h"
 #include "app/Language.h"
 #include "contact/Contact.h"
 #include "contact/eNums.h"
@@ -97,6 +98,8 @@ QString failureText(const RuntimeException& failure)
             return place(Language::kOutlookStoreUnreadable(), store->path(), store->reason());
         case ole::StoreException::Kind::InUse:
             return place(Language::kOutlookStoreInUse(), store->path(), store->reason());
+        case ole::StoreException::Kind::Full:
+            return place(Language::kOutlookStoreFull(), store->path(), store->reason());
         }
     }
     return Language::kOutlookExportFailed() + LineEnd::text() + failure.message();
@@ -136,8 +139,8 @@ void runRows(ExportWindow& window, bool selectedRecordsOnly,
     OutlookRowExport::exportRows(grid, selectedRecordsOnly, exportRow, progress, outcome);
 }
 
-// The headings of the assigned columns whose cells do not reach Outlook: fields without a
-// contact-item property, and custom fields.
+// The headings of the assigned columns whose cells do not reach Outlook: fields the export
+// writes into no property of a contact item, and custom fields.
 QStringList columnsNotExported(const cEditableListbox& grid)
 {
     QStringList headings;
@@ -161,12 +164,29 @@ struct Kept {
     qint64 updated = 0;
 };
 
-// The report of a run: what Outlook holds of it, what was left alone, how it ended, and the
-// columns that did not go.
-QString reportText(
-    const Outcome& outcome, const Kept& kept, bool failed, const QStringList& notExported)
+// The names of the contacts both changed, the first few of them: a long run may hold thousands.
+QString namesOf(const QStringList& names)
 {
-    const auto number = [](qint64 n) { return QString::number(n); };
+    constexpr qsizetype kShown = 10;
+    QStringList quoted;
+    for (const QString& name : names.first(std::min(names.size(), kShown)))
+        quoted << u'"' + name + u'"';
+    QString text = quoted.join(QStringLiteral(", "));
+    if (names.size() > kShown)
+        text += u' '
+            + Language::LoadString(Language::kOutlookAndMore(),
+                { IntegerExtensions::toGroupedText(names.size() - kShown) });
+    return text;
+}
+
+// The report of a run: how it ended, what Outlook holds of it, the updates of contacts another
+// program deleted meanwhile, the contacts both changed, what was left alone, and the columns
+// that did not go.
+QString reportText(const Outcome& outcome, const Kept& kept, bool failed,
+    const ole::WriteRun::Findings& found, const QStringList& notExported)
+{
+    const auto number = [](qint64 n) { return IntegerExtensions::toGroupedText(n); };
+    const qint64 written = kept.created + kept.updated;
     QStringList parts;
     if (failed)
         parts << Language::LoadString(
@@ -174,10 +194,21 @@ QString reportText(
     else if (outcome.stopped)
         parts << Language::LoadString(
             Language::kOutlookExportStoppedByUser(), { number(outcome.handed) });
-    parts << Language::LoadString(
-        Language::kSuccessfullyExported(), { number(kept.created + kept.updated) });
-    parts << Language::LoadString(
-        Language::kOutlookNewAndUpdated(), { number(kept.created), number(kept.updated) });
+    if (written == 0) {
+        parts << Language::kOutlookNothingExported();
+    } else {
+        // The count of the ending says it already when every row it counts was written.
+        if (parts.isEmpty() || written != outcome.handed)
+            parts << Language::LoadString(Language::kSuccessfullyExported(), { number(written) });
+        parts << Language::LoadString(
+            Language::kOutlookNewAndUpdated(), { number(kept.created), number(kept.updated) });
+    }
+    if (found.deletedMeanwhile > 0)
+        parts << Language::LoadString(
+            Language::kOutlookDeletedMeanwhile(), { number(found.deletedMeanwhile) });
+    if (!found.changedByBoth.isEmpty())
+        parts << Language::LoadString(
+            Language::kOutlookChangedByBoth(), { namesOf(found.changedByBoth) });
     if (outcome.leftAlone > 0)
         parts << Language::LoadString(
             Language::kOutlookRowsLeftAlone(), { number(outcome.leftAlone) });
@@ -258,17 +289,18 @@ void exportToOutlook(ExportWindow& window, bool allowDuplicates, bool updateMatc
 
     Outcome outcome;
     Kept kept;
+    ole::WriteRun::Findings found;
     std::optional<QString> failure;
-    bool storeFailed = false;
+    // A write of the store failed: what it was to write is gone from the store as well.
+    bool writeFailed = false;
     const auto fail = [&](const RuntimeException& e) {
         if (!failure)
             failure = failureText(e);
-        storeFailed = storeFailed || dynamic_cast<const ole::StoreException*>(&e);
     };
     {
         // Outlook's store is written at the end and every few seconds, not at every item; what
         // a write put into the file is what the report counts.
-        ole::WriteRun saves;
+        ole::WriteRun saves(OutlookRowExport::rowsInScope(*grid, selectedRecordsOnly));
         const OutlookRowExport::ExportRow writer
             = windowsWriter(allowDuplicates, updateMatches, categoryName);
         try {
@@ -276,7 +308,14 @@ void exportToOutlook(ExportWindow& window, bool allowDuplicates, bool updateMatc
                 window, selectedRecordsOnly,
                 [&](Contact& contact) {
                     const RowResult result = writer(contact);
-                    if (saves.checkpoint())
+                    bool inFile = false;
+                    try {
+                        inFile = saves.checkpoint();
+                    } catch (const RuntimeException&) {
+                        writeFailed = true;
+                        throw;
+                    }
+                    if (inFile)
                         kept = { outcome.created + (result == RowResult::Created ? 1 : 0),
                             outcome.updated + (result == RowResult::Updated ? 1 : 0) };
                     return result;
@@ -287,17 +326,19 @@ void exportToOutlook(ExportWindow& window, bool allowDuplicates, bool updateMatc
         }
         try {
             saves.finish();
-            // A store write that failed earlier took its items back out of the store.
-            if (!storeFailed)
+            if (!writeFailed)
                 kept = { outcome.created, outcome.updated };
         } catch (const RuntimeException& e) {
             fail(e);
         }
+        // An update of a contact another program deleted meanwhile is not in the store.
+        found = saves.findings();
+        kept.updated = std::max<qint64>(0, kept.updated - found.deletedMeanwhile);
     }
     // Nobody is left to tell when the window was closed while the rows went out.
     if (!owner)
         return;
-    const QString text = reportText(outcome, kept, failure.has_value(), notExported);
+    const QString text = reportText(outcome, kept, failure.has_value(), found, notExported);
     window.exportSetStatusText(text);
     if (failure)
         UiServices::instance().showMessage(*failure);

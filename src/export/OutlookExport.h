@@ -20,9 +20,11 @@ namespace OutlookExport
 void handleExportToOutlookRequest(ExportWindow& window);
 
 // Exports the rows of the grid on show, with the progress in the status text, and reports in
-// the status bar and as a notification: the contacts Outlook keeps (created and updated), the
-// rows left alone because Outlook has them, a stop by the user, and the assigned columns that
-// do not reach Outlook. Nothing for a grid without rows; the assignment message when no
+// the status bar and as a notification, in whole sentences with thousands separators: the
+// contacts Outlook keeps (created and updated, or that none was written), the updates of
+// contacts another program deleted meanwhile, the contacts another program changed as well,
+// the rows left alone because Outlook has them, a stop by the user, and the assigned columns
+// that are not exported. Nothing for a grid without rows; the assignment message when no
 // column is assigned. A failure ends the run with a message naming its reason (the file and
 // the system's reason for the store), and the report counts only what the store kept.
 void exportToOutlook(ExportWindow& window, bool allowDuplicates, bool updateMatches,

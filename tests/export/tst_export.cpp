@@ -753,7 +753,7 @@ void tst_Export::killedWriteLeavesNothingForLong()
 
 void tst_Export::progressAndStopTexts()
 {
-    QCOMPARE(ExportProgress::progressText(250, 1000), u"Exporting: 250 of 1000 rows"_s);
+    QCOMPARE(ExportProgress::progressText(250, 1000), u"Exporting: 250 of 1,000 rows."_s);
     QCOMPARE(ExportProgress::stoppedText(7, false), u"Export stopped after 7 rows."_s);
 }
 

@@ -69,21 +69,27 @@ void addPeople(ExportTestWindow& w, int count)
 }
 
 // The report of a run: what Outlook kept, the rows left alone, the assigned columns that did
-// not go (the custom field of kHeadings unless told otherwise), after how the run ended.
+// not go (the custom field of kHeadings unless told otherwise), after how the run ended (an
+// ending that counts the rows written says their count already).
 QString reported(int created, int updated = 0, int leftAlone = 0,
     const QStringList& notExported = { u"Hobby"_s }, const QString& ending = {})
 {
-    QString text = ending.isEmpty() ? QString() : ending + u' ';
-    text += u"%1 rows were exported successfully. New contacts: %2, updated: %3."_s
-                .arg(created + updated)
-                .arg(created)
-                .arg(updated);
+    QStringList parts;
+    if (!ending.isEmpty())
+        parts << ending;
+    if (created + updated == 0) {
+        parts << u"No contact was written into Outlook."_s;
+    } else {
+        if (ending.isEmpty())
+            parts << u"%1 rows were exported successfully."_s.arg(created + updated);
+        parts << u"New contacts: %1, updated: %2."_s.arg(created).arg(updated);
+    }
     if (leftAlone > 0)
-        text += u" Left alone because Outlook has them already: %1 rows."_s.arg(leftAlone);
+        parts << u"Left alone because Outlook has them already: %1 rows."_s.arg(leftAlone);
     if (!notExported.isEmpty())
-        text += u" Not exported, Outlook has no field for them: \"%1\"."_s.arg(
+        parts << u"These columns were not exported into Outlook: \"%1\"."_s.arg(
             notExported.join(u"\", \""_s));
-    return text;
+    return parts.join(u' ');
 }
 
 void exportAll(ExportTestWindow& w, bool allowDuplicates = false, bool updateMatches = true,

@@ -1,11 +1,17 @@
 // A second program on the simulated Outlook's store, for the tests that run two at once: it
 // exports contacts into the store named on its command line as the program's Outlook export
-// does (one run, written at its end), or holds the store's lock for a while.
+// does (one run, written at its end), changes one property of a contact, deletes a contact, or
+// holds the store's lock for a while.
 //
 //   tolvane_outlook_writer STORE export PREFIX COUNT [GOFILE]
 //       exports COUNT contacts named PREFIX1 Helper ... PREFIXn Helper; with GOFILE it makes
 //       GOFILE.ready once they are saved in its memory and ends the run (writes) only once
 //       GOFILE exists.
+//   tolvane_outlook_writer STORE set FIRST LAST PROPERTY VALUE
+//       finds the contact of those names through Outlook, sets the property and saves it.
+//   tolvane_outlook_writer STORE delete FIRST LAST
+//       takes the contact of those names out of the store file, under its lock, as a program
+//       that deletes contacts would.
 //   tolvane_outlook_writer STORE lock MILLISECONDS READYFILE
 //       holds the lock beside the store, makes READYFILE once it has it, and lets go after
 //       MILLISECONDS; says whether the store file stayed untouched meanwhile.
@@ -13,7 +19,10 @@
 // Prints what it did, or the failure; exits with 0 when it did it.
 #include "contact/Contact.h"
 #include "outlook/ContactOutlookExport.h"
+#include "outlook/cMSOutlook.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/FileCommit.h"
+#include "platform/ole/OutlookStore.h"
 #include "platform/ole/WriteRun.h"
 
 #include <QCoreApplication>
@@ -59,6 +68,53 @@ int exportContacts(const QString& prefix, int count, const QString& goFile)
     return created == count ? 0 : 1;
 }
 
+int setProperty(
+    const QString& first, const QString& last, const QString& property, const QString& value)
+{
+    const ole::Object item = cMSOutlook().findContactByName(first, last);
+    if (item.isNil()) {
+        std::printf("no contact %s %s\n", qPrintable(first), qPrintable(last));
+        return 1;
+    }
+    item.set(property, {}, ole::Value(value));
+    item.call(QStringLiteral("Save"));
+    std::printf("set %s\n", qPrintable(property));
+    return 0;
+}
+
+int deleteContact(const QString& store, const QString& first, const QString& last)
+{
+    QLockFile lock(store + QStringLiteral(".lock"));
+    if (!lock.tryLock(10000)) {
+        std::printf("no lock\n");
+        return 1;
+    }
+    QFile file(store);
+    QString error;
+    auto read = file.open(QIODevice::ReadOnly) ? ole::OutlookStore::fromJson(file.readAll(), &error)
+                                               : std::nullopt;
+    if (!read) {
+        std::printf("unreadable: %s\n", qPrintable(error));
+        return 1;
+    }
+    const qsizetype before = read->contacts.size();
+    read->contacts.removeIf([&](const std::shared_ptr<ole::StoredContactItem>& item) {
+        return item->get(QStringLiteral("FirstName")).toText() == first
+            && item->get(QStringLiteral("LastName")).toText() == last;
+    });
+    if (read->contacts.size() == before) {
+        std::printf("no contact %s %s\n", qPrintable(first), qPrintable(last));
+        return 1;
+    }
+    const FileCommit::Result written = FileCommit::replaceFile(store, read->toJson());
+    if (!written.ok) {
+        std::printf("failed: %s\n", qPrintable(written.error));
+        return 1;
+    }
+    std::printf("deleted\n");
+    return 0;
+}
+
 int holdLock(const QString& store, int milliseconds, const QString& readyFile)
 {
     QLockFile lock(store + QStringLiteral(".lock"));
@@ -85,13 +141,18 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const QStringList args = application.arguments();
     if (args.size() < 5) {
-        std::printf("usage: STORE export PREFIX COUNT [GOFILE] | STORE lock MS READYFILE\n");
+        std::printf("usage: STORE export PREFIX COUNT [GOFILE] | STORE set FIRST LAST PROPERTY "
+                    "VALUE | STORE delete FIRST LAST | STORE lock MS READYFILE\n");
         return 2;
     }
     qputenv("TOLVANE_OUTLOOK_STORE", QFile::encodeName(args.at(1)));
     try {
         if (args.at(2) == QLatin1String("export"))
             return exportContacts(args.at(3), args.at(4).toInt(), args.value(5));
+        if (args.at(2) == QLatin1String("set") && args.size() == 7)
+            return setProperty(args.at(3), args.at(4), args.at(5), args.at(6));
+        if (args.at(2) == QLatin1String("delete"))
+            return deleteContact(args.at(1), args.at(3), args.at(4));
         if (args.at(2) == QLatin1String("lock"))
             return holdLock(args.at(1), args.at(3).toInt(), args.at(4));
     } catch (const RuntimeException& e) {

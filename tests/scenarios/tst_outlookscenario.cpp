@@ -31,6 +31,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSysInfo>
 #include <QTest>
 #include <QThread>
 #include <QWindow>
@@ -293,21 +294,21 @@ QString text(const QJsonObject& item, const char* property)
     return item.value(QLatin1String(property)).toString();
 }
 
-// The report of a run, after how it ended.
-QString reported(int created, int updated, int leftAlone = 0, const QString& ending = {},
-    const QString& notExported = {})
+// The report of a run that went to its end.
+QString reported(int created, int updated, int leftAlone = 0, const QString& notExported = {})
 {
-    QString report = ending.isEmpty() ? QString() : ending + u' ';
-    report += QStringLiteral("%1 rows were exported successfully. New contacts: %2, updated: %3.")
-                  .arg(created + updated)
-                  .arg(created)
-                  .arg(updated);
+    QString report = created + updated == 0
+        ? QStringLiteral("No contact was written into Outlook.")
+        : QStringLiteral("%1 rows were exported successfully. New contacts: %2, updated: %3.")
+              .arg(created + updated)
+              .arg(created)
+              .arg(updated);
     if (leftAlone > 0)
         report += QStringLiteral(" Left alone because Outlook has them already: %1 rows.")
                       .arg(leftAlone);
     if (!notExported.isEmpty())
-        report
-            += QStringLiteral(" Not exported, Outlook has no field for them: %1.").arg(notExported);
+        report += QStringLiteral(" These columns were not exported into Outlook: %1.")
+                      .arg(notExported);
     return report;
 }
 
@@ -332,6 +333,54 @@ void exportWithOk(Program& program)
     answerSettings(program, [](winOutlookExportSettings& s) { s.PB_OK()->click(); });
     program.choose(QStringLiteral("MI_ExportToOutlook"));
 }
+
+// Exports with OK; beforeRow runs when the export asks for Escape before each row (0 for the
+// first).
+void exportWatchingRows(Program& program, const std::function<void(int row)>& beforeRow)
+{
+    int firstAsk = 0;
+    answerSettings(program, [&](winOutlookExportSettings& settings) {
+        settings.PB_OK()->click();
+        firstAsk = program.ui().escapeAsks + 1;
+        program.ui().whenAsked = [&](int ask) { beforeRow(ask - firstAsk); };
+    });
+    program.choose(QStringLiteral("MI_ExportToOutlook"));
+    program.ui().whenAsked = {};
+}
+
+// Exports with OK; the second program runs with these arguments, to its end, when the export
+// goes on to the second row (after it saved the first, before it writes the store). Answers
+// what the second program printed.
+QString exportWhileAnotherProgramWrites(Program& program, const QStringList& arguments)
+{
+    QString printed;
+    exportWatchingRows(program, [&](int row) {
+        if (row != 1)
+            return;
+        SecondProgram other(arguments);
+        require(other.finish() == 0, other.output());
+        printed = other.output();
+    });
+    require(!printed.isEmpty(), QStringLiteral("the second program did not run"));
+    return printed;
+}
+
+// A store holding Ann Lee, as another program saved her.
+QByteArray storeWithAnn()
+{
+    ole::OutlookStore store;
+    auto item = std::make_shared<ole::StoredContactItem>();
+    for (const auto& [name, value] : QList<std::pair<const char*, const char*>> {
+             { "FirstName", "Ann" }, { "LastName", "Lee" }, { "FullName", "Ann Lee" },
+             { "Email1Address", "ann@old.example" }, { "JobTitle", "Clerk" } })
+        item->set(QLatin1String(name), ole::Value(QLatin1String(value)));
+    store.save(item);
+    return store.toJson();
+}
+
+const char* const kAnnAndBea = "first name,last name,business phone,job title\r\n"
+                               "Ann,Lee,555-0199,Manager\r\n"
+                               "Bea,Moe,555-0200,Clerk\r\n";
 
 class tst_OutlookScenario : public QObject
 {
@@ -364,6 +413,15 @@ private slots:
     void categoryTheStoreRefusedIsTold_data();
     void categoryTheStoreRefusedIsTold();
     void longExportShowsItsProgress();
+
+    void twoProgramsChangingOneContactKeepBothChanges_data();
+    void twoProgramsChangingOneContactKeepBothChanges();
+    void entryIdGivenAgainFollowsOurContact();
+    void updateOfAContactDeletedMeanwhileIsNotBroughtBack();
+    void staleLockIsTakenOverAtOnce_data();
+    void staleLockIsTakenOverAtOnce();
+    void entryNumbersRunOutBeforeTheStoreBreaks();
+    void countsShowThousandsSeparators();
 };
 
 void tst_OutlookScenario::exportsTheOpenedCsvIntoTheStore()
@@ -509,7 +567,8 @@ void tst_OutlookScenario::escapeHeldStopsBeforeTheFirstRow()
         program.ui().escape = false;
         QVERIFY(!store.exists() || store.contacts().isEmpty());
         QCOMPARE(program.statusText(),
-            reported(0, 0, 0, QStringLiteral("You stopped the export after 0 rows.")));
+            QStringLiteral(
+                "You stopped the export after 0 rows. No contact was written into Outlook."));
         QVERIFY(program.windowIsOpen());
     });
 }
@@ -591,7 +650,7 @@ void tst_OutlookScenario::fullDiskKeepsTheStore()
     }
     run([&] {
         const StoreFile store(small ? small->path() : QString());
-        const QByteArray before = small ? storeWith(2000, {}, 30) : storeWith(300);
+        const QByteArray before = small ? storeWith(2000, {}, 140) : storeWith(300);
         store.write(before);
         if (small)
             require(before.size() > 600000 && before.size() < 1000000,
@@ -612,8 +671,8 @@ void tst_OutlookScenario::fullDiskKeepsTheStore()
         QCOMPARE(readFile(store.path()), before);
         QCOMPARE(store.folderFiles(), QStringList { QStringLiteral("outlook.json") });
         QCOMPARE(program.statusText(),
-            reported(
-                0, 0, 0, QStringLiteral("The export ended after 3 rows because of an error.")));
+            QStringLiteral("The export ended after 3 rows because of an error. No contact was "
+                           "written into Outlook."));
 
         if (!small) {
             exportWithOk(program);
@@ -838,7 +897,8 @@ void tst_OutlookScenario::reportTellsWhatHappened_data()
         << "no updates" << reported(0, 0, 3) << true;
     QTest::addRow("all there, updated") << "ok" << reported(0, 3) << false;
     QTest::addRow("stopped before the second row")
-        << "escape" << reported(0, 1, 0, QStringLiteral("You stopped the export after 1 rows."))
+        << "escape"
+        << QStringLiteral("You stopped the export after 1 rows. New contacts: 0, updated: 1.")
         << false;
 }
 
@@ -884,8 +944,8 @@ void tst_OutlookScenario::columnsOutlookHasNoFieldForAreNamed()
         program.openByMenu({ writeFile(files.path(), QStringLiteral("titles.csv"),
             "first name,last name,title,categories\r\nAnna,Berg,Dr.,Friends\r\n") });
         exportWithOk(program);
-        QCOMPARE(program.statusText(),
-            reported(1, 0, 0, {}, QStringLiteral("\"title\", \"categories\"")));
+        QCOMPARE(
+            program.statusText(), reported(1, 0, 0, QStringLiteral("\"title\", \"categories\"")));
         const QList<QJsonObject> items = store.contacts();
         QCOMPARE(items.size(), 1);
         QVERIFY(text(items.at(0), "Title").isEmpty());
@@ -1024,22 +1084,210 @@ void tst_OutlookScenario::longExportShowsItsProgress()
         PeopleOpened opened;
         auto& [store, files, program] = opened;
         QStringList shown;
-        int firstAsk = 0;
-        answerSettings(program, [&](winOutlookExportSettings& settings) {
-            settings.PB_OK()->click();
-            firstAsk = program.ui().escapeAsks + 1;
+        exportWatchingRows(program, [&](int row) {
+            shown.append(program.statusText());
             // The second row takes over a second.
-            program.ui().whenAsked = [&](int ask) {
-                shown.append(program.statusText());
-                if (ask == firstAsk + 1)
-                    QThread::msleep(1100);
-            };
+            if (row == 1)
+                QThread::msleep(1100);
         });
-        program.choose(QStringLiteral("MI_ExportToOutlook"));
-        program.ui().whenAsked = {};
-        QVERIFY2(shown.contains(QStringLiteral("Exporting: 2 of 3 rows Press Esc to stop.")),
+        QVERIFY2(shown.contains(QStringLiteral("Exporting: 2 of 3 rows. Press Esc to stop.")),
             qPrintable(shown.join(QStringLiteral(" | "))));
         QCOMPARE(program.statusText(), reported(3, 0));
+    });
+}
+
+// Another program changes a contact this export updates, after the export found it and
+// before it wrote the store: what only the other program changed stays; where both changed a
+// field, the export's value stays and the report names the contact.
+void tst_OutlookScenario::twoProgramsChangingOneContactKeepBothChanges_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("jobTitle");
+    QTest::addColumn<QString>("report");
+    const QString counts
+        = QStringLiteral("2 rows were exported successfully. New contacts: 1, updated: 1.");
+    QTest::addRow("a field the export leaves alone") << "Email1Address"
+                                                     << "ann@new.example"
+                                                     << "ann@new.example"
+                                                     << "Manager" << counts;
+    QTest::addRow("a field the export writes") << "JobTitle"
+                                               << "Director"
+                                               << "ann@old.example"
+                                               << "Manager"
+                                               << counts
+            + QStringLiteral(" Changed by another program as well (this export's values were "
+                             "kept): \"Ann Lee\".");
+}
+
+void tst_OutlookScenario::twoProgramsChangingOneContactKeepBothChanges()
+{
+    QFETCH(QString, property);
+    QFETCH(QString, value);
+    QFETCH(QString, email);
+    QFETCH(QString, jobTitle);
+    QFETCH(QString, report);
+    run([&] {
+        const StoreFile store;
+        store.write(storeWithAnn());
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("ann.csv"), kAnnAndBea) });
+        exportWhileAnotherProgramWrites(program,
+            { store.path(), QStringLiteral("set"), QStringLiteral("Ann"), QStringLiteral("Lee"),
+                property, value });
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.statusText(), report);
+        const QList<QJsonObject> items = store.contacts();
+        QCOMPARE(store.firstNames(), (QStringList { "Ann", "Bea" }));
+        QCOMPARE(text(items.at(0), "Email1Address"), email);
+        QCOMPARE(text(items.at(0), "JobTitle"), jobTitle);
+        QCOMPARE(text(items.at(0), "BusinessTelephoneNumber"), QStringLiteral("555-0199"));
+    });
+}
+
+// The export saves a new contact; before it writes, another program saves one of its own under
+// the same entry ID, and the export then updates that one. The export's contact moves to
+// another entry ID and keeps its own fields; the other program's contact keeps its entry ID
+// and gets the update.
+void tst_OutlookScenario::entryIdGivenAgainFollowsOurContact()
+{
+    run([] {
+        const StoreFile store;
+        store.write(storeWith(1));
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("mine.csv"),
+            "first name,last name,business phone\r\n"
+            "Mine,Ours,555-0001\r\n"
+            "Theirs1,Helper,555-0002\r\n") });
+        exportWhileAnotherProgramWrites(program,
+            { store.path(), QStringLiteral("export"), QStringLiteral("Theirs"),
+                QStringLiteral("1") });
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.statusText(), reported(1, 1));
+        QVERIFY(store.entryIdsAreUnique());
+        QMap<QString, QStringList> byId;
+        for (const QJsonValue& item :
+            store.document().value(QStringLiteral("contacts")).toArray()) {
+            const QJsonObject properties = item[QStringLiteral("properties")].toObject();
+            byId.insert(item[QStringLiteral("entryID")].toString(),
+                { text(properties, "FullName"), text(properties, "BusinessTelephoneNumber") });
+        }
+        QCOMPARE(byId,
+            (QMap<QString, QStringList> { { "0000000000000001", { "Person1 Stored", "" } },
+                { "0000000000000002", { "Theirs1 Helper", "555-0002" } },
+                { "0000000000000003", { "Mine Ours", "555-0001" } } }));
+    });
+}
+
+// Another program deletes a contact the export updates, before the export wrote the store: the
+// contact is not brought back, and the report counts that row apart.
+void tst_OutlookScenario::updateOfAContactDeletedMeanwhileIsNotBroughtBack()
+{
+    run([] {
+        const StoreFile store;
+        store.write(storeWithAnn());
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("ann.csv"), kAnnAndBea) });
+        exportWhileAnotherProgramWrites(program,
+            { store.path(), QStringLiteral("delete"), QStringLiteral("Ann"),
+                QStringLiteral("Lee") });
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.statusText(),
+            QStringLiteral("1 rows were exported successfully. New contacts: 1, updated: 0. Not "
+                           "updated, deleted in Outlook meanwhile: 1 rows."));
+        QCOMPARE(store.firstNames(), QStringList { QStringLiteral("Bea") });
+    });
+}
+
+// A lock file beside the store that names no live process (left by a power cut or a crash) is
+// taken over at once: the export goes through without a message, and the lock goes with it.
+void tst_OutlookScenario::staleLockIsTakenOverAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("lock");
+    QTest::addRow("empty") << QByteArray();
+    QTest::addRow("not a lock file") << QByteArray("{\"contacts\": []}");
+    QTest::addRow("a process that ended")
+        << QByteArray("4194302\ntolvane\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+}
+
+void tst_OutlookScenario::staleLockIsTakenOverAtOnce()
+{
+    QFETCH(QByteArray, lock);
+    run([&] {
+        PeopleOpened opened(storeWith(2));
+        auto& [store, files, program] = opened;
+        writeFile(store.folder(), QStringLiteral("outlook.json.lock"), lock);
+        exportWithOk(program);
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.statusText(), reported(3, 0));
+        QCOMPARE(store.contacts().size(), 5);
+        QCOMPARE(store.folderFiles(), QStringList { QStringLiteral("outlook.json") });
+    });
+}
+
+// A store whose entry numbers are nearly all given: the export saves what still gets one, then
+// stops with a message instead of writing a number past what the store's reader takes; the
+// store stays readable.
+void tst_OutlookScenario::entryNumbersRunOutBeforeTheStoreBreaks()
+{
+    run([] {
+        constexpr qint64 limit = ole::OutlookStore::kEntryNumberLimit;
+        ole::OutlookStore nearlyFull = *ole::OutlookStore::fromJson(storeWith(1), nullptr);
+        nearlyFull.nextEntryNumber = limit - 2;
+        PeopleOpened opened(nearlyFull.toJson());
+        auto& [store, files, program] = opened;
+        exportWithOk(program);
+        QCOMPARE(program.ui().messages(),
+            QStringList { QStringLiteral("The Outlook store has no entry ID left for a new "
+                                         "contact.\r\n%1\r\nevery entry number below %2 is given")
+                              .arg(QDir::toNativeSeparators(store.path()))
+                              .arg(limit) });
+        QCOMPARE(program.statusText(),
+            QStringLiteral("The export ended after 2 rows because of an error. New contacts: 2, "
+                           "updated: 0."));
+        QString error;
+        const auto written = ole::OutlookStore::fromJson(readFile(store.path()), &error);
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(store.firstNames(), (QStringList { "Person1", "Anna", "Ben" }));
+        QCOMPARE(written->nextEntryNumber, limit);
+    });
+}
+
+// Counts of a thousand and more are told with thousands separators, in the progress and in the
+// report.
+void tst_OutlookScenario::countsShowThousandsSeparators()
+{
+    run([] {
+        const StoreFile store;
+        QTemporaryDir files;
+        QByteArray csv = "first name,last name\r\n";
+        for (int i = 1; i <= 1200; ++i)
+            csv += "Person" + QByteArray::number(i) + ",Many\r\n";
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("many.csv"), csv) });
+        QStringList shown;
+        exportWatchingRows(program, [&](int row) {
+            shown.append(program.statusText());
+            // The progress shows after a second, and anew at the row after a pause.
+            if (row == 1)
+                QThread::msleep(1100);
+            if (row == 999)
+                QThread::msleep(300);
+            // The user stops after 1,100 rows: Escape at the next ask.
+            if (row == 1099)
+                program.ui().escapeAtAsk = program.ui().escapeAsks + 1;
+        });
+        QVERIFY2(
+            shown.contains(QStringLiteral("Exporting: 1,000 of 1,200 rows. Press Esc to stop.")),
+            qPrintable(shown.last()));
+        QCOMPARE(program.statusText(),
+            QStringLiteral(
+                "You stopped the export after 1,100 rows. New contacts: 1,100, updated: 0."));
+        QCOMPARE(store.contacts().size(), 1100);
     });
 }
 

@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
-namespace {
+namespace
+{
 QElapsedTimer& lastYield()
 {
     static QElapsedTimer timer;
@@ -13,7 +15,10 @@ QElapsedTimer& lastYield()
 
 void yieldNow()
 {
-    if (!QCoreApplication::instance())
+    // Off the user-interface thread (work handed to a thread of its own) there is no event
+    // loop to turn.
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
         return;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     lastYield().start();

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/LiveWait.h"
 #include "platform/ole/Dispatch.h"
+#include "platform/ole/ItemChanges.h"
 #include "platform/ole/SimulatedObject.h"
 #include "platform/ole/StoreException.h"
 #include "platform/ole/StoreFile.h"
@@ -143,9 +145,20 @@ OutlookStore& OutlookSimulation::store()
 void OutlookSimulation::load()
 {
     const Busy busy(*this);
-    mStore = mFile->read();
+    mStore = mFile->read([this](OutlookStore& read) { read.makeRoom(mRoom); });
     mChanges.clear();
-    mRenamed.clear();
+}
+
+void OutlookSimulation::retire(OutlookStore&& old)
+{
+    LiveWait::run([gone = std::move(old)]() mutable { gone = OutlookStore(); });
+}
+
+void OutlookSimulation::refuseWhileBusy() const
+{
+    if (mBusy)
+        throw OLEException(
+            QStringLiteral("The Outlook store \"%1\" is being read or written").arg(mFilePath));
 }
 
 void OutlookSimulation::refresh()
@@ -165,13 +178,32 @@ void OutlookSimulation::refresh()
 
 void OutlookSimulation::mergeWithFile()
 {
-    OutlookStore theirs = mFile->read();
-    // What was saved here is in the merged store and still owed to the file, under the entry
-    // IDs it has now.
-    const QHash<QString, QString> renamed = mChanges.layOver(*mStore, theirs);
-    mChanges.rename(renamed);
-    mRenamed.insert(renamed);
-    mStore = std::move(theirs);
+    // All of it takes time with the size of the store or of what is owed, so all of it is done
+    // on a thread of its own while the window goes on (saves wait: they are refused while the
+    // store is busy). Only what is owed is kept of this copy, and the rest goes before the
+    // file is read, so a large store is never twice in memory.
+    OutlookStore old = std::move(*mStore);
+    mStore.reset();
+    try {
+        mStore = LiveWait::run([this, old = std::move(old)]() mutable {
+            const OutlookStore owed = mChanges.owedOf(old);
+            old = OutlookStore();
+            StoreChanges::Merge merge;
+            OutlookStore theirs = mFile->read([this, &owed, &merge](OutlookStore& read) {
+                merge = mChanges.layOver(owed, read);
+                read.makeRoom(mRoom);
+            });
+            // What was saved here is in the merged store and still owed to the file, under
+            // the entry IDs it has now.
+            mChanges.adopt(merge);
+            mReissued.insert(merge.reissued);
+            return theirs;
+        });
+    } catch (const StoreException& e) {
+        // Nothing owed is kept without its store: the store is read afresh at the next use.
+        mChanges.clear();
+        throw e.ofFile(mFilePath);
+    }
 }
 
 void OutlookSimulation::checkUsable()
@@ -184,23 +216,53 @@ void OutlookSimulation::checkUsable()
         throw StoreException(StoreException::Kind::Write, mFilePath, refusal);
 }
 
-void OutlookSimulation::saveItem(StoredContactItem& item)
+void OutlookSimulation::follow(StoredContactItem& item) const
+{
+    if (item.localId == 0)
+        return;
+    if (const auto reissued = mReissued.constFind(item.localId); reissued != mReissued.cend())
+        item.entryId = *reissued;
+}
+
+std::shared_ptr<StoredContactItem> OutlookSimulation::saveItem(
+    StoredContactItem& item, const std::shared_ptr<StoredContactItem>& read)
 {
     OutlookStore& saved = store();
-    if (const auto renamed = mRenamed.constFind(item.entryId.toUpper()); renamed != mRenamed.cend())
-        item.entryId = *renamed;
-    const bool isNew = item.entryId.isEmpty();
-    if (isNew)
-        item.entryId = saved.takeFreeEntryId();
+    refuseWhileBusy();
+    follow(item);
     // The store keeps its own copy: later changes to the item reach it only by another save.
-    saved.save(item.clone());
-    mChanges.itemSaved(item.entryId, isNew);
+    std::shared_ptr<StoredContactItem> copy;
+    if (item.entryId.isEmpty()) {
+        try {
+            item.entryId = saved.takeFreeEntryId();
+        } catch (const StoreException& e) {
+            throw e.ofFile(mFilePath);
+        }
+        item.localId = ++mLastLocalId;
+        copy = item.clone();
+        mChanges.itemSaved(item.entryId, nullptr);
+        if (mRoom > 0)
+            --mRoom;
+    } else {
+        const std::shared_ptr<StoredContactItem> current = saved.findByEntryId(item.entryId);
+        if (!current) {
+            mChanges.updateOfDeletedItem();
+            writeOwed();
+            return nullptr;
+        }
+        copy = read ? ItemChanges(*read, item).appliedTo(*current) : item.clone();
+        mChanges.itemSaved(item.entryId, current);
+    }
+    saved.save(copy);
     writeOwed();
+    return copy;
 }
 
 std::shared_ptr<StoredCategory> OutlookSimulation::addCategory(const QString& name)
 {
-    auto category = store().addCategory(name);
+    OutlookStore& saved = store();
+    refuseWhileBusy();
+    auto category = saved.addCategory(name);
     mChanges.categoryAdded(category->name);
     writeOwed();
     return category;
@@ -214,34 +276,56 @@ void OutlookSimulation::writeOwed()
 
 void OutlookSimulation::persist()
 {
-    if (!mFile || !mStore || mChanges.isEmpty())
+    if (!mStore)
         return;
+    // Nothing owed, or no file to owe it to: what the saves found is told all the same.
+    if (!mFile || mChanges.isEmpty()) {
+        mChanges.written();
+        return;
+    }
     QElapsedTimer writing;
     writing.start();
     try {
         const Busy busy(*this);
-        const StoreFile::Lock lock(mFilePath);
-        // Another program wrote meanwhile: ours goes over theirs, not in place of it.
-        if (mFile->changedSinceKnown())
-            mergeWithFile();
-        mFile->write(*mStore);
+        // Waiting for another program's lock (whose taking syncs it to the disk), reading what
+        // it wrote and writing all take time: a thread of their own does them while the window
+        // goes on.
+        LiveWait::run([this] {
+            const StoreFile::Lock lock(mFilePath);
+            // Another program wrote meanwhile: ours goes over theirs, not in place of it.
+            if (mFile->changedSinceKnown())
+                mergeWithFile();
+            mFile->write(*mStore);
+        });
     } catch (const StoreException&) {
         // Nothing of the failed write counts as saved: the store is what its file holds, read
         // afresh at the next use.
-        mStore.reset();
+        std::optional<OutlookStore> old = std::exchange(mStore, std::nullopt);
         mChanges.clear();
         mSinceWrite.start();
+        if (old)
+            retire(std::move(*old));
         throw;
     }
-    mChanges.clear();
+    mChanges.written();
     mLastWriteMs = writing.elapsed();
     mSinceWrite.start();
 }
 
-void OutlookSimulation::beginRun()
+void OutlookSimulation::beginRun(qint64 expectedItems)
 {
     if (mRunDepth++ == 0)
         mSinceWrite.start();
+    if (expectedItems <= 0 || !mStore || mBusy)
+        return;
+    // Made now, on a thread of its own: grown item by item, the store's tables would stop the
+    // window now and then to move into larger ones.
+    mRoom = expectedItems;
+    const Busy busy(*this);
+    LiveWait::run([this] {
+        mStore->makeRoom(mRoom);
+        mChanges.reserve(mRoom);
+    });
 }
 
 bool OutlookSimulation::writeIfDue()
@@ -262,8 +346,10 @@ bool OutlookSimulation::writeIfDue()
 
 void OutlookSimulation::endRun()
 {
-    if (mRunDepth > 0 && --mRunDepth == 0)
+    if (mRunDepth > 0 && --mRunDepth == 0) {
+        mRoom = 0;
         persist();
+    }
 }
 
 void OutlookSimulation::addFault(const Fault& fault)

@@ -73,9 +73,15 @@ public:
     void checkUsable();
 
     // ---- Saving ----
-    // Puts a copy of the item into the store (a new item gets its entry ID, written into item
-    // too) and, outside a run, writes the store.
-    void saveItem(StoredContactItem& item);
+    // Puts the item into the store and, outside a run, writes the store. A new item gets its
+    // entry ID (written into item too; StoreException (Full) when none is left). Of an item read
+    // from the store, what changed since read goes over the store's item as it is now (another
+    // program's changes may have reached it meanwhile); an item the store no longer holds,
+    // deleted in the file meanwhile, is not brought back. Answers the store's copy, or nullptr.
+    std::shared_ptr<StoredContactItem> saveItem(
+        StoredContactItem& item, const std::shared_ptr<StoredContactItem>& read);
+    // Gives item the entry ID its item has now, where that was given again since item was made.
+    void follow(StoredContactItem& item) const;
     // Adds a category and, outside a run, writes the store.
     std::shared_ptr<StoredCategory> addCategory(const QString& name);
     // Writes what was saved here since the file was last written: under the file's lock, over
@@ -84,11 +90,15 @@ public:
     void persist();
     // The file read again, with what is saved here and still owed to it laid over it.
     void mergeWithFile();
+    // What the merges of the writes so far found, since the last call: saves of items deleted
+    // in the file meanwhile, and the items another program changed as well.
+    StoreChanges::Merge takeMergeFindings() { return mChanges.takeFound(); }
 
     // A run of saves (one export): writes wait until the run ends, or are made every few
     // seconds while it lasts: every two, or eight times as long as the last write took, so
-    // that writing a large store takes a small part of the run. Runs nest.
-    void beginRun();
+    // that writing a large store takes a small part of the run. Runs nest. Room for the new
+    // items expected is made at the start.
+    void beginRun(qint64 expectedItems = 0);
     // Writes when the last write is a few seconds old. True when every save so far is in the
     // file. StoreException as persist().
     bool writeIfDue();
@@ -143,15 +153,24 @@ private:
 
     void load();
     void writeOwed();
+    // Events run while the file is read or written: a save meanwhile would change the store
+    // the reading thread merges with. OLEException then.
+    void refuseWhileBusy() const;
+    // Lets the old store go on a thread of its own: a large one takes a while to free.
+    static void retire(OutlookStore&& old);
 
     std::optional<OutlookStore> mStore;
     QString mFilePath;
     std::unique_ptr<StoreFile> mFile;
     StoreChanges mChanges;
-    // Entry IDs given again when another program had given them first.
-    QHash<QString, QString> mRenamed;
+    // Entry IDs given again when another program had given them first, by the item's local
+    // ID: for the whole run, whatever holds one of those items follows it there.
+    QHash<quint64, QString> mReissued;
+    quint64 mLastLocalId = 0;
     bool mBusy = false;
     int mRunDepth = 0;
+    qint64 mRoom = 0; // new items the run still expects
+
     qint64 mRunWriteIntervalMs = 2000;
     qint64 mLastWriteMs = 0;
     QElapsedTimer mSinceWrite;

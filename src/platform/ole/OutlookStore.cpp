@@ -1,16 +1,13 @@
 #include "OutlookStore.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSet>
 #include <algorithm>
-#include <cmath>
 
 #include "platform/base/Exceptions.h"
 #include "platform/ole/FindFilter.h"
+#include "platform/ole/StoreException.h"
 #include "platform/ole/StoreIndex.h"
+#include "platform/ole/StoreJsonReader.h"
 
 namespace ole
 {
@@ -54,308 +51,23 @@ QString entryIdFor(qint64 number)
     return QStringLiteral("%1").arg(quint64(number), 16, 16, QChar(u'0')).toUpper();
 }
 
-// Reads one JSON document into a store, keeping the path of what it reads for its messages.
-class StoreReader
-{
-public:
-    explicit StoreReader(QString* error)
-        : mError(error)
-    {
-    }
-
-    std::optional<OutlookStore> read(const QByteArray& json);
-
-private:
-    bool fail(const QString& where, const QString& what)
-    {
-        if (mError)
-            *mError = where.isEmpty() ? what : where + QStringLiteral(": ") + what;
-        return false;
-    }
-    bool onlyKeys(const QJsonObject& object, const QString& where, const QStringList& allowed);
-    bool text(const QJsonObject& object, const QString& key, const QString& where, QString& out,
-        bool required = true);
-    bool array(
-        const QJsonObject& object, const QString& key, const QString& where, QJsonArray& out);
-    bool contact(const QJsonValue& value, const QString& where, OutlookStore& store);
-    bool properties(const QJsonValue& value, const QString& where, StoredContactItem& item);
-    bool userProperty(const QJsonValue& value, const QString& where, StoredContactItem& item);
-    bool attachment(const QJsonValue& value, const QString& where, StoredContactItem& item);
-    bool category(const QJsonValue& value, const QString& where, OutlookStore& store);
-    bool account(const QJsonValue& value, const QString& where, OutlookStore& store);
-
-    QString* mError;
-    QSet<QString> mEntryIds;
-};
-
-bool StoreReader::onlyKeys(
-    const QJsonObject& object, const QString& where, const QStringList& allowed)
-{
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!allowed.contains(it.key()))
-            return fail(where, QStringLiteral("unknown key \"%1\"").arg(it.key()));
-    }
-    return true;
-}
-
-bool StoreReader::text(const QJsonObject& object, const QString& key, const QString& where,
-    QString& out, bool required)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() && !required)
-        return true;
-    if (!value.isString())
-        return fail(where, QStringLiteral("\"%1\" must be a text").arg(key));
-    out = value.toString();
-    return true;
-}
-
-bool StoreReader::array(
-    const QJsonObject& object, const QString& key, const QString& where, QJsonArray& out)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined())
-        return true;
-    if (!value.isArray())
-        return fail(where, QStringLiteral("\"%1\" must be a list").arg(key));
-    out = value.toArray();
-    return true;
-}
-
-std::optional<OutlookStore> StoreReader::read(const QByteArray& json)
-{
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        fail(QString(),
-            QStringLiteral("not JSON at offset %1: %2")
-                .arg(parseError.offset)
-                .arg(parseError.errorString()));
-        return std::nullopt;
-    }
-    if (!document.isObject()) {
-        fail(QString(), QStringLiteral("the document must be an object"));
-        return std::nullopt;
-    }
-    const QJsonObject root = document.object();
-    OutlookStore store;
-    QJsonArray contacts, categories, accounts;
-    if (!onlyKeys(root, QString(),
-            { QStringLiteral("contacts"), QStringLiteral("categories"), QStringLiteral("accounts"),
-                QStringLiteral("nextEntryNumber") })
-        || !array(root, QStringLiteral("contacts"), QString(), contacts)
-        || !array(root, QStringLiteral("categories"), QString(), categories)
-        || !array(root, QStringLiteral("accounts"), QString(), accounts))
-        return std::nullopt;
-    for (qsizetype i = 0; i < contacts.size(); ++i) {
-        if (!contact(contacts.at(i), QStringLiteral("contacts[%1]").arg(i), store))
-            return std::nullopt;
-    }
-    for (qsizetype i = 0; i < categories.size(); ++i) {
-        if (!category(categories.at(i), QStringLiteral("categories[%1]").arg(i), store))
-            return std::nullopt;
-    }
-    for (qsizetype i = 0; i < accounts.size(); ++i) {
-        if (!account(accounts.at(i), QStringLiteral("accounts[%1]").arg(i), store))
-            return std::nullopt;
-    }
-    const QJsonValue next = root.value(QStringLiteral("nextEntryNumber"));
-    if (!next.isUndefined()) {
-        const double number = next.toDouble(-1);
-        // Whole numbers a double holds exactly; the counter only names new items.
-        if (!next.isDouble() || number < 1 || number > 9007199254740992.0
-            || std::floor(number) != number) {
-            fail(
-                QStringLiteral("nextEntryNumber"), QStringLiteral("must be a whole number from 1"));
-            return std::nullopt;
-        }
-        store.nextEntryNumber = qint64(number);
-    }
-    return store;
-}
-
-bool StoreReader::contact(const QJsonValue& value, const QString& where, OutlookStore& store)
-{
-    if (!value.isObject())
-        return fail(where, QStringLiteral("must be an object"));
-    const QJsonObject object = value.toObject();
-    auto item = std::make_shared<StoredContactItem>();
-    QJsonArray userProperties, attachments;
-    if (!onlyKeys(object, where,
-            { QStringLiteral("entryID"), QStringLiteral("properties"),
-                QStringLiteral("userProperties"), QStringLiteral("attachments") })
-        || !text(object, QStringLiteral("entryID"), where, item->entryId)
-        || !array(object, QStringLiteral("userProperties"), where, userProperties)
-        || !array(object, QStringLiteral("attachments"), where, attachments))
-        return false;
-    if (!OutlookStore::isEntryId(item->entryId))
-        return fail(where, QStringLiteral("\"entryID\" must be 16 hexadecimal digits"));
-    // Letter case aside, as Outlook reads an entry ID as a number.
-    if (mEntryIds.contains(item->entryId.toUpper()))
-        return fail(where, QStringLiteral("entry ID \"%1\" stands twice").arg(item->entryId));
-    mEntryIds.insert(item->entryId.toUpper());
-    const QJsonValue props = object.value(QStringLiteral("properties"));
-    if (!props.isUndefined() && !properties(props, where + QStringLiteral(".properties"), *item))
-        return false;
-    for (qsizetype i = 0; i < userProperties.size(); ++i) {
-        if (!userProperty(
-                userProperties.at(i), where + QStringLiteral(".userProperties[%1]").arg(i), *item))
-            return false;
-    }
-    for (qsizetype i = 0; i < attachments.size(); ++i) {
-        if (!attachment(
-                attachments.at(i), where + QStringLiteral(".attachments[%1]").arg(i), *item))
-            return false;
-    }
-    store.contacts.append(item);
-    return true;
-}
-
-bool StoreReader::properties(const QJsonValue& value, const QString& where, StoredContactItem& item)
-{
-    if (!value.isObject())
-        return fail(where, QStringLiteral("must be an object"));
-    const QJsonObject object = value.toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const ContactProperty* property = ContactProperty::find(it.key());
-        const QString at = where + u'.' + it.key();
-        if (!property)
-            return fail(at, QStringLiteral("no contact item has this property"));
-        if (item.properties.contains(property->name))
-            return fail(at, QStringLiteral("stands twice"));
-        const QJsonValue v = it.value();
-        switch (property->kind) {
-        case Kind::Text:
-            if (!v.isString())
-                return fail(at, QStringLiteral("must be a text"));
-            item.properties.insert(property->name, Value(v.toString()));
-            break;
-        case Kind::Date: {
-            QDateTime moment = QDateTime::fromString(v.toString(), Qt::ISODate);
-            if (!moment.isValid()) {
-                const QDate day = QDate::fromString(v.toString(), Qt::ISODate);
-                if (day.isValid())
-                    moment = QDateTime(day, QTime(0, 0));
-            }
-            if (!v.isString() || !moment.isValid())
-                return fail(at, QStringLiteral("must be a date as yyyy-MM-dd"));
-            item.properties.insert(property->name, Value::fromDate(moment));
-            break;
-        }
-        case Kind::Gender: {
-            const double number = v.toDouble(-1);
-            if (!v.isDouble() || std::floor(number) != number || number < 0 || number > 2)
-                return fail(at, QStringLiteral("must be 0, 1 or 2"));
-            item.properties.insert(property->name, Value::fromInt64(qint64(number)));
-            break;
-        }
-        case Kind::EntryId:
-            return fail(at, QStringLiteral("the entry ID is given as \"entryID\""));
-        }
-    }
-    return true;
-}
-
-bool StoreReader::userProperty(
-    const QJsonValue& value, const QString& where, StoredContactItem& item)
-{
-    if (!value.isObject())
-        return fail(where, QStringLiteral("must be an object"));
-    const QJsonObject object = value.toObject();
-    auto property = std::make_shared<StoredUserProperty>();
-    if (!onlyKeys(object, where,
-            { QStringLiteral("name"), QStringLiteral("type"), QStringLiteral("value") })
-        || !text(object, QStringLiteral("name"), where, property->name)
-        || !text(object, QStringLiteral("value"), where, property->value, false))
-        return false;
-    if (property->name.isEmpty())
-        return fail(where, QStringLiteral("\"name\" must not be empty"));
-    if (item.userProperty(property->name))
-        return fail(where, QStringLiteral("user property \"%1\" stands twice").arg(property->name));
-    const QJsonValue type = object.value(QStringLiteral("type"));
-    if (!type.isUndefined()) {
-        const double number = type.toDouble(-1);
-        if (!type.isDouble() || std::floor(number) != number || number < 0 || number > 100)
-            return fail(where, QStringLiteral("\"type\" must be a whole number"));
-        property->type = qint32(number);
-    }
-    item.userProperties.append(property);
-    return true;
-}
-
-bool StoreReader::attachment(const QJsonValue& value, const QString& where, StoredContactItem& item)
-{
-    if (!value.isObject())
-        return fail(where, QStringLiteral("must be an object"));
-    const QJsonObject object = value.toObject();
-    auto attachment = std::make_shared<StoredAttachment>();
-    QString data;
-    if (!onlyKeys(object, where, { QStringLiteral("fileName"), QStringLiteral("data") })
-        || !text(object, QStringLiteral("fileName"), where, attachment->fileName)
-        || !text(object, QStringLiteral("data"), where, data))
-        return false;
-    auto decoded = QByteArray::fromBase64Encoding(
-        data.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return fail(where, QStringLiteral("\"data\" is not Base64"));
-    attachment->data = *decoded;
-    item.attachments.append(attachment);
-    return true;
-}
-
-bool StoreReader::category(const QJsonValue& value, const QString& where, OutlookStore& store)
-{
-    if (!value.isObject())
-        return fail(where, QStringLiteral("must be an object"));
-    const QJsonObject object = value.toObject();
-    auto category = std::make_shared<StoredCategory>();
-    if (!onlyKeys(object, where, { QStringLiteral("name"), QStringLiteral("categoryID") })
-        || !text(object, QStringLiteral("name"), where, category->name)
-        || !text(object, QStringLiteral("categoryID"), where, category->categoryId))
-        return false;
-    for (const auto& other : std::as_const(store.categories)) {
-        if (sameName(other->name, category->name))
-            return fail(where, QStringLiteral("category \"%1\" stands twice").arg(category->name));
-    }
-    store.categories.append(category);
-    return true;
-}
-
-bool StoreReader::account(const QJsonValue& value, const QString& where, OutlookStore& store)
-{
-    if (!value.isObject())
-        return fail(where, QStringLiteral("must be an object"));
-    const QJsonObject object = value.toObject();
-    auto account = std::make_shared<StoredAccount>();
-    if (!onlyKeys(object, where, { QStringLiteral("name") })
-        || !text(object, QStringLiteral("name"), where, account->name))
-        return false;
-    store.accounts.append(account);
-    return true;
-}
-
-// Writes a store as the indented JSON of the README, keys in its order. Written by hand: a
-// document object of a large store would take several times the memory of the text.
+// Writes a store as the JSON of the README, keys in its order, without the README's indentation:
+// the file is read again at every write of another program, and blanks would make up a third
+// of it. Written by hand: a document object of a large store would take several times the
+// memory of the text.
 class StoreWriter
 {
 public:
     QByteArray write(const OutlookStore& store);
 
 private:
-    void indent() { mOut.append(mDepth * 4, ' '); }
     void open(char bracket)
     {
         mOut += bracket;
-        ++mDepth;
         mFirst = true;
     }
     void close(char bracket)
     {
-        --mDepth;
-        if (!mFirst) {
-            mOut += '\n';
-            indent();
-        }
         mOut += bracket;
         mFirst = false;
     }
@@ -364,42 +76,58 @@ private:
     {
         if (!mFirst)
             mOut += ',';
-        mOut += '\n';
-        indent();
         mFirst = false;
         if (key) {
             // The document's own keys need no escaping.
             mOut += '"';
             mOut += key;
-            mOut += "\": ";
+            mOut += "\":";
         }
     }
     void key(const QString& name)
     {
         next();
         string(name);
-        mOut += ": ";
+        mOut += ':';
     }
     void string(QStringView text);
     void number(qint64 n) { mOut += QByteArray::number(n); }
     void item(const StoredContactItem& item);
 
     QByteArray mOut;
-    int mDepth = 0;
     bool mFirst = true;
 };
 
 void StoreWriter::string(QStringView text)
 {
-    const QByteArray utf8 = text.toUtf8();
     mOut += '"';
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const auto c = uchar(utf8.at(i));
-        if (c >= 0x20 && c != '"' && c != '\\')
+    const auto plain = [](char16_t c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; };
+    qsizetype i = 0;
+    while (i < text.size()) {
+        // A run of characters written as they are, copied in one go.
+        qsizetype end = i;
+        while (end < text.size() && plain(text[end].unicode()))
+            ++end;
+        if (end > i) {
+            const qsizetype at = mOut.size();
+            mOut.resize(at + end - i);
+            char* out = mOut.data() + at;
+            for (qsizetype k = i; k < end; ++k)
+                *out++ = char(text[k].unicode());
+            i = end;
             continue;
-        mOut.append(utf8.constData() + start, i - start);
-        start = i + 1;
+        }
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) {
+            // A run of other characters in one conversion, pairs of surrogates kept together.
+            qsizetype end = i + 1;
+            while (end < text.size() && text[end].unicode() >= 0x80)
+                ++end;
+            mOut += text.sliced(i, end - i).toUtf8();
+            i = end;
+            continue;
+        }
+        ++i;
         switch (c) {
         case '"':
             mOut += "\\\"";
@@ -422,7 +150,6 @@ void StoreWriter::string(QStringView text)
             mOut += "0123456789abcdef"[c & 15];
         }
     }
-    mOut.append(utf8.constData() + start, utf8.size() - start);
     mOut += '"';
 }
 
@@ -538,12 +265,17 @@ Value StoredContactItem::get(const QString& name) const
     const ContactProperty* property = ContactProperty::find(name);
     if (!property)
         throw OLEException(QStringLiteral("The contact item has no property \"%1\"").arg(name));
-    if (property->kind == Kind::EntryId)
+    return get(*property);
+}
+
+Value StoredContactItem::get(const ContactProperty& property) const
+{
+    if (property.kind == Kind::EntryId)
         return Value(entryId);
-    const auto it = properties.constFind(property->name);
+    const auto it = properties.constFind(property.name);
     if (it != properties.constEnd())
         return *it;
-    if (property->kind == Kind::Gender)
+    if (property.kind == Kind::Gender)
         return Value::fromInt64(0);
     return Value(QString());
 }
@@ -593,6 +325,7 @@ std::shared_ptr<StoredContactItem> StoredContactItem::clone() const
 {
     auto copy = std::make_shared<StoredContactItem>();
     copy->entryId = entryId;
+    copy->localId = localId;
     copy->properties = properties;
     for (const auto& property : userProperties)
         copy->userProperties.append(std::make_shared<StoredUserProperty>(*property));
@@ -664,10 +397,13 @@ void OutlookStore::save(const std::shared_ptr<StoredContactItem>& item)
 QString OutlookStore::takeFreeEntryId()
 {
     const StoreIndex& where = index();
-    QString id = entryIdFor(nextEntryNumber++);
-    while (where.positionOf(id) >= 0)
-        id = entryIdFor(nextEntryNumber++);
-    return id;
+    while (nextEntryNumber < kEntryNumberLimit) {
+        QString id = entryIdFor(nextEntryNumber++);
+        if (where.positionOf(id) < 0)
+            return id;
+    }
+    throw StoreException(StoreException::Kind::Full, QString(),
+        QStringLiteral("every entry number below %1 is given").arg(kEntryNumberLimit));
 }
 
 std::shared_ptr<StoredContactItem> OutlookStore::findByEntryId(const QString& entryId) const
@@ -706,6 +442,16 @@ void OutlookStore::prepareLookups(const QStringList& properties) const
         where.positionsWith(contacts, property, QString());
 }
 
+void OutlookStore::makeRoom(qint64 more)
+{
+    if (more <= 0)
+        return;
+    StoreIndex& where = index();
+    const qsizetype total = contacts.size() + qsizetype(more);
+    contacts.reserve(total);
+    where.reserve(contacts, total);
+}
+
 std::shared_ptr<StoredCategory> OutlookStore::addCategory(const QString& name)
 {
     qint64 highest = 0;
@@ -735,7 +481,12 @@ std::shared_ptr<StoredCategory> OutlookStore::category(const QString& name) cons
 
 std::optional<OutlookStore> OutlookStore::fromJson(const QByteArray& json, QString* error)
 {
-    return StoreReader(error).read(json);
+    return StoreJsonReader(QByteArrayView(json)).read(error);
+}
+
+std::optional<OutlookStore> OutlookStore::fromJson(QIODevice& device, QString* error)
+{
+    return StoreJsonReader(device).read(error);
 }
 
 QByteArray OutlookStore::toJson() const

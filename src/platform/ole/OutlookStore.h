@@ -8,7 +8,10 @@
 #include <memory>
 #include <optional>
 
+#include "platform/ole/ItemProperties.h"
 #include "platform/ole/Value.h"
+
+class QIODevice;
 
 // What the simulated Outlook holds: the default contacts folder with its saved items, the
 // categories and the accounts. It lives in memory, optionally backed by a JSON file.
@@ -44,13 +47,18 @@ struct StoredAttachment {
 
 struct StoredContactItem {
     QString entryId; // empty until the item is first saved; 16 hexadecimal digits
-    QMap<QString, Value> properties; // by canonical name
+    // Which of the items this program saved as new it is (0 for one it read): every copy keeps
+    // it, so all of them follow the item when its entry ID must be given again.
+    quint64 localId = 0;
+    ItemProperties properties; // by canonical name
     QList<std::shared_ptr<StoredUserProperty>> userProperties;
     QList<std::shared_ptr<StoredAttachment>> attachments;
 
     // Raise OLEException for a name no contact item has; set also for a value of the
     // wrong kind and for the read-only entry ID.
     Value get(const QString& name) const;
+    // The same for a property already looked up (searches over many items).
+    Value get(const ContactProperty& property) const;
     void set(const QString& name, const Value& value);
     // The user property of that name (case ignored), or nullptr.
     std::shared_ptr<StoredUserProperty> userProperty(const QString& name) const;
@@ -88,6 +96,9 @@ public:
     QList<std::shared_ptr<StoredCategory>> categories;
     QList<std::shared_ptr<StoredAccount>> accounts;
     qint64 nextEntryNumber = 1;
+    // The highest nextEntryNumber a store file may hold: the largest whole number a JSON
+    // number keeps exactly for every reader. Entry numbers stay below it.
+    static constexpr qint64 kEntryNumberLimit = qint64(1) << 53;
 
     // An item without an entry ID gets the next free one and goes to the end of the folder;
     // an item with one takes the place of the item of that ID (the end of the folder when
@@ -99,7 +110,11 @@ public:
     // Makes the lookups by entry ID and by these properties now rather than at the first
     // search (a large store: on the thread that read it, not while the window waits).
     void prepareLookups(const QStringList& properties) const;
-    // The next entry ID no item has, counted on from nextEntryNumber.
+    // Room for that many more items in the folder and its lookups, made now rather than a
+    // step at a time as items are saved.
+    void makeRoom(qint64 more);
+    // The next entry ID no item has, counted on from nextEntryNumber. StoreException (Full) when
+    // the counter would pass kEntryNumberLimit.
     QString takeFreeEntryId();
     // Adds a category with a new identifier; OLEException when the name is taken (case
     // ignored).
@@ -110,6 +125,8 @@ public:
     // The JSON form described in the README. A text that is not such a document gives
     // nothing and a message saying where it went wrong.
     static std::optional<OutlookStore> fromJson(const QByteArray& json, QString* error);
+    // The same, read from the device a piece at a time.
+    static std::optional<OutlookStore> fromJson(QIODevice& device, QString* error);
     QByteArray toJson() const;
 
     // Whether text is an entry ID: 16 hexadecimal digits.

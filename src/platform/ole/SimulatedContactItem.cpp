@@ -141,7 +141,12 @@ protected:
 class SimContactItem final : public SimulatedElement<StoredContactItem>
 {
 public:
-    using SimulatedElement::SimulatedElement;
+    SimContactItem(std::shared_ptr<OutlookSimulation> simulation,
+        std::shared_ptr<StoredContactItem> item, std::shared_ptr<StoredContactItem> read)
+        : SimulatedElement(std::move(simulation), std::move(item))
+        , mRead(std::move(read))
+    {
+    }
     QString kind() const override { return QStringLiteral("ContactItem"); }
 
 protected:
@@ -152,6 +157,7 @@ protected:
             return simulated<SimUserProperties>(simulationPtr(), elementPtr());
         if (is(member, "Attachments"))
             return simulated<SimAttachments>(simulationPtr(), elementPtr());
+        simulation().follow(element());
         return element().get(member);
     }
 
@@ -165,7 +171,9 @@ protected:
     {
         if (is(member, "Save")) {
             requireArgs(member, args, 0, 0);
-            simulation().saveItem(element());
+            // The next save changes what was changed since this one.
+            if (auto saved = simulation().saveItem(element(), mRead))
+                mRead = std::move(saved);
             return;
         }
         if (is(member, "AddPicture")) {
@@ -192,16 +200,20 @@ private:
         });
         element().attachments.append(picture);
     }
+
+    // The store's item as this object was made from it, or last saved it: a save changes in
+    // the store's item only what was changed here since. Nothing for a new item.
+    std::shared_ptr<StoredContactItem> mRead;
 };
 
 } // namespace
 
 // The object works on its own copy of the item, as an Outlook item does: what is set on it
 // reaches the store with its Save, and is dropped with the object otherwise.
-Object newContactItem(
-    std::shared_ptr<OutlookSimulation> simulation, std::shared_ptr<StoredContactItem> item)
+Object newContactItem(std::shared_ptr<OutlookSimulation> simulation,
+    std::shared_ptr<StoredContactItem> item, std::shared_ptr<StoredContactItem> read)
 {
-    return simulated<SimContactItem>(std::move(simulation), std::move(item));
+    return simulated<SimContactItem>(std::move(simulation), std::move(item), std::move(read));
 }
 
 } // namespace ole

@@ -88,8 +88,9 @@ Object newApplication(std::shared_ptr<OutlookSimulation> simulation);
 Object newNameSpace(std::shared_ptr<OutlookSimulation> simulation);
 Object newContactsFolder(std::shared_ptr<OutlookSimulation> simulation);
 Object newItems(std::shared_ptr<OutlookSimulation> simulation);
-Object newContactItem(
-    std::shared_ptr<OutlookSimulation> simulation, std::shared_ptr<StoredContactItem> item);
+// A contact item working on item, a copy of read (the store's item; nullptr for a new one).
+Object newContactItem(std::shared_ptr<OutlookSimulation> simulation,
+    std::shared_ptr<StoredContactItem> item, std::shared_ptr<StoredContactItem> read = nullptr);
 Object newCategories(std::shared_ptr<OutlookSimulation> simulation);
 Object newAccounts(std::shared_ptr<OutlookSimulation> simulation);
 

@@ -117,7 +117,7 @@ protected:
         const OutlookStore& store = simulation().store();
         // Each object handed out works on a copy of its item.
         auto wrap = [this](const std::shared_ptr<StoredContactItem>& item) {
-            return newContactItem(simulationPtr(), item->clone());
+            return newContactItem(simulationPtr(), item->clone(), item);
         };
         if (auto answered = answerCollection(member, args, store.contacts, wrap))
             return *answered;

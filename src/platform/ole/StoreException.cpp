@@ -15,6 +15,8 @@ QString messageFor(StoreException::Kind kind, const QString& path, const QString
         return QStringLiteral("Cannot write the Outlook store \"%1\": %2").arg(path, reason);
     case StoreException::Kind::InUse:
         return QStringLiteral("The Outlook store \"%1\" is in use: %2").arg(path, reason);
+    case StoreException::Kind::Full:
+        return QStringLiteral("The Outlook store \"%1\" is full: %2").arg(path, reason);
     }
     return reason;
 }
@@ -27,6 +29,11 @@ StoreException::StoreException(Kind kind, QString path, QString reason)
     , mPath(std::move(path))
     , mReason(std::move(reason))
 {
+}
+
+StoreException StoreException::ofFile(const QString& path) const
+{
+    return StoreException(mKind, mPath.isEmpty() ? path : mPath, mReason);
 }
 
 } // namespace ole

@@ -6,8 +6,9 @@ namespace ole
 {
 
 // The simulated Outlook's store file cannot be used: it cannot be read, does not parse, cannot
-// be written or is held by another program. Raised as an automation failure, with the file and
-// the system's reason apart so that the program can tell the user both.
+// be written, is held by another program or has no entry ID left for a new item. Raised as an
+// automation failure, with the file and the system's reason apart so that the program can tell the
+// user both.
 class StoreException : public OLEException
 {
 public:
@@ -15,6 +16,7 @@ public:
         Read, // cannot be read or does not parse
         Write, // cannot be written (full disk, read-only file or folder, missing folder)
         InUse, // another program holds its lock
+        Full, // every entry ID the store can give is given
     };
 
     StoreException(Kind kind, QString path, QString reason);
@@ -23,6 +25,9 @@ public:
     Kind kind() const { return mKind; }
     const QString& path() const { return mPath; }
     const QString& reason() const { return mReason; }
+    // The same failure, of the file at path when it named none (the store in memory cannot
+    // tell which file it came from).
+    StoreException ofFile(const QString& path) const;
 
 private:
     Kind mKind;

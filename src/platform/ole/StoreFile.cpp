@@ -7,6 +7,7 @@
 #include <QThread>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/base/Exceptions.h"
 #include "platform/base/FileCommit.h"
@@ -20,6 +21,15 @@ namespace ole
 
 namespace
 {
+
+// A lock file of this user's that this user cannot read was made by no program's lock (they
+// make theirs readable to their owner): nobody holds it, and it goes.
+bool removeUnreadable(const QString& lockPath)
+{
+    const QFileInfo info(lockPath);
+    return info.exists() && !info.isReadable() && info.ownerId() == ::geteuid()
+        && QFile::remove(lockPath);
+}
 
 struct ReadResult {
     std::optional<OutlookStore> store;
@@ -58,34 +68,40 @@ bool StoreFile::changedSinceKnown() const
     return !mKnown || fingerprintOf(mPath) != mLast;
 }
 
-OutlookStore StoreFile::read()
+OutlookStore StoreFile::read(const std::function<void(OutlookStore&)>& alsoThere)
 {
     Fingerprint seen;
     // The fingerprint is taken of the file as opened, so a file replaced meanwhile is read
     // again next time rather than taken for the one read.
-    ReadResult result = LiveWait::run([path = mPath, &seen]() -> ReadResult {
-        if (!QFileInfo::exists(path))
-            return { OutlookStore(), {}, false };
-        // A pipe or a device in its place is refused, not waited on for good.
-        QFile file;
-        try {
-            InputFile::open(file, path);
-        } catch (const IOException& e) {
-            return { std::nullopt, e.message(), true, true };
-        }
-        struct stat info {
-        };
-        if (::fstat(file.handle(), &info) == 0)
-            seen = fingerprintOf(info);
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return { std::nullopt, file.errorString(), true, true };
+    ReadResult result = LiveWait::run([path = mPath, &seen, &alsoThere]() -> ReadResult {
         ReadResult read;
-        read.exists = true;
-        read.store = OutlookStore::fromJson(bytes, &read.error);
+        if (!QFileInfo::exists(path)) {
+            read.store = OutlookStore();
+        } else {
+            // A pipe or a device in its place is refused, not waited on for good.
+            QFile file;
+            try {
+                InputFile::open(file, path);
+            } catch (const IOException& e) {
+                return { std::nullopt, e.message(), true, true };
+            }
+            struct stat info {
+            };
+            if (::fstat(file.handle(), &info) == 0)
+                seen = fingerprintOf(info);
+            read.exists = true;
+            // Read as it comes: the whole text beside the store would double what reading
+            // takes.
+            read.store = OutlookStore::fromJson(file, &read.error);
+            if (file.error() != QFileDevice::NoError)
+                return { std::nullopt, file.errorString(), true, true };
+        }
         // The program searches by first and last name: the lookups for that are made here.
-        if (read.store)
+        if (read.store) {
             read.store->prepareLookups({ QStringLiteral("FirstName"), QStringLiteral("LastName") });
+            if (alsoThere)
+                alsoThere(*read.store);
+        }
         return read;
     });
     if (!result.store)
@@ -119,9 +135,9 @@ QString StoreFile::writeRefusal() const
 }
 
 StoreFile::Lock::Lock(const QString& storePath)
-    : mFile(
-        std::make_unique<QLockFile>(FileCommit::writeTarget(storePath) + QStringLiteral(".lock")))
 {
+    const QString lockPath = FileCommit::writeTarget(storePath) + QStringLiteral(".lock");
+    mFile = std::make_unique<QLockFile>(lockPath);
     // A lock is held for one write; one left by a program that died is taken over at once, and
     // one this old is no longer anybody's.
     mFile->setStaleLockTime(10 * 60 * 1000);
@@ -133,10 +149,16 @@ StoreFile::Lock::Lock(const QString& storePath)
             throw StoreException(StoreException::Kind::Write, storePath,
                 reason.isEmpty() ? QStringLiteral("no lock file can be made beside it") : reason);
         }
+        // A lock file that names no process at all (empty, as a power cut right after it was
+        // made leaves it, or not a lock file) is nobody's either. The removal takes the lock
+        // of the file itself first, so a program that holds it, and is still writing its name,
+        // keeps it.
+        qint64 pid = 0;
+        QString host, application;
+        if (!mFile->getLockInfo(&pid, &host, &application)
+            && (mFile->removeStaleLockFile() || removeUnreadable(lockPath)))
+            continue;
         if (waited.elapsed() > kWaitMs) {
-            qint64 pid = 0;
-            QString host, application;
-            mFile->getLockInfo(&pid, &host, &application);
             throw StoreException(StoreException::Kind::InUse, storePath,
                 QStringLiteral("%1 (process %2) holds its lock").arg(application).arg(pid));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/ole/OutlookStore.h"
@@ -26,8 +27,9 @@ public:
     const QString& path() const { return mPath; }
 
     // The store the file holds; an empty one where there is no file. StoreException (Read)
-    // when it cannot be read or does not parse; nothing is written then.
-    OutlookStore read();
+    // when it cannot be read or does not parse; nothing is written then. alsoThere, when given,
+    // works on the store read before it is answered, on the reading thread.
+    OutlookStore read(const std::function<void(OutlookStore&)>& alsoThere = {});
     // Replaces the file's content with the store. StoreException (Write) with the system's
     // reason when a byte does not reach the disk; the file is then as it was.
     void write(const OutlookStore& store);

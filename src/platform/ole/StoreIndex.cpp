@@ -50,8 +50,10 @@ QList<qsizetype> StoreIndex::positionsWith(
     auto table = mByProperty.find(property);
     if (table == mByProperty.end()) {
         Positions positions;
-        for (qsizetype i = 0; i < items.size(); ++i)
-            positions[key(items.at(i)->get(property).toText())].append(i);
+        if (const ContactProperty* named = ContactProperty::find(property)) {
+            for (qsizetype i = 0; i < items.size(); ++i)
+                positions[key(items.at(i)->get(*named).toText())].append(i);
+        }
         table = mByProperty.insert(property, std::move(positions));
     }
     return table->value(key(value));
@@ -74,6 +76,15 @@ void StoreIndex::place(const Items& items, qsizetype position, const StoredConta
         }
         insertSorted((*table)[key(item.get(table.key()).toText())], position);
     }
+    mData = items.constData();
+    mCount = items.size();
+}
+
+void StoreIndex::reserve(const Items& items, qsizetype total)
+{
+    mById.reserve(total);
+    for (Positions& table : mByProperty)
+        table.reserve(total);
     mData = items.constData();
     mCount = items.size();
 }

@@ -32,6 +32,8 @@ public:
 
     // items[position] is new: appended, or in place of previous.
     void place(const Items& items, qsizetype position, const StoredContactItem* previous);
+    // items, the same as described, moved to make room: room for total items in each table.
+    void reserve(const Items& items, qsizetype total);
 
     static QString key(const QString& text) { return text.toCaseFolded(); }
 

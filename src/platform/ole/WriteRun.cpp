@@ -5,11 +5,13 @@
 namespace ole
 {
 
-WriteRun::WriteRun()
+WriteRun::WriteRun(qint64 expectedItems)
     : mSimulation(OutlookSimulation::active())
 {
     if (mSimulation) {
-        mSimulation->beginRun();
+        mSimulation->beginRun(expectedItems);
+        // What writes before the run found is not the run's.
+        (void)mSimulation->takeMergeFindings();
         mOpen = true;
     }
 }
@@ -34,6 +36,16 @@ void WriteRun::finish()
         return;
     mOpen = false;
     mSimulation->endRun();
+}
+
+WriteRun::Findings WriteRun::findings()
+{
+    if (mSimulation) {
+        const StoreChanges::Merge found = mSimulation->takeMergeFindings();
+        mDeletedMeanwhile += found.deleted;
+        mChangedByBoth.insert(found.changedByBoth);
+    }
+    return { mDeletedMeanwhile, mChangedByBoth.values() };
 }
 
 } // namespace ole

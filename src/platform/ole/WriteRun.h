@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMap>
+#include <QStringList>
 #include <memory>
 
 namespace ole
@@ -14,7 +16,8 @@ class OutlookSimulation;
 class WriteRun
 {
 public:
-    WriteRun();
+    // Room for the new items expected (the rows to export) is made before the first.
+    explicit WriteRun(qint64 expectedItems = 0);
     // Ends the run if finish() did not; a write that fails here is dropped, since finish()
     // is where the caller hears of it.
     ~WriteRun();
@@ -29,9 +32,22 @@ public:
     // Writes what the run saved and ends it. StoreException as checkpoint().
     void finish();
 
+    // What the writes of the run found in the file, over what another program did meanwhile.
+    struct Findings {
+        // Saves of items another program deleted meanwhile: they are not brought back.
+        qint64 deletedMeanwhile = 0;
+        // The items another program changed as well, where both changed the same property
+        // (the run's value is kept): their full names, else their names or entry IDs.
+        QStringList changedByBoth;
+    };
+    // Of the writes so far (only written saves count: a failed write's are gone).
+    Findings findings();
+
 private:
     std::shared_ptr<OutlookSimulation> mSimulation;
     bool mOpen = false;
+    qint64 mDeletedMeanwhile = 0;
+    QMap<QString, QString> mChangedByBoth; // names by entry ID
 };
 
 } // namespace ole

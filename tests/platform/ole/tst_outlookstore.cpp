@@ -17,6 +17,14 @@
 #include "platform/ole/OutlookSimulation.h"
 #include "platform/ole/ScopedOutlookSimulation.h"
 #include "platform/ole/StoreException.h"
+#include "platform/ole/StoreFile.h"
+#include "platform/ole/StoreJsonReader.h"
+
+#include <QBuffer>
+
+#include <QElapsedTimer>
+#include <QLockFile>
+#include <QSysInfo>
 
 using ole::Object;
 using ole::OutlookSimulation;
@@ -130,6 +138,18 @@ private slots:
     void twoProgramsOnOneFileKeepEachOthersItems_data();
     void twoProgramsOnOneFileKeepEachOthersItems();
     void failedWriteLeavesFileAndStoreAsTheyWere();
+    void savesChangeOnlyWhatTheyChanged_data();
+    void savesChangeOnlyWhatTheyChanged();
+    void entryIdGivenAgainFollowsItsItem();
+    void updateOfAnItemDeletedMeanwhileIsNotBroughtBack_data();
+    void updateOfAnItemDeletedMeanwhileIsNotBroughtBack();
+    void staleLockIsTakenOverAtOnce_data();
+    void staleLockIsTakenOverAtOnce();
+    void entryNumbersStopWhereTheReaderStops();
+    void writesWithoutIndentation();
+    void readsAPieceAtATime_data();
+    void readsAPieceAtATime();
+    void readsWhatTheDocumentReaderRead();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -503,6 +523,330 @@ void TestOutlookStore::failedWriteLeavesFileAndStoreAsTheyWere()
         QStringList { QStringLiteral("outlook.json") });
     QVERIFY(find(application, QStringLiteral("[FirstName]='Ann'")).isNil());
     QCOMPARE(itemsOf(application).get(QStringLiteral("Count")), Value::fromInt32(2));
+}
+
+// Two programs change one item, each from the item as it read it: what only one of them
+// changed keeps its value; where both changed a property, the later save wins and is told.
+void TestOutlookStore::savesChangeOnlyWhatTheyChanged_data()
+{
+    QTest::addColumn<QString>("ours");
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<QStringList>("expected"); // JobTitle, Email1Address, Skype, the picture
+    QTest::addColumn<bool>("changedByBoth");
+    const QStringList before { "", "", "pat.obrien", "ffd8ffe000104a464946" };
+    QTest::addRow("different properties")
+        << "JobTitle=Ours"
+        << "Email1Address=ann@new.example"
+        << QStringList { "Ours", "ann@new.example", "pat.obrien", "ffd8ffe000104a464946" } << false;
+    QTest::addRow("one property, two values")
+        << "JobTitle=Ours"
+        << "JobTitle=Theirs" << QStringList { "Ours", "", "pat.obrien", "ffd8ffe000104a464946" }
+        << true;
+    QTest::addRow("one property, one value")
+        << "JobTitle=Same"
+        << "JobTitle=Same" << QStringList { "Same", "", "pat.obrien", "ffd8ffe000104a464946" }
+        << false;
+    QTest::addRow("user property and property")
+        << "Skype=pat.new"
+        << "JobTitle=Theirs" << QStringList { "Theirs", "", "pat.new", "ffd8ffe000104a464946" }
+        << false;
+    QTest::addRow("user property by both")
+        << "Skype=pat.ours"
+        << "Skype=pat.theirs" << QStringList { "", "", "pat.ours", "ffd8ffe000104a464946" } << true;
+    QTest::addRow("picture and property")
+        << "picture=0102"
+        << "Email1Address=ann@new.example"
+        << QStringList { "", "ann@new.example", "pat.obrien", "0102" } << false;
+    QTest::addRow("nothing of ours")
+        << ""
+        << "JobTitle=Theirs" << QStringList { "Theirs", "", "pat.obrien", "ffd8ffe000104a464946" }
+        << false;
+}
+
+void TestOutlookStore::savesChangeOnlyWhatTheyChanged()
+{
+    QFETCH(QString, ours);
+    QFETCH(QString, theirs);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, changedByBoth);
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    writeFile(path, seed(QStringLiteral("two-contacts.json")));
+    const auto first = OutlookSimulation::forFile(path);
+    const auto second = OutlookSimulation::forFile(path);
+    const QString pat = QStringLiteral("[FirstName]='Pat'");
+    const Object mine = find(sessionOf(*first), pat);
+    const Object other = find(sessionOf(*second), pat);
+    const auto change = [this](const Object& item, const QString& what) {
+        const QString name = what.section(u'=', 0, 0);
+        const QString value = what.section(u'=', 1);
+        if (name == u"Skype") {
+            item.get(QStringLiteral("UserProperties"))
+                .toObject()
+                .get(QStringLiteral("Find"), { name })
+                .toObject()
+                .set(QStringLiteral("Value"), {}, Value(value));
+        } else if (name == u"picture") {
+            const QString file = mDir->filePath(QStringLiteral("picture.jpg"));
+            writeFile(file, QByteArray::fromHex(value.toLatin1()));
+            item.call(QStringLiteral("AddPicture"), { file });
+        } else if (!name.isEmpty()) {
+            item.set(name, {}, Value(value));
+        }
+    };
+    change(mine, ours);
+    change(other, theirs);
+    other.call(QStringLiteral("Save"));
+    mine.call(QStringLiteral("Save"));
+
+    const auto written = OutlookStore::fromJson(readFile(path), nullptr);
+    QVERIFY(written);
+    const auto& item = *written->contacts.at(0);
+    QCOMPARE((QStringList { item.get(QStringLiteral("JobTitle")).toText(),
+                 item.get(QStringLiteral("Email1Address")).toText(),
+                 item.userProperty(QStringLiteral("Skype"))->value,
+                 QString::fromLatin1(item.attachments.value(0)->data.toHex()) }),
+        expected);
+    QCOMPARE(item.get(QStringLiteral("LastName")).toText(), QStringLiteral("O'Brien"));
+    QCOMPARE(item.attachments.size(), 1);
+    QCOMPARE(written->contacts.size(), 2);
+    const QStringList told = first->takeMergeFindings().changedByBoth.values();
+    QCOMPARE(told, changedByBoth ? QStringList { QStringLiteral("Pat O'Brien") } : QStringList());
+}
+
+// An item saved here whose entry ID another program gave meanwhile takes another: the object
+// that saved it follows it there (what it answers and where its next save goes), while the
+// other program's item keeps the entry ID, and an update of it found later reaches it.
+void TestOutlookStore::entryIdGivenAgainFollowsItsItem()
+{
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    const auto first = OutlookSimulation::forFile(path);
+    const auto second = OutlookSimulation::forFile(path);
+    const Object one = sessionOf(*first);
+    first->beginRun();
+    const Object mine = one.get(QStringLiteral("CreateItem"), { Value::fromInt64(2) }).toObject();
+    mine.set(QStringLiteral("FirstName"), {}, Value(QStringLiteral("Mine")));
+    mine.call(QStringLiteral("Save"));
+    const QString told = mine.get(QStringLiteral("EntryID")).toText();
+    QCOMPARE(told, QStringLiteral("0000000000000001"));
+    saveNew(sessionOf(*second), QStringLiteral("Theirs"));
+
+    // The next session reads the other program's item; ours takes the next free number.
+    const Object theirs = find(sessionOf(*first), QStringLiteral("[FirstName]='Theirs'"));
+    QCOMPARE(theirs.get(QStringLiteral("EntryID")).toText(), told);
+    QCOMPARE(mine.get(QStringLiteral("EntryID")).toText(), QStringLiteral("0000000000000002"));
+    QCOMPARE(
+        find(one, QStringLiteral("[FirstName]='Mine'")).get(QStringLiteral("EntryID")).toText(),
+        QStringLiteral("0000000000000002"));
+    theirs.set(QStringLiteral("JobTitle"), {}, Value(QStringLiteral("updated here")));
+    theirs.call(QStringLiteral("Save"));
+    mine.set(QStringLiteral("JobTitle"), {}, Value(QStringLiteral("mine again")));
+    mine.call(QStringLiteral("Save"));
+    first->endRun();
+
+    const auto written = OutlookStore::fromJson(readFile(path), nullptr);
+    QVERIFY(written);
+    QCOMPARE(written->contacts.size(), 2);
+    const auto byId = [&](const QString& id) { return written->findByEntryId(id); };
+    QCOMPARE(byId(QStringLiteral("0000000000000001"))->get(QStringLiteral("FirstName")).toText(),
+        QStringLiteral("Theirs"));
+    QCOMPARE(byId(QStringLiteral("0000000000000001"))->get(QStringLiteral("JobTitle")).toText(),
+        QStringLiteral("updated here"));
+    QCOMPARE(byId(QStringLiteral("0000000000000002"))->get(QStringLiteral("FirstName")).toText(),
+        QStringLiteral("Mine"));
+    QCOMPARE(byId(QStringLiteral("0000000000000002"))->get(QStringLiteral("JobTitle")).toText(),
+        QStringLiteral("mine again"));
+}
+
+// An item deleted in the file after it was read here: saving it does not bring it back, and
+// the write tells that an update was left out, whether the deletion was read before the save
+// or only when the save was written.
+void TestOutlookStore::updateOfAnItemDeletedMeanwhileIsNotBroughtBack_data()
+{
+    QTest::addColumn<bool>("readBeforeTheSave");
+    QTest::addRow("read when the save is written") << false;
+    QTest::addRow("read before the save") << true;
+}
+
+void TestOutlookStore::updateOfAnItemDeletedMeanwhileIsNotBroughtBack()
+{
+    QFETCH(bool, readBeforeTheSave);
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    writeFile(path, seed(QStringLiteral("two-contacts.json")));
+    const auto simulation = OutlookSimulation::forFile(path);
+    const Object pat = find(sessionOf(*simulation), QStringLiteral("[FirstName]='Pat'"));
+    auto store = OutlookStore::fromJson(readFile(path), nullptr);
+    QVERIFY(store);
+    store->contacts.removeFirst();
+    writeFile(path, store->toJson());
+    if (readBeforeTheSave)
+        QCOMPARE(itemsOf(sessionOf(*simulation)).get(QStringLiteral("Count")), Value::fromInt32(1));
+    pat.set(QStringLiteral("JobTitle"), {}, Value(QStringLiteral("gone")));
+    pat.call(QStringLiteral("Save"));
+    simulation->persist();
+
+    QVERIFY(firstNamesIn(path) == QStringList { QString() });
+    QVERIFY(!readFile(path).contains("gone"));
+    QCOMPARE(simulation->takeMergeFindings().deleted, 1);
+}
+
+// A lock file beside the store that names no live process is nobody's: a save takes it over
+// at once instead of waiting for it.
+void TestOutlookStore::staleLockIsTakenOverAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("lock");
+    QTest::addRow("empty") << QByteArray();
+    QTest::addRow("not a lock file") << QByteArray("\x00\x01 nothing of a lock\n");
+    QTest::addRow("a process that ended")
+        << QByteArray("4194302\ntolvane\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+}
+
+void TestOutlookStore::staleLockIsTakenOverAtOnce()
+{
+    QFETCH(QByteArray, lock);
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    writeFile(path + QStringLiteral(".lock"), lock);
+    const auto simulation = OutlookSimulation::forFile(path);
+    QElapsedTimer saving;
+    saving.start();
+    saveNew(sessionOf(*simulation), QStringLiteral("Ann"));
+    // Not the wait for a program that holds its lock.
+    QVERIFY2(saving.elapsed() < ole::StoreFile::Lock::kWaitMs / 3,
+        qPrintable(QString::number(saving.elapsed())));
+    QCOMPARE(firstNamesIn(path), QStringList { QStringLiteral("Ann") });
+    QVERIFY(!QFile::exists(path + QStringLiteral(".lock")));
+}
+
+// Entry numbers stop before the counter passes what a reader of the file takes: the save that
+// would pass it fails naming the file, and the file written holds what was saved before.
+void TestOutlookStore::entryNumbersStopWhereTheReaderStops()
+{
+    constexpr qint64 limit = OutlookStore::kEntryNumberLimit;
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    OutlookStore start;
+    auto taken = std::make_shared<ole::StoredContactItem>();
+    taken->entryId = QStringLiteral("%1").arg(limit - 2, 16, 16, QChar(u'0')).toUpper();
+    start.save(taken);
+    start.nextEntryNumber = limit - 3;
+    writeFile(path, start.toJson());
+    const auto simulation = OutlookSimulation::forFile(path);
+    const Object application = sessionOf(*simulation);
+    simulation->beginRun();
+    saveNew(application, QStringLiteral("Ann"));
+    saveNew(application, QStringLiteral("Ben"));
+    try {
+        saveNew(application, QStringLiteral("Cleo"));
+        QFAIL("the third save should fail");
+    } catch (const ole::StoreException& e) {
+        QCOMPARE(e.kind(), ole::StoreException::Kind::Full);
+        QCOMPARE(e.path(), path);
+    }
+    simulation->endRun();
+    QString error;
+    const auto written = OutlookStore::fromJson(readFile(path), &error);
+    QVERIFY2(written, qPrintable(error));
+    QCOMPARE(firstNamesIn(path), (QStringList { "", "Ann", "Ben" }));
+    QCOMPARE(written->contacts.at(1)->entryId.toLongLong(nullptr, 16), limit - 3);
+    QCOMPARE(written->contacts.at(2)->entryId.toLongLong(nullptr, 16), limit - 1);
+    QCOMPARE(written->nextEntryNumber, limit);
+}
+
+// The file is written without indentation (a large store is read again at every write of
+// another program), and an indented one, as older versions wrote it, reads the same.
+void TestOutlookStore::writesWithoutIndentation()
+{
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    writeFile(path, seed(QStringLiteral("two-contacts.json")));
+    const auto simulation = OutlookSimulation::forFile(path);
+    saveNew(sessionOf(*simulation), QStringLiteral("Ann"), QStringLiteral("Lee"));
+    const QByteArray written = readFile(path);
+    QVERIFY2(written.startsWith("{\"contacts\":[{\"entryID\":\"0000000000000001\","),
+        written.left(80).constData());
+    QCOMPARE(written.count('\n'), 1);
+    QVERIFY(written.endsWith("}\n"));
+    QVERIFY(!written.contains(": ") && !written.contains(", "));
+    const auto again = OutlookStore::fromJson(written, nullptr);
+    const auto indented
+        = OutlookStore::fromJson(seed(QStringLiteral("two-contacts.json")), nullptr);
+    QVERIFY(again && indented);
+    QCOMPARE(again->contacts.size(), 3);
+    QCOMPARE(again->contacts.at(0)->properties, indented->contacts.at(0)->properties);
+}
+
+// The file is read as it comes, a piece at a time: a text, an escape, a character of several
+// bytes or a number cut by the end of a piece reads as it does whole, and a file cut short
+// anywhere is refused with a reason.
+void TestOutlookStore::readsAPieceAtATime_data()
+{
+    QTest::addColumn<int>("piece");
+    for (const int piece : { 1, 2, 3, 5, 7, 64, 4096 })
+        QTest::addRow("%d bytes", piece) << piece;
+}
+
+void TestOutlookStore::readsAPieceAtATime()
+{
+    QFETCH(int, piece);
+    QByteArray json = seed(QStringLiteral("two-contacts.json"));
+    json.replace("\"nextEntryNumber\": 2",
+        "\"nextEntryNumber\": 1700e-2, \"accounts\" : [ { \"name\" : \"\\u00e9t\u00e9 "
+        "\\ud83d\\ude00 "
+        "\\\"q\\\" \\\\ \\/ \\t\\n \xe2\x82\xac \xf0\x9f\x98\x80\" } ]");
+    json.replace("\"accounts\": [ { \"name\": \"pat@example.com\" } ],", "");
+    QString error;
+    const auto whole = OutlookStore::fromJson(json, &error);
+    QVERIFY2(whole, qPrintable(error));
+    QCOMPARE(whole->accounts.at(0)->name,
+        QStringLiteral("\u00e9t\u00e9 \U0001F600 \"q\" \\ / \t\n \u20ac \U0001F600"));
+    QCOMPARE(whole->nextEntryNumber, 17);
+
+    // With the byte-order mark an editor may put first.
+    QByteArray marked = "\xEF\xBB\xBF" + json;
+    QBuffer device(&marked);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    const auto inPieces = ole::StoreJsonReader(device, piece).read(&error);
+    QVERIFY2(inPieces, qPrintable(error));
+    QCOMPARE(inPieces->toJson(), whole->toJson());
+
+    for (qsizetype cut = 0; cut < json.trimmed().size(); cut += piece == 1 ? 1 : 37) {
+        QByteArray start = json.left(cut);
+        QBuffer shorter(&start);
+        QVERIFY(shorter.open(QIODevice::ReadOnly));
+        error.clear();
+        QVERIFY2(!ole::StoreJsonReader(shorter, piece).read(&error), qPrintable(start));
+        QVERIFY2(error.startsWith(QStringLiteral("not JSON at offset")), qPrintable(error));
+    }
+}
+
+// Files edited by hand that the reader of whole documents took are taken as it took them: a
+// key that stands twice in one object counts with its last value, a tab stands in a text as it
+// is, an escape JSON does not know stands for its character, and the byte-order mark goes; the
+// same property in another letter case is still refused.
+void TestOutlookStore::readsWhatTheDocumentReaderRead()
+{
+    QString error;
+    const auto store
+        = OutlookStore::fromJson("\xEF\xBB\xBF"
+                                 R"({"contacts":[{"entryID":"0000000000000001",)"
+                                 R"("properties":{"FirstName":"Ann","FirstName":"Bea",)"
+                                 "\"LastName\":\"Lee\tJr \\q\"},"
+                                 R"("userProperties":[{"name":"A","value":"1"}],)"
+                                 R"("userProperties":[{"name":"B","value":"2"}]}],)"
+                                 R"("nextEntryNumber":2,"nextEntryNumber":3,)"
+                                 R"("accounts":[{"name":"x"}],"accounts":[{"name":"y"}]})",
+            &error);
+    QVERIFY2(store, qPrintable(error));
+    const auto& item = *store->contacts.at(0);
+    QCOMPARE(item.get(QStringLiteral("FirstName")).toText(), u"Bea");
+    QCOMPARE(item.get(QStringLiteral("LastName")).toText(), u"Lee\tJr q");
+    QCOMPARE(item.userProperties.size(), 1);
+    QCOMPARE(item.userProperties.at(0)->name, u"B");
+    QCOMPARE(store->nextEntryNumber, 3);
+    QCOMPARE(store->accounts.size(), 1);
+    QCOMPARE(store->accounts.at(0)->name, u"y");
+    QVERIFY(!OutlookStore::fromJson(
+        R"({"contacts":[{"entryID":"0000000000000001","properties":{"FirstName":"Ann",)"
+        R"("firstname":"Bea"}}]})",
+        &error));
+    QVERIFY2(error.endsWith(QStringLiteral("firstname: stands twice")), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestOutlookStore)
