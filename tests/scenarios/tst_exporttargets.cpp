@@ -48,6 +48,35 @@ void exportBy(Program& program, const QString& road, const QString& target)
         program.exportvCards(QStringLiteral("3.0"), road == QLatin1String("single"), target);
 }
 
+// The three roads every export test runs.
+void addRoads()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addRow("one-vcard-file") << "single";
+    QTest::addRow("file-per-contact") << "per-contact";
+    QTest::addRow("workbook") << "excel";
+}
+
+// Where exportBy writes for a road: the folder itself for one file per contact.
+QString targetIn(const QString& out, const QString& road)
+{
+    if (road == QLatin1String("per-contact"))
+        return out;
+    return QDir(out).filePath(road == QLatin1String("excel") ? "people.xlsx" : "people.vcf");
+}
+
+// What a successful export of peopleCsv leaves in out besides the files that were there.
+QStringList entriesAfterExport(QStringList before, const QString& road, const QString& target)
+{
+    if (road == QLatin1String("per-contact"))
+        before << "Anna_Berg.vcf"
+               << "Ben_Cole.vcf";
+    else
+        before << QFileInfo(target).fileName();
+    before.sort();
+    return before;
+}
+
 // Anna's note is longer than an Excel cell holds.
 QString notesvCard(const QString& folder)
 {
@@ -139,10 +168,7 @@ void tst_ExportTargets::noRegularFileIsRefusedInWords()
 
 void tst_ExportTargets::failedWriteSaysWhatFailed_data()
 {
-    QTest::addColumn<QString>("road");
-    QTest::addRow("one-vcard-file") << "single";
-    QTest::addRow("file-per-contact") << "per-contact";
-    QTest::addRow("workbook") << "excel";
+    addRoads();
 }
 
 void tst_ExportTargets::failedWriteSaysWhatFailed()
@@ -186,10 +212,7 @@ void tst_ExportTargets::failedWriteSaysWhatFailed()
 
 void tst_ExportTargets::leftoversOfKilledWritesGo_data()
 {
-    QTest::addColumn<QString>("road");
-    QTest::addRow("one-vcard-file") << "single";
-    QTest::addRow("file-per-contact") << "per-contact";
-    QTest::addRow("workbook") << "excel";
+    addRoads();
 }
 
 void tst_ExportTargets::leftoversOfKilledWritesGo()
@@ -229,20 +252,11 @@ void tst_ExportTargets::leftoversOfKilledWritesGo()
 
         Program program;
         program.openByMenu({ peopleCsv(files.path()) });
-        const QString target = road == QLatin1String("per-contact")
-            ? out
-            : QDir(out).filePath(road == QLatin1String("excel") ? "people.xlsx" : "people.vcf");
+        const QString target = targetIn(out, road);
         exportBy(program, road, target);
         QVERIFY2(program.ui().messages().isEmpty(), qPrintable(program.ui().messages().join(' ')));
 
-        QStringList expected = stay;
-        if (road == QLatin1String("per-contact"))
-            expected << "Anna_Berg.vcf"
-                     << "Ben_Cole.vcf";
-        else
-            expected << QFileInfo(target).fileName();
-        expected.sort();
-        QCOMPARE(entries(out), expected);
+        QCOMPARE(entries(out), entriesAfterExport(stay, road, target));
         QCOMPARE(readFile(users), QByteArray("the user's"));
         ::close(held);
     });
@@ -250,10 +264,7 @@ void tst_ExportTargets::leftoversOfKilledWritesGo()
 
 void tst_ExportTargets::exportsWithoutLocks_data()
 {
-    QTest::addColumn<QString>("road");
-    QTest::addRow("one-vcard-file") << "single";
-    QTest::addRow("file-per-contact") << "per-contact";
-    QTest::addRow("workbook") << "excel";
+    addRoads();
 }
 
 // A folder on a file system that refuses locks (NFS without its lock service, some SMB and
@@ -273,20 +284,11 @@ void tst_ExportTargets::exportsWithoutLocks()
         program.openByMenu({ peopleCsv(files.path()) });
         WriteRecorder recorder;
         recorder.lockAnswer = ENOLCK;
-        const QString target = road == QLatin1String("per-contact")
-            ? out
-            : QDir(out).filePath(road == QLatin1String("excel") ? "people.xlsx" : "people.vcf");
+        const QString target = targetIn(out, road);
         exportBy(program, road, target);
         QVERIFY2(program.ui().messages().isEmpty(), qPrintable(program.ui().messages().join(' ')));
         QCOMPARE(program.statusText(), QStringLiteral("2 rows were exported successfully."));
-        QStringList expected { elsewhere };
-        if (road == QLatin1String("per-contact"))
-            expected << "Anna_Berg.vcf"
-                     << "Ben_Cole.vcf";
-        else
-            expected << QFileInfo(target).fileName();
-        expected.sort();
-        QCOMPARE(entries(out), expected);
+        QCOMPARE(entries(out), entriesAfterExport({ elsewhere }, road, target));
     });
 }
 
