@@ -10,11 +10,25 @@
 #include "platform/ole/StoreException.h"
 #include "platform/ole/StoreFile.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace ole
 {
 
 namespace
 {
+
+// The store just let go was made on another thread than the one about to read the file again,
+// and glibc keeps freed memory in the arena of the thread that freed it: without handing it back
+// the store would in effect be twice in memory.
+void handBackFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 std::shared_ptr<OutlookSimulation>& installedSlot()
 {
@@ -188,6 +202,7 @@ void OutlookSimulation::mergeWithFile()
         mStore = LiveWait::run([this, old = std::move(old)]() mutable {
             const OutlookStore owed = mChanges.owedOf(old);
             old = OutlookStore();
+            handBackFreedMemory();
             StoreChanges::Merge merge;
             OutlookStore theirs = mFile->read([this, &owed, &merge](OutlookStore& read) {
                 merge = mChanges.layOver(owed, read);
