@@ -54,6 +54,22 @@ void TestNumberFormat::format_data()
     QTest::addRow("negative-section") << -2.0 << "0.00;(0.00)"
                                       << "en_US"
                                       << "(2.00)";
+    // Sections picked by their conditions, as Excel shows them.
+    QTest::addRow("condition-first") << 50.0 << "[<100]\"low\";\"high\""
+                                     << "en_US"
+                                     << "low";
+    QTest::addRow("condition-else") << 150.0 << "[<100]\"low\";\"high\""
+                                    << "en_US"
+                                    << "high";
+    QTest::addRow("condition-thousands") << 1500.0 << "[>=1000]#,##0,\"K\";0"
+                                         << "en_US"
+                                         << "2K";
+    QTest::addRow("condition-below") << 999.0 << "[>=1000]#,##0,\"K\";0"
+                                     << "en_US"
+                                     << "999";
+    QTest::addRow("condition-colour") << 150.0 << "[Red][<=100]0;[Blue][>100]0"
+                                      << "en_US"
+                                      << "150";
     QTest::addRow("zero-section") << 0.0 << "0.00;(0.00);\"nil\""
                                   << "en_US"
                                   << "nil";
@@ -137,7 +153,9 @@ void TestNumberFormat::format_data()
     QTest::addRow("fraction-quarter") << 1.25 << "# ?/?"
                                       << "en_US"
                                       << "1 1/4";
-    QTest::addRow("fraction-two-digits") << 3.14159 << "# ?" "?/??"
+    QTest::addRow("fraction-two-digits") << 3.14159
+                                         << "# ?"
+                                            "?/??"
                                          << "en_US"
                                          << "3 14/99";
     QTest::addRow("fraction-whole-only") << 2.0 << "# ?/?"
