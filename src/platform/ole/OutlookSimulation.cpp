@@ -95,9 +95,7 @@ public:
     explicit Busy(OutlookSimulation& simulation)
         : mSimulation(simulation)
     {
-        if (mSimulation.mBusy)
-            throw OLEException(QStringLiteral("The Outlook store \"%1\" is being read or written")
-                                   .arg(mSimulation.mFilePath));
+        mSimulation.refuseWhileBusy();
         mSimulation.mBusy = true;
     }
     ~Busy() { mSimulation.mBusy = false; }
@@ -151,6 +149,8 @@ void OutlookSimulation::resetFileInstance()
 
 OutlookStore& OutlookSimulation::store()
 {
+    // The store may be half merged on the thread doing the file work: not even read meanwhile.
+    refuseWhileBusy();
     if (!mStore)
         load();
     return *mStore;
@@ -177,14 +177,14 @@ void OutlookSimulation::refuseWhileBusy() const
 
 void OutlookSimulation::refresh()
 {
-    if (!mFile)
+    // A nested call while the file is read or written keeps to what is in memory.
+    if (!mFile || mBusy)
         return;
     if (!mStore) {
         load();
         return;
     }
-    // A nested call while the file is read or written keeps to what is in memory.
-    if (mBusy || !mFile->changedSinceKnown())
+    if (!mFile->changedSinceKnown())
         return;
     const Busy busy(*this);
     mergeWithFile();
@@ -233,7 +233,9 @@ void OutlookSimulation::checkUsable()
 
 void OutlookSimulation::follow(StoredContactItem& item) const
 {
-    if (item.localId == 0)
+    // While the file is read or written, the entry IDs given again are being added to: the
+    // item follows at its next use.
+    if (item.localId == 0 || mBusy)
         return;
     if (const auto reissued = mReissued.constFind(item.localId); reissued != mReissued.cend())
         item.entryId = *reissued;
@@ -243,7 +245,6 @@ std::shared_ptr<StoredContactItem> OutlookSimulation::saveItem(
     StoredContactItem& item, const std::shared_ptr<StoredContactItem>& read)
 {
     OutlookStore& saved = store();
-    refuseWhileBusy();
     follow(item);
     // The store keeps its own copy: later changes to the item reach it only by another save.
     std::shared_ptr<StoredContactItem> copy;
@@ -276,7 +277,6 @@ std::shared_ptr<StoredContactItem> OutlookSimulation::saveItem(
 std::shared_ptr<StoredCategory> OutlookSimulation::addCategory(const QString& name)
 {
     OutlookStore& saved = store();
-    refuseWhileBusy();
     auto category = saved.addCategory(name);
     mChanges.categoryAdded(category->name);
     writeOwed();
@@ -291,6 +291,7 @@ void OutlookSimulation::writeOwed()
 
 void OutlookSimulation::persist()
 {
+    refuseWhileBusy();
     if (!mStore)
         return;
     // Nothing owed, or no file to owe it to: what the saves found is told all the same.
@@ -331,7 +332,7 @@ void OutlookSimulation::beginRun(qint64 expectedItems)
 {
     if (mRunDepth++ == 0)
         mSinceWrite.start();
-    if (expectedItems <= 0 || !mStore || mBusy)
+    if (expectedItems <= 0 || mBusy || !mStore)
         return;
     // Made now, on a thread of its own: grown item by item, the store's tables would stop the
     // window now and then to move into larger ones.
@@ -345,6 +346,9 @@ void OutlookSimulation::beginRun(qint64 expectedItems)
 
 bool OutlookSimulation::writeIfDue()
 {
+    // A write under way (events run while it waits) is not over yet.
+    if (mBusy)
+        return false;
     if (mChanges.isEmpty())
         return true;
     if (!mFile)

@@ -62,7 +62,8 @@ public:
     static void resetFileInstance();
 
     // The store, read from its file at first use. StoreException naming the file when the
-    // file cannot be read or does not parse; the file is left as it is.
+    // file cannot be read or does not parse; the file is left as it is. OLEException while the
+    // file is read or written (events run meanwhile).
     OutlookStore& store();
     QString filePath() const { return mFilePath; }
     // Reads the file again when it changed on disk since it was last read or written here;
@@ -154,7 +155,8 @@ private:
     void load();
     void writeOwed();
     // Events run while the file is read or written: a save meanwhile would change the store
-    // the reading thread merges with. OLEException then.
+    // the reading thread merges with, and even a look at it would race that thread. OLEException
+    // then.
     void refuseWhileBusy() const;
     // Lets the old store go on a thread of its own: a large one takes a while to free.
     static void retire(OutlookStore&& old);

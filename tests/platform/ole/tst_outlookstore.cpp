@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QLockFile>
 #include <QSysInfo>
+#include <QTimer>
 
 using ole::Object;
 using ole::OutlookSimulation;
@@ -145,6 +146,7 @@ private slots:
     void updateOfAnItemDeletedMeanwhileIsNotBroughtBack();
     void staleLockIsTakenOverAtOnce_data();
     void staleLockIsTakenOverAtOnce();
+    void storeIsRefusedWhileItsFileIsWritten();
     void entryNumbersStopWhereTheReaderStops();
     void writesWithoutIndentation();
     void readsAPieceAtATime_data();
@@ -714,6 +716,30 @@ void TestOutlookStore::staleLockIsTakenOverAtOnce()
         qPrintable(QString::number(saving.elapsed())));
     QCOMPARE(firstNamesIn(path), QStringList { QStringLiteral("Ann") });
     QVERIFY(!QFile::exists(path + QStringLiteral(".lock")));
+}
+
+// Events run while a save is written (here it waits for another program's lock): what they ask
+// of the store is refused, since the thread doing the write may be merging the store meanwhile.
+void TestOutlookStore::storeIsRefusedWhileItsFileIsWritten()
+{
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    writeFile(path, seed(QStringLiteral("two-contacts.json")));
+    const auto simulation = OutlookSimulation::forFile(path);
+    const Object application = sessionOf(*simulation);
+    QLockFile other(path + QStringLiteral(".lock"));
+    QVERIFY(other.tryLock(0));
+    QString answer;
+    QTimer::singleShot(50, [&] {
+        try {
+            answer = itemsOf(application).get(QStringLiteral("Count")).toText();
+        } catch (const OLEException& e) {
+            answer = e.message();
+        }
+        other.unlock();
+    });
+    saveNew(application, QStringLiteral("Ann"));
+    QCOMPARE(answer, QStringLiteral("The Outlook store \"%1\" is being read or written").arg(path));
+    QCOMPARE(firstNamesIn(path), (QStringList { "Pat", "", "Ann" }));
 }
 
 // Entry numbers stop before the counter passes what a reader of the file takes: the save that
