@@ -20,10 +20,6 @@ class ItemChanges
 public:
     ItemChanges(const StoredContactItem& before, const StoredContactItem& after);
 
-    bool isEmpty() const
-    {
-        return mProperties.isEmpty() && mUserProperties.isEmpty() && mAttachments.isEmpty();
-    }
     // Whether other, a version made from before elsewhere, changed one of these properties as
     // well, to another value than these.
     bool clashWith(const StoredContactItem& before, const StoredContactItem& other) const;

@@ -22,11 +22,6 @@ bool isBlank(int c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool sameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 // The properties by their canonical spelling, which is how the program writes them: most keys
 // are found as they stand, without a text made of them.
 const ContactProperty* propertyNamed(QByteArrayView name)
@@ -625,10 +620,8 @@ bool StoreJsonReader::category(const Where& where, OutlookStore& store)
     TextMember members[] { { "name", &category->name }, { "categoryID", &category->categoryId } };
     if (!texts(where, members))
         return false;
-    for (const auto& other : std::as_const(store.categories)) {
-        if (sameName(other->name, category->name))
-            return fail(where, QStringLiteral("category \"%1\" stands twice").arg(category->name));
-    }
+    if (store.category(category->name))
+        return fail(where, QStringLiteral("category \"%1\" stands twice").arg(category->name));
     store.categories.append(std::move(category));
     return true;
 }
