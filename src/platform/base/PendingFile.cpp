@@ -60,22 +60,22 @@ bool PendingFile::create(const QString& target)
     const bool replaces = ::stat(QFile::encodeName(mTarget).constData(), &existing) == 0
         && S_ISREG(existing.st_mode);
     InterruptedWrites::removeLeftovers(info.absolutePath());
-    mTargetName = info.fileName();
-    return open(info.absolutePath(), false, replaces ? (existing.st_mode & 0666) : 0666);
+    return open(info.absolutePath(), replaces ? (existing.st_mode & 0666) : 0666);
 }
 
 bool PendingFile::createInFolder(const QString& folder)
 {
     mTarget.clear();
-    return open(folder, true, 0666);
+    return open(folder, 0666);
 }
 
-bool PendingFile::open(const QString& folder, bool forCard, unsigned mode)
+bool PendingFile::open(const QString& folder, unsigned mode)
 {
     const QDir dir(folder);
+    const QString targetName = QFileInfo(mTarget).fileName();
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        mPath = dir.filePath(forCard ? InterruptedWrites::cardTemporaryName()
-                                     : InterruptedWrites::temporaryNameFor(mTargetName));
+        mPath = dir.filePath(mTarget.isEmpty() ? InterruptedWrites::cardTemporaryName()
+                                               : InterruptedWrites::temporaryNameFor(targetName));
         const QByteArray name = QFile::encodeName(mPath);
         int handle = -1;
         do

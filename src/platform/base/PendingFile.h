@@ -59,7 +59,8 @@ public:
     static int syncFolder(const QString& folder);
 
 private:
-    bool open(const QString& folder, bool forCard, unsigned mode);
+    // The temporary in folder: a card's without a target.
+    bool open(const QString& folder, unsigned mode);
     bool fail(int error);
     void keepTargetsOwnerAndMode();
     void close();
@@ -67,7 +68,6 @@ private:
     int mHandle = -1;
     QString mPath;
     QString mTarget;
-    QString mTargetName;
     int mError = 0;
     QString mErrorText;
 };
