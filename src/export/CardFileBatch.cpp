@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <iterator>
 #include <utility>
 
 CardFileBatch::CardFileBatch(QString folder)
@@ -78,10 +79,16 @@ std::vector<ExportFiles::WriteResult> CardFileBatch::flush()
         return results;
     }
     bool moved = false;
-    for (Card& card : cards) {
-        results.push_back(moveToFreeName(card));
+    auto card = cards.begin();
+    while (card != cards.end()) {
+        results.push_back(moveToFreeName(*card++));
         moved = moved || results.back().ok;
+        // The user decides about a card that failed before a later one takes its name.
+        if (!results.back().ok)
+            break;
     }
+    // Those after it wait, on the disk already, for the next flush.
+    std::move(card, cards.end(), std::back_inserter(mCards));
     if (const int error = moved ? PendingFile::syncFolder(mFolder) : 0; error != 0) {
         // The names may not be on the disk: said once, and that card is not counted as written.
         for (ExportFiles::WriteResult& result : results)

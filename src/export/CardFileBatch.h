@@ -34,8 +34,9 @@ public:
     bool full() const { return mCards.size() >= kMaxCards; }
     bool isEmpty() const { return mCards.empty(); }
 
-    // Every card added since the last flush, synced and moved to its name: the result of each,
-    // in the order they were added.
+    // The cards added since the last flush, synced and moved to their names in the order they
+    // were added, up to one that cannot be moved: the result of each. The cards after that one
+    // stay for the next flush, or are discarded with the batch.
     std::vector<ExportFiles::WriteResult> flush();
 
 private:

@@ -221,16 +221,18 @@ WriteOutcome writePerContact(const QString& folder, const BuiltCards& built,
         return false;
     };
     const auto flush = [&] {
-        for (const ExportFiles::WriteResult& result : batch.flush())
-            if (!settle(result))
-                return false;
+        while (!batch.isEmpty())
+            for (const ExportFiles::WriteResult& result : batch.flush())
+                if (!settle(result))
+                    return false;
         return true;
     };
     // After the run ended otherwise: the cards already written keep their names, and nothing
     // more is asked.
     const auto flushQuietly = [&] {
-        for (const ExportFiles::WriteResult& result : batch.flush())
-            outcome.written += result.ok ? 1 : 0;
+        while (!batch.isEmpty())
+            for (const ExportFiles::WriteResult& result : batch.flush())
+                outcome.written += result.ok ? 1 : 0;
     };
     for (qsizetype k = 0; k < built.cards.size(); ++k) {
         if (!grid) {

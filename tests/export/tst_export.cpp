@@ -109,6 +109,8 @@ private slots:
     void repeatedExportNeverReplaces();
     void perContactUnwritable_data();
     void perContactUnwritable();
+    void perContactAbortKeepsLaterCardsOut_data();
+    void perContactAbortKeepsLaterCardsOut();
     void singleFileUnwritable();
     void escapeStopsOnlyDuringTheRun_data();
     void escapeStopsOnlyDuringTheRun();
@@ -472,6 +474,48 @@ void tst_Export::perContactUnwritable()
         QVERIFY2(w.statusTexts.at(0).endsWith(u"). 0 files were written before it."_s),
             qPrintable(w.statusTexts.at(0)));
     }
+}
+
+void tst_Export::perContactAbortKeepsLaterCardsOut_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("status");
+    QTest::addRow("continue") << u"continue"_s
+                              << QStringList { u"Ann_Lee.vcf"_s, u"Jane_Doe.vcf"_s }
+                              << u"2 rows were exported successfully."_s;
+    QTest::addRow("abort") << u"abort"_s << QStringList()
+                           << u"The export failed: \"John_Smith.vcf\" couldn't be written (%1). 0 "
+                              u"files were written before it."_s.arg(qt_error_string(EACCES));
+}
+
+// Cards go to their names a batch at a time: the first of a batch that cannot take its name is
+// asked about before the cards after it take theirs, so an abort leaves them out.
+void tst_Export::perContactAbortKeepsLaterCardsOut()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, files);
+    QFETCH(QString, status);
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    storeExportChoices(false, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    w.addRow({ u"John"_s, u"Smith"_s, QString() });
+    w.addRow({ u"Jane"_s, u"Doe"_s, QString() });
+    w.addRow({ u"Ann"_s, u"Lee"_s, QString() });
+    ui->folderAnswers.push_back(dir.path());
+    ui->buttonAnswers.push_back(answer);
+    WriteCalls calls = WriteCalls::system();
+    calls.moveToFree = [system = calls.moveToFree](const QByteArray& from, const QByteArray& to) {
+        return to.endsWith("/John_Smith.vcf") ? EACCES : system(from, to);
+    };
+    {
+        const WriteCalls::Override refusing(std::move(calls));
+        vCardExport::exportTovCard(w);
+    }
+    QCOMPARE(ui->count(u"messageBox"_s), 1);
+    QCOMPARE(filesIn(dir.path()), files);
+    QCOMPARE(w.statusTexts, QStringList { status });
 }
 
 void tst_Export::singleFileUnwritable()
