@@ -27,7 +27,7 @@ QString sizeRefusal(const cEditableListbox& grid)
 {
     // Below the heading row.
     const qint64 rows = qint64(grid.ListCount()) + 1;
-    if (xl::XlsxWriter::sizeRefusal(rows, grid.ColumnCount()).isEmpty())
+    if (xl::XlsxWriter::fitsASheet(rows, grid.ColumnCount()))
         return {};
     const QLocale english(QLocale::English);
     return Language::LoadString(Language::kGridTooLargeForExcel(),
@@ -104,8 +104,7 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
     ExportProgress progress(window, grid->ListCount());
     qint64 written = 0;
     int stoppedAt = -1;
-    qint64 cutCells = 0;
-    std::vector<xl::XlsxWriter::CellPlace> firstCutCells;
+    QString cutCells;
     // A text longer than a cell holds keeps what fits, and the user is told afterwards. The
     // window stays live between rows, and an Escape abandons the workbook, leaving the target
     // as it was.
@@ -133,8 +132,9 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
             if (!grid)
                 return false;
         }
-        cutCells = writer.cutCells();
-        firstCutCells = writer.firstCutCells();
+        // Told with the grid's headings, while the grid is known to be there.
+        if (writer.cutCells() > 0)
+            cutCells = cutCellsText(path, writer.cutCells(), writer.firstCutCells(), *grid);
         return true;
     };
     QString error;
@@ -150,8 +150,8 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
     }
     window.exportNotifyUser(
         Language::LoadString(Language::kSuccessfullyExported(), { QString::number(written) }));
-    if (cutCells > 0)
-        ui.showMessage(cutCellsText(path, cutCells, firstCutCells, *grid));
+    if (!cutCells.isEmpty())
+        ui.showMessage(cutCells);
 }
 
 } // namespace ExcelExport

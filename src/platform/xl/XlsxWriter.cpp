@@ -483,9 +483,14 @@ QStringView XlsxWriter::cutToFit(QStringView text)
     }
 }
 
+bool XlsxWriter::fitsASheet(qint64 rows, qint64 columns)
+{
+    return rows <= Sheet::kMaxRows && columns <= Sheet::kMaxCols;
+}
+
 QString XlsxWriter::sizeRefusal(qint64 rows, qint64 columns)
 {
-    if (rows <= Sheet::kMaxRows && columns <= Sheet::kMaxCols)
+    if (fitsASheet(rows, columns))
         return {};
     const QLocale english(QLocale::English);
     return QStringLiteral(

@@ -56,6 +56,8 @@ public:
     // The longest start of text a cell holds; a character written as two code units is not
     // split.
     static QStringView cutToFit(QStringView text);
+    // Whether a sheet holds that many rows and columns.
+    static bool fitsASheet(qint64 rows, qint64 columns);
     // Why a sheet of rows and columns cannot be written (more than a sheet has); empty when
     // it can.
     static QString sizeRefusal(qint64 rows, qint64 columns);
