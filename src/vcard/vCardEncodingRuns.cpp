@@ -48,24 +48,13 @@ TextEncoding encodingOf(Form form)
     return {};
 }
 
+// The form of the encoding a mark names; none for no mark or one of an encoding not read.
 std::optional<Form> formOfMark(ByteOrderMark mark)
 {
-    switch (mark) {
-    case ByteOrderMark::UTF8:
-        return Form { 1, false };
-    case ByteOrderMark::UTF16LE:
-        return Form { 2, false };
-    case ByteOrderMark::UTF16BE:
-        return Form { 2, true };
-    case ByteOrderMark::UTF32LE:
-        return Form { 4, false };
-    case ByteOrderMark::UTF32BE:
-        return Form { 4, true };
-    case ByteOrderMark::None:
-    case ByteOrderMark::Other:
-        break;
-    }
-    return std::nullopt;
+    const TextEncoding encoding = ByteOrderMarks::encodingOf(mark);
+    if (encoding.isNull())
+        return std::nullopt;
+    return formOf(encoding);
 }
 
 constexpr int kNotAscii = 0x100;

@@ -79,13 +79,26 @@ void Book::leaveOutCells(const QString& sheet, qint64 cells, const QString& why)
     mLeftOut.push_back({ sheet, cells });
 }
 
-void Book::leaveOutRows(const QString& sheet, int fromRow, const QString& why)
+void Book::dropSheet(const Sheet* sheet, const QString& why)
 {
+    leaveOutSheet(sheet->name(), why);
+    mSheets.erase(std::find_if(
+        mSheets.begin(), mSheets.end(), [sheet](const auto& s) { return s.get() == sheet; }));
+}
+
+bool Book::keepRowsBefore(Sheet* sheet, int fromRow, const QString& why)
+{
+    if (sheet->mCells.empty()) {
+        dropSheet(sheet, why);
+        return false;
+    }
     qDebug().noquote() << QStringLiteral("Workbook %1: sheet \"%2\" read up to row %3: %4")
-                              .arg(mPath.isEmpty() ? QStringLiteral("in memory") : mPath, sheet)
+                              .arg(mPath.isEmpty() ? QStringLiteral("in memory") : mPath,
+                                  sheet->name())
                               .arg(fromRow - 1)
                               .arg(why);
-    mLeftOut.push_back({ sheet, 0, fromRow });
+    mLeftOut.push_back({ sheet->name(), 0, fromRow });
+    return true;
 }
 
 bool Book::keepGoing()

@@ -103,8 +103,12 @@ private:
     // The readers' records of what they left out; why goes to the debug log.
     void leaveOutSheet(const QString& sheet, const QString& why);
     void leaveOutCells(const QString& sheet, qint64 cells, const QString& why);
-    // The rows from fromRow (from 1) on.
-    void leaveOutRows(const QString& sheet, int fromRow, const QString& why);
+    // Leaves the sheet out and takes it out of the book: sheet is gone after.
+    void dropSheet(const Sheet* sheet, const QString& why);
+    // After damage in a sheet's part, with the cells of its rows from fromRow (from 1) on taken
+    // away: those rows are left out, or, where no cell is left, the sheet is dropped. False
+    // when it was.
+    bool keepRowsBefore(Sheet* sheet, int fromRow, const QString& why);
     // The progress hook's answer for the sheet being read; false once the load was stopped.
     bool keepGoing();
     void setReading(int sheet, int sheets)

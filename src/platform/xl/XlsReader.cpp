@@ -528,12 +528,9 @@ bool XlsReader::readStream(ByteView stream, bool biff8Stream)
             const QString problem
                 = QStringLiteral("sheet \"%1\" is missing from the workbook stream")
                       .arg(entry.sheet->name());
-            mBook.leaveOutSheet(entry.sheet->name(), problem);
             if (mFirstProblem.isEmpty())
                 mFirstProblem = problem;
-            auto& sheets = mBook.mSheets;
-            sheets.erase(std::find_if(sheets.begin(), sheets.end(),
-                [&entry](const auto& s) { return s.get() == entry.sheet; }));
+            mBook.dropSheet(entry.sheet, problem);
         }
     if (mBook.mSheets.empty() && !mFirstProblem.isEmpty()) {
         mError = mFirstProblem;
@@ -619,16 +616,8 @@ void XlsReader::keepWholeRows(const BiffRecords& in, const QString& why)
         mCellCount -= qint64(cells.size() - kept);
         cells.resize(kept);
     }
-    if (kept > 0) {
-        mBook.leaveOutRows(mSheet->name(), fromRow + 1, why);
-    } else {
-        if (mFirstProblem.isEmpty())
-            mFirstProblem = why;
-        mBook.leaveOutSheet(mSheet->name(), why);
-        auto& sheets = mBook.mSheets;
-        sheets.erase(std::find_if(
-            sheets.begin(), sheets.end(), [this](const auto& s) { return s.get() == mSheet; }));
-    }
+    if (!mBook.keepRowsBefore(mSheet, fromRow + 1, why) && mFirstProblem.isEmpty())
+        mFirstProblem = why;
     mSheet = nullptr;
 }
 

@@ -884,12 +884,8 @@ bool XlsxReader::readWorksheet(const QString& part, QString* problem)
     if (fromRow == 0) {
         qDebug().noquote() << QStringLiteral("Workbook %1: sheet \"%2\" damaged after its rows: %3")
                                   .arg(mBook.path(), sheet.name(), why);
-    } else if (!sheet.mCells.empty()) {
-        mBook.leaveOutRows(sheet.name(), fromRow, why);
-    } else {
+    } else if (!mBook.keepRowsBefore(&sheet, fromRow, why)) {
         *problem = why;
-        mBook.leaveOutSheet(sheet.name(), why);
-        mBook.mSheets.pop_back();
     }
     return true;
 }
