@@ -174,15 +174,11 @@ namespace FolderItemExtensions
 int readCSVIntoListbox(const QString& path, cEditableListbox& grid, cPopup& popup)
 {
     grid.DeleteAllRows();
-    TextEncoding chosen;
-    if (popup.currentIndex() != -1) {
-        chosen = popup.rowtag(popup.currentIndex()).value<TextEncoding>();
-        if (chosen.isNull())
-            throw TypeMismatchException(QStringLiteral("The selected row holds no text encoding."));
-    }
+    const TextEncoding chosen
+        = popup.currentIndex() == -1 ? TextEncoding() : ImportRoad::selectedCsvEncoding(popup);
     ImportRoad::CsvRows read = ImportRoad::readCsvRows(path, chosen);
     if (chosen.isNull())
-        popup.SetLine(popupRowOf(popup, read.encoding.internetName()));
+        ImportRoad::selectCsvEncoding(popup, read.encoding);
     const int leftOut = read.leftOut;
     ImportRoad::showCsvRows(grid, std::move(read));
     return leftOut;
@@ -196,6 +192,16 @@ namespace ImportRoad
 void selectCsvEncoding(cPopup& popup, const TextEncoding& encoding)
 {
     popup.SetLine(popupRowOf(popup, encoding.internetName()));
+}
+
+TextEncoding selectedCsvEncoding(const cPopup& popup)
+{
+    const int row = popup.currentIndex();
+    const TextEncoding encoding
+        = row < 0 ? TextEncoding() : popup.rowtag(row).value<TextEncoding>();
+    if (encoding.isNull())
+        throw TypeMismatchException(QStringLiteral("The selected row holds no text encoding."));
+    return encoding;
 }
 
 void initPUEncoding(ImportWindow& window)

@@ -489,16 +489,12 @@ void PU_Encoding_evChange(ImportWindow& window)
         return;
     const OpenProgress progress(window);
     cPopup& popup = requireObject(window.importEncodingPopup(), "PU_Encoding");
-    const TextEncoding chosen = popup.currentIndex() < 0
-        ? TextEncoding()
-        : popup.rowtag(popup.currentIndex()).value<TextEncoding>();
     // The encoding the file is on show in, for a read that does not come.
     const qint64 onShow = popup.mOldLine;
     bool shown = false;
     runRoad(window, path, [&] {
-        if (chosen.isNull())
-            throw TypeMismatchException(QStringLiteral("The selected row holds no text encoding."));
-        std::optional<ImportRoad::CsvRows> read = readCSVForShow(path, chosen);
+        std::optional<ImportRoad::CsvRows> read
+            = readCSVForShow(path, ImportRoad::selectedCsvEncoding(popup));
         if (!read)
             return;
         const OpenProgress::Finishing finishing;

@@ -114,6 +114,9 @@ CsvRows readCsvRows(const QString& path, const TextEncoding& chosen = {});
 void showCsvRows(cEditableListbox& grid, CsvRows read);
 // Selects the encoding's row of the popup quietly; none when the popup does not list it.
 void selectCsvEncoding(cPopup& popup, const TextEncoding& encoding);
+// The encoding of the popup's selected row. TypeMismatchException when no row is selected or
+// the row holds none.
+TextEncoding selectedCsvEncoding(const cPopup& popup);
 
 // Fills the encoding popup once (without selecting a row) and shows it.
 void initPUEncoding(ImportWindow& window);
