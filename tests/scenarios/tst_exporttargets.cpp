@@ -115,6 +115,8 @@ private slots:
     void leftoversOfKilledWritesGo();
     void exportsWithoutLocks_data();
     void exportsWithoutLocks();
+    void perContactAbortLeavesLaterCardsOut_data();
+    void perContactAbortLeavesLaterCardsOut();
     void newWorkbookFollowsUmask();
     void longNoteCutInWorkbook();
 };
@@ -289,6 +291,49 @@ void tst_ExportTargets::exportsWithoutLocks()
         QVERIFY2(program.ui().messages().isEmpty(), qPrintable(program.ui().messages().join(' ')));
         QCOMPARE(program.statusText(), QStringLiteral("2 rows were exported successfully."));
         QCOMPARE(entries(out), entriesAfterExport({ elsewhere }, road, target));
+    });
+}
+
+void tst_ExportTargets::perContactAbortLeavesLaterCardsOut_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("status");
+    QTest::addRow("continue") << "continue" << QStringList { "Ben_Cole.vcf" }
+                              << "1 rows were exported successfully.";
+    QTest::addRow("abort") << "abort" << QStringList()
+                           << failedText(QStringLiteral("Anna_Berg.vcf"), qt_error_string(EACCES))
+            + QStringLiteral(" 0 files were written before it.");
+}
+
+// Anna's card cannot take its name; Ben's, written in the same batch, waits for the user's
+// answer: an abort leaves it out, a "continue" lets it in.
+void tst_ExportTargets::perContactAbortLeavesLaterCardsOut()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, files);
+    QFETCH(QString, status);
+    QTemporaryDir files_;
+    QVERIFY(files_.isValid());
+    run([&] {
+        const QString out = QDir(files_.path()).filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkdir(out));
+        Program program;
+        program.openByMenu({ peopleCsv(files_.path()) });
+        program.ui().buttonAnswers.push_back(answer);
+        WriteCalls calls = WriteCalls::system();
+        calls.moveToFree
+            = [system = calls.moveToFree](const QByteArray& from, const QByteArray& to) {
+                  return to.endsWith("/Anna_Berg.vcf") ? EACCES : system(from, to);
+              };
+        {
+            const WriteCalls::Override refusing(std::move(calls));
+            exportBy(program, QStringLiteral("per-contact"), out);
+        }
+        // Asked once, about Anna's card.
+        QCOMPARE(program.ui().count(QStringLiteral("messageBox")), 1);
+        QCOMPARE(entries(out), files);
+        QCOMPARE(program.statusText(), status);
     });
 }
 
