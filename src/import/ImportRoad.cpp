@@ -128,6 +128,8 @@ void showCSVInGrid0(ImportWindow& window, const QString& path, ImportRoad::CsvRo
         throw;
     }
     ImportRoad::assignContactsToListbox(grid);
+    // A reading in which no heading was recognised assigns nothing, so nothing recounts.
+    ImportRoad::showFieldCounts(window);
     if (leftOut > 0) {
         const int kept = ImportRoad::kMaxGridColumns;
         showMessage(Language::LoadString(Language::kColumnsLeftOut(),
@@ -160,7 +162,6 @@ bool csvRoad(ImportWindow& window, const QString& path)
     setTabBarVisible(window, false);
     clearGridForCSV(grid);
     showCSVInGrid0(window, path, std::move(*read));
-    ImportRoad::showFieldCounts(window);
     window.importSetStatusText(Language::kCheckEncodingAndAssignColumns());
     return true;
 }

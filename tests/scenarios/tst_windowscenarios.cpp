@@ -147,6 +147,7 @@ private slots:
     void titleNamesTheFileOnShow();
     void eachCsvFileInItsOwnEncoding_data();
     void eachCsvFileInItsOwnEncoding();
+    void encodingChoiceShowsTheFieldsOfWhatItRead();
     void failedOpenLeavesTheWindow_data();
     void failedOpenLeavesTheWindow();
     void aboutWindow();
@@ -510,6 +511,27 @@ void tst_WindowScenarios::eachCsvFileInItsOwnEncoding_data()
     QTest::addRow("choice-then-utf8") << utf8 << "windows-1252" << utf8 << "UTF-8";
     QTest::addRow("latin1-then-utf8")
         << QByteArray("Name,Ort\r\nJ\xfcrgen Wei\xdf,K\xf6ln\r\n") << "" << utf8 << "UTF-8";
+}
+
+// The field list's counts follow the file as the popup's choice read it: a reading with fewer
+// columns leaves no count pointing past them.
+void tst_WindowScenarios::encodingChoiceShowsTheFieldsOfWhatItRead()
+{
+    run([&] {
+        Program program;
+        program.openByMenu({ writeFile(mFiles.path(), QStringLiteral("counted.csv"),
+            "id,first name,last name\r\n7,Anna,Berg\r\n") });
+        QCOMPARE(program.fieldCount(QStringLiteral("first name")), QStringLiteral("2"));
+        QCOMPARE(program.fieldCount(QStringLiteral("last name")), QStringLiteral("3"));
+        // Read as UTF-16 the file is one column: the columns headed by the fields are gone.
+        program.chooseEncoding(QStringLiteral("UTF-16LE"));
+        QCOMPARE(program.grid().ColumnCount(), 1);
+        QCOMPARE(program.fieldCount(QStringLiteral("first name")), QStringLiteral("0"));
+        QCOMPARE(program.fieldCount(QStringLiteral("last name")), QStringLiteral("0"));
+        program.chooseEncoding(QStringLiteral("UTF-8"));
+        QCOMPARE(program.fieldCount(QStringLiteral("first name")), QStringLiteral("2"));
+        QCOMPARE(program.fieldCount(QStringLiteral("last name")), QStringLiteral("3"));
+    });
 }
 
 void tst_WindowScenarios::eachCsvFileInItsOwnEncoding()
