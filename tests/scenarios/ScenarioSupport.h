@@ -176,6 +176,14 @@ QStringList cardsOf(const QString& text);
 // Runs one scenario: a Failure (or any exception) becomes a test failure with its message.
 void run(const std::function<void()>& steps);
 
+// --- a run in a process of its own ------------------------------------------------------------
+// For what must not be left to this test program's own state (a signal it ignores, a limit it
+// set): the current test function and data row are run again in a new process of this test
+// program, in which inChildProcess() is true. Answers how that process ended: empty when the
+// row passed there, else what went wrong (a signal that ended it, or its failures).
+QString runInChildProcess();
+bool inChildProcess();
+
 // The program's other windows now on screen; nullptr when none is.
 winSearchAndReplace* searchWindow();
 winAbout* aboutWindow();

@@ -3,7 +3,8 @@
 // what failed instead of leaving the progress there, and the temporaries of writes that were
 // killed on the way are removed the next time the folder is written to, and nothing else is.
 // Exports succeed on file systems without locks, a new workbook is no more open to others than
-// the umask lets it be, and a workbook keeps to Excel's limits and says what it cut.
+// the umask lets it be, and a workbook keeps to Excel's limits and says what it cut. No write
+// ends the program: a file-size limit is a failed write.
 #include "FileSizeLimit.h"
 #include "ScenarioSupport.h"
 #include "WriteRecorder.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -119,6 +121,8 @@ private slots:
     void perContactAbortLeavesLaterCardsOut();
     void newWorkbookFollowsUmask();
     void longNoteCutInWorkbook();
+    void fileSizeLimitIsAFailedWrite_data();
+    void fileSizeLimitIsAFailedWrite();
 };
 
 void tst_ExportTargets::noRegularFileIsRefusedInWords_data()
@@ -380,6 +384,54 @@ void tst_ExportTargets::longNoteCutInWorkbook()
                                          "in \"%1\": row 2 (%2).")
                               .arg(QDir::toNativeSeparators(target), Language::kNotes()) });
         QCOMPARE(program.statusText(), QStringLiteral("2 rows were exported successfully."));
+    });
+}
+
+void tst_ExportTargets::fileSizeLimitIsAFailedWrite_data()
+{
+    addRoads();
+}
+
+// Under a file-size limit (ulimit -f) the system ends a process whose file grows past it,
+// unless the process ignores the signal: the program does so itself at start-up, so the write
+// fails with "File too large" and is told like a full disk, and no temporary stays. Run in a
+// process of its own, where the signal keeps its default until the program starts.
+void tst_ExportTargets::fileSizeLimitIsAFailedWrite()
+{
+    if (!inChildProcess()) {
+        const QString ended = runInChildProcess();
+        QVERIFY2(ended.isEmpty(), qPrintable(ended));
+        return;
+    }
+    // As a shell leaves it, whatever the test program that started this one did.
+    std::signal(SIGXFSZ, SIG_DFL);
+    QFETCH(QString, road);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        const QString out = QDir(files.path()).filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkdir(out));
+        const QString target = road == QLatin1String("per-contact")
+            ? out
+            : QDir(out).filePath(road == QLatin1String("excel") ? "big.xlsx" : "big.vcf");
+        program.ui().buttonAnswers.push_back(QStringLiteral("abort"));
+        {
+            const FileSizeLimit limit(
+                road == QLatin1String("excel") ? 256 : 4096, FileSizeLimit::Signal::AsItIs);
+            exportBy(program, road, target);
+        }
+        const QString status = program.statusText();
+        const QString written = road == QLatin1String("per-contact")
+            ? QStringLiteral("Anna_Berg.vcf")
+            : QFileInfo(target).fileName();
+        QVERIFY2(
+            status.startsWith(
+                QStringLiteral("The export failed: \"%1\" couldn't be written (").arg(written)),
+            qPrintable(status));
+        QVERIFY2(status.contains(qt_error_string(EFBIG)), qPrintable(status));
+        QCOMPARE(entries(out), QStringList());
     });
 }
 

@@ -36,6 +36,8 @@
 #include <QThread>
 #include <QWindow>
 
+#include <cerrno>
+#include <csignal>
 #include <optional>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -397,6 +399,7 @@ private slots:
 
     void fullDiskKeepsTheStore_data();
     void fullDiskKeepsTheStore();
+    void fileSizeLimitIsAFailedWrite();
     void twoProgramsKeepEachOthersContacts();
     void runsOfTwoProgramsGiveUniqueEntryIds();
     void lockOfAnotherProgramIsWaitedFor();
@@ -680,6 +683,39 @@ void tst_OutlookScenario::fullDiskKeepsTheStore()
             QCOMPARE(store.contacts().size(), 303);
             QVERIFY(store.entryIdsAreUnique());
         }
+    });
+}
+
+// Under a file-size limit (ulimit -f) the system ends a process whose file grows past it unless
+// the process ignores the signal: the program does so itself at start-up, so the store's write
+// fails with "File too large", the store stays as it was, and neither its lock nor a temporary
+// is left. Run in a process of its own, where the signal keeps its default until the program
+// starts.
+void tst_OutlookScenario::fileSizeLimitIsAFailedWrite()
+{
+    if (!inChildProcess()) {
+        const QString ended = runInChildProcess();
+        QVERIFY2(ended.isEmpty(), qPrintable(ended));
+        return;
+    }
+    // As a shell leaves it, whatever the test program that started this one did.
+    std::signal(SIGXFSZ, SIG_DFL);
+    run([] {
+        const StoreFile store;
+        const QByteArray before = storeWith(300);
+        store.write(before);
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        {
+            const FileSizeLimit limit(rlim_t(before.size()) + 200, FileSizeLimit::Signal::AsItIs);
+            exportWithOk(program);
+        }
+        QCOMPARE(program.ui().messages(),
+            QStringList {
+                ExportFiles::couldntWriteFileText(store.path(), qt_error_string(EFBIG)) });
+        QCOMPARE(readFile(store.path()), before);
+        QCOMPARE(store.folderFiles(), QStringList { QStringLiteral("outlook.json") });
     });
 }
 
