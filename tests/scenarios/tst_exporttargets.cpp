@@ -4,7 +4,8 @@
 // killed on the way are removed the next time the folder is written to, and nothing else is.
 // Exports succeed on file systems without locks, a new workbook is no more open to others than
 // the umask lets it be, and a workbook keeps to Excel's limits and says what it cut. No write
-// ends the program: a file-size limit is a failed write.
+// ends the program: a file-size limit is a failed write. A workbook of one text over and over
+// opens again.
 #include "FileSizeLimit.h"
 #include "ScenarioSupport.h"
 #include "WriteRecorder.h"
@@ -123,6 +124,7 @@ private slots:
     void longNoteCutInWorkbook();
     void fileSizeLimitIsAFailedWrite_data();
     void fileSizeLimitIsAFailedWrite();
+    void repetitiveWorkbookOpensAgain();
 };
 
 void tst_ExportTargets::noRegularFileIsRefusedInWords_data()
@@ -432,6 +434,37 @@ void tst_ExportTargets::fileSizeLimitIsAFailedWrite()
             qPrintable(status));
         QVERIFY2(status.contains(qt_error_string(EFBIG)), qPrintable(status));
         QCOMPARE(entries(out), QStringList());
+    });
+}
+
+// 60,000 rows of one note of 1,000 ampersands: the workbook packs a thousandfold, as zip bombs
+// do, and unpacks to more than the reader takes of a part whatever it packs to. The export
+// succeeds, and the program opens what it wrote.
+void tst_ExportTargets::repetitiveWorkbookOpensAgain()
+{
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        constexpr int kRows = 60000;
+        const QByteArray note(1000, '&');
+        QByteArray csv = QStringList { Language::kLastName(), Language::kNotes() }
+                             .join(QLatin1Char(','))
+                             .toUtf8()
+            + "\r\n";
+        for (int i = 0; i < kRows; ++i)
+            csv += "Berg," + note + "\r\n";
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("notes.csv"), csv) });
+        QCOMPARE(program.rowCount(), kRows);
+        const QString target = QDir(files.path()).filePath(QStringLiteral("notes.xlsx"));
+        program.exportWorkbook(target);
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.statusText(), QStringLiteral("60000 rows were exported successfully."));
+
+        program.openByMenu({ target });
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.rowCount(), kRows);
+        QCOMPARE(program.row(kRows - 1), (QStringList { "Berg", QString::fromLatin1(note) }));
     });
 }
 
