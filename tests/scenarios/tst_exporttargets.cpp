@@ -4,14 +4,18 @@
 // killed on the way are removed the next time the folder is written to, and nothing else is.
 // Exports succeed on file systems without locks, a new workbook is no more open to others than
 // the umask lets it be, and a workbook keeps to Excel's limits and says what it cut. No write
-// ends the program: a file-size limit is a failed write. A workbook of one text over and over
-// opens again.
+// ends the program or races another: a file-size limit is a failed write, and a card's name on a
+// file system without an atomic move is claimed before the card takes it. A workbook of one
+// text over and over opens again.
 #include "FileSizeLimit.h"
 #include "ScenarioSupport.h"
 #include "WriteRecorder.h"
 
 #include "app/Language.h"
 #include "mainwindow/winMain.h"
+
+#include "export/CardFileBatch.h"
+#include "export/ExportFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,6 +129,7 @@ private slots:
     void fileSizeLimitIsAFailedWrite_data();
     void fileSizeLimitIsAFailedWrite();
     void repetitiveWorkbookOpensAgain();
+    void twoExportsIntoOneFolderWithoutAtomicMovesKeepEveryCard();
 };
 
 void tst_ExportTargets::noRegularFileIsRefusedInWords_data()
@@ -465,6 +470,48 @@ void tst_ExportTargets::repetitiveWorkbookOpensAgain()
         QCOMPARE(program.ui().messages(), QStringList());
         QCOMPARE(program.rowCount(), kRows);
         QCOMPARE(program.row(kRows - 1), (QStringList { "Berg", QString::fromLatin1(note) }));
+    });
+}
+
+// Where a folder's file system has neither a move that never replaces nor links (FAT, some
+// network and FUSE file systems), another program that writes a card of the same name while
+// this one is between its look at the name and its move keeps its card, and so does this one.
+void tst_ExportTargets::twoExportsIntoOneFolderWithoutAtomicMovesKeepEveryCard()
+{
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        const QString out = QDir(files.path()).filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkdir(out));
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        WriteCalls calls = WriteCalls::system();
+        calls.moveToFree = &WriteCalls::moveByClaim;
+        bool raced = false;
+        calls.claimName = [system = calls.claimName, &raced, out](const QByteArray& path) {
+            const int answer = system(path);
+            // Slowed down here: the other program's export of its own Anna Berg runs meanwhile.
+            if (!raced && path.endsWith("/Anna_Berg.vcf")) {
+                raced = true;
+                CardFileBatch other(out);
+                other.add(QStringLiteral("Anna_Berg"), 0,
+                    "BEGIN:VCARD\r\nN:Berg;Anna (theirs)\r\n"
+                    "END:VCARD",
+                    "\r\n");
+                for (const ExportFiles::WriteResult& result : other.flush())
+                    require(result.ok, QStringLiteral("the other card: ") + result.error);
+            }
+            return answer;
+        };
+        {
+            const WriteCalls::Override withoutAtomicMoves(std::move(calls));
+            exportBy(program, QStringLiteral("per-contact"), out);
+        }
+        QVERIFY(raced);
+        QCOMPARE(program.statusText(), QStringLiteral("2 rows were exported successfully."));
+        QCOMPARE(entries(out), (QStringList { "Anna_Berg.vcf", "Anna_Berg0.vcf", "Ben_Cole.vcf" }));
+        QVERIFY(readFile(QDir(out).filePath("Anna_Berg.vcf")).contains(QByteArray(20000, 'x')));
+        QVERIFY(readFile(QDir(out).filePath("Anna_Berg0.vcf")).contains("(theirs)"));
     });
 }
 
