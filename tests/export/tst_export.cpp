@@ -111,6 +111,7 @@ private slots:
     void perContactUnwritable();
     void perContactAbortKeepsLaterCardsOut_data();
     void perContactAbortKeepsLaterCardsOut();
+    void perContactNothingWrittenIsNoSuccess();
     void singleFileUnwritable();
     void escapeStopsOnlyDuringTheRun_data();
     void escapeStopsOnlyDuringTheRun();
@@ -435,15 +436,15 @@ void tst_Export::repeatedExportNeverReplaces()
 void tst_Export::perContactUnwritable_data()
 {
     QTest::addColumn<QString>("answer");
-    QTest::addColumn<bool>("success");
-    QTest::addRow("continue") << u"continue"_s << true;
-    QTest::addRow("abort") << u"abort"_s << false;
+    QTest::addRow("continue") << u"continue"_s;
+    QTest::addRow("abort") << u"abort"_s;
 }
 
+// A folder no card can go to is told once before the first card, whatever the user would have
+// answered about each card: nothing is asked, and nothing is said to be exported.
 void tst_Export::perContactUnwritable()
 {
     QFETCH(QString, answer);
-    QFETCH(bool, success);
     QTemporaryDir dir;
     ScopedScriptedUi ui;
     storeExportChoices(false, u"3.0"_s);
@@ -456,24 +457,16 @@ void tst_Export::perContactUnwritable()
         ui->buttonAnswers.push_back(answer);
     vCardExport::exportTovCard(w);
 
-    QCOMPARE(ui->count(u"messageBox"_s), success ? 3 : 1);
-    const ScriptedUiServices::Call& box = ui->calls.at(1);
-    QVERIFY2(box.text.startsWith(u"coudn't create file "_s + QDir::toNativeSeparators(folder)),
-        qPrintable(box.text));
-    QVERIFY2(box.detail.contains(u"Please report this to "_s), qPrintable(box.detail));
+    QCOMPARE(ui->count(u"messageBox"_s), 0);
+    QCOMPARE(ui->messages(),
+        QStringList { u"No file could be written into the folder.\r\n"_s
+            + QDir::toNativeSeparators(folder) + u"\r\n"_s + qt_error_string(ENOENT) });
     QCOMPARE(filesIn(dir.path()), QStringList { u"plain-file"_s });
-    if (success) {
-        // Not one card was written: none is reported as exported.
-        QCOMPARE(w.statusTexts, QStringList { u"0 rows were exported successfully."_s });
-    } else {
-        // What failed, in place of the progress of a run that has ended.
-        QCOMPARE(w.statusTexts.size(), 1);
-        QVERIFY2(w.statusTexts.at(0).startsWith(
-                     u"The export failed: \"John_Smith.vcf\" couldn't be written ("_s),
-            qPrintable(w.statusTexts.at(0)));
-        QVERIFY2(w.statusTexts.at(0).endsWith(u"). 0 files were written before it."_s),
-            qPrintable(w.statusTexts.at(0)));
-    }
+    QCOMPARE(w.statusTexts,
+        QStringList {
+            u"The export failed: no file could be written into the folder \"below\" (%1)."_s.arg(
+                qt_error_string(ENOENT)) });
+    QVERIFY(w.notifications.isEmpty());
 }
 
 void tst_Export::perContactAbortKeepsLaterCardsOut_data()
@@ -516,6 +509,32 @@ void tst_Export::perContactAbortKeepsLaterCardsOut()
     QCOMPARE(ui->count(u"messageBox"_s), 1);
     QCOMPARE(filesIn(dir.path()), files);
     QCOMPARE(w.statusTexts, QStringList { status });
+}
+
+// Every card failed and the user let each go by: the run wrote nothing and says so.
+void tst_Export::perContactNothingWrittenIsNoSuccess()
+{
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    storeExportChoices(false, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    w.addRow({ u"John"_s, u"Smith"_s, QString() });
+    w.addRow({ u"Jane"_s, u"Doe"_s, QString() });
+    ui->folderAnswers.push_back(dir.path());
+    for (int i = 0; i < 2; ++i)
+        ui->buttonAnswers.push_back(u"continue"_s);
+    WriteCalls calls = WriteCalls::system();
+    calls.moveToFree = [](const QByteArray&, const QByteArray&) { return EACCES; };
+    {
+        const WriteCalls::Override refusing(std::move(calls));
+        vCardExport::exportTovCard(w);
+    }
+    QCOMPARE(ui->count(u"messageBox"_s), 2);
+    QCOMPARE(filesIn(dir.path()), QStringList());
+    QCOMPARE(w.statusTexts,
+        QStringList { u"None of the 2 cards could be written into the folder \"%1\"."_s.arg(
+            QDir(dir.path()).dirName()) });
+    QVERIFY(w.notifications.isEmpty());
 }
 
 void tst_Export::singleFileUnwritable()
@@ -1003,7 +1022,7 @@ void tst_Export::excelFailingSave()
     writeFile(target, "old bytes");
     ui->saveAnswers.push_back(target);
     ExcelExport::exportToExcel(
-        w, [](const QString&, const std::function<bool(xl::XlsxWriter&)>&, QString* error) {
+        w, [](const QString&, const std::function<bool(xl::XlsxWriter&)>&, QString* error, int*) {
             *error = u"disk full"_s;
             return false;
         });
@@ -1170,14 +1189,11 @@ void tst_Export::lockRefusals()
         return;
     }
     const QString reason = qt_error_string(refusal);
-    QString shown;
-    if (road == u"per-contact"_s) {
-        QCOMPARE(ui->count(u"messageBox"_s), 1);
-        shown = ui->calls.last().detail;
-    } else {
-        QCOMPARE(ui->messages().size(), 1);
-        shown = ui->messages().at(0);
-    }
+    // Per contact too: a card's temporary that cannot be locked is the folder's trouble, told
+    // once rather than asked about card by card.
+    QCOMPARE(ui->count(u"messageBox"_s), 0);
+    QCOMPARE(ui->messages().size(), 1);
+    const QString shown = ui->messages().at(0);
     QVERIFY2(shown.endsWith(reason), qPrintable(shown));
     QVERIFY(!shown.contains(u"Unknown error"_s));
     QVERIFY(w.notifications.isEmpty());

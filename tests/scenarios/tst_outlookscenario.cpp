@@ -6,6 +6,7 @@
 #include "ScenarioSupport.h"
 
 #include "FileSizeLimit.h"
+#include "WriteRecorder.h"
 #include "app/Language.h"
 #include "export/ExportFiles.h"
 #include "import/cEditableListbox.h"
@@ -400,6 +401,7 @@ private slots:
     void fullDiskKeepsTheStore_data();
     void fullDiskKeepsTheStore();
     void fileSizeLimitIsAFailedWrite();
+    void folderNotSyncedAfterTheWriteKeepsTheCount();
     void twoProgramsKeepEachOthersContacts();
     void runsOfTwoProgramsGiveUniqueEntryIds();
     void lockOfAnotherProgramIsWaitedFor();
@@ -716,6 +718,25 @@ void tst_OutlookScenario::fileSizeLimitIsAFailedWrite()
                 ExportFiles::couldntWriteFileText(store.path(), qt_error_string(EFBIG)) });
         QCOMPARE(readFile(store.path()), before);
         QCOMPARE(store.folderFiles(), QStringList { QStringLiteral("outlook.json") });
+    });
+}
+
+// The store's folder cannot be synced after the store took its name (an I/O error): the store
+// holds the rows, and the report counts them and says that the folder could not be synced.
+void tst_OutlookScenario::folderNotSyncedAfterTheWriteKeepsTheCount()
+{
+    run([] {
+        PeopleOpened opened;
+        auto& [store, files, program] = opened;
+        {
+            WriteRecorder recorder;
+            recorder.syncFolderAnswer = EIO;
+            exportWithOk(program);
+        }
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(store.contacts().size(), 3);
+        QCOMPARE(program.statusText(),
+            reported(3, 0) + u' ' + ExportFiles::folderNotSyncedText(store.folder(), EIO));
     });
 }
 

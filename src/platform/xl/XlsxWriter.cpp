@@ -463,6 +463,11 @@ bool XlsxWriter::finish()
     return true;
 }
 
+int XlsxWriter::folderSyncError() const
+{
+    return mFinished && mFile ? mFile->folderSyncError() : 0;
+}
+
 bool XlsxWriter::fitsACell(QStringView text)
 {
     if (text.size() > Sheet::kMaxText)

@@ -79,6 +79,7 @@ private slots:
     void ownerAndGroupKept();
     void hardLinkedFile();
     void killedWriteLeavesOnlyOurName();
+    void folderNotSyncedAfterTheMove();
     void nameClaimedBeforeTheMove_data();
     void nameClaimedBeforeTheMove();
 };
@@ -281,6 +282,23 @@ void tst_WriteRoad::killedWriteLeavesOnlyOurName()
 
     QVERIFY(FileCommit::replaceFile(target, "new store").ok);
     QCOMPARE(entries(dir.path()), QStringList { "outlook.json" });
+}
+
+// The file took its name and the folder's sync fails after (an I/O error): the file is written,
+// and the caller learns that its name may not be on the disk yet.
+void tst_WriteRoad::folderNotSyncedAfterTheMove()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("store.json");
+    writeFile(target, "old");
+    WriteRecorder recorder;
+    recorder.syncFolderAnswer = EIO;
+    const FileCommit::Result written = FileCommit::replaceFile(target, "new");
+    QVERIFY2(written.ok, qPrintable(written.error));
+    QCOMPARE(written.folderSyncError, EIO);
+    QCOMPARE(readAll(target), QByteArray("new"));
+    QCOMPARE(entries(dir.path()), QStringList { "store.json" });
+    QVERIFY(recorder.steps().last().startsWith("syncFolder "));
 }
 
 void tst_WriteRoad::nameClaimedBeforeTheMove_data()
