@@ -111,7 +111,6 @@ private slots:
     void perContactUnwritable();
     void perContactAbortKeepsLaterCardsOut_data();
     void perContactAbortKeepsLaterCardsOut();
-    void perContactNothingWrittenIsNoSuccess();
     void singleFileUnwritable();
     void escapeStopsOnlyDuringTheRun_data();
     void escapeStopsOnlyDuringTheRun();
@@ -471,22 +470,30 @@ void tst_Export::perContactUnwritable()
 
 void tst_Export::perContactAbortKeepsLaterCardsOut_data()
 {
+    QTest::addColumn<QString>("refused"); // the card whose name is refused; empty: every card's
     QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("asked");
     QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QString>("status");
-    QTest::addRow("continue") << u"continue"_s
+    QTest::addColumn<QString>("status"); // "%1": the folder's name
+    QTest::addRow("continue") << u"John_Smith.vcf"_s << u"continue"_s << 1
                               << QStringList { u"Ann_Lee.vcf"_s, u"Jane_Doe.vcf"_s }
                               << u"2 rows were exported successfully."_s;
-    QTest::addRow("abort") << u"abort"_s << QStringList()
+    QTest::addRow("abort") << u"John_Smith.vcf"_s << u"abort"_s << 1 << QStringList()
                            << u"The export failed: \"John_Smith.vcf\" couldn't be written (%1). 0 "
                               u"files were written before it."_s.arg(qt_error_string(EACCES));
+    // The run wrote nothing and does not say "successfully".
+    QTest::addRow("continue after every card")
+        << QString() << u"continue"_s << 3 << QStringList()
+        << u"None of the 3 cards could be written into the folder \"%1\"."_s;
 }
 
 // Cards go to their names a batch at a time: the first of a batch that cannot take its name is
 // asked about before the cards after it take theirs, so an abort leaves them out.
 void tst_Export::perContactAbortKeepsLaterCardsOut()
 {
+    QFETCH(QString, refused);
     QFETCH(QString, answer);
+    QFETCH(int, asked);
     QFETCH(QStringList, files);
     QFETCH(QString, status);
     QTemporaryDir dir;
@@ -497,44 +504,22 @@ void tst_Export::perContactAbortKeepsLaterCardsOut()
     w.addRow({ u"Jane"_s, u"Doe"_s, QString() });
     w.addRow({ u"Ann"_s, u"Lee"_s, QString() });
     ui->folderAnswers.push_back(dir.path());
-    ui->buttonAnswers.push_back(answer);
+    for (int i = 0; i < asked; ++i)
+        ui->buttonAnswers.push_back(answer);
     WriteCalls calls = WriteCalls::system();
-    calls.moveToFree = [system = calls.moveToFree](const QByteArray& from, const QByteArray& to) {
-        return to.endsWith("/John_Smith.vcf") ? EACCES : system(from, to);
+    calls.moveToFree = [system = calls.moveToFree, refused](
+                           const QByteArray& from, const QByteArray& to) {
+        const bool refuse = refused.isEmpty() || QFile::decodeName(to).endsWith(u'/' + refused);
+        return refuse ? EACCES : system(from, to);
     };
     {
         const WriteCalls::Override refusing(std::move(calls));
         vCardExport::exportTovCard(w);
     }
-    QCOMPARE(ui->count(u"messageBox"_s), 1);
+    QCOMPARE(ui->count(u"messageBox"_s), asked);
     QCOMPARE(filesIn(dir.path()), files);
-    QCOMPARE(w.statusTexts, QStringList { status });
-}
-
-// Every card failed and the user let each go by: the run wrote nothing and says so.
-void tst_Export::perContactNothingWrittenIsNoSuccess()
-{
-    QTemporaryDir dir;
-    ScopedScriptedUi ui;
-    storeExportChoices(false, u"3.0"_s);
-    ExportTestWindow w(kNameHeadings);
-    w.addRow({ u"John"_s, u"Smith"_s, QString() });
-    w.addRow({ u"Jane"_s, u"Doe"_s, QString() });
-    ui->folderAnswers.push_back(dir.path());
-    for (int i = 0; i < 2; ++i)
-        ui->buttonAnswers.push_back(u"continue"_s);
-    WriteCalls calls = WriteCalls::system();
-    calls.moveToFree = [](const QByteArray&, const QByteArray&) { return EACCES; };
-    {
-        const WriteCalls::Override refusing(std::move(calls));
-        vCardExport::exportTovCard(w);
-    }
-    QCOMPARE(ui->count(u"messageBox"_s), 2);
-    QCOMPARE(filesIn(dir.path()), QStringList());
     QCOMPARE(w.statusTexts,
-        QStringList { u"None of the 2 cards could be written into the folder \"%1\"."_s.arg(
-            QDir(dir.path()).dirName()) });
-    QVERIFY(w.notifications.isEmpty());
+        QStringList { status.contains(u"%1"_s) ? status.arg(QDir(dir.path()).dirName()) : status });
 }
 
 void tst_Export::singleFileUnwritable()

@@ -573,6 +573,32 @@ void run(const std::function<void()>& steps)
     }
 }
 
+SmallDisk::SmallDisk(const QString& size)
+{
+    QProcess mount;
+    mount.start(QStringLiteral("mount"),
+        { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+            QStringLiteral("size=") + size, QStringLiteral("tmpfs"), mDir.path() });
+    mMounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit
+        && mount.exitCode() == 0;
+    if (!mMounted)
+        mWhy = QString::fromUtf8(mount.readAllStandardError()).trimmed();
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (mMounted)
+        QProcess::execute(QStringLiteral("umount"), { mDir.path() });
+}
+
+void SmallDisk::fill() const
+{
+    QFile file(QDir(path()).filePath(QStringLiteral("filler")));
+    require(file.open(QIODevice::WriteOnly), QStringLiteral("cannot fill the disk"));
+    const QByteArray block(4096, 'f');
+    while (file.write(block) == block.size() && file.flush()) { }
+}
+
 QString runInChildProcess()
 {
     QProcess child;

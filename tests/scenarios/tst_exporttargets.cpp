@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTest>
 
 #include <cerrno>
@@ -124,45 +123,6 @@ QString manyPeopleCsv(const QString& folder, int count)
     return writeFile(folder, QStringLiteral("many.csv"), csv);
 }
 
-// A tmpfs of the given size mounted for the test's life, where the system lets it be mounted.
-class SmallDisk
-{
-public:
-    explicit SmallDisk(const QString& size)
-    {
-        QProcess mount;
-        mount.start(QStringLiteral("mount"),
-            { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                QStringLiteral("size=") + size, QStringLiteral("tmpfs"), mDir.path() });
-        mMounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit
-            && mount.exitCode() == 0;
-        if (!mMounted)
-            mWhy = QString::fromUtf8(mount.readAllStandardError()).trimmed();
-    }
-    ~SmallDisk()
-    {
-        if (mMounted)
-            QProcess::execute(QStringLiteral("umount"), { mDir.path() });
-    }
-    bool mounted() const { return mMounted; }
-    QString why() const { return mWhy; }
-    QString path() const { return mDir.path(); }
-
-    // Fills what is left of it with one file.
-    void fill() const
-    {
-        QFile file(QDir(path()).filePath(QStringLiteral("filler")));
-        require(file.open(QIODevice::WriteOnly), QStringLiteral("cannot fill the disk"));
-        const QByteArray block(4096, 'f');
-        while (file.write(block) == block.size() && file.flush()) { }
-    }
-
-private:
-    QTemporaryDir mDir;
-    bool mMounted = false;
-    QString mWhy;
-};
-
 // At most count more files open for the scope than are open now.
 class OpenFileLimit
 {
@@ -208,8 +168,6 @@ private slots:
     void perContactAbortLeavesLaterCardsOut();
     void newWorkbookFollowsUmask();
     void longNoteCutInWorkbook();
-    void fileSizeLimitIsAFailedWrite_data();
-    void fileSizeLimitIsAFailedWrite();
     void folderThatTakesNoCardIsToldOnce_data();
     void folderThatTakesNoCardIsToldOnce();
     void lowOpenFileLimitWritesEveryCard();
@@ -273,8 +231,19 @@ void tst_ExportTargets::failedWriteSaysWhatFailed_data()
     addRoads();
 }
 
+// A full disk as a file-size limit (ulimit -f) gives it: the system ends a process whose file
+// grows past the limit unless the process ignores the signal, and the program does so itself at
+// start-up, so the write fails with "File too large" and is told. Run in a process of its own,
+// where the signal keeps its default until the program starts.
 void tst_ExportTargets::failedWriteSaysWhatFailed()
 {
+    if (!inChildProcess()) {
+        const QString ended = runInChildProcess();
+        QVERIFY2(ended.isEmpty(), qPrintable(ended));
+        return;
+    }
+    // As a shell leaves it, whatever the test program that started this one did.
+    std::signal(SIGXFSZ, SIG_DFL);
     QFETCH(QString, road);
     QTemporaryDir files;
     QVERIFY(files.isValid());
@@ -290,7 +259,8 @@ void tst_ExportTargets::failedWriteSaysWhatFailed()
         const QString before = program.statusText();
         {
             // The workbook of these rows packs into less than the cards take.
-            const FileSizeLimit full(road == QLatin1String("excel") ? 256 : 4096);
+            const FileSizeLimit full(
+                road == QLatin1String("excel") ? 256 : 4096, FileSizeLimit::Signal::AsItIs);
             exportBy(program, road, target);
         }
         const QString status = program.statusText();
@@ -480,54 +450,6 @@ void tst_ExportTargets::longNoteCutInWorkbook()
                                          "in \"%1\": row 2 (%2).")
                               .arg(QDir::toNativeSeparators(target), Language::kNotes()) });
         QCOMPARE(program.statusText(), QStringLiteral("2 rows were exported successfully."));
-    });
-}
-
-void tst_ExportTargets::fileSizeLimitIsAFailedWrite_data()
-{
-    addRoads();
-}
-
-// Under a file-size limit (ulimit -f) the system ends a process whose file grows past it,
-// unless the process ignores the signal: the program does so itself at start-up, so the write
-// fails with "File too large" and is told like a full disk, and no temporary stays. Run in a
-// process of its own, where the signal keeps its default until the program starts.
-void tst_ExportTargets::fileSizeLimitIsAFailedWrite()
-{
-    if (!inChildProcess()) {
-        const QString ended = runInChildProcess();
-        QVERIFY2(ended.isEmpty(), qPrintable(ended));
-        return;
-    }
-    // As a shell leaves it, whatever the test program that started this one did.
-    std::signal(SIGXFSZ, SIG_DFL);
-    QFETCH(QString, road);
-    QTemporaryDir files;
-    QVERIFY(files.isValid());
-    run([&] {
-        Program program;
-        program.openByMenu({ peopleCsv(files.path()) });
-        const QString out = QDir(files.path()).filePath(QStringLiteral("out"));
-        QVERIFY(QDir().mkdir(out));
-        const QString target = road == QLatin1String("per-contact")
-            ? out
-            : QDir(out).filePath(road == QLatin1String("excel") ? "big.xlsx" : "big.vcf");
-        program.ui().buttonAnswers.push_back(QStringLiteral("abort"));
-        {
-            const FileSizeLimit limit(
-                road == QLatin1String("excel") ? 256 : 4096, FileSizeLimit::Signal::AsItIs);
-            exportBy(program, road, target);
-        }
-        const QString status = program.statusText();
-        const QString written = road == QLatin1String("per-contact")
-            ? QStringLiteral("Anna_Berg.vcf")
-            : QFileInfo(target).fileName();
-        QVERIFY2(
-            status.startsWith(
-                QStringLiteral("The export failed: \"%1\" couldn't be written (").arg(written)),
-            qPrintable(status));
-        QVERIFY2(status.contains(qt_error_string(EFBIG)), qPrintable(status));
-        QCOMPARE(entries(out), QStringList());
     });
 }
 

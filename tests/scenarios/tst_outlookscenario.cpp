@@ -232,36 +232,6 @@ private:
     QStringList mNames;
 };
 
-// A tmpfs of 1 MiB mounted for the test's life, where the system lets it be mounted.
-class SmallDisk
-{
-public:
-    SmallDisk()
-    {
-        QProcess mount;
-        mount.start(QStringLiteral("mount"),
-            { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                QStringLiteral("size=1m"), QStringLiteral("tmpfs"), mDir.path() });
-        mMounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit
-            && mount.exitCode() == 0;
-        if (!mMounted)
-            mWhy = QString::fromUtf8(mount.readAllStandardError()).trimmed();
-    }
-    ~SmallDisk()
-    {
-        if (mMounted)
-            QProcess::execute(QStringLiteral("umount"), { mDir.path() });
-    }
-    bool mounted() const { return mMounted; }
-    QString why() const { return mWhy; }
-    QString path() const { return mDir.path(); }
-
-private:
-    QTemporaryDir mDir;
-    bool mMounted = false;
-    QString mWhy;
-};
-
 QString peopleCsv(const QString& folder)
 {
     return writeFile(folder, QStringLiteral("people.csv"),
@@ -400,7 +370,6 @@ private slots:
 
     void fullDiskKeepsTheStore_data();
     void fullDiskKeepsTheStore();
-    void fileSizeLimitIsAFailedWrite();
     void folderNotSyncedAfterTheWriteKeepsTheCount();
     void twoProgramsKeepEachOthersContacts();
     void runsOfTwoProgramsGiveUniqueEntryIds();
@@ -633,8 +602,12 @@ void tst_OutlookScenario::brokenStoreFileIsKept()
 }
 
 // A full disk while the store is written: the store file stays byte for byte what it was,
-// the message names the file and the system's reason, and the report counts only what the
-// store kept (nothing). Once there is room again, the same rows go in as new items.
+// neither its lock nor a temporary is left, the message names the file and the system's reason,
+// and the report counts only what the store kept (nothing). Once there is room again, the same
+// rows go in as new items. A file-size limit (ulimit -f) makes the system end a process whose
+// file grows past it unless the process ignores the signal; the program does so itself at
+// start-up, which that row shows in a process of its own, where the signal keeps its default
+// until the program starts.
 void tst_OutlookScenario::fullDiskKeepsTheStore_data()
 {
     QTest::addColumn<QString>("disk");
@@ -646,9 +619,17 @@ void tst_OutlookScenario::fullDiskKeepsTheStore_data()
 void tst_OutlookScenario::fullDiskKeepsTheStore()
 {
     QFETCH(QString, disk);
+    if (disk == u"limit" && !inChildProcess()) {
+        const QString ended = runInChildProcess();
+        QVERIFY2(ended.isEmpty(), qPrintable(ended));
+        return;
+    }
+    // As a shell leaves it, whatever the test program that started this one did.
+    if (disk == u"limit")
+        std::signal(SIGXFSZ, SIG_DFL);
     std::optional<SmallDisk> small;
     if (disk == u"tmpfs") {
-        small.emplace();
+        small.emplace(QStringLiteral("1m"));
         if (!small->mounted())
             QSKIP(qPrintable(
                 QStringLiteral("mounting a 1 MiB tmpfs needs root here: ") + small->why()));
@@ -667,7 +648,7 @@ void tst_OutlookScenario::fullDiskKeepsTheStore()
         {
             std::optional<FileSizeLimit> limit;
             if (!small)
-                limit.emplace(rlim_t(before.size()) + 200);
+                limit.emplace(rlim_t(before.size()) + 200, FileSizeLimit::Signal::AsItIs);
             exportWithOk(program);
         }
         const QString reason = qt_error_string(small ? ENOSPC : EFBIG);
@@ -685,39 +666,6 @@ void tst_OutlookScenario::fullDiskKeepsTheStore()
             QCOMPARE(store.contacts().size(), 303);
             QVERIFY(store.entryIdsAreUnique());
         }
-    });
-}
-
-// Under a file-size limit (ulimit -f) the system ends a process whose file grows past it unless
-// the process ignores the signal: the program does so itself at start-up, so the store's write
-// fails with "File too large", the store stays as it was, and neither its lock nor a temporary
-// is left. Run in a process of its own, where the signal keeps its default until the program
-// starts.
-void tst_OutlookScenario::fileSizeLimitIsAFailedWrite()
-{
-    if (!inChildProcess()) {
-        const QString ended = runInChildProcess();
-        QVERIFY2(ended.isEmpty(), qPrintable(ended));
-        return;
-    }
-    // As a shell leaves it, whatever the test program that started this one did.
-    std::signal(SIGXFSZ, SIG_DFL);
-    run([] {
-        const StoreFile store;
-        const QByteArray before = storeWith(300);
-        store.write(before);
-        QTemporaryDir files;
-        Program program;
-        program.openByMenu({ peopleCsv(files.path()) });
-        {
-            const FileSizeLimit limit(rlim_t(before.size()) + 200, FileSizeLimit::Signal::AsItIs);
-            exportWithOk(program);
-        }
-        QCOMPARE(program.ui().messages(),
-            QStringList {
-                ExportFiles::couldntWriteFileText(store.path(), qt_error_string(EFBIG)) });
-        QCOMPARE(readFile(store.path()), before);
-        QCOMPARE(store.folderFiles(), QStringList { QStringLiteral("outlook.json") });
     });
 }
 

@@ -595,15 +595,8 @@ void TestXlsxWriter::repetitiveSheetOpensAgain()
     ZipArchive zip;
     QString error;
     QVERIFY2(zip.openFile(path, &error), qPrintable(error));
-    qint64 bytes = 0;
-    QVERIFY2(zip.read(
-                 "xl/worksheets/sheet1.xml",
-                 [&bytes](const char*, qsizetype size) {
-                     bytes += size;
-                     return true;
-                 },
-                 &error),
-        qPrintable(error));
+    // The size the part declares, which the reader takes only within its rule.
+    const qint64 bytes = zip.inflatedSizeBound("xl/worksheets/sheet1.xml");
     QVERIFY2(bytes > ZipArchive::kMaxPartBytes, qPrintable(QString::number(bytes)));
     // Still far smaller than its text: only what packs denser than the reader takes is stored.
     const qint64 size = QFileInfo(path).size();
