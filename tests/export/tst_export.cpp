@@ -459,12 +459,12 @@ void tst_Export::perContactUnwritable()
     QCOMPARE(ui->count(u"messageBox"_s), 0);
     QCOMPARE(ui->messages(),
         QStringList { u"No file could be written into the folder.\r\n"_s
-            + QDir::toNativeSeparators(folder) + u"\r\n"_s + qt_error_string(ENOENT) });
+            + QDir::toNativeSeparators(folder) + u"\r\n"_s + qt_error_string(ENOTDIR) });
     QCOMPARE(filesIn(dir.path()), QStringList { u"plain-file"_s });
     QCOMPARE(w.statusTexts,
         QStringList {
             u"The export failed: no file could be written into the folder \"below\" (%1)."_s.arg(
-                qt_error_string(ENOENT)) });
+                qt_error_string(ENOTDIR)) });
     QVERIFY(w.notifications.isEmpty());
 }
 

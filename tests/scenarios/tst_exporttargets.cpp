@@ -462,11 +462,13 @@ void tst_ExportTargets::folderThatTakesNoCardIsToldOnce_data()
     QTest::addRow("full") << "full";
     QTest::addRow("fills up during the run") << "fills up";
     QTest::addRow("gone during the run") << "gone";
+    QTest::addRow("a loop of links") << "loop";
 }
 
 // A folder that takes no card is told once, before the first card where it can be known, else
 // at the card that found it out: never asked about card after card, and a run that wrote
-// nothing never says "successfully".
+// nothing never says "successfully". One that cannot even be looked at (a loop of links, as an
+// I/O error) is told with the system's reason, not as missing.
 void tst_ExportTargets::folderThatTakesNoCardIsToldOnce()
 {
     QFETCH(QString, trouble);
@@ -482,7 +484,11 @@ void tst_ExportTargets::folderThatTakesNoCardIsToldOnce()
         QString out = QDir(small ? small->path() : files.path()).filePath(QStringLiteral("out"));
         if (trouble == u"file")
             writeFile(files.path(), QStringLiteral("out"), "a file");
-        else if (trouble != u"missing")
+        else if (trouble == u"loop") {
+            const QString other = QDir(files.path()).filePath(QStringLiteral("other"));
+            QVERIFY(QFile::link(other, out));
+            QVERIFY(QFile::link(out, other));
+        } else if (trouble != u"missing")
             QVERIFY(QDir().mkdir(out));
         if (trouble == u"read-only")
             QVERIFY(QFile::setPermissions(out, QFile::ReadOwner | QFile::ExeOwner));
@@ -527,6 +533,8 @@ void tst_ExportTargets::folderThatTakesNoCardIsToldOnce()
             before(qt_error_string(ENOENT));
         else if (trouble == u"file")
             before(qt_error_string(ENOTDIR));
+        else if (trouble == u"loop")
+            before(qt_error_string(ELOOP));
         else if (trouble == u"full")
             before(qt_error_string(ENOSPC));
         else if (trouble == u"fills up")

@@ -54,12 +54,16 @@ QString refusalReason(const QString& path, bool* notRegularFile)
 
 int folderRefusal(const QString& folder)
 {
-    const QFileInfo info(folder);
-    if (!info.exists())
-        return ENOENT;
-    if (!info.isDir())
+    // One look, whose failure is told with the system's reason (an I/O error, a loop of links),
+    // not taken for a missing folder.
+    struct stat look {
+    };
+    if (::stat(QFile::encodeName(folder).constData(), &look) != 0)
+        return errno;
+    if (!S_ISDIR(look.st_mode))
         return ENOTDIR;
     // As for files: a folder made read-only takes no new file, not even the administrator's.
+    const QFileInfo info(folder);
     if (!info.isWritable() || !(info.permissions() & kWriteBits))
         return EACCES;
     return 0;

@@ -21,8 +21,9 @@ QString writeTarget(const QString& path);
 // a file made read-only is left alone.
 QString refusalReason(const QString& path, bool* notRegularFile = nullptr);
 
-// Why no file can be made in folder: ENOENT, ENOTDIR, or EACCES for one read-only by its
-// permission bits (as for files); 0 when one can.
+// Why no file can be made in folder: the error of a look at it that failed (ENOENT, an I/O
+// error, a loop of links), ENOTDIR, or EACCES for one read-only by its permission bits (as for
+// files); 0 when one can.
 int folderRefusal(const QString& folder);
 
 // Why no file can be made at path (its folder is missing, is no folder or is read-only, by
