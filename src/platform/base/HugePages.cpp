@@ -63,16 +63,18 @@ Choice measure()
     QFile policy(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
     if (policy.open(QIODevice::ReadOnly) && policy.readAll().contains("[never]"))
         return { false, QStringLiteral("not asked: the system gives none") };
-    // Twice each way where the first pair does not settle it; the faster of each counts.
+    // A fault can stall on a busy machine (a huge page then waits for the kernel to make one
+    // whole): up to three rounds each way unless the first shows a clear gain, the fastest of
+    // each counted.
     double small = 1e9, huge = 1e9;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         const double s = touchSeconds(false);
         const double h = touchSeconds(true);
         if (s < 0 || h < 0)
             return { false, QStringLiteral("not asked: no memory to measure with") };
         small = std::min(small, s);
         huge = std::min(huge, h);
-        if (huge < small / 2 || huge > small)
+        if (huge < small / 2)
             break;
     }
     // Only a clear gain is taken: a huge page the system could not give is measured as
