@@ -190,6 +190,11 @@
     X(kCellLeftOut, "1 cell of the sheet \"^1\"") \
     X(kCellsLeftOut, "^1 cells of the sheet \"^2\"") \
     X(kAndMoreLeftOut, "^1 more") \
+    X(kWorkbookFailedCheck, "Some data in \"^1\" failed the file's check and may be wrong; it is shown as it was read: ^2.") \
+    X(kSheetFailedCheck, "the sheet \"^1\"") \
+    X(kStringsFailedCheck, "the texts of the sheet \"^1\" kept in the shared strings") \
+    X(kWorkbookColumnsLeftOut, "Only the first ^2 columns of each sheet of \"^1\" are shown; left out: ^3.") \
+    X(kSheetColumnsLeftOut, "^1 of the ^2 columns of the sheet \"^3\"") \
     X(kNumOfReplacementsHaveBeenExecuted, "^1 substitutions were made. You can undo the action by hitting ctrl-z.") \
     X(kAppName, "Tolvane") \
     X(kAppDescription, "converts excel, csv and vCards to Outlook, excel, csv or vCards") \

@@ -252,8 +252,8 @@ bool workbookRoad(ImportWindow& window, const QString& path, bool handedOver)
         window.importAddRecentFile(path);
     // Once the sheets are on show: what of the file could not be read.
     if (const std::shared_ptr<xl::Book> book = window.importBook())
-        if (const QString leftOut = ImportRoad::leftOutMessage(*book); !leftOut.isEmpty())
-            showMessage(leftOut);
+        if (const QString told = ImportRoad::workbookMessage(*book); !told.isEmpty())
+            showMessage(told);
     return true;
 }
 

@@ -73,10 +73,13 @@ bool showWorkbook(ImportWindow& window);
 // One sheet into a grid: grid column c shows sheet column c (at most 255 columns), every
 // column with its letters and the unassigned marker "$§" + letters.
 void fillGridFromSheet(cEditableListbox& grid, const xl::Sheet& sheet);
-// What a load left out of a workbook it read in part, as the one message the user gets after
-// the open (the file, then each sheet left out and each sheet's cells left out); "" when it
-// read everything.
+// What a load left out of a workbook it read in part (the file, then each sheet left out and
+// each sheet's cells left out); "" when it read everything.
 QString leftOutMessage(const xl::Book& book);
+// The one message the user gets once a workbook is on show: what was left out, which values
+// failed the file's check, which sheets are wider than a grid; "" when every cell is on show as
+// the file holds it.
+QString workbookMessage(const xl::Book& book);
 
 // A sheet read for its grid: the letters of its grid columns and its rows, packed.
 struct SheetRows {
