@@ -1,6 +1,7 @@
 #include "vcard/vCardCardReading.h"
 
 #include "app/DateReader.h"
+#include "contact/CategoryList.h"
 #include "contact/Contact.h"
 #include "vcard/vCardBirthdateText.h"
 #include "vcard/vCardFileCharset.h"
@@ -246,10 +247,41 @@ void readUid(Target& t, const cvCardLine& line, QByteArrayView)
     replaceField(t.contact, t.contact.uid, valueText(t, line), QStringLiteral("UID"));
 }
 
+namespace
+{
+
+// The categories of a list value, each unescaped: cut at every comma no backslash escapes.
+QStringList listItems(QStringView value)
+{
+    QStringList items;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == u'\\') {
+            ++i;
+        } else if (value[i] == u',') {
+            items.append(unescape(value.sliced(start, i - start)).trimmed());
+            start = i + 1;
+        }
+    }
+    items.append(unescape(value.sliced(start)).trimmed());
+    return items;
+}
+
+} // namespace
+
+// The cell holds the categories in its own list form (CategoryList). Most lists hold neither an
+// escape nor a quote, and read as written, shared from card to card; a later line adds its
+// categories to the list.
 void readCategories(Target& t, const cvCardLine& line, QByteArrayView)
 {
-    replaceField(
-        t.contact, t.contact.categories, recurringValueText(t, line), QStringLiteral("CATEGORIES"));
+    const QByteArrayView bytes = line.valueBytes();
+    const QString list = indexOfByte(bytes, '\\') < 0 && indexOfByte(bytes, '"') < 0
+        ? recurringValueText(t, line)
+        : CategoryList::join(listItems(line.Value(t.undeclared)));
+    if (t.contact.categories.isEmpty())
+        t.contact.categories = list;
+    else
+        CategoryList::append(t.contact.categories, list);
 }
 
 void readGeo(Target& t, const cvCardLine& line, QByteArrayView)

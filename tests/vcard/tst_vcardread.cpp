@@ -184,6 +184,18 @@ void TestvCardRead::readingExamples_data()
         << QStringList { "lastName: Name", "firstName: Full", "homePage: x", "categories: a,b",
                "geoData: 1;2", "custom CUSTOM: v" };
 
+    // Categories: the cell's list form, a category with a comma of its own in quotes
+    QTest::addRow("categories-escaped-comma-stays-in-its-category") << QByteArray(
+        "CATEGORIES:Smith\\, Jones,Work") << QStringList { "categories: \"Smith, Jones\",Work" };
+    QTest::addRow("categories-as-written") << QByteArray("CATEGORIES:Familie, Freunde")
+                                           << QStringList { "categories: Familie, Freunde" };
+    QTest::addRow("categories-escaped-backslash-before-a-comma")
+        << QByteArray("CATEGORIES:A\\\\,B") << QStringList { "categories: A\\,B" };
+    QTest::addRow("categories-of-several-lines-join")
+        << QByteArray("CATEGORIES:Familie,Freunde\r\nCATEGORIES:Verein,familie\r\n"
+                      "item1.CATEGORIES:Smith\\, Jones")
+        << QStringList { "categories: Familie,Freunde,Verein,\"Smith, Jones\"" };
+
     // Escapes
     QTest::addRow("note-newline-comma")
         << QByteArray("NOTE:a\\nb\\, c") << QStringList { "notes: a\r\nb, c" };
