@@ -187,6 +187,10 @@
     X(kvCardCardNumber, "card ^1") \
     X(kvCardCardNumberNamed, "card ^1 (^2)") \
     X(kColumnsLeftOut, "The file \"^1\" has ^2 columns; only the first ^3 are shown, ^4 were left out.") \
+    X(kCsvSeparatorUncertain, "No separator splits the rows of \"^1\" alike. Its columns are split at ^2, which gives ^3 of its first ^4 rows ^5 columns. If the columns look wrong, put the line sep=X first in the file, X being the separator it uses (for instance sep=;), and open it again.") \
+    X(kCsvCommas, "commas") \
+    X(kCsvSemicolons, "semicolons") \
+    X(kCsvTabs, "tabs") \
     X(kWorkbookReadInPart, "Not everything in \"^1\" could be read; left out: ^2.") \
     X(kSheetLeftOut, "the sheet \"^1\"") \
     X(kRowsLeftOut, "the rows of the sheet \"^1\" from row ^2 on") \

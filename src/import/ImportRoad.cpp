@@ -112,11 +112,25 @@ std::optional<ImportRoad::CsvRows> readCSVForShow(const QString& path, const Tex
     return read;
 }
 
+// Said after the open when no separator splits the first records of the file alike.
+QString separatorUncertainty(const QString& path, const CsvSplitter::Separator& separator)
+{
+    if (separator.fitsWell)
+        return QString();
+    const QString name = separator.delimiter == u';' ? Language::kCsvSemicolons()
+        : separator.delimiter == u'\t'               ? Language::kCsvTabs()
+                                                     : Language::kCsvCommas();
+    return Language::LoadString(Language::kCsvSeparatorUncertain(),
+        { QDir::toNativeSeparators(path), name, QString::number(separator.alike),
+            QString::number(separator.records), QString::number(separator.fields) });
+}
+
 // A CSV file read whole into grid 0, in place of its rows: headings recognised, contacts given.
 void showCSVInGrid0(ImportWindow& window, const QString& path, ImportRoad::CsvRows read)
 {
     cEditableListbox& grid = requireObject(window.importGrid(0), "LB_Data(0)");
     const int leftOut = read.leftOut;
+    const QString uncertain = separatorUncertainty(path, read.separator);
     try {
         // Hidden until the headings are guessed too: their assignments yield, and a paint then
         // would show the heading row still among the data.
@@ -136,6 +150,8 @@ void showCSVInGrid0(ImportWindow& window, const QString& path, ImportRoad::CsvRo
             { QDir::toNativeSeparators(path), QString::number(qint64(kept) + leftOut),
                 QString::number(kept), QString::number(leftOut) }));
     }
+    if (!uncertain.isEmpty())
+        showMessage(uncertain);
 }
 
 // Answers whether the file went on show. It is read whole, in the encoding its own bytes tell,
