@@ -141,6 +141,9 @@ private slots:
     void wideCardsLeftOutAreTold();
     void cardsWithoutEndAreNamed_data();
     void cardsWithoutEndAreNamed();
+
+    void manyPropertiesOfOneName();
+    void manyGroupedLinesKeepTheirPlaceAndLabel();
 };
 
 // ---- The card parser, one line (or a few) at a time ------------------------------------------
@@ -1551,6 +1554,55 @@ void TestvCardRead::cardsWithoutEndAreNamed()
         places.isEmpty() ? QStringList()
                          : QStringList { Language::LoadString(Language::kvCardCardsWithoutEnd(),
                              { QDir::toNativeSeparators(path), places }) });
+}
+
+// ---- Cards of very many properties
+// ----------------------------------------------------------------------------------------------
+
+// A property repeated thousands of times is numbered in order, and a name a card gives itself
+// ("AIM 3") is passed over.
+void TestvCardRead::manyPropertiesOfOneName()
+{
+    QByteArray body = "N:Lee\r\nX-AIM 3:own";
+    for (int i = 1; i <= 3000; ++i)
+        body += "\r\nX-AIM:a" + QByteArray::number(i);
+    const ContactPtr c = readOne(card(body));
+    QVERIFY(c);
+    const CustomFieldDictionary& fields = c->customFieldValues();
+    QCOMPARE(fields.count(), 3001);
+    QCOMPARE(fields.value(QStringLiteral("AIM 3")), QStringLiteral("own"));
+    QCOMPARE(fields.value(QStringLiteral("AIM")), QStringLiteral("a1"));
+    QCOMPARE(fields.value(QStringLiteral("AIM 2")), QStringLiteral("a2"));
+    QCOMPARE(fields.value(QStringLiteral("AIM 4")), QStringLiteral("a3"));
+    QCOMPARE(fields.value(QStringLiteral("AIM 3001")), QStringLiteral("a3000"));
+    QCOMPARE(fields.keyAt(3000), QStringLiteral("AIM 3001"));
+}
+
+// Grouped phones whose X-ABLabel comes before or after them, among ungrouped ones, and more
+// groups than a card usually has: each keeps its place in the card and takes its group's kind.
+void TestvCardRead::manyGroupedLinesKeepTheirPlaceAndLabel()
+{
+    QByteArray body = "N:Lee";
+    QStringList expected;
+    for (int i = 0; i < 60; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray group = "item" + n;
+        if (i % 2 == 0)
+            body += "\r\n" + group + ".X-ABLabel:Work\r\n" + group + ".TEL:" + n;
+        else
+            body += "\r\n" + group + ".TEL:" + n + "\r\n" + group + ".X-ABLabel:Home";
+        body += "\r\nTEL:x" + n;
+        expected << (i % 2 == 0 ? Language::kBusinessPhone() : Language::kHomePhone()) + "|" + n
+                 << "main|x" + n;
+    }
+    // A group's first label counts.
+    body += "\r\nitem1.X-ABLabel:Work";
+    const ContactPtr c = readOne(card(body));
+    QVERIFY(c);
+    QStringList phones;
+    for (const phoneNumber& phone : c->phoneNumbers)
+        phones << phone.label + "|" + phone.number;
+    QCOMPARE(phones, expected);
 }
 
 QTEST_GUILESS_MAIN(TestvCardRead)
