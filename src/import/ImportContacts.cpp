@@ -172,16 +172,22 @@ private:
 };
 
 // A contact's custom fields (values of a vCard that no standard field holds) in columns of
-// their own, headed by the field's name. A card can hold thousands: the user may stop meanwhile.
+// their own, headed by the field's name. A card can hold hundreds of thousands: the progress
+// counts them, and the user may stop meanwhile.
 void showCustomFields(HeadingColumns& columns, const Contact& contact, RowCells& cells)
 {
-    constexpr int kFieldsPerStep = 64;
-    int shown = 0;
-    for (const CustomFieldDictionary::Entry& entry : contact.customFieldValues()) {
-        if (entry.value.isEmpty())
-            continue;
-        cells.set(columns.columnFor(entry.key, 0), entry.value);
-        if (++shown % kFieldsPerStep == 0)
+    constexpr qint64 kFieldsPerStep = 64;
+    constexpr qint64 kCountedFrom = 4096;
+    const CustomFieldDictionary& fields = contact.customFieldValues();
+    const qint64 total = fields.count();
+    qint64 done = 0;
+    for (const CustomFieldDictionary::Entry& entry : fields) {
+        ++done;
+        if (!entry.value.isEmpty())
+            cells.set(columns.columnFor(entry.key, 0), entry.value);
+        if (total >= kCountedFrom)
+            OpenProgress::properties(done, total);
+        else if (done % kFieldsPerStep == 0)
             OpenProgress::working();
     }
 }
@@ -254,7 +260,7 @@ void loadContacts(ImportWindow& window,
             grid.setContact(contact, row);
         }
     }
-    ListboxExtensions::optimizeColumnWidths(&grid, 50);
+    ListboxExtensions::optimizeColumnWidths(&grid, 50, &OpenProgress::working);
 }
 
 void assignContactsToListbox(cEditableListbox& grid)

@@ -190,7 +190,8 @@ bool vCardRoad(ImportWindow& window, const QString& path)
     // What the reading left out is told once the contacts are on show.
     QStringList leftOut;
     {
-        const vCardReader::ProgressScope progress(&OpenProgress::cardsRead);
+        const vCardReader::ProgressScope progress(
+            &OpenProgress::cardsRead, &OpenProgress::propertiesRead);
         contacts = vCardReader::readFiles(QStringList { path }, &leftOut);
     }
     OpenProgress::throwIfStopped();

@@ -40,6 +40,14 @@ bool keepGoing(qint64 cards)
     return true;
 }
 
+bool keepGoingInCard(qint64 cards, qint64 properties)
+{
+    if (ProgressScope* scope = currentScope())
+        return scope->askInCard(cards, properties);
+    yield();
+    return true;
+}
+
 // The cards of one file, in the order they begin: a card nested in another (2.1 AGENT) comes
 // right after the card that holds it.
 class CardWalk
@@ -109,6 +117,9 @@ private:
             case vCardLineReader::Boundary::None:
                 mAfterAgent = vCardLineReader::isEmptyAgent(line);
                 mParser.handleLine(line);
+                // A card of hundreds of thousands of properties keeps the window live too.
+                if (++mCardProperties % ProgressScope::kPropertiesPerAsk == 0 && !mStopped)
+                    mStopped = !keepGoingInCard(cardsRead(), mCardProperties);
                 break;
             }
         }
@@ -156,6 +167,7 @@ private:
 
     void open()
     {
+        mCardProperties = 0;
         mOpenAt.push_back(mResult.contacts.size());
         mResult.contacts.append(std::make_shared<Contact>());
         mParser.startCard(*mResult.contacts.back());
@@ -207,14 +219,18 @@ private:
     std::vector<bool> mBegun;
     // The line before was an AGENT line with nothing after its colon.
     bool mAfterAgent = false;
+    qint64 mCardProperties = 0; // of the card begun last
+
     Result mResult;
     bool mStopped = false;
 };
 
 } // namespace
 
-ProgressScope::ProgressScope(std::function<bool(qint64 cards)> keepGoing)
+ProgressScope::ProgressScope(std::function<bool(qint64 cards)> keepGoing,
+    std::function<bool(qint64 properties)> keepGoingInCard)
     : mKeepGoing(std::move(keepGoing))
+    , mKeepGoingInCard(std::move(keepGoingInCard))
     , mOuter(currentScope())
 {
     currentScope() = this;

@@ -58,20 +58,30 @@ std::optional<QList<std::shared_ptr<Contact>>> readFiles(
     const QStringList& filePaths, QStringList* notices = nullptr);
 
 // While one lives, the reading asks keepGoing between cards (instead of only yielding), with
-// the cards read so far; at a false answer it ends there, as at the end of the file. For the
+// the cards read so far; at a false answer it ends there, as at the end of the file. Within a
+// card of many properties it asks keepGoingInCard (when given; else keepGoing) every
+// kPropertiesPerAsk properties, with the properties of that card read so far. For the
 // user-interface thread only; the innermost one counts.
 class ProgressScope
 {
 public:
-    explicit ProgressScope(std::function<bool(qint64 cards)> keepGoing);
+    explicit ProgressScope(std::function<bool(qint64 cards)> keepGoing,
+        std::function<bool(qint64 properties)> keepGoingInCard = {});
     ~ProgressScope();
     ProgressScope(const ProgressScope&) = delete;
     ProgressScope& operator=(const ProgressScope&) = delete;
 
     bool ask(qint64 cards) const { return mKeepGoing(cards); }
+    bool askInCard(qint64 cards, qint64 properties) const
+    {
+        return mKeepGoingInCard ? mKeepGoingInCard(properties) : mKeepGoing(cards);
+    }
+
+    static constexpr qint64 kPropertiesPerAsk = 1024;
 
 private:
     std::function<bool(qint64)> mKeepGoing;
+    std::function<bool(qint64)> mKeepGoingInCard;
     ProgressScope* mOuter;
 };
 

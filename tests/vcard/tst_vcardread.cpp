@@ -142,6 +142,7 @@ private slots:
     void cardsWithoutEndAreNamed_data();
     void cardsWithoutEndAreNamed();
 
+    void progressCountsPropertiesWithinACard();
     void manyPropertiesOfOneName();
     void manyGroupedLinesKeepTheirPlaceAndLabel();
 };
@@ -1558,6 +1559,44 @@ void TestvCardRead::cardsWithoutEndAreNamed()
 
 // ---- Cards of very many properties
 // ----------------------------------------------------------------------------------------------
+
+// Within a card of thousands of properties the reading asks after every 1,024 of them, with the
+// card's properties read so far; a stop there leaves the card out, as a stop between cards does.
+void TestvCardRead::progressCountsPropertiesWithinACard()
+{
+    QByteArray body = "N:Lee;Ann";
+    for (int i = 0; i < 5000; ++i)
+        body += "\r\nX-FIELD-" + QByteArray::number(i) + ":v";
+    const QByteArray bytes = card("N:Ray;Bo") + card(body) + card("N:Fox;Al");
+    QList<qint64> cards;
+    QList<qint64> properties;
+    vCardReader::Result read;
+    {
+        const vCardReader::ProgressScope scope(
+            [&cards](qint64 n) {
+                cards.append(n);
+                return true;
+            },
+            [&properties](qint64 n) {
+                properties.append(n);
+                return true;
+            });
+        read = vCardReader::readBytes(bytes);
+    }
+    QCOMPARE(read.contacts.size(), 3);
+    QCOMPARE(read.contacts[1]->customFieldValues().count(), 5000);
+    QCOMPARE(cards, (QList<qint64> { 1, 2, 3 }));
+    // VERSION, N and the 5,000 fields.
+    QCOMPARE(properties, (QList<qint64> { 1024, 2048, 3072, 4096 }));
+
+    {
+        const vCardReader::ProgressScope scope(
+            [](qint64) { return true; }, [](qint64 n) { return n < 2048; });
+        read = vCardReader::readBytes(bytes);
+    }
+    QCOMPARE(read.contacts.size(), 1);
+    QCOMPARE(read.contacts[0]->lastName, QStringLiteral("Ray"));
+}
 
 // A property repeated thousands of times is numbered in order, and a name a card gives itself
 // ("AIM 3") is passed over.
