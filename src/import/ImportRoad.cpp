@@ -3,6 +3,7 @@
 
 #include "app/Language.h"
 #include "contact/Contact.h"
+#include "import/AssignAction.h"
 #include "import/ColumnAssignment.h"
 #include "import/FileTypes1.h"
 #include "import/ImportFill.h"
@@ -224,9 +225,17 @@ bool vCardRoad(ImportWindow& window, const QString& path)
         grid.RemoveRows(added);
         {
             const ColumnAssignment::RecountLater recount;
-            for (size_t k = undo.size(); k > entriesBefore; --k)
+            for (size_t k = undo.size(); k > entriesBefore; --k) {
+                // A column this file added goes as a whole below: putting its letters back first
+                // would make them for each of up to 200,000 columns. An entry that also took a
+                // heading from another column puts that one back.
+                const auto* assign = dynamic_cast<const AssignAction*>(undo[k - 1].get());
+                if (assign && !assign->mCorrectedAssignAction
+                    && assign->columnNumber >= columnsBefore)
+                    continue;
                 if (!undo[k - 1]->isUndone())
                     undo[k - 1]->undo();
+            }
         }
         undo.erase(undo.begin() + qsizetype(std::min(entriesBefore, undo.size())), undo.end());
         if (grid.ColumnCount() > columnsBefore)
