@@ -170,12 +170,13 @@ void raggedRowsDoNotPickTheSeparator(const QString& files)
     QCOMPARE(program.row(19).at(5), QStringLiteral("1019"));
 }
 
-// A file whose first records no separator splits alike opens with the best of them, and a
-// message after the open says so and how the user can name the separator.
+// A file whose first records no separator splits alike, where more than one splits some, opens
+// with the best of them, and a message after the open says so and how the user can name the
+// separator.
 void noFittingSeparatorIsTold(const QString& files)
 {
-    const QString path
-        = writeFile(files, QStringLiteral("uneven.csv"), "a;b\r\nc;d;e\r\nf\r\ng;h;i;j\r\nk;l\r\n");
+    const QString path = writeFile(
+        files, QStringLiteral("uneven.csv"), "a;b\r\nc;d;e\r\nf,x\r\ng;h;i;j\r\nk;l\r\n");
     Program program;
     program.openByMenu({ path });
     QCOMPARE(program.rowCount(), 5);

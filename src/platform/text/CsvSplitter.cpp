@@ -315,10 +315,12 @@ CsvSplitter::Separator CsvSplitter::detectSeparator(QStringView text)
     const bool cut = text.size() > kSeparatorSample;
     const QStringView sample = cut ? text.first(kSeparatorSample) : text;
     std::optional<Fit> best;
+    int splitting = 0; // candidates that split any record
     for (const QChar candidate : { QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t') }) {
         const Fit fit = fitOf(sample, cut, candidate);
         if (fit.alike == 0)
             continue;
+        ++splitting;
         if (!best || fit.before(*best)) {
             best = fit;
             found.delimiter = candidate;
@@ -328,7 +330,8 @@ CsvSplitter::Separator CsvSplitter::detectSeparator(QStringView text)
         found.records = best->records;
         found.alike = best->alike;
         found.fields = best->fields;
-        found.fitsWell = best->good();
+        // Ragged records split by the only candidate that splits any leave no doubt about it.
+        found.fitsWell = best->good() || splitting == 1;
     }
     return found;
 }

@@ -87,16 +87,16 @@ public:
         qsizetype records = 0;
         qsizetype alike = 0;
         qsizetype fields = 0;
-        // False when no candidate splits most of the first records alike and the best of them
-        // was taken.
+        // False when no candidate splits most of the first records alike and another than the
+        // one taken splits some of them too: the choice is in doubt.
         bool fitsWell = true;
     };
     // Excel's "sep=X" first line (quoted or not) when there is one. Otherwise, of comma,
     // semicolon and tab, those that split most (three in four) of the first records into the
     // same number of fields, two or more, outside quotes: a ragged record does not decide. Of
     // several, the one that gives the most fields, comma before semicolon before tab. When none
-    // does, the one that splits the most records alike, and fitsWell is false; comma (fitting)
-    // when no candidate splits any record.
+    // does, the one that splits the most records alike (fitsWell false where another splits
+    // some too); comma (fitting) when no candidate splits any record.
     static Separator detectSeparator(QStringView text);
     // How many characters detectSeparator looks at: a text longer than this is detected as
     // any longer text beginning with the same characters.

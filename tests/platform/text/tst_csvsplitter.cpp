@@ -189,12 +189,18 @@ void TestCsvSplitter::separatorFit_data()
     QTest::addRow("none fits: the most rows alike") << "a;b\nc;d;e\nf\ng,h;i;j\nk;l\n"
                                                     << QChar(';') << false << 2 << 5 << 3;
     QTest::addRow("none fits: of field counts as common, the most fields")
-        << "a;b\nc;d;e\nf\ng;h;i;j\n"
+        << "a;b\nc;d;e\nf,x\ng;h;i;j\n"
         << QChar(';') << false << 1 << 4 << 4;
+    QTest::addRow("ragged rows of the only candidate that splits any leave no doubt")
+        << "a;b\nc;d;e\nf\ng;h;i;j\n"
+        << QChar(';') << true << 1 << 4 << 4;
     QTest::addRow("one column fits") << "Name\nDoe\nRoe\n" << QChar(',') << true << 0 << 0 << 0;
     QTest::addRow("a one-column file with a comma in some rows")
         << "Berg, Anna\nCole\nDoe\nRoe\n"
-        << QChar(',') << false << 1 << 4 << 2;
+        << QChar(',') << true << 1 << 4 << 2;
+    QTest::addRow("a one-column file with a comma or a semicolon in some rows")
+        << "Berg, Anna\nCole\nDoe; Jon\nRoe\nLee\n"
+        << QChar(',') << false << 1 << 5 << 2;
 }
 
 void TestCsvSplitter::separatorFit()
