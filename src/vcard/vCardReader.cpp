@@ -220,7 +220,6 @@ private:
     // The line before was an AGENT line with nothing after its colon.
     bool mAfterAgent = false;
     qint64 mCardProperties = 0; // of the card begun last
-
     Result mResult;
     bool mStopped = false;
 };
