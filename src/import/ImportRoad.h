@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/text/CsvSplitter.h"
 #include "platform/text/TextEncoding.h"
 #include "platform/ui/ListBoxCells.h"
 
@@ -103,12 +104,13 @@ bool isOpening();
 void stopOpening();
 
 // A CSV file read for a grid, not yet shown: its rows packed, the columns they fill, the columns
-// past kMaxGridColumns left out, and the encoding it was read in.
+// past kMaxGridColumns left out, the encoding it was read in and the separator it was split at.
 struct CsvRows {
     std::vector<ListBoxCells> rows;
     int columns = 0;
     int leftOut = 0;
     TextEncoding encoding;
+    CsvSplitter::Separator separator;
 };
 // Reads the file in the chosen encoding, or, when none is given, in the one its bytes tell (a
 // byte-order mark decides). Touches no window; IOException when the file can't be read.
