@@ -27,6 +27,7 @@
 #include <QSysInfo>
 #include <QTimer>
 
+
 using ole::Object;
 using ole::OutlookSimulation;
 using ole::OutlookStore;
@@ -149,6 +150,10 @@ private slots:
     void storeIsRefusedWhileItsFileIsWritten();
     void entryNumbersStopWhereTheReaderStops();
     void writesWithoutIndentation();
+    void namesStandOnceAmongTensOfThousands_data();
+    void namesStandOnceAmongTensOfThousands();
+    void datesAreWholeDatesOnly_data();
+    void datesAreWholeDatesOnly();
     void readsAPieceAtATime_data();
     void readsAPieceAtATime();
     void readsWhatTheDocumentReaderRead();
@@ -774,6 +779,93 @@ void TestOutlookStore::entryNumbersStopWhereTheReaderStops()
     QCOMPARE(written->contacts.at(1)->entryId.toLongLong(nullptr, 16), limit - 3);
     QCOMPARE(written->contacts.at(2)->entryId.toLongLong(nullptr, 16), limit - 1);
     QCOMPARE(written->nextEntryNumber, limit);
+}
+
+// A contact with tens of thousands of user properties, or a store of tens of thousands of
+// categories, reads with each name checked against the ones before (letter case aside) in time
+// that grows with the names, not with their square (the figures are bench_outlookexport's).
+void TestOutlookStore::namesStandOnceAmongTensOfThousands_data()
+{
+    QTest::addColumn<bool>("categories");
+    QTest::addColumn<QString>("again"); // a name that stands twice, or none
+    QTest::addColumn<QString>("message");
+    QTest::addRow("user properties") << false << "" << "";
+    QTest::addRow("user property twice")
+        << false << "name0" << "contacts[0].userProperties[40000]: user property \"name0\" "
+                                "stands twice";
+    QTest::addRow("categories") << true << "" << "";
+    QTest::addRow("category twice")
+        << true << "NAME39999" << "categories[40000]: category \"NAME39999\" stands twice";
+}
+
+void TestOutlookStore::namesStandOnceAmongTensOfThousands()
+{
+    QFETCH(bool, categories);
+    QFETCH(QString, again);
+    QFETCH(QString, message);
+    constexpr int count = 40000;
+    QByteArray list;
+    for (int i = 0; i <= count; ++i) {
+        const QByteArray name = i < count ? "Name" + QByteArray::number(i) : again.toUtf8();
+        if (name.isEmpty())
+            break;
+        list += i == 0 ? "" : ",";
+        list += categories ? R"({"name":")" + name + R"(","categoryID":")" + QByteArray::number(i)
+                + "\"}"
+                           : R"({"name":")" + name + R"(","value":"v"})";
+    }
+    const QByteArray json = categories
+        ? R"({"categories":[)" + list + "]}"
+        : R"({"contacts":[{"entryID":"0000000000000001","userProperties":[)" + list + "]}]}";
+    QString error;
+    const auto store = OutlookStore::fromJson(json, &error);
+    if (!message.isEmpty()) {
+        QVERIFY(!store);
+        QCOMPARE(error, message);
+        return;
+    }
+    QVERIFY2(store, qPrintable(error));
+    if (categories) {
+        QCOMPARE(store->categories.size(), count);
+        QCOMPARE(store->category(QStringLiteral("name39999"))->categoryId, u"39999");
+    } else {
+        QCOMPARE(store->contacts.at(0)->userProperties.size(), count);
+        QCOMPARE(store->contacts.at(0)->userProperty(QStringLiteral("NAME123"))->name, u"Name123");
+    }
+}
+
+// A date property holds a date and nothing else: a text that only begins with one is refused
+// with its path, as a value of the wrong kind is, instead of losing its rest at the next write.
+void TestOutlookStore::datesAreWholeDatesOnly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written"); // empty: refused
+    QTest::addRow("date") << "1980-12-24" << "1980-12-24";
+    QTest::addRow("date and time") << "1980-12-24T10:30:00" << "1980-12-24T10:30:00";
+    QTest::addRow("date and more") << "1980-12-24 approx." << "";
+    QTest::addRow("date and a word") << "1980-12-24x" << "";
+    QTest::addRow("no year") << "--12-24" << "";
+    QTest::addRow("no such day") << "1980-02-30" << "";
+}
+
+void TestOutlookStore::datesAreWholeDatesOnly()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    const QByteArray json = R"({"contacts":[{"entryID":"0000000000000001","properties":{)"
+                            R"("Birthday":")"
+        + text.toUtf8() + "\"}}]}";
+    QString error;
+    const auto store = OutlookStore::fromJson(json, &error);
+    if (written.isEmpty()) {
+        QVERIFY(!store);
+        QCOMPARE(error,
+            QStringLiteral("contacts[0].properties.Birthday: must be a date as yyyy-MM-dd"));
+        return;
+    }
+    QVERIFY2(store, qPrintable(error));
+    QCOMPARE(store->contacts.at(0)->get(QStringLiteral("Birthday")).toText(), written);
+    QVERIFY(store->toJson().contains("\"Birthday\":\"" + written.toUtf8() + '"'));
 }
 
 // The file is written without indentation (a large store is read again at every write of
