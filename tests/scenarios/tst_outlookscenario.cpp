@@ -420,7 +420,7 @@ private slots:
     void updateOfAContactDeletedMeanwhileIsNotBroughtBack();
     void staleLockIsTakenOverAtOnce_data();
     void staleLockIsTakenOverAtOnce();
-    void entryNumbersRunOutBeforeTheStoreBreaks();
+    void entryNumbersNearTheLimitUseFreeOnesBelow();
     void countsShowThousandsSeparators();
 };
 
@@ -1229,10 +1229,9 @@ void tst_OutlookScenario::staleLockIsTakenOverAtOnce()
     });
 }
 
-// A store whose entry numbers are nearly all given: the export saves what still gets one, then
-// stops with a message instead of writing a number past what the store's reader takes; the
-// store stays readable.
-void tst_OutlookScenario::entryNumbersRunOutBeforeTheStoreBreaks()
+// A store whose entry counter is near the largest number a reader of the file keeps exactly: the
+// contacts get the free numbers below it, and the store stays readable.
+void tst_OutlookScenario::entryNumbersNearTheLimitUseFreeOnesBelow()
 {
     run([] {
         constexpr qint64 limit = ole::OutlookStore::kEntryNumberLimit;
@@ -1241,18 +1240,13 @@ void tst_OutlookScenario::entryNumbersRunOutBeforeTheStoreBreaks()
         PeopleOpened opened(nearlyFull.toJson());
         auto& [store, files, program] = opened;
         exportWithOk(program);
-        QCOMPARE(program.ui().messages(),
-            QStringList { QStringLiteral("The Outlook store has no entry ID left for a new "
-                                         "contact.\r\n%1\r\nevery entry number below %2 is given")
-                              .arg(QDir::toNativeSeparators(store.path()))
-                              .arg(limit) });
-        QCOMPARE(program.statusText(),
-            QStringLiteral("The export ended after 2 rows because of an error. New contacts: 2, "
-                           "updated: 0."));
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.statusText(), reported(3, 0));
         QString error;
         const auto written = ole::OutlookStore::fromJson(readFile(store.path()), &error);
         QVERIFY2(written, qPrintable(error));
-        QCOMPARE(store.firstNames(), (QStringList { "Person1", "Anna", "Ben" }));
+        QCOMPARE(store.firstNames(), (QStringList { "Person1", "Anna", "Ben", "Cleo" }));
+        QVERIFY(store.entryIdsAreUnique());
         QCOMPARE(written->nextEntryNumber, limit);
     });
 }

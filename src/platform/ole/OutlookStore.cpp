@@ -402,6 +402,15 @@ QString OutlookStore::takeFreeEntryId()
         if (where.positionOf(id) < 0)
             return id;
     }
+    // The counter stops where every reader of the file still keeps it exactly; the numbers
+    // below it that no item has (almost all, in any store that fits in memory) are given then.
+    for (; mLowestFree < kEntryNumberLimit; ++mLowestFree) {
+        QString id = entryIdFor(mLowestFree);
+        if (where.positionOf(id) < 0) {
+            ++mLowestFree;
+            return id;
+        }
+    }
     throw StoreException(StoreException::Kind::Full, QString(),
         QStringLiteral("every entry number below %1 is given").arg(kEntryNumberLimit));
 }

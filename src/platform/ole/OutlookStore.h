@@ -113,8 +113,9 @@ public:
     // Room for that many more items in the folder and its lookups, made now rather than a
     // step at a time as items are saved.
     void makeRoom(qint64 more);
-    // The next entry ID no item has, counted on from nextEntryNumber. StoreException (Full) when
-    // the counter would pass kEntryNumberLimit.
+    // The next entry ID no item has, counted on from nextEntryNumber; once the counter reached
+    // kEntryNumberLimit, the lowest number no item has. StoreException (Full) when every number
+    // below the limit is given.
     QString takeFreeEntryId();
     // Adds a category with a new identifier; OLEException when the name is taken (case
     // ignored).
@@ -137,6 +138,8 @@ private:
     StoreIndex& index() const;
 
     mutable std::unique_ptr<StoreIndex> mIndex;
+    // Below it every number is given, once the counter reached the limit.
+    qint64 mLowestFree = 1;
 };
 
 } // namespace ole

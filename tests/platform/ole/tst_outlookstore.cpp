@@ -148,7 +148,7 @@ private slots:
     void staleLockIsTakenOverAtOnce_data();
     void staleLockIsTakenOverAtOnce();
     void storeIsRefusedWhileItsFileIsWritten();
-    void entryNumbersStopWhereTheReaderStops();
+    void entryNumbersBelowTheLimitAreGivenOnceItIsReached();
     void writesWithoutIndentation();
     void namesStandOnceAmongTensOfThousands_data();
     void namesStandOnceAmongTensOfThousands();
@@ -747,37 +747,34 @@ void TestOutlookStore::storeIsRefusedWhileItsFileIsWritten()
     QCOMPARE(firstNamesIn(path), (QStringList { "Pat", "", "Ann" }));
 }
 
-// Entry numbers stop before the counter passes what a reader of the file takes: the save that
-// would pass it fails naming the file, and the file written holds what was saved before.
-void TestOutlookStore::entryNumbersStopWhereTheReaderStops()
+// Entry numbers stay below what a reader of the file takes: once the counter reaches it, the
+// numbers below that no item has are given, and the file written reads again.
+void TestOutlookStore::entryNumbersBelowTheLimitAreGivenOnceItIsReached()
 {
     constexpr qint64 limit = OutlookStore::kEntryNumberLimit;
     const QString path = mDir->filePath(QStringLiteral("outlook.json"));
     OutlookStore start;
-    auto taken = std::make_shared<ole::StoredContactItem>();
-    taken->entryId = QStringLiteral("%1").arg(limit - 2, 16, 16, QChar(u'0')).toUpper();
-    start.save(taken);
+    for (const qint64 number : { qint64(1), qint64(2), limit - 2 }) {
+        auto taken = std::make_shared<ole::StoredContactItem>();
+        taken->entryId = QStringLiteral("%1").arg(number, 16, 16, QChar(u'0')).toUpper();
+        start.save(taken);
+    }
     start.nextEntryNumber = limit - 3;
     writeFile(path, start.toJson());
     const auto simulation = OutlookSimulation::forFile(path);
     const Object application = sessionOf(*simulation);
     simulation->beginRun();
-    saveNew(application, QStringLiteral("Ann"));
-    saveNew(application, QStringLiteral("Ben"));
-    try {
-        saveNew(application, QStringLiteral("Cleo"));
-        QFAIL("the third save should fail");
-    } catch (const ole::StoreException& e) {
-        QCOMPARE(e.kind(), ole::StoreException::Kind::Full);
-        QCOMPARE(e.path(), path);
-    }
+    for (const char* name : { "Ann", "Ben", "Cleo", "Dora" })
+        saveNew(application, QLatin1String(name));
     simulation->endRun();
     QString error;
     const auto written = OutlookStore::fromJson(readFile(path), &error);
     QVERIFY2(written, qPrintable(error));
-    QCOMPARE(firstNamesIn(path), (QStringList { "", "Ann", "Ben" }));
-    QCOMPARE(written->contacts.at(1)->entryId.toLongLong(nullptr, 16), limit - 3);
-    QCOMPARE(written->contacts.at(2)->entryId.toLongLong(nullptr, 16), limit - 1);
+    QCOMPARE(firstNamesIn(path), (QStringList { "", "", "", "Ann", "Ben", "Cleo", "Dora" }));
+    QList<qint64> numbers;
+    for (const auto& item : written->contacts.sliced(3))
+        numbers.append(item->entryId.toLongLong(nullptr, 16));
+    QCOMPARE(numbers, (QList<qint64> { limit - 3, limit - 1, 3, 4 }));
     QCOMPARE(written->nextEntryNumber, limit);
 }
 
