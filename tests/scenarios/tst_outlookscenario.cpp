@@ -5,6 +5,7 @@
 // the category popup and the progress of a long export.
 #include "ScenarioSupport.h"
 
+#include "AtFirstSync.h"
 #include "FileSizeLimit.h"
 #include "app/Language.h"
 #include "export/ExportFiles.h"
@@ -42,6 +43,7 @@
 #include <unistd.h>
 
 using namespace Scenario;
+using namespace Qt::StringLiterals;
 
 namespace
 {
@@ -422,6 +424,8 @@ private slots:
     void staleLockIsTakenOverAtOnce();
     void entryNumbersNearTheLimitUseFreeOnesBelow();
     void countsShowThousandsSeparators();
+
+    void lockAnotherProgramIsTakingIsWaitedFor();
 };
 
 void tst_OutlookScenario::exportsTheOpenedCsvIntoTheStore()
@@ -1220,7 +1224,13 @@ void tst_OutlookScenario::staleLockIsTakenOverAtOnce()
     run([&] {
         PeopleOpened opened(storeWith(2));
         auto& [store, files, program] = opened;
-        writeFile(store.folder(), QStringLiteral("outlook.json.lock"), lock);
+        // As a power cut left it a while ago: a lock file that names no process is nobody's
+        // only once it is older than a program takes to fill in its name.
+        QFile left(writeFile(store.folder(), QStringLiteral("outlook.json.lock"), lock));
+        QVERIFY(left.open(QIODevice::ReadWrite)
+            && left.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                QFileDevice::FileModificationTime));
+        left.close();
         exportWithOk(program);
         QCOMPARE(program.ui().messages(), QStringList());
         QCOMPARE(program.statusText(), reported(3, 0));
@@ -1282,6 +1292,38 @@ void tst_OutlookScenario::countsShowThousandsSeparators()
             QStringLiteral(
                 "You stopped the export after 1,100 rows. New contacts: 1,100, updated: 0."));
         QCOMPARE(store.contacts().size(), 1100);
+    });
+}
+
+// Another program takes the store's lock as Qt's lock file does it (the file made empty, then
+// locked, then its name written), slowly, while this export is about to write: the empty lock
+// file is not taken for abandoned, the export waits for the other program, and the file keeps
+// both programs' contacts.
+void tst_OutlookScenario::lockAnotherProgramIsTakingIsWaitedFor()
+{
+    run([] {
+        PeopleOpened opened(storeWith(1));
+        auto& [store, files, program] = opened;
+        const QString go = QDir(files.path()).filePath(QStringLiteral("go"));
+        SecondProgram other(
+            { store.path(), QStringLiteral("claim"), go, QStringLiteral("Claimer"), u"Helper"_s });
+        waitForFile(go + QStringLiteral(".ready"));
+        {
+            // Should this export write now, the other program goes on and is done before this
+            // export's new file takes the old one's place.
+            const AtFirstSync meanwhile([&] {
+                writeFile(files.path(), QStringLiteral("go"), "");
+                waitForFile(go + QStringLiteral(".done"));
+            });
+            exportWithOk(program);
+        }
+        QCOMPARE(other.finish(), 0);
+        QVERIFY2(other.output().contains(QStringLiteral("its own to the end")),
+            qPrintable(other.output()));
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.statusText(), reported(3, 0));
+        QCOMPARE(store.firstNames(), (QStringList { "Person1", "Claimer", "Anna", "Ben", "Cleo" }));
+        QCOMPARE(store.folderFiles(), QStringList { QStringLiteral("outlook.json") });
     });
 }
 

@@ -307,7 +307,7 @@ void OutlookSimulation::persist()
         // it wrote and writing all take time: a thread of their own does them while the window
         // goes on.
         LiveWait::run([this] {
-            const StoreFile::Lock lock(mFilePath);
+            const StoreFile::Lock lock(mFilePath, mLockWaitMs);
             // Another program wrote meanwhile: ours goes over theirs, not in place of it.
             if (mFile->changedSinceKnown())
                 mergeWithFile();

@@ -107,6 +107,9 @@ public:
     void endRun();
     // How often a run writes what it saved: every two seconds unless a test says otherwise.
     void setRunWriteInterval(qint64 milliseconds) { mRunWriteIntervalMs = milliseconds; }
+    // How long another program's lock is waited for (StoreFile::Lock::kWaitMs unless a test
+    // says otherwise).
+    void setLockWait(int milliseconds) { mLockWaitMs = milliseconds; }
 
     // ---- Faults ----
     void addFault(const Fault& fault);
@@ -174,6 +177,7 @@ private:
     qint64 mRoom = 0; // new items the run still expects
 
     qint64 mRunWriteIntervalMs = 2000;
+    int mLockWaitMs = 30000;
     qint64 mLastWriteMs = 0;
     QElapsedTimer mSinceWrite;
 

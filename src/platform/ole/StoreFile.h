@@ -41,18 +41,23 @@ public:
     QString writeRefusal() const;
 
     // Held while the store is read again, changed and written, so two programs never write
-    // over each other. StoreException (InUse) when another program keeps it too long, (Write)
-    // when no lock file can be made beside the store.
+    // over each other. StoreException (InUse) when another program keeps it longer than waitMs,
+    // saying who holds it (or that its lock file cannot be read) and what the user can do;
+    // (Write) when no lock file can be made beside the store.
     class Lock
     {
     public:
-        explicit Lock(const QString& storePath);
+        explicit Lock(const QString& storePath, int waitMs = kWaitMs);
         ~Lock();
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
 
         // How long another program's lock is waited for.
         static constexpr int kWaitMs = 30000;
+        // A lock file that names no process is nobody's once it is this old (or stayed so this
+        // long): younger, it may be one another program has just made and is about to lock and
+        // fill.
+        static constexpr int kAbandonedAfterMs = 5000;
 
     private:
         std::unique_ptr<QLockFile> mFile;

@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "AtFirstSync.h"
 #include "FileSizeLimit.h"
+#include "platform/base/FileCommit.h"
 #include "platform/base/Exceptions.h"
 #include "platform/ole/FindFilter.h"
 #include "platform/ole/Object.h"
@@ -25,8 +27,13 @@
 #include <QElapsedTimer>
 #include <QLockFile>
 #include <QSysInfo>
+#include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using ole::Object;
 using ole::OutlookSimulation;
@@ -154,6 +161,9 @@ private slots:
     void namesStandOnceAmongTensOfThousands();
     void datesAreWholeDatesOnly_data();
     void datesAreWholeDatesOnly();
+    void lockFileBeingMadeIsNotTakenOver();
+    void lockHeldElsewhereIsToldWithWhatToDo_data();
+    void lockHeldElsewhereIsToldWithWhatToDo();
     void readsAPieceAtATime_data();
     void readsAPieceAtATime();
     void readsWhatTheDocumentReaderRead();
@@ -697,7 +707,8 @@ void TestOutlookStore::updateOfAnItemDeletedMeanwhileIsNotBroughtBack()
 }
 
 // A lock file beside the store that names no live process is nobody's: a save takes it over
-// at once instead of waiting for it.
+// at once instead of waiting for it. One that names no process at all is so once it is older than
+// a program takes to fill in its name (a power cut right after it was made leaves it so).
 void TestOutlookStore::staleLockIsTakenOverAtOnce_data()
 {
     QTest::addColumn<QByteArray>("lock");
@@ -712,6 +723,12 @@ void TestOutlookStore::staleLockIsTakenOverAtOnce()
     QFETCH(QByteArray, lock);
     const QString path = mDir->filePath(QStringLiteral("outlook.json"));
     writeFile(path + QStringLiteral(".lock"), lock);
+    {
+        QFile made(path + QStringLiteral(".lock"));
+        QVERIFY(made.open(QIODevice::ReadWrite));
+        QVERIFY(made.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+            QFileDevice::FileModificationTime));
+    }
     const auto simulation = OutlookSimulation::forFile(path);
     QElapsedTimer saving;
     saving.start();
@@ -863,6 +880,92 @@ void TestOutlookStore::datesAreWholeDatesOnly()
     QVERIFY2(store, qPrintable(error));
     QCOMPARE(store->contacts.at(0)->get(QStringLiteral("Birthday")).toText(), written);
     QVERIFY(store->toJson().contains("\"Birthday\":\"" + written.toUtf8() + '"'));
+}
+
+// A lock file another program has just made (QLockFile makes it empty, then locks it, then
+// writes its name) is not taken for abandoned: the save waits for that program, and what it
+// wrote meanwhile stays. Here the other program takes a while between making the file and
+// locking it, and this save takes a while to bring its file to the disk.
+void TestOutlookStore::lockFileBeingMadeIsNotTakenOver()
+{
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    writeFile(path, seed(QStringLiteral("two-contacts.json")));
+    const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
+    const int other = ::open(lockPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    QVERIFY(other >= 0);
+    bool ownToTheEnd = false;
+    // The other program's steps, while this one's save waits (or, taking the lock over, writes).
+    QTimer::singleShot(200, [&] {
+        QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), 0);
+        const QByteArray name = QByteArray::number(QCoreApplication::applicationPid())
+            + "\nother\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+        QCOMPARE(::write(other, name.constData(), size_t(name.size())), name.size());
+        auto store = OutlookStore::fromJson(readFile(path), nullptr);
+        QTimer::singleShot(400, [&, store]() mutable {
+            auto item = std::make_shared<ole::StoredContactItem>();
+            item->set(QStringLiteral("FirstName"), Value(QStringLiteral("Other")));
+            store->save(item);
+            QVERIFY(FileCommit::replaceFile(path, store->toJson()).ok);
+            struct stat now {
+            };
+            ownToTheEnd = ::stat(lockPath.constData(), &now) == 0;
+            if (ownToTheEnd)
+                ::unlink(lockPath.constData());
+            ::close(other);
+        });
+    });
+    const auto simulation = OutlookSimulation::forFile(path);
+    const Object application = sessionOf(*simulation);
+    simulation->beginRun();
+    saveNew(application, QStringLiteral("Ann"));
+    {
+        const AtFirstSync slowDisk([] { QThread::msleep(500); });
+        simulation->endRun();
+    }
+    QTRY_VERIFY(!QFile::exists(path + QStringLiteral(".lock")));
+    QVERIFY(ownToTheEnd);
+    QCOMPARE(firstNamesIn(path), (QStringList { "Pat", "", "Other", "Ann" }));
+}
+
+// A lock that another computer's program holds, or that cannot be read, is told once the wait
+// is over: who holds it and where, or that the lock file cannot be read, and what to do.
+void TestOutlookStore::lockHeldElsewhereIsToldWithWhatToDo_data()
+{
+    QTest::addColumn<QByteArray>("lock");
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<QString>("told");
+    QTest::addRow("another computer")
+        << QByteArray("4711\ntolvane\nfar-away-host\n") << false
+        << "\"tolvane\" (process 4711 on the computer \"far-away-host\") holds its lock. If that "
+           "program no longer runs there, delete the lock file \"%1\" and try again.";
+    QTest::addRow("another user's, unreadable")
+        << QByteArray("4711\ntolvane\nfar-away-host\n") << true
+        << "Its lock file \"%1\" cannot be read (it belongs to user nobody). If no program uses "
+           "the store, delete the lock file and try again.";
+}
+
+void TestOutlookStore::lockHeldElsewhereIsToldWithWhatToDo()
+{
+    QFETCH(QByteArray, lock);
+    QFETCH(bool, unreadable);
+    QFETCH(QString, told);
+    if (unreadable && ::geteuid() == 0)
+        QSKIP("the administrator reads every file: no lock file is unreadable to it");
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    const QString lockPath = path + QStringLiteral(".lock");
+    writeFile(lockPath, lock);
+    if (unreadable)
+        QVERIFY(QFile::setPermissions(lockPath, QFileDevice::Permissions()));
+    const auto simulation = OutlookSimulation::forFile(path);
+    simulation->setLockWait(300);
+    try {
+        saveNew(sessionOf(*simulation), QStringLiteral("Ann"));
+        QFAIL("the save should wait in vain");
+    } catch (const ole::StoreException& e) {
+        QCOMPARE(e.kind(), ole::StoreException::Kind::InUse);
+        QCOMPARE(e.reason(), told.arg(QDir::toNativeSeparators(lockPath)));
+    }
+    QVERIFY(!QFile::exists(path));
 }
 
 // The file is written without indentation (a large store is read again at every write of
