@@ -37,6 +37,7 @@
 #include <QThread>
 #include <QWindow>
 
+#include <cstdio>
 #include <optional>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -384,6 +385,32 @@ const char* const kAnnAndBea = "first name,last name,business phone,job title\r\
                                "Ann,Lee,555-0199,Manager\r\n"
                                "Bea,Moe,555-0200,Clerk\r\n";
 
+// A hand's save of the store as an editor makes it: moved into place over the old file, or
+// written into it.
+void saveByHand(const QString& path, const QByteArray& bytes, bool inPlace)
+{
+    const QString target = inPlace ? path : path + QStringLiteral(".saving");
+    QFile file(target);
+    require(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(),
+        QStringLiteral("the hand cannot write the store"));
+    file.close();
+    if (!inPlace)
+        require(std::rename(qPrintable(target), qPrintable(path)) == 0,
+            QStringLiteral("the hand cannot move its save into place"));
+}
+
+// The store as the file holds it, with one contact more that a hand added.
+QByteArray withContactByHand(const QByteArray& json, const QString& firstName)
+{
+    auto store = ole::OutlookStore::fromJson(json, nullptr);
+    require(store.has_value(), QStringLiteral("the store does not parse"));
+    auto item = std::make_shared<ole::StoredContactItem>();
+    item->set(QStringLiteral("FirstName"), ole::Value(firstName));
+    item->set(QStringLiteral("LastName"), ole::Value(QStringLiteral("Hand")));
+    store->save(item);
+    return store->toJson();
+}
+
 class tst_OutlookScenario : public QObject
 {
     Q_OBJECT
@@ -425,6 +452,8 @@ private slots:
     void entryNumbersNearTheLimitUseFreeOnesBelow();
     void countsShowThousandsSeparators();
 
+    void saveByHandWhileTheStoreIsWrittenIsKept_data();
+    void saveByHandWhileTheStoreIsWrittenIsKept();
     void lockAnotherProgramIsTakingIsWaitedFor();
 };
 
@@ -1292,6 +1321,36 @@ void tst_OutlookScenario::countsShowThousandsSeparators()
             QStringLiteral(
                 "You stopped the export after 1,100 rows. New contacts: 1,100, updated: 0."));
         QCOMPARE(store.contacts().size(), 1100);
+    });
+}
+
+// A hand's save (an editor takes no lock) lands after the export's last look at the store and
+// before its replace, moved into place or written in place: it is merged and the store written
+// again, so the file keeps the hand's contact and the export's.
+void tst_OutlookScenario::saveByHandWhileTheStoreIsWrittenIsKept_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::addRow("moved into place") << false;
+    QTest::addRow("written in place") << true;
+}
+
+void tst_OutlookScenario::saveByHandWhileTheStoreIsWrittenIsKept()
+{
+    QFETCH(bool, inPlace);
+    run([&] {
+        PeopleOpened opened(storeWith(1));
+        auto& [store, files, program] = opened;
+        const QString path = store.path();
+        {
+            const AtFirstSync hand(
+                [&] { saveByHand(path, withContactByHand(readFile(path), u"ByHand"_s), inPlace); });
+            exportWithOk(program);
+            QVERIFY(hand.happened());
+        }
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.statusText(), reported(3, 0));
+        QCOMPARE(store.firstNames(), (QStringList { "Person1", "ByHand", "Anna", "Ben", "Cleo" }));
+        QVERIFY(store.entryIdsAreUnique());
     });
 }
 

@@ -55,13 +55,22 @@ QString folderRefusalReason(const QString& path)
     return {};
 }
 
-Result replaceFile(const QString& path, QByteArrayView bytes)
+Result replaceFile(const QString& path, QByteArrayView bytes,
+    const std::function<bool(const QString& temporary)>& stillWanted)
 {
     const QString target = writeTarget(path);
     if (QString refusal = refusalReason(target); !refusal.isEmpty())
         return { false, refusal };
     PendingFile file;
-    if (!file.create(target) || !file.write(bytes) || !file.commit())
+    if (!file.create(target) || !file.write(bytes))
+        return { false, file.errorString() };
+    if (stillWanted) {
+        if (!file.sync())
+            return { false, file.errorString() };
+        if (!stillWanted(file.temporaryPath()))
+            return { false, {}, true };
+    }
+    if (!file.commit())
         return { false, file.errorString() };
     return { true, {} };
 }

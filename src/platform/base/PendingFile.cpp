@@ -128,6 +128,14 @@ bool PendingFile::write(QByteArrayView bytes)
     return true;
 }
 
+bool PendingFile::sync()
+{
+    if (mHandle < 0 || mError != 0)
+        return false;
+    const int error = WriteCalls::current().syncFile(mHandle);
+    return error == 0 || cannotSync(error) || fail(error);
+}
+
 void PendingFile::keepTargetsOwnerAndMode()
 {
     struct stat target {

@@ -35,6 +35,10 @@ public:
     // limit).
     bool write(QByteArrayView bytes);
 
+    // Brings the bytes to the disk ahead of commit(), whose own sync then finds little left to
+    // do: what the caller checks right before the move is not kept waiting by the disk.
+    bool sync();
+
     // Brings the file to the disk, puts it in place of its target and syncs the folder.
     bool commit();
 

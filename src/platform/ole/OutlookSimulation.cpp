@@ -306,13 +306,7 @@ void OutlookSimulation::persist()
         // Waiting for another program's lock (whose taking syncs it to the disk), reading what
         // it wrote and writing all take time: a thread of their own does them while the window
         // goes on.
-        LiveWait::run([this] {
-            const StoreFile::Lock lock(mFilePath, mLockWaitMs);
-            // Another program wrote meanwhile: ours goes over theirs, not in place of it.
-            if (mFile->changedSinceKnown())
-                mergeWithFile();
-            mFile->write(*mStore);
-        });
+        LiveWait::run([this] { writeLocked(); });
     } catch (const StoreException&) {
         // Nothing of the failed write counts as saved: the store is what its file holds, read
         // afresh at the next use.
@@ -326,6 +320,24 @@ void OutlookSimulation::persist()
     mChanges.written();
     mLastWriteMs = writing.elapsed();
     mSinceWrite.start();
+}
+
+void OutlookSimulation::writeLocked()
+{
+    const StoreFile::Lock lock(mFilePath, mLockWaitMs);
+    // An editor takes no lock: what it saves up to the moment of the replace is merged in, and
+    // the write made again. One that saves again every time is not waited for without end.
+    constexpr int kAttempts = 8;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        // Another program wrote meanwhile: ours goes over theirs, not in place of it.
+        if (mFile->changedSinceKnown())
+            mergeWithFile();
+        if (mFile->write(*mStore))
+            return;
+    }
+    throw StoreException(StoreException::Kind::InUse, mFilePath,
+        QStringLiteral("it was changed again each of the %1 times it was about to be written")
+            .arg(kAttempts));
 }
 
 void OutlookSimulation::beginRun(qint64 expectedItems)

@@ -86,8 +86,11 @@ public:
     // Adds a category and, outside a run, writes the store.
     std::shared_ptr<StoredCategory> addCategory(const QString& name);
     // Writes what was saved here since the file was last written: under the file's lock, over
-    // the file as it is then, through a verified replace. StoreException when that fails; the
-    // store then holds again what its file holds (it is read afresh at the next use).
+    // the file as it is then, through a verified replace. Whatever another program (or a hand,
+    // which takes no lock) writes until the moment of the replace is merged too: the file is
+    // looked at again once the new one is on the disk, and merged and written again if it
+    // moved. StoreException when that fails; the store then holds again what its file holds
+    // (it is read afresh at the next use).
     void persist();
     // The file read again, with what is saved here and still owed to it laid over it.
     void mergeWithFile();
@@ -157,6 +160,8 @@ private:
 
     void load();
     void writeOwed();
+    // Writes the store under the file's lock, merging again what moved meanwhile.
+    void writeLocked();
     // Events run while the file is read or written: a save meanwhile would change the store
     // the reading thread merges with, and even a look at it would race that thread. OLEException
     // then.

@@ -180,17 +180,25 @@ OutlookStore StoreFile::read(const std::function<void(OutlookStore&)>& alsoThere
     return std::move(*result.store);
 }
 
-void StoreFile::write(const OutlookStore& store)
+bool StoreFile::write(const OutlookStore& store)
 {
     // The copy holds the same items, which nobody changes in place: the thread reads them
-    // while the event loop goes on.
-    const FileCommit::Result written = LiveWait::run([path = mPath, snapshot = store]() {
-        return FileCommit::replaceFile(path, snapshot.toJson());
+    // while the event loop goes on. The new file keeps its fingerprint when it is moved, so it
+    // is taken before the move: a hand's save just after it is noticed.
+    Fingerprint ours;
+    const FileCommit::Result written = LiveWait::run([this, &ours, snapshot = store]() {
+        return FileCommit::replaceFile(mPath, snapshot.toJson(), [this, &ours](const QString& temporary) {
+            ours = fingerprintOf(temporary);
+            return !changedSinceKnown();
+        });
     });
+    if (written.superseded)
+        return false;
     if (!written.ok)
         throw StoreException(StoreException::Kind::Write, mPath, written.error);
     mKnown = true;
-    mLast = fingerprintOf(mPath);
+    mLast = ours;
+    return true;
 }
 
 QString StoreFile::writeRefusal() const

@@ -30,9 +30,12 @@ public:
     // when it cannot be read or does not parse; nothing is written then. alsoThere, when given,
     // works on the store read before it is answered, on the reading thread.
     OutlookStore read(const std::function<void(OutlookStore&)>& alsoThere = {});
-    // Replaces the file's content with the store. StoreException (Write) with the system's
-    // reason when a byte does not reach the disk; the file is then as it was.
-    void write(const OutlookStore& store);
+    // Replaces the file's content with the store, unless the file moved on since it was last
+    // read or written here (looked at once the new content is on the disk, right before it
+    // takes the file's place): then nothing is written and the answer is false, so the caller
+    // merges what moved and writes again. StoreException (Write) with the system's reason when
+    // a byte does not reach the disk; the file is then as it was.
+    bool write(const OutlookStore& store);
     // Whether the file is other than the one last read or written here (or there is none).
     bool changedSinceKnown() const;
 

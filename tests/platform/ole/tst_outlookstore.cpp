@@ -30,6 +30,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -161,6 +162,8 @@ private slots:
     void namesStandOnceAmongTensOfThousands();
     void datesAreWholeDatesOnly_data();
     void datesAreWholeDatesOnly();
+    void saveByHandBeforeTheReplaceIsKept_data();
+    void saveByHandBeforeTheReplaceIsKept();
     void lockFileBeingMadeIsNotTakenOver();
     void lockHeldElsewhereIsToldWithWhatToDo_data();
     void lockHeldElsewhereIsToldWithWhatToDo();
@@ -880,6 +883,45 @@ void TestOutlookStore::datesAreWholeDatesOnly()
     QVERIFY2(store, qPrintable(error));
     QCOMPARE(store->contacts.at(0)->get(QStringLiteral("Birthday")).toText(), written);
     QVERIFY(store->toJson().contains("\"Birthday\":\"" + written.toUtf8() + '"'));
+}
+
+// A hand's save (an editor takes no lock) that lands after the last look at the file and before
+// the replace, moved into place or written in place, is merged and the write made again.
+void TestOutlookStore::saveByHandBeforeTheReplaceIsKept_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::addRow("moved into place") << false;
+    QTest::addRow("written in place") << true;
+}
+
+void TestOutlookStore::saveByHandBeforeTheReplaceIsKept()
+{
+    QFETCH(bool, inPlace);
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    writeFile(path, seed(QStringLiteral("two-contacts.json")));
+    const auto simulation = OutlookSimulation::forFile(path);
+    const Object application = sessionOf(*simulation);
+    simulation->beginRun();
+    saveNew(application, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    const AtFirstSync hand([&] {
+        auto edited = OutlookStore::fromJson(readFile(path), nullptr);
+        auto item = std::make_shared<ole::StoredContactItem>();
+        item->set(QStringLiteral("FirstName"), Value(QStringLiteral("ByHand")));
+        edited->save(item);
+        if (inPlace) {
+            writeFile(path, edited->toJson());
+            return;
+        }
+        const QString saved = path + QStringLiteral("~");
+        writeFile(saved, edited->toJson());
+        std::rename(qPrintable(saved), qPrintable(path));
+    });
+    simulation->endRun();
+    QVERIFY(hand.happened());
+    QCOMPARE(firstNamesIn(path), (QStringList { "Pat", "", "ByHand", "Ann" }));
+    const auto written = OutlookStore::fromJson(readFile(path), nullptr);
+    QVERIFY(written);
+    QVERIFY(written->contacts.at(2)->entryId != written->contacts.at(3)->entryId);
 }
 
 // A lock file another program has just made (QLockFile makes it empty, then locks it, then
