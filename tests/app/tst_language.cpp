@@ -200,6 +200,8 @@ static const QList<QPair<QString, QString>>& expectedCatalogue()
         { QStringLiteral("kOutlookDeletedMeanwhile"), QStringLiteral("Not updated, deleted in Outlook meanwhile: ^1 rows.") },
         { QStringLiteral("kOutlookChangedByBoth"), QStringLiteral("Changed by another program as well (this export's values were kept): ^1.") },
         { QStringLiteral("kOutlookAndMore"), QStringLiteral("and ^1 more") },
+        { QStringLiteral("kOutlookSavedAgain"), QStringLiteral("Merged with an earlier row of this export: ^1 rows.") },
+        { QStringLiteral("kOutlookRowsNotWritten"), QStringLiteral("Not written into Outlook, lost with the store's failure: ^1 rows (^2).") },
         { QStringLiteral("kOutlookExportFailed"), QStringLiteral("The export into Outlook failed.") },
         { QStringLiteral("kOutlookStoreUnreadable"), QStringLiteral("The Outlook store couldn't be read.") },
         { QStringLiteral("kOutlookStoreInUse"), QStringLiteral("The Outlook store is in use by another program.") },

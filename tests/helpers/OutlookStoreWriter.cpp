@@ -15,6 +15,9 @@
 //   tolvane_outlook_writer STORE lock MILLISECONDS READYFILE
 //       holds the lock beside the store, makes READYFILE once it has it, and lets go after
 //       MILLISECONDS; says whether the store file stayed untouched meanwhile.
+//   tolvane_outlook_writer STORE add GOFILE FIRST LAST [FIRST LAST ...]
+//       exports contacts of those names as the program's export does with duplicates off and
+//       matches updated; with GOFILE (not "-") as export does.
 //   tolvane_outlook_writer STORE claim GOFILE FIRST LAST
 //       takes the store's lock as QLockFile takes it, step by step: makes the lock file, makes
 //       GOFILE.ready, waits for GOFILE (at most two seconds) before it locks the file and writes
@@ -79,6 +82,30 @@ int exportContacts(const QString& prefix, int count, const QString& goFile)
     run.finish();
     std::printf("created %d\n", created);
     return created == count ? 0 : 1;
+}
+
+// A run of the program's own export with duplicates off and matches updated.
+int addContacts(const QStringList& names, const QString& goFile)
+{
+    ole::WriteRun run(0, ole::SameNames::Update);
+    QStringList done;
+    for (qsizetype i = 0; i + 1 < names.size(); i += 2) {
+        Contact contact;
+        contact.firstName = names.at(i);
+        contact.lastName = names.at(i + 1);
+        const OutlookWrite written = writeToOutlook(contact, false, true, QString());
+        done.append(written == OutlookWrite::Created ? QStringLiteral("created")
+                                                     : QStringLiteral("updated"));
+    }
+    if (goFile != u"-") {
+        touch(goFile + QStringLiteral(".ready"));
+        waitFor(goFile);
+    }
+    run.finish();
+    const ole::RunTally::Counts counts = run.findings().counts;
+    std::printf("%s; the store holds %lld new, %lld updated, %lld left alone\n",
+        qPrintable(done.join(u',')), counts.created, counts.updated, counts.leftAlone);
+    return 0;
 }
 
 // QLockFile's own steps (the file made, then locked, then its name written), with a pause
@@ -205,8 +232,8 @@ int main(int argc, char** argv)
     const QStringList args = application.arguments();
     if (args.size() < 5) {
         std::printf("usage: STORE export PREFIX COUNT [GOFILE] | STORE set FIRST LAST PROPERTY "
-                    "VALUE | STORE delete FIRST LAST | STORE lock MS READYFILE | STORE claim GOFILE "
-                    "FIRST LAST\n");
+                    "VALUE | STORE delete FIRST LAST | STORE lock MS READYFILE | STORE add "
+                    "GOFILE|- FIRST LAST... | STORE claim GOFILE FIRST LAST\n");
         return 2;
     }
     qputenv("TOLVANE_OUTLOOK_STORE", QFile::encodeName(args.at(1)));
@@ -219,6 +246,8 @@ int main(int argc, char** argv)
             return deleteContact(args.at(1), args.at(3), args.at(4));
         if (args.at(2) == QLatin1String("lock"))
             return holdLock(args.at(1), args.at(3).toInt(), args.at(4));
+        if (args.at(2) == QLatin1String("add"))
+            return addContacts(args.mid(4), args.at(3));
         if (args.at(2) == QLatin1String("claim") && args.size() == 6)
             return claimLock(args.at(1), args.at(3), args.at(4), args.at(5));
     } catch (const RuntimeException& e) {

@@ -337,12 +337,15 @@ void exportWithOk(Program& program)
     program.choose(QStringLiteral("MI_ExportToOutlook"));
 }
 
-// Exports with OK; beforeRow runs when the export asks for Escape before each row (0 for the
-// first).
-void exportWatchingRows(Program& program, const std::function<void(int row)>& beforeRow)
+// Exports with OK (matches updated, or left alone); beforeRow runs when the export asks for
+// Escape before each row (0 for the first).
+void exportWatchingRows(
+    Program& program, const std::function<void(int row)>& beforeRow, bool updateMatches = true)
 {
     int firstAsk = 0;
     answerSettings(program, [&](winOutlookExportSettings& settings) {
+        if (!updateMatches)
+            settings.cb_UpdateMatches()->click();
         settings.PB_OK()->click();
         firstAsk = program.ui().escapeAsks + 1;
         program.ui().whenAsked = [&](int ask) { beforeRow(ask - firstAsk); };
@@ -354,16 +357,20 @@ void exportWatchingRows(Program& program, const std::function<void(int row)>& be
 // Exports with OK; the second program runs with these arguments, to its end, when the export
 // goes on to the second row (after it saved the first, before it writes the store). Answers
 // what the second program printed.
-QString exportWhileAnotherProgramWrites(Program& program, const QStringList& arguments)
+QString exportWhileAnotherProgramWrites(
+    Program& program, const QStringList& arguments, bool updateMatches = true)
 {
     QString printed;
-    exportWatchingRows(program, [&](int row) {
-        if (row != 1)
-            return;
-        SecondProgram other(arguments);
-        require(other.finish() == 0, other.output());
-        printed = other.output();
-    });
+    exportWatchingRows(
+        program,
+        [&](int row) {
+            if (row != 1)
+                return;
+            SecondProgram other(arguments);
+            require(other.finish() == 0, other.output());
+            printed = other.output();
+        },
+        updateMatches);
     require(!printed.isEmpty(), QStringLiteral("the second program did not run"));
     return printed;
 }
@@ -384,6 +391,12 @@ QByteArray storeWithAnn()
 const char* const kAnnAndBea = "first name,last name,business phone,job title\r\n"
                                "Ann,Lee,555-0199,Manager\r\n"
                                "Bea,Moe,555-0200,Clerk\r\n";
+
+const char* const kFourPeople = "first name,last name,business phone\r\n"
+                                "Anna,Berg,555-0101\r\n"
+                                "Ben,Cole,555-0102\r\n"
+                                "Cleo,Dahl,555-0103\r\n"
+                                "Dora,Ek,555-0104\r\n";
 
 // A hand's save of the store as an editor makes it: moved into place over the old file, or
 // written into it.
@@ -452,9 +465,16 @@ private slots:
     void entryNumbersNearTheLimitUseFreeOnesBelow();
     void countsShowThousandsSeparators();
 
+    void reportCountsWhatTheStoreHoldsWhenItBreaks_data();
+    void reportCountsWhatTheStoreHoldsWhenItBreaks();
     void saveByHandWhileTheStoreIsWrittenIsKept_data();
     void saveByHandWhileTheStoreIsWrittenIsKept();
     void lockAnotherProgramIsTakingIsWaitedFor();
+    void twoExportsOfOneListGiveEachContactOnce_data();
+    void twoExportsOfOneListGiveEachContactOnce();
+    void rowsIntoOneContactAreToldApart_data();
+    void rowsIntoOneContactAreToldApart();
+    void entryIdsSwappedByHandTakeNoUpdate();
 };
 
 void tst_OutlookScenario::exportsTheOpenedCsvIntoTheStore()
@@ -705,7 +725,9 @@ void tst_OutlookScenario::fullDiskKeepsTheStore()
         QCOMPARE(store.folderFiles(), QStringList { QStringLiteral("outlook.json") });
         QCOMPARE(program.statusText(),
             QStringLiteral("The export ended after 3 rows because of an error. No contact was "
-                           "written into Outlook."));
+                           "written into Outlook. Not written into Outlook, lost with the "
+                           "store's failure: 3 rows (\"Anna Berg\", \"Ben Cole\", \"Cleo "
+                           "Dahl\")."));
 
         if (!small) {
             exportWithOk(program);
@@ -817,7 +839,9 @@ void tst_OutlookScenario::storeIsWrittenOncePerExport()
         Replacements replaced(store.folder());
         exportWithOk(program);
         QCOMPARE(replaced.of(QStringLiteral("outlook.json")), 1);
-        QCOMPARE(program.statusText(), reported(1, 39));
+        QCOMPARE(program.statusText(),
+            QStringLiteral("40 rows were exported successfully. New contacts: 1, updated: 0. "
+                           "Merged with an earlier row of this export: 39 rows."));
         QCOMPARE(store.firstNames(), (QStringList { "Person1", "Same" }));
     });
 }
@@ -1324,6 +1348,73 @@ void tst_OutlookScenario::countsShowThousandsSeparators()
     });
 }
 
+// The store breaks while the export runs (a hand saves it with a typo, moved into place or
+// written in place, or something that is no file takes its place): the export ends with the
+// store's message, the file is left as it is, and the report counts only what the file holds;
+// the rows saved since its last write are named as not written. Mended, the file holds exactly
+// what the report counted.
+void tst_OutlookScenario::reportCountsWhatTheStoreHoldsWhenItBreaks_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<int>("writtenFirst"); // rows written at a checkpoint before it breaks
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("kept");
+    const QString nothing = QStringLiteral(
+        "The export ended after 1 rows because of an error. No contact was written into "
+        "Outlook. Not written into Outlook, lost with the store's failure: 1 rows (\"Anna "
+        "Berg\").");
+    QTest::addRow("typo moved into place") << "rename" << 0 << nothing << QStringList { "Person1" };
+    QTest::addRow("typo written in place") << "in place" << 0 << nothing << QStringList { "Person1" };
+    QTest::addRow("a folder in its place") << "folder" << 0 << nothing << QStringList { "Person1" };
+    QTest::addRow("typo after a write")
+        << "rename" << 2
+        << QStringLiteral("The export ended after 3 rows because of an error. 2 rows were "
+                          "exported successfully. New contacts: 2, updated: 0. Not written into "
+                          "Outlook, lost with the store's failure: 1 rows (\"Cleo Dahl\").")
+        << QStringList { "Person1", "Anna", "Ben" };
+}
+
+void tst_OutlookScenario::reportCountsWhatTheStoreHoldsWhenItBreaks()
+{
+    QFETCH(QString, trouble);
+    QFETCH(int, writtenFirst);
+    QFETCH(QString, report);
+    QFETCH(QStringList, kept);
+    run([&] {
+        const StoreFile store;
+        store.write(storeWith(1));
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("four.csv"), kFourPeople) });
+        QByteArray good;
+        exportWatchingRows(program, [&](int row) {
+            // The store is written every two seconds: after the row before this one.
+            if (writtenFirst > 0 && row == writtenFirst - 1)
+                QThread::msleep(2100);
+            if (row != writtenFirst + 1)
+                return;
+            good = readFile(store.path());
+            if (trouble == u"folder") {
+                require(QFile::remove(store.path()) && QDir().mkdir(store.path()),
+                    QStringLiteral("no folder in the store's place"));
+                return;
+            }
+            saveByHand(store.path(), good.first(good.lastIndexOf('}')), trouble == u"in place");
+        });
+        const QStringList messages = program.ui().messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QStringLiteral("The Outlook store couldn't be read.")),
+            qPrintable(messages.first()));
+        QCOMPARE(program.statusText(), report);
+        if (trouble == u"folder")
+            QVERIFY(QDir().rmdir(store.path()));
+        else
+            QCOMPARE(readFile(store.path()), good.first(good.lastIndexOf('}')));
+        store.write(good);
+        QCOMPARE(store.firstNames(), kept);
+    });
+}
+
 // A hand's save (an editor takes no lock) lands after the export's last look at the store and
 // before its replace, moved into place or written in place: it is merged and the store written
 // again, so the file keeps the hand's contact and the export's.
@@ -1383,6 +1474,138 @@ void tst_OutlookScenario::lockAnotherProgramIsTakingIsWaitedFor()
         QCOMPARE(program.statusText(), reported(3, 0));
         QCOMPARE(store.firstNames(), (QStringList { "Person1", "Claimer", "Anna", "Ben", "Cleo" }));
         QCOMPARE(store.folderFiles(), QStringList { QStringLiteral("outlook.json") });
+    });
+}
+
+// Two exports of one list at once, both with duplicates off: whichever writes second finds the
+// contacts the other added meanwhile and treats them as its settings treat a match (updated, or
+// left alone), and its report counts them so. Every contact stands once.
+void tst_OutlookScenario::twoExportsOfOneListGiveEachContactOnce_data()
+{
+    QTest::addColumn<bool>("otherFirst");
+    QTest::addColumn<bool>("updateMatches");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("annasPhone");
+    QTest::addRow("the other writes first, matches updated")
+        << true << true
+        << QStringLiteral("3 rows were exported successfully. New contacts: 2, updated: 1.")
+        << "555-0101";
+    QTest::addRow("the other writes first, matches left alone")
+        << true << false
+        << QStringLiteral("2 rows were exported successfully. New contacts: 2, updated: 0. "
+                          "Left alone because Outlook has them already: 1 rows.")
+        << "";
+    QTest::addRow("this export writes first") << false << true << reported(3, 0) << "555-0101";
+}
+
+void tst_OutlookScenario::twoExportsOfOneListGiveEachContactOnce()
+{
+    QFETCH(bool, otherFirst);
+    QFETCH(bool, updateMatches);
+    QFETCH(QString, report);
+    QFETCH(QString, annasPhone);
+    run([&] {
+        PeopleOpened opened;
+        auto& [store, files, program] = opened;
+        if (otherFirst) {
+            // After this export saved Anna, before it writes.
+            exportWhileAnotherProgramWrites(program,
+                { store.path(), QStringLiteral("add"), QStringLiteral("-"), QStringLiteral("Anna"),
+                    QStringLiteral("Berg") },
+                updateMatches);
+        } else {
+            const QString go = QDir(files.path()).filePath(QStringLiteral("go"));
+            SecondProgram other({ store.path(), QStringLiteral("add"), go, u"Anna"_s, u"Berg"_s,
+                u"Ben"_s, u"Cole"_s, u"Cleo"_s, u"Dahl"_s });
+            waitForFile(go + QStringLiteral(".ready"));
+            exportWithOk(program);
+            writeFile(files.path(), QStringLiteral("go"), "");
+            QCOMPARE(other.finish(), 0);
+            QVERIFY2(other.output().contains(u"the store holds 0 new, 3 updated, 0 left alone"_s),
+                qPrintable(other.output()));
+        }
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.statusText(), report);
+        QStringList names = store.firstNames();
+        names.sort();
+        QCOMPARE(names, (QStringList { "Anna", "Ben", "Cleo" }));
+        QVERIFY(store.entryIdsAreUnique());
+        for (const QJsonObject& item : store.contacts()) {
+            if (text(item, "FirstName") == u"Anna")
+                QCOMPARE(text(item, "BusinessTelephoneNumber"), annasPhone);
+        }
+    });
+}
+
+// Rows of one export that meet a contact an earlier row of the same export made or updated are
+// told apart from the contacts made and updated: the store holds one contact for them.
+void tst_OutlookScenario::rowsIntoOneContactAreToldApart_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("report");
+    const QString twice
+        = QStringLiteral("2 rows were exported successfully. New contacts: %1, updated: %2. "
+                         "Merged with an earlier row of this export: 1 rows.");
+    QTest::addRow("a contact this export made") << QByteArray() << twice.arg(1).arg(0);
+    QTest::addRow("a contact Outlook had") << storeWith(1) << twice.arg(0).arg(1);
+}
+
+void tst_OutlookScenario::rowsIntoOneContactAreToldApart()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, report);
+    run([&] {
+        const StoreFile store;
+        if (!json.isEmpty())
+            store.write(json);
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("twice.csv"),
+            "first name,last name,job title\r\nPerson1,Stored,Clerk\r\n"
+            "Person1,Stored,Manager\r\n") });
+        exportWithOk(program);
+        QCOMPARE(program.statusText(), report);
+        const QList<QJsonObject> items = store.contacts();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(text(items.at(0), "JobTitle"), QStringLiteral("Manager"));
+    });
+}
+
+// A hand swaps the entry IDs of two contacts while the export updates one of them: the update
+// does not go to the other contact (whose names both differ), it counts as an update of a
+// contact deleted meanwhile, and both contacts stay as the hand left them.
+void tst_OutlookScenario::entryIdsSwappedByHandTakeNoUpdate()
+{
+    run([] {
+        const StoreFile store;
+        ole::OutlookStore two = *ole::OutlookStore::fromJson(storeWithAnn(), nullptr);
+        auto zed = std::make_shared<ole::StoredContactItem>();
+        zed->set(QStringLiteral("FirstName"), ole::Value(QStringLiteral("Zed")));
+        zed->set(QStringLiteral("LastName"), ole::Value(QStringLiteral("Roe")));
+        zed->set(QStringLiteral("JobTitle"), ole::Value(QStringLiteral("Driver")));
+        two.save(zed);
+        store.write(two.toJson());
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("ann.csv"), kAnnAndBea) });
+        QByteArray swapped;
+        exportWatchingRows(program, [&](int row) {
+            if (row != 1)
+                return;
+            auto read = ole::OutlookStore::fromJson(readFile(store.path()), nullptr);
+            std::swap(read->contacts[0]->entryId, read->contacts[1]->entryId);
+            swapped = read->toJson();
+            saveByHand(store.path(), swapped, false);
+        });
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.statusText(),
+            QStringLiteral("1 rows were exported successfully. New contacts: 1, updated: 0. Not "
+                           "updated, deleted in Outlook meanwhile: 1 rows."));
+        const QList<QJsonObject> items = store.contacts();
+        QCOMPARE(store.firstNames(), (QStringList { "Ann", "Zed", "Bea" }));
+        QCOMPARE(text(items.at(0), "JobTitle"), QStringLiteral("Clerk"));
+        QCOMPARE(text(items.at(1), "JobTitle"), QStringLiteral("Driver"));
+        QVERIFY(text(items.at(1), "BusinessTelephoneNumber").isEmpty());
     });
 }
 

@@ -212,13 +212,30 @@ void OutlookSimulation::mergeWithFile()
             // the entry IDs it has now.
             mChanges.adopt(merge);
             mReissued.insert(merge.reissued);
+            tally(merge);
             return theirs;
         });
     } catch (const StoreException& e) {
-        // Nothing owed is kept without its store: the store is read afresh at the next use.
-        mChanges.clear();
+        // Nothing owed is kept without its store: the store is read afresh at the next use,
+        // and what was owed is told as not written.
+        dropOwed();
         throw e.ofFile(mFilePath);
     }
+}
+
+void OutlookSimulation::tally(const StoreChanges::Merge& merge)
+{
+    for (const QString& entryId : merge.deletedIds)
+        mTally.deletedMeanwhile(entryId);
+    for (auto match = merge.matched.cbegin(); match != merge.matched.cend(); ++match)
+        mTally.matched(match.key(), match->updated);
+    mTally.renamed(merge.renamed);
+}
+
+void OutlookSimulation::dropOwed()
+{
+    mChanges.clear();
+    mTally.lost();
 }
 
 void OutlookSimulation::checkUsable()
@@ -248,7 +265,8 @@ std::shared_ptr<StoredContactItem> OutlookSimulation::saveItem(
     follow(item);
     // The store keeps its own copy: later changes to the item reach it only by another save.
     std::shared_ptr<StoredContactItem> copy;
-    if (item.entryId.isEmpty()) {
+    const bool isNew = item.entryId.isEmpty();
+    if (isNew) {
         try {
             item.entryId = saved.takeFreeEntryId();
         } catch (const StoreException& e) {
@@ -256,13 +274,17 @@ std::shared_ptr<StoredContactItem> OutlookSimulation::saveItem(
         }
         item.localId = ++mLastLocalId;
         copy = item.clone();
-        mChanges.itemSaved(item.entryId, nullptr);
+        mChanges.itemSaved(
+            item.entryId, nullptr, mRunDepth > 0 ? mSameNames : SameNames::KeepBoth);
         if (mRoom > 0)
             --mRoom;
     } else {
+        // Deleted in the file meanwhile, or its entry ID given to another contact there.
         const std::shared_ptr<StoredContactItem> current = saved.findByEntryId(item.entryId);
-        if (!current) {
+        if (!current || !StoreChanges::sameContact(read ? *read : item, *current)) {
             mChanges.updateOfDeletedItem();
+            if (mRunDepth > 0)
+                mTally.deletedBeforeSave();
             writeOwed();
             return nullptr;
         }
@@ -270,6 +292,8 @@ std::shared_ptr<StoredContactItem> OutlookSimulation::saveItem(
         mChanges.itemSaved(item.entryId, current);
     }
     saved.save(copy);
+    if (mRunDepth > 0)
+        mTally.saved(copy->entryId, isNew, copy->reportName());
     writeOwed();
     return copy;
 }
@@ -297,6 +321,7 @@ void OutlookSimulation::persist()
     // Nothing owed, or no file to owe it to: what the saves found is told all the same.
     if (!mFile || mChanges.isEmpty()) {
         mChanges.written();
+        mTally.written();
         return;
     }
     QElapsedTimer writing;
@@ -311,13 +336,14 @@ void OutlookSimulation::persist()
         // Nothing of the failed write counts as saved: the store is what its file holds, read
         // afresh at the next use.
         std::optional<OutlookStore> old = std::exchange(mStore, std::nullopt);
-        mChanges.clear();
+        dropOwed();
         mSinceWrite.start();
         if (old)
             retire(std::move(*old));
         throw;
     }
     mChanges.written();
+    mTally.written();
     mLastWriteMs = writing.elapsed();
     mSinceWrite.start();
 }
@@ -340,10 +366,13 @@ void OutlookSimulation::writeLocked()
             .arg(kAttempts));
 }
 
-void OutlookSimulation::beginRun(qint64 expectedItems)
+void OutlookSimulation::beginRun(qint64 expectedItems, SameNames sameNames)
 {
-    if (mRunDepth++ == 0)
+    if (mRunDepth++ == 0) {
         mSinceWrite.start();
+        mTally.clear();
+        mSameNames = sameNames;
+    }
     if (expectedItems <= 0 || mBusy || !mStore)
         return;
     // Made now, on a thread of its own: grown item by item, the store's tables would stop the
@@ -379,6 +408,7 @@ void OutlookSimulation::endRun()
 {
     if (mRunDepth > 0 && --mRunDepth == 0) {
         mRoom = 0;
+        mSameNames = SameNames::KeepBoth;
         persist();
     }
 }

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -65,6 +66,8 @@ struct StoredContactItem {
     // A copy that shares nothing changeable with this one (its user properties and
     // attachments are copies too).
     std::shared_ptr<StoredContactItem> clone() const;
+    // How a report names the item: its full name, else its names, else its entry ID.
+    QString reportName() const;
 };
 
 struct StoredCategory {
@@ -105,8 +108,10 @@ public:
     // there is none). The store keeps the item itself.
     void save(const std::shared_ptr<StoredContactItem>& item);
     std::shared_ptr<StoredContactItem> findByEntryId(const QString& entryId) const;
-    // The first item in folder order the filter matches, or nullptr.
-    std::shared_ptr<StoredContactItem> find(const FindFilter& filter) const;
+    // The first item in folder order the filter matches (and accept takes, when given), or
+    // nullptr.
+    std::shared_ptr<StoredContactItem> find(const FindFilter& filter,
+        const std::function<bool(const StoredContactItem&)>& accept = {}) const;
     // Makes the lookups by entry ID and by these properties now rather than at the first
     // search (a large store: on the thread that read it, not while the window waits).
     void prepareLookups(const QStringList& properties) const;

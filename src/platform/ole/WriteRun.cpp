@@ -5,11 +5,11 @@
 namespace ole
 {
 
-WriteRun::WriteRun(qint64 expectedItems)
+WriteRun::WriteRun(qint64 expectedItems, SameNames sameNames)
     : mSimulation(OutlookSimulation::active())
 {
     if (mSimulation) {
-        mSimulation->beginRun(expectedItems);
+        mSimulation->beginRun(expectedItems, sameNames);
         // What writes before the run found is not the run's.
         (void)mSimulation->takeMergeFindings();
         mOpen = true;
@@ -40,12 +40,10 @@ void WriteRun::finish()
 
 WriteRun::Findings WriteRun::findings()
 {
-    if (mSimulation) {
-        const StoreChanges::Merge found = mSimulation->takeMergeFindings();
-        mDeletedMeanwhile += found.deleted;
-        mChangedByBoth.insert(found.changedByBoth);
-    }
-    return { mDeletedMeanwhile, mChangedByBoth.values() };
+    if (!mSimulation)
+        return {};
+    mChangedByBoth.insert(mSimulation->takeMergeFindings().changedByBoth);
+    return { mSimulation->runCounts(), mChangedByBoth.values() };
 }
 
 } // namespace ole

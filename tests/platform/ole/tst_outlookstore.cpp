@@ -162,11 +162,17 @@ private slots:
     void namesStandOnceAmongTensOfThousands();
     void datesAreWholeDatesOnly_data();
     void datesAreWholeDatesOnly();
+    void runCountsOnlyWhatTheFileHolds_data();
+    void runCountsOnlyWhatTheFileHolds();
     void saveByHandBeforeTheReplaceIsKept_data();
     void saveByHandBeforeTheReplaceIsKept();
     void lockFileBeingMadeIsNotTakenOver();
     void lockHeldElsewhereIsToldWithWhatToDo_data();
     void lockHeldElsewhereIsToldWithWhatToDo();
+    void sameNamesSavedMeanwhileAreOneContact_data();
+    void sameNamesSavedMeanwhileAreOneContact();
+    void savesIntoAnItemOfTheRunAreCountedApart();
+    void entryIdOfAnotherContactTakesNoUpdate();
     void readsAPieceAtATime_data();
     void readsAPieceAtATime();
     void readsWhatTheDocumentReaderRead();
@@ -885,6 +891,71 @@ void TestOutlookStore::datesAreWholeDatesOnly()
     QVERIFY(store->toJson().contains("\"Birthday\":\"" + written.toUtf8() + '"'));
 }
 
+// Saves of a run that a failed read or write of the file takes away are counted as not written,
+// with their names; what the file held before stays, and what the run wrote earlier counts as
+// written. A file broken by a hand (moved into place or written in place), one that cannot be
+// read at all, and a write cut short all take the same road.
+void TestOutlookStore::runCountsOnlyWhatTheFileHolds_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addRow("typo moved into place") << "rename";
+    QTest::addRow("typo written in place") << "in place";
+    QTest::addRow("a folder in its place") << "folder";
+    QTest::addRow("a full disk") << "full";
+}
+
+void TestOutlookStore::runCountsOnlyWhatTheFileHolds()
+{
+    QFETCH(QString, trouble);
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    writeFile(path, seed(QStringLiteral("two-contacts.json")));
+    const auto simulation = OutlookSimulation::forFile(path);
+    simulation->setRunWriteInterval(0);
+    const Object application = sessionOf(*simulation);
+    simulation->beginRun();
+    saveNew(application, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    QVERIFY(simulation->writeIfDue());
+    simulation->setRunWriteInterval(60000);
+    saveNew(application, QStringLiteral("Ben"), QStringLiteral("Lee"));
+    saveNew(application, QStringLiteral("Cleo"), QStringLiteral("Lee"));
+    const QByteArray good = readFile(path);
+    // Saved by an editor without the closing brace.
+    const QByteArray broken = good.first(good.lastIndexOf('}'));
+    if (trouble == u"rename") {
+        const QString typo = path + QStringLiteral(".edited");
+        writeFile(typo, broken);
+        QCOMPARE(std::rename(qPrintable(typo), qPrintable(path)), 0);
+    } else if (trouble == u"in place") {
+        writeFile(path, broken);
+    } else if (trouble == u"folder") {
+        QVERIFY(QFile::remove(path) && QDir().mkdir(path));
+    }
+    try {
+        if (trouble == u"full") {
+            const FileSizeLimit limit(rlim_t(good.size()) + 16);
+            simulation->endRun();
+        } else {
+            // The next session reads the file again.
+            sessionOf(*simulation);
+        }
+        QFAIL("the store should fail");
+    } catch (const ole::StoreException& e) {
+        QCOMPARE(e.path(), path);
+    }
+    simulation->endRun();
+    const ole::RunTally::Counts counts = simulation->runCounts();
+    QCOMPARE(counts.created, 1);
+    QCOMPARE(counts.notWritten, 2);
+    QCOMPARE(counts.notWrittenNames, (QStringList { "Ben Lee", "Cleo Lee" }));
+    if (trouble == u"folder")
+        QVERIFY(QDir().rmdir(path));
+    else if (trouble != u"full")
+        QCOMPARE(readFile(path), broken);
+    // Mended, the file holds what the run counted as written.
+    writeFile(path, good);
+    QCOMPARE(firstNamesIn(path), (QStringList { "Pat", "", "Ann" }));
+}
+
 // A hand's save (an editor takes no lock) that lands after the last look at the file and before
 // the replace, moved into place or written in place, is merged and the write made again.
 void TestOutlookStore::saveByHandBeforeTheReplaceIsKept_data()
@@ -919,6 +990,7 @@ void TestOutlookStore::saveByHandBeforeTheReplaceIsKept()
     simulation->endRun();
     QVERIFY(hand.happened());
     QCOMPARE(firstNamesIn(path), (QStringList { "Pat", "", "ByHand", "Ann" }));
+    QCOMPARE(simulation->runCounts().created, 1);
     const auto written = OutlookStore::fromJson(readFile(path), nullptr);
     QVERIFY(written);
     QVERIFY(written->contacts.at(2)->entryId != written->contacts.at(3)->entryId);
@@ -1008,6 +1080,112 @@ void TestOutlookStore::lockHeldElsewhereIsToldWithWhatToDo()
         QCOMPARE(e.reason(), told.arg(QDir::toNativeSeparators(lockPath)));
     }
     QVERIFY(!QFile::exists(path));
+}
+
+// Two programs each save a new contact of the same names while neither has written: the one
+// that writes second finds the other's and treats it as its rule says (duplicates allowed, or a
+// match updated or left alone), and its run counts it so.
+void TestOutlookStore::sameNamesSavedMeanwhileAreOneContact_data()
+{
+    QTest::addColumn<int>("rule"); // ole::SameNames
+    QTest::addColumn<QStringList>("jobTitles");
+    QTest::addColumn<QList<qint64>>("counts"); // created, updated, left alone
+    QTest::addRow("duplicates allowed")
+        << int(ole::SameNames::KeepBoth) << QStringList { "theirs", "ours" }
+        << QList<qint64> { 1, 0, 0 };
+    QTest::addRow("match updated") << int(ole::SameNames::Update) << QStringList { "ours" }
+                                   << QList<qint64> { 0, 1, 0 };
+    QTest::addRow("match left alone") << int(ole::SameNames::LeaveAlone)
+                                      << QStringList { "theirs" } << QList<qint64> { 0, 0, 1 };
+}
+
+void TestOutlookStore::sameNamesSavedMeanwhileAreOneContact()
+{
+    QFETCH(int, rule);
+    QFETCH(QStringList, jobTitles);
+    QFETCH(QList<qint64>, counts);
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    const auto first = OutlookSimulation::forFile(path);
+    const auto second = OutlookSimulation::forFile(path);
+    const Object one = sessionOf(*first);
+    const Object two = sessionOf(*second);
+    first->beginRun(0, ole::SameNames::Update);
+    second->beginRun(0, ole::SameNames(rule));
+    const auto save = [](const Object& application, const char* jobTitle) {
+        const Object item
+            = application.get(QStringLiteral("CreateItem"), { Value::fromInt64(2) }).toObject();
+        item.set(QStringLiteral("FirstName"), {}, Value(QStringLiteral("Ann")));
+        item.set(QStringLiteral("LastName"), {}, Value(QStringLiteral("Lee")));
+        item.set(QStringLiteral("JobTitle"), {}, Value(QLatin1String(jobTitle)));
+        item.call(QStringLiteral("Save"));
+        return item;
+    };
+    save(one, "theirs");
+    const Object ours = save(two, "ours");
+    first->endRun();
+    second->endRun();
+
+    const auto written = OutlookStore::fromJson(readFile(path), nullptr);
+    QVERIFY(written);
+    QStringList titles;
+    for (const auto& item : written->contacts)
+        titles.append(item->get(QStringLiteral("JobTitle")).toText());
+    QCOMPARE(titles, jobTitles);
+    const ole::RunTally::Counts tally = second->runCounts();
+    QCOMPARE((QList<qint64> { tally.created, tally.updated, tally.leftAlone }), counts);
+    // The item this program saved answers the entry ID of the contact it is now.
+    QCOMPARE(ours.get(QStringLiteral("EntryID")).toText(),
+        written->contacts.at(titles.indexOf(jobTitles.last()))->entryId);
+}
+
+// Saves of one run into an item the run made or updated already are counted apart from the
+// items made and updated: the file holds one contact for them.
+void TestOutlookStore::savesIntoAnItemOfTheRunAreCountedApart()
+{
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    writeFile(path, seed(QStringLiteral("two-contacts.json")));
+    const auto simulation = OutlookSimulation::forFile(path);
+    const Object application = sessionOf(*simulation);
+    simulation->beginRun();
+    for (int i = 0; i < 3; ++i) {
+        saveNew(application, QStringLiteral("Ann"), QStringLiteral("Lee"));
+        const Object found = find(application, QStringLiteral("[FirstName]='Ann'"));
+        found.set(QStringLiteral("JobTitle"), {}, Value(QString::number(i)));
+        found.call(QStringLiteral("Save"));
+        const Object pat = find(application, QStringLiteral("[FirstName]='Pat'"));
+        pat.set(QStringLiteral("JobTitle"), {}, Value(QString::number(i)));
+        pat.call(QStringLiteral("Save"));
+    }
+    simulation->endRun();
+    const ole::RunTally::Counts counts = simulation->runCounts();
+    QCOMPARE(counts.created, 3);
+    QCOMPARE(counts.updated, 1);
+    QCOMPARE(counts.savedAgain, 5);
+    QCOMPARE(firstNamesIn(path), (QStringList { "Pat", "", "Ann", "Ann", "Ann" }));
+}
+
+// A hand swapped the entry IDs of two contacts after this program read them: an update of one
+// does not go to the other (both names differ), it counts as an update of a contact deleted
+// meanwhile, and the file's two contacts stay as the hand left them.
+void TestOutlookStore::entryIdOfAnotherContactTakesNoUpdate()
+{
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    writeFile(path, seed(QStringLiteral("two-contacts.json")));
+    const auto simulation = OutlookSimulation::forFile(path);
+    simulation->beginRun();
+    const Object pat = find(sessionOf(*simulation), QStringLiteral("[FirstName]='Pat'"));
+    pat.set(QStringLiteral("JobTitle"), {}, Value(QStringLiteral("updated")));
+    pat.call(QStringLiteral("Save"));
+    auto swapped = OutlookStore::fromJson(readFile(path), nullptr);
+    QVERIFY(swapped);
+    swapped->contacts.at(1)->set(QStringLiteral("FirstName"), Value(QStringLiteral("Zed")));
+    std::swap(swapped->contacts[0]->entryId, swapped->contacts[1]->entryId);
+    const QByteArray byHand = swapped->toJson();
+    writeFile(path, byHand);
+    simulation->endRun();
+    QCOMPARE(readFile(path), byHand);
+    QCOMPARE(simulation->runCounts().updated, 0);
+    QCOMPARE(simulation->runCounts().deleted, 1);
 }
 
 // The file is written without indentation (a large store is read again at every write of
