@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QMap>
 #include <QPointer>
 #include <QRadioButton>
 
@@ -139,24 +140,44 @@ void runRows(ExportWindow& window, bool selectedRecordsOnly,
     OutlookRowExport::exportRows(grid, selectedRecordsOnly, exportRow, progress, outcome);
 }
 
-// The headings of the assigned columns whose cells do not reach Outlook: fields the export
-// writes into no property of a contact item, and custom fields.
+// The quoted headings of the assigned columns whose cells do not reach Outlook: fields the export
+// writes into no property of a contact item, custom fields, and of several columns of one field
+// (Outlook holds each once) all but the one that goes: the first of a phone or e-mail kind, whose
+// first entry is written, the last of any other field, whose text is the last one set.
 QStringList columnsNotExported(const cEditableListbox& grid)
 {
-    QStringList headings;
+    QMap<eNums::eFieldName, QList<int>> byField;
+    QList<bool> left(grid.ColumnCount(), false);
     for (int c = 0; c < grid.ColumnCount(); ++c) {
         const QString heading = grid.Heading(c);
         const eNums::eFieldName field = eNums::geteFieldNameForUserFriendlyString(heading);
-        if (field == eNums::eFieldName::unassigned) {
-            if (heading.compare(
-                    cEditableListbox::getExcelLikeHeaderForColumnIndex(c), Qt::CaseInsensitive)
-                != 0)
-                headings.append(heading);
-        } else if (!OutlookFieldMapping::reachesOutlook(field)) {
-            headings.append(heading);
-        }
+        if (field == eNums::eFieldName::unassigned)
+            left[c] = heading.compare(cEditableListbox::getExcelLikeHeaderForColumnIndex(c),
+                          Qt::CaseInsensitive)
+                != 0;
+        else if (!OutlookFieldMapping::reachesOutlook(field))
+            left[c] = true;
+        else
+            byField[field].append(c);
     }
-    return headings;
+    for (auto it = byField.cbegin(); it != byField.cend(); ++it) {
+        const int goes = eNums::isListField(it.key()) ? it->first() : it->last();
+        for (const int c : *it)
+            left[c] = c != goes;
+    }
+    // A heading that stands on several columns is told with the column meant.
+    QStringList named;
+    for (int c = 0; c < grid.ColumnCount(); ++c) {
+        if (!left.at(c))
+            continue;
+        QString text = u'"' + grid.Heading(c) + u'"';
+        const eNums::eFieldName field = eNums::geteFieldNameForUserFriendlyString(grid.Heading(c));
+        if (byField.value(field).size() > 1)
+            text = Language::LoadString(Language::kOutlookColumnOfField(),
+                { text, cEditableListbox::getExcelLikeHeaderForColumnIndex(c) });
+        named.append(text);
+    }
+    return named;
 }
 
 // The names, the first few of them: a long run may hold thousands.
@@ -174,19 +195,32 @@ QString namesOf(const QStringList& names)
     return text;
 }
 
-// What a run came to: its rows, what the store holds of them and what it found there, and the
-// columns that did not go.
+// How the report names a row's contact: by its names, else its company, else its row.
+QString contactName(const Contact& contact, int row)
+{
+    const QString names = (contact.firstName + u' ' + contact.lastName).trimmed();
+    if (!names.isEmpty())
+        return names;
+    if (!contact.businessName.trimmed().isEmpty())
+        return contact.businessName.trimmed();
+    return Language::LoadString(
+        Language::kOutlookRowNumber(), { IntegerExtensions::toGroupedText(row + 1) });
+}
+
+// What a run came to: its rows, what the store holds of them and what it found there, the
+// contacts whose birth dates were not written, and the columns that did not go.
 struct Report {
     Outcome outcome;
     bool failed = false;
     ole::WriteRun::Findings found;
+    QStringList birthdaysNotDates;
     QStringList notExported;
 };
 
 // The report of a run: how it ended, what Outlook holds of it, the rows that went into a
 // contact an earlier row made, the rows lost with a failure of the store, the updates of
 // contacts another program deleted meanwhile, the contacts both changed, what was left alone,
-// and the columns that did not go.
+// the birth dates that are not dates, and the columns that did not go.
 QString reportText(const Report& report)
 {
     const auto number = [](qint64 n) { return IntegerExtensions::toGroupedText(n); };
@@ -221,13 +255,12 @@ QString reportText(const Report& report)
             Language::kOutlookChangedByBoth(), { namesOf(report.found.changedByBoth) });
     if (const qint64 leftAlone = outcome.leftAlone + counts.leftAlone; leftAlone > 0)
         parts << Language::LoadString(Language::kOutlookRowsLeftAlone(), { number(leftAlone) });
-    if (!report.notExported.isEmpty()) {
-        QStringList quoted;
-        for (const QString& heading : report.notExported)
-            quoted << u'"' + heading + u'"';
-        parts << Language::LoadString(
-            Language::kOutlookColumnsNotExported(), { quoted.join(QStringLiteral(", ")) });
-    }
+    if (!report.birthdaysNotDates.isEmpty())
+        parts << Language::LoadString(Language::kOutlookBirthdaysNotDates(),
+            { number(report.birthdaysNotDates.size()), namesOf(report.birthdaysNotDates) });
+    if (!report.notExported.isEmpty())
+        parts << Language::LoadString(Language::kOutlookColumnsNotExported(),
+            { report.notExported.join(QStringLiteral(", ")) });
     return parts.join(u' ');
 }
 
@@ -238,6 +271,16 @@ ole::SameNames sameNamesRule(bool allowDuplicates, bool updateMatches)
     if (allowDuplicates)
         return ole::SameNames::KeepBoth;
     return updateMatches ? ole::SameNames::Update : ole::SameNames::LeaveAlone;
+}
+
+// Whether the row's contact went into Outlook without its birth date, which reads as no date.
+bool birthdayDropped(const Contact& contact, RowResult result)
+{
+    if (result != RowResult::Created && result != RowResult::Updated)
+        return false;
+    const QString text = fieldValueToText(contact.getFieldValue(eNums::eFieldName::birthdate));
+    return !text.isEmpty()
+        && !OutlookFieldMapping::takesText(eNums::eFieldName::birthdate, text);
 }
 
 } // namespace
@@ -323,6 +366,8 @@ void exportToOutlook(ExportWindow& window, bool allowDuplicates, bool updateMatc
                 window, selectedRecordsOnly,
                 [&](Contact& contact) {
                     const RowResult result = writer(contact);
+                    if (birthdayDropped(contact, result))
+                        report.birthdaysNotDates.append(contactName(contact, outcome.row));
                     saves.checkpoint();
                     return result;
                 },

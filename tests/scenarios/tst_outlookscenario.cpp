@@ -474,6 +474,9 @@ private slots:
     void twoExportsOfOneListGiveEachContactOnce();
     void rowsIntoOneContactAreToldApart_data();
     void rowsIntoOneContactAreToldApart();
+    void secondColumnOfOneFieldIsNamed();
+    void birthDatesThatAreNotDatesAreNamed_data();
+    void birthDatesThatAreNotDatesAreNamed();
     void entryIdsSwappedByHandTakeNoUpdate();
 };
 
@@ -1569,6 +1572,80 @@ void tst_OutlookScenario::rowsIntoOneContactAreToldApart()
         QCOMPARE(items.size(), 1);
         QCOMPARE(text(items.at(0), "JobTitle"), QStringLiteral("Manager"));
     });
+}
+
+// Two columns assigned one phone or e-mail kind, which an Outlook contact holds once: the second
+// column, whose text does not reach Outlook (the first one's does), is named with its letter
+// among the columns not exported.
+void tst_OutlookScenario::secondColumnOfOneFieldIsNamed()
+{
+    run([] {
+        const StoreFile store;
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("twice.csv"),
+            "first name,last name,business email,business email,business phone,business phone\r\n"
+            "Anna,Berg,anna@work.example,anna@other.example,555-0101,555-0199\r\n") });
+        exportWithOk(program);
+        QCOMPARE(program.statusText(),
+            reported(1, 0, 0,
+                QStringLiteral(
+                    "\"business email\" (column D), \"business phone\" (column F)")));
+        const QList<QJsonObject> items = store.contacts();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(text(items.at(0), "Email1Address"), QStringLiteral("anna@work.example"));
+        QCOMPARE(text(items.at(0), "BusinessTelephoneNumber"), QStringLiteral("555-0101"));
+    });
+}
+
+// Birth dates that are not dates (as the reader of the user's locale takes dates) cannot be
+// written into Outlook's date property: the report names the contacts (by their names, else
+// their row) instead of calling the export a success without a word. Dates are written.
+void tst_OutlookScenario::birthDatesThatAreNotDatesAreNamed_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("birthdays");
+    QTest::addRow("words and a date without a year")
+        << "en_US"
+        << QByteArray("first name,last name,birth date\r\nAnna,Berg,unbekannt\r\n"
+                      "Ben,Cole,1980-12-24\r\nCleo,Dahl,--0731\r\n,,ask her\r\n")
+        << QStringLiteral("4 rows were exported successfully. New contacts: 4, updated: 0. Birth "
+                          "dates that are not dates were not written into Outlook: 3 contacts "
+                          "(\"Anna Berg\", \"Cleo Dahl\", \"row 4\").")
+        << QStringList { "", "1980-12-24", "", "" };
+    QTest::addRow("a form the locale does not read")
+        << "de_DE"
+        << QByteArray("first name,last name,birth date\r\nAnna,Berg,07/31/1990\r\n"
+                      "Ben,Cole,24.12.1980\r\n")
+        << QStringLiteral("2 rows were exported successfully. New contacts: 2, updated: 0. Birth "
+                          "dates that are not dates were not written into Outlook: 1 contacts "
+                          "(\"Anna Berg\").")
+        << QStringList { "", "1980-12-24" };
+}
+
+void tst_OutlookScenario::birthDatesThatAreNotDatesAreNamed()
+{
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, report);
+    QFETCH(QStringList, birthdays);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    run([&] {
+        const StoreFile store;
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("born.csv"), csv) });
+        exportWithOk(program);
+        QCOMPARE(program.statusText(), report);
+        QStringList written;
+        for (const QJsonObject& item : store.contacts())
+            written.append(text(item, "Birthday"));
+        QCOMPARE(written, birthdays);
+    });
+    QLocale::setDefault(before);
 }
 
 // A hand swaps the entry IDs of two contacts while the export updates one of them: the update
