@@ -113,6 +113,7 @@ bool PendingFile::write(QByteArrayView bytes)
 {
     if (mHandle < 0 || mError != 0)
         return false;
+    mSynced = false;
     const char* data = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -132,8 +133,12 @@ bool PendingFile::sync()
 {
     if (mHandle < 0 || mError != 0)
         return false;
-    const int error = WriteCalls::current().syncFile(mHandle);
-    return error == 0 || cannotSync(error) || fail(error);
+    if (!mTarget.isEmpty())
+        keepTargetsOwnerAndMode();
+    if (const int error = WriteCalls::current().syncFile(mHandle); error != 0 && !cannotSync(error))
+        return fail(error);
+    mSynced = true;
+    return true;
 }
 
 void PendingFile::keepTargetsOwnerAndMode()
@@ -159,13 +164,11 @@ bool PendingFile::commit()
 {
     if (mHandle < 0 || mError != 0 || mTarget.isEmpty())
         return false;
-    keepTargetsOwnerAndMode();
-    const WriteCalls& calls = WriteCalls::current();
-    if (const int error = calls.syncFile(mHandle); error != 0 && !cannotSync(error)) {
-        fail(error);
+    if (!mSynced && !sync()) {
         discard();
         return false;
     }
+    const WriteCalls& calls = WriteCalls::current();
     if (const int error = calls.replace(QFile::encodeName(mPath), QFile::encodeName(mTarget));
         error != 0) {
         fail(error);

@@ -35,8 +35,9 @@ public:
     // limit).
     bool write(QByteArrayView bytes);
 
-    // Brings the bytes to the disk ahead of commit(), whose own sync then finds little left to
-    // do: what the caller checks right before the move is not kept waiting by the disk.
+    // Gives the file its target's owner and mode and brings it to the disk ahead of commit(),
+    // which then only moves it: what the caller checks right before the move is not kept
+    // waiting by the disk.
     bool sync();
 
     // Brings the file to the disk, puts it in place of its target and syncs the folder.
@@ -74,4 +75,5 @@ private:
     QString mTarget;
     int mError = 0;
     QString mErrorText;
+    bool mSynced = false; // nothing written since sync()
 };
