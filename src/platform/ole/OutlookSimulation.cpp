@@ -293,7 +293,7 @@ std::shared_ptr<StoredContactItem> OutlookSimulation::saveItem(
     }
     saved.save(copy);
     if (mRunDepth > 0)
-        mTally.saved(copy->entryId, isNew, copy->reportName());
+        mTally.saved(copy, isNew);
     writeOwed();
     return copy;
 }
@@ -382,6 +382,7 @@ void OutlookSimulation::beginRun(qint64 expectedItems, SameNames sameNames)
     LiveWait::run([this] {
         mStore->makeRoom(mRoom);
         mChanges.reserve(mRoom);
+        mTally.reserve(mRoom);
     });
 }
 

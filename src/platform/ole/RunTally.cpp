@@ -2,15 +2,18 @@
 
 #include <utility>
 
+#include "platform/ole/OutlookStore.h"
+
 namespace ole
 {
 
 namespace
 {
 
-QString key(const QString& entryId)
+// An entry ID is 16 hexadecimal digits: its number is its key, letter case aside.
+quint64 key(const QString& entryId)
 {
-    return entryId.toUpper();
+    return entryId.toULongLong(nullptr, 16);
 }
 
 } // namespace
@@ -21,22 +24,30 @@ RunTally::Item* RunTally::find(const QString& entryId)
     return at == mIndex.cend() ? nullptr : &mItems[*at];
 }
 
-void RunTally::saved(const QString& entryId, bool isNew, const QString& name)
+void RunTally::saved(const std::shared_ptr<const StoredContactItem>& saved, bool isNew)
 {
-    Item* item = find(entryId);
+    Item* item = find(saved->entryId);
     if (!item) {
-        mIndex.insert(key(entryId), mItems.size());
-        mItems.append({ name, isNew });
+        mIndex.insert(key(saved->entryId), mItems.size());
+        mItems.append({ nullptr, isNew });
         item = &mItems.last();
     }
+    item->saved = saved;
     ++item->owed;
     mOwed = true;
+}
+
+void RunTally::reserve(qint64 items)
+{
+    mItems.reserve(qsizetype(items));
+    mIndex.reserve(qsizetype(items));
 }
 
 void RunTally::renamed(const QHash<QString, QString>& renamed)
 {
     // All keys go first: one item may take the entry ID another leaves in the same merge.
     QList<std::pair<qsizetype, QString>> moving;
+    moving.reserve(renamed.size());
     for (auto it = renamed.cbegin(); it != renamed.cend(); ++it) {
         if (const auto at = mIndex.constFind(key(it.key())); at != mIndex.cend()) {
             moving.append({ *at, *it });
@@ -51,6 +62,8 @@ void RunTally::renamed(const QHash<QString, QString>& renamed)
         }
         // Both stand for the same item now: the entry there takes the other's saves.
         const Item moved = std::exchange(mItems[position], Item());
+        if (!there->saved)
+            there->saved = moved.saved;
         there->owed += moved.owed;
         there->written += moved.written;
         there->lost += moved.lost;
@@ -108,7 +121,7 @@ RunTally::Counts RunTally::counts() const
         counts.leftAlone += item.leftAlone;
         if (item.lost > 0) {
             counts.notWritten += item.lost;
-            counts.notWrittenNames.append(item.name);
+            counts.notWrittenNames.append(item.saved->reportName());
         }
         if (item.written == 0)
             continue;

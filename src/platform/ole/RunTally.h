@@ -4,9 +4,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace ole
 {
+
+struct StoredContactItem;
 
 // What became of the saves of one run (one export), item by item, as far as the file is
 // concerned: a save counts once a write put it into the file, and a save that a failed read or
@@ -32,8 +35,11 @@ public:
         QStringList notWrittenNames;
     };
 
-    // One save of the item of that entry ID: a new item (isNew) or one the file held.
-    void saved(const QString& entryId, bool isNew, const QString& name);
+    // One save of the item (as the store keeps it now, with its entry ID): a new item (isNew)
+    // or one the file held.
+    void saved(const std::shared_ptr<const StoredContactItem>& item, bool isNew);
+    // Room for that many items, made now rather than a step at a time.
+    void reserve(qint64 items);
     // An update of an item the store no longer held when it was saved.
     void deletedBeforeSave() { ++mDeletedBeforeSave; }
     // Entry IDs given again in a merge, by upper-case old ID.
@@ -54,7 +60,8 @@ public:
 private:
     enum class Match { None, Updated, LeftAlone };
     struct Item {
-        QString name;
+        // As last saved: named only when the report needs it.
+        std::shared_ptr<const StoredContactItem> saved;
         bool isNew = false;
         Match match = Match::None;
         qint64 owed = 0;
@@ -67,7 +74,7 @@ private:
     Item* find(const QString& entryId);
 
     QList<Item> mItems; // in the order first saved
-    QHash<QString, qsizetype> mIndex; // upper-case entry ID to position in mItems
+    QHash<quint64, qsizetype> mIndex; // entry ID (its number) to position in mItems
     qint64 mDeletedBeforeSave = 0;
     bool mOwed = false;
 };
