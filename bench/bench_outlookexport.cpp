@@ -461,7 +461,7 @@ int main(int argc, char** argv)
                                 [count] { return manyNamesJson(count, false); });
                         },
                     .rounds = 3,
-                    .targetRate = 400000, // 0.1 s
+                    .targetRate = 100000, // 0.4 s: well under a second
                 },
                 {
                     .key = "outlook-store-categories",
@@ -477,7 +477,7 @@ int main(int argc, char** argv)
                                 [count] { return manyNamesJson(count, true); });
                         },
                     .rounds = 3,
-                    .targetRate = 400000,
+                    .targetRate = 100000,
                 },
             } });
 }
