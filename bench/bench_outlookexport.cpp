@@ -12,6 +12,12 @@
 //                         after it was read: it is read again and merged before the rows
 //   outlook-export-shared 100,000 rows into a store another program (a second process) adds a
 //                         contact to every second: each write of the run merges with its file
+//   outlook-store-user-properties
+//                         the store of one contact with 40,000 user properties read, as every
+//                         use of a changed store reads it (target: well under a second), beside
+//                         Qt's JSON document reader on the same file in the same process
+//   outlook-store-categories
+//                         the same for a store of 40,000 categories
 //
 // Beside each round: the longest time the event loop did not turn (a precise 5 ms timer notes
 // each of its turns; target below 100 ms) and what the export reported.
@@ -33,6 +39,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
 #include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
@@ -149,6 +156,75 @@ QString makeStore(int contacts, const QString& dir)
     // The store as another program left it after adding a contact.
     return benchdata::makeOnce(benchdata::inputPath(dir, storeName(contacts) + ".changed"),
         [contacts] { return storeJson(contacts, 1); });
+}
+
+// A store whose one contact has count user properties, or that holds count categories: every
+// name must stand once, so a reader that looks for each among the ones before is quadratic.
+QByteArray manyNamesJson(int count, bool categories)
+{
+    QByteArray out;
+    out.reserve(qsizetype(count) * 64 + 256);
+    out += "{\"contacts\":[{\"entryID\":\"0000000000000001\",\"properties\":{\"FirstName\":"
+           "\"Anna\",\"LastName\":\"Berg\"},\"userProperties\":[";
+    for (int i = 0; !categories && i < count; ++i) {
+        out += i == 0 ? "" : ",";
+        out += "{\"name\":\"Field" + QByteArray::number(i) + "\",\"type\":1,\"value\":\"v"
+            + QByteArray::number(i) + "\"}";
+    }
+    out += "],\"attachments\":[]}],\"categories\":[";
+    for (int i = 0; categories && i < count; ++i) {
+        out += i == 0 ? "" : ",";
+        out += "{\"name\":\"Category" + QByteArray::number(i) + "\",\"categoryID\":\""
+            + QByteArray::number(i + 1) + "\"}";
+    }
+    out += "],\"accounts\":[],\"nextEntryNumber\":2}\n";
+    return out;
+}
+
+QString manyNamesName(int count, bool categories)
+{
+    return QStringLiteral("outlook-store-%1-%2.json")
+        .arg(categories ? QStringLiteral("categories") : QStringLiteral("user-properties"))
+        .arg(count);
+}
+
+// Each round reads the store as the program reads its file; the line after it tells how long
+// Qt's JSON document reader takes for the same bytes in the same process.
+bench::Prepared readCase(int count, const QString& dir, bool categories)
+{
+    const QString path = benchdata::inputPath(dir, manyNamesName(count, categories));
+    auto outcome = std::make_shared<QString>();
+    bench::Prepared p;
+    p.items = count;
+    p.inputBytes = QFileInfo(path).size();
+    p.round = [path, outcome] {
+        QFile file(path);
+        QString error;
+        const bool opened = file.open(QIODevice::ReadOnly);
+        const auto store = opened ? ole::OutlookStore::fromJson(file, &error) : std::nullopt;
+        *outcome = !store ? QStringLiteral("not read: ") + (opened ? error : file.errorString())
+                          : QStringLiteral("%1 contact(s), %2 user properties, %3 categories")
+                                .arg(store->contacts.size())
+                                .arg(store->contacts.value(0)
+                                        ? store->contacts.first()->userProperties.size()
+                                        : 0)
+                                .arg(store->categories.size());
+    };
+    p.after = [path, outcome] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return *outcome;
+        const QByteArray bytes = file.readAll();
+        QElapsedTimer clock;
+        clock.start();
+        const QJsonDocument document = QJsonDocument::fromJson(bytes);
+        const double qtSeconds = double(clock.nsecsElapsed()) / 1e9;
+        return QStringLiteral("%1; Qt's JSON document reader on the same file: %2 s (%3)")
+            .arg(*outcome)
+            .arg(qtSeconds, 0, 'f', 3)
+            .arg(document.isObject() ? QStringLiteral("read") : QStringLiteral("not read"));
+    };
+    return p;
 }
 
 // The other program of outlook-export-shared: every second, under the store's lock, reads the
@@ -370,6 +446,38 @@ int main(int argc, char** argv)
                         },
                     .makeInput = benchdata::makePeopleBook,
                     .rounds = 1,
+                },
+                {
+                    .key = "outlook-store-user-properties",
+                    .title = "Reading a store whose one contact has N user properties",
+                    .unit = "properties",
+                    .sizes = { 40000 },
+                    .prepare = [](int count,
+                                   const QString& dir) { return readCase(count, dir, false); },
+                    .makeInput =
+                        [](int count, const QString& dir) {
+                            return benchdata::makeOnce(
+                                benchdata::inputPath(dir, manyNamesName(count, false)),
+                                [count] { return manyNamesJson(count, false); });
+                        },
+                    .rounds = 3,
+                    .targetRate = 100000, // 0.4 s: well under a second
+                },
+                {
+                    .key = "outlook-store-categories",
+                    .title = "Reading a store of N categories",
+                    .unit = "categories",
+                    .sizes = { 40000 },
+                    .prepare = [](int count,
+                                   const QString& dir) { return readCase(count, dir, true); },
+                    .makeInput =
+                        [](int count, const QString& dir) {
+                            return benchdata::makeOnce(
+                                benchdata::inputPath(dir, manyNamesName(count, true)),
+                                [count] { return manyNamesJson(count, true); });
+                        },
+                    .rounds = 3,
+                    .targetRate = 100000,
                 },
             } });
 }

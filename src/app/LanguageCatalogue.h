@@ -175,6 +175,11 @@
     X(kOutlookDeletedMeanwhile, "Not updated, deleted in Outlook meanwhile: ^1 rows.") \
     X(kOutlookChangedByBoth, "Changed by another program as well (this export's values were kept): ^1.") \
     X(kOutlookAndMore, "and ^1 more") \
+    X(kOutlookSavedAgain, "Merged with an earlier row of this export: ^1 rows.") \
+    X(kOutlookRowsNotWritten, "Not written into Outlook, lost with the store's failure: ^1 rows (^2).") \
+    X(kOutlookBirthdaysNotDates, "Birth dates that are not dates were not written into Outlook: ^1 contacts (^2).") \
+    X(kOutlookRowNumber, "row ^1") \
+    X(kOutlookColumnOfField, "^1 (column ^2)") \
     X(kOutlookExportFailed, "The export into Outlook failed.") \
     X(kOutlookStoreUnreadable, "The Outlook store couldn't be read.") \
     X(kOutlookStoreInUse, "The Outlook store is in use by another program.") \

@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QMap>
 #include <QPointer>
 #include <QRadioButton>
 
@@ -139,32 +140,47 @@ void runRows(ExportWindow& window, bool selectedRecordsOnly,
     OutlookRowExport::exportRows(grid, selectedRecordsOnly, exportRow, progress, outcome);
 }
 
-// The headings of the assigned columns whose cells do not reach Outlook: fields the export
-// writes into no property of a contact item, and custom fields.
+// The quoted headings of the assigned columns whose cells do not reach Outlook: fields the export
+// writes into no property of a contact item, custom fields, and of several columns of one field
+// (Outlook holds each once) all but the one that goes: the first of a phone or e-mail kind, whose
+// first entry is written, the last of any other field, whose text is the last one set.
 QStringList columnsNotExported(const cEditableListbox& grid)
 {
-    QStringList headings;
+    QMap<eNums::eFieldName, QList<int>> byField;
+    QList<bool> left(grid.ColumnCount(), false);
     for (int c = 0; c < grid.ColumnCount(); ++c) {
         const QString heading = grid.Heading(c);
         const eNums::eFieldName field = eNums::geteFieldNameForUserFriendlyString(heading);
-        if (field == eNums::eFieldName::unassigned) {
-            if (heading.compare(
-                    cEditableListbox::getExcelLikeHeaderForColumnIndex(c), Qt::CaseInsensitive)
-                != 0)
-                headings.append(heading);
-        } else if (!OutlookFieldMapping::reachesOutlook(field)) {
-            headings.append(heading);
-        }
+        if (field == eNums::eFieldName::unassigned)
+            left[c] = heading.compare(cEditableListbox::getExcelLikeHeaderForColumnIndex(c),
+                          Qt::CaseInsensitive)
+                != 0;
+        else if (!OutlookFieldMapping::reachesOutlook(field))
+            left[c] = true;
+        else
+            byField[field].append(c);
     }
-    return headings;
+    for (auto it = byField.cbegin(); it != byField.cend(); ++it) {
+        const int goes = eNums::isListField(it.key()) ? it->first() : it->last();
+        for (const int c : *it)
+            left[c] = c != goes;
+    }
+    // A heading that stands on several columns is told with the column meant.
+    QStringList named;
+    for (int c = 0; c < grid.ColumnCount(); ++c) {
+        if (!left.at(c))
+            continue;
+        QString text = u'"' + grid.Heading(c) + u'"';
+        const eNums::eFieldName field = eNums::geteFieldNameForUserFriendlyString(grid.Heading(c));
+        if (byField.value(field).size() > 1)
+            text = Language::LoadString(Language::kOutlookColumnOfField(),
+                { text, cEditableListbox::getExcelLikeHeaderForColumnIndex(c) });
+        named.append(text);
+    }
+    return named;
 }
 
-struct Kept {
-    qint64 created = 0;
-    qint64 updated = 0;
-};
-
-// The names of the contacts both changed, the first few of them: a long run may hold thousands.
+// The names, the first few of them: a long run may hold thousands.
 QString namesOf(const QStringList& names)
 {
     constexpr qsizetype kShown = 10;
@@ -179,16 +195,40 @@ QString namesOf(const QStringList& names)
     return text;
 }
 
-// The report of a run: how it ended, what Outlook holds of it, the updates of contacts another
-// program deleted meanwhile, the contacts both changed, what was left alone, and the columns
-// that did not go.
-QString reportText(const Outcome& outcome, const Kept& kept, bool failed,
-    const ole::WriteRun::Findings& found, const QStringList& notExported)
+// How the report names a row's contact: by its names, else its company, else its row.
+QString contactName(const Contact& contact, int row)
+{
+    const QString names = (contact.firstName + u' ' + contact.lastName).trimmed();
+    if (!names.isEmpty())
+        return names;
+    if (!contact.businessName.trimmed().isEmpty())
+        return contact.businessName.trimmed();
+    return Language::LoadString(
+        Language::kOutlookRowNumber(), { IntegerExtensions::toGroupedText(row + 1) });
+}
+
+// What a run came to: its rows, what the store holds of them and what it found there, the
+// contacts whose birth dates were not written, and the columns that did not go.
+struct Report {
+    Outcome outcome;
+    bool failed = false;
+    ole::WriteRun::Findings found;
+    QStringList birthdaysNotDates;
+    QStringList notExported;
+};
+
+// The report of a run: how it ended, what Outlook holds of it, the rows that went into a
+// contact an earlier row made, the rows lost with a failure of the store, the updates of
+// contacts another program deleted meanwhile, the contacts both changed, what was left alone,
+// the birth dates that are not dates, and the columns that did not go.
+QString reportText(const Report& report)
 {
     const auto number = [](qint64 n) { return IntegerExtensions::toGroupedText(n); };
-    const qint64 written = kept.created + kept.updated;
+    const Outcome& outcome = report.outcome;
+    const ole::RunTally::Counts& counts = report.found.counts;
+    const qint64 written = counts.created + counts.updated + counts.savedAgain;
     QStringList parts;
-    if (failed)
+    if (report.failed)
         parts << Language::LoadString(
             Language::kOutlookExportEndedByError(), { number(outcome.handed) });
     else if (outcome.stopped)
@@ -200,26 +240,47 @@ QString reportText(const Outcome& outcome, const Kept& kept, bool failed,
         // The count of the ending says it already when every row it counts was written.
         if (parts.isEmpty() || written != outcome.handed)
             parts << Language::LoadString(Language::kSuccessfullyExported(), { number(written) });
-        parts << Language::LoadString(
-            Language::kOutlookNewAndUpdated(), { number(kept.created), number(kept.updated) });
+        parts << Language::LoadString(Language::kOutlookNewAndUpdated(),
+            { number(counts.created), number(counts.updated) });
     }
-    if (found.deletedMeanwhile > 0)
+    if (counts.savedAgain > 0)
+        parts << Language::LoadString(Language::kOutlookSavedAgain(), { number(counts.savedAgain) });
+    if (counts.notWritten > 0)
+        parts << Language::LoadString(Language::kOutlookRowsNotWritten(),
+            { number(counts.notWritten), namesOf(counts.notWrittenNames) });
+    if (counts.deleted > 0)
+        parts << Language::LoadString(Language::kOutlookDeletedMeanwhile(), { number(counts.deleted) });
+    if (!report.found.changedByBoth.isEmpty())
         parts << Language::LoadString(
-            Language::kOutlookDeletedMeanwhile(), { number(found.deletedMeanwhile) });
-    if (!found.changedByBoth.isEmpty())
-        parts << Language::LoadString(
-            Language::kOutlookChangedByBoth(), { namesOf(found.changedByBoth) });
-    if (outcome.leftAlone > 0)
-        parts << Language::LoadString(
-            Language::kOutlookRowsLeftAlone(), { number(outcome.leftAlone) });
-    if (!notExported.isEmpty()) {
-        QStringList quoted;
-        for (const QString& heading : notExported)
-            quoted << u'"' + heading + u'"';
-        parts << Language::LoadString(
-            Language::kOutlookColumnsNotExported(), { quoted.join(QStringLiteral(", ")) });
-    }
+            Language::kOutlookChangedByBoth(), { namesOf(report.found.changedByBoth) });
+    if (const qint64 leftAlone = outcome.leftAlone + counts.leftAlone; leftAlone > 0)
+        parts << Language::LoadString(Language::kOutlookRowsLeftAlone(), { number(leftAlone) });
+    if (!report.birthdaysNotDates.isEmpty())
+        parts << Language::LoadString(Language::kOutlookBirthdaysNotDates(),
+            { number(report.birthdaysNotDates.size()), namesOf(report.birthdaysNotDates) });
+    if (!report.notExported.isEmpty())
+        parts << Language::LoadString(Language::kOutlookColumnsNotExported(),
+            { report.notExported.join(QStringLiteral(", ")) });
     return parts.join(u' ');
+}
+
+// What the store does with a new contact of the run when another program saved one of the same
+// names meanwhile: what the settings do with a match.
+ole::SameNames sameNamesRule(bool allowDuplicates, bool updateMatches)
+{
+    if (allowDuplicates)
+        return ole::SameNames::KeepBoth;
+    return updateMatches ? ole::SameNames::Update : ole::SameNames::LeaveAlone;
+}
+
+// Whether the row's contact went into Outlook without its birth date, which reads as no date.
+bool birthdayDropped(const Contact& contact, RowResult result)
+{
+    if (result != RowResult::Created && result != RowResult::Updated)
+        return false;
+    const QString text = fieldValueToText(contact.getFieldValue(eNums::eFieldName::birthdate));
+    return !text.isEmpty()
+        && !OutlookFieldMapping::takesText(eNums::eFieldName::birthdate, text);
 }
 
 } // namespace
@@ -285,39 +346,29 @@ void exportToOutlook(ExportWindow& window, bool allowDuplicates, bool updateMatc
         return;
     }
     const QPointer<QWidget> owner = window.exportDialogParent();
-    const QStringList notExported = columnsNotExported(*grid);
-
-    Outcome outcome;
-    Kept kept;
-    ole::WriteRun::Findings found;
+    Report report;
+    report.notExported = columnsNotExported(*grid);
     std::optional<QString> failure;
-    // A write of the store failed: what it was to write is gone from the store as well.
-    bool writeFailed = false;
     const auto fail = [&](const RuntimeException& e) {
         if (!failure)
             failure = failureText(e);
     };
     {
         // Outlook's store is written at the end and every few seconds, not at every item; what
-        // a write put into the file is what the report counts.
-        ole::WriteRun saves(OutlookRowExport::rowsInScope(*grid, selectedRecordsOnly));
+        // the writes put into the file is what the report counts.
+        ole::WriteRun saves(OutlookRowExport::rowsInScope(*grid, selectedRecordsOnly),
+            sameNamesRule(allowDuplicates, updateMatches));
         const OutlookRowExport::ExportRow writer
             = windowsWriter(allowDuplicates, updateMatches, categoryName);
+        Outcome& outcome = report.outcome;
         try {
             runRows(
                 window, selectedRecordsOnly,
                 [&](Contact& contact) {
                     const RowResult result = writer(contact);
-                    bool inFile = false;
-                    try {
-                        inFile = saves.checkpoint();
-                    } catch (const RuntimeException&) {
-                        writeFailed = true;
-                        throw;
-                    }
-                    if (inFile)
-                        kept = { outcome.created + (result == RowResult::Created ? 1 : 0),
-                            outcome.updated + (result == RowResult::Updated ? 1 : 0) };
+                    if (birthdayDropped(contact, result))
+                        report.birthdaysNotDates.append(contactName(contact, outcome.row));
+                    saves.checkpoint();
                     return result;
                 },
                 outcome);
@@ -326,22 +377,21 @@ void exportToOutlook(ExportWindow& window, bool allowDuplicates, bool updateMatc
         }
         try {
             saves.finish();
-            if (!writeFailed)
-                kept = { outcome.created, outcome.updated };
         } catch (const RuntimeException& e) {
             fail(e);
         }
-        // An update of a contact another program deleted meanwhile is not in the store.
-        found = saves.findings();
-        kept.updated = std::max<qint64>(0, kept.updated - found.deletedMeanwhile);
+        report.found = saves.findings();
     }
+    report.failed = failure.has_value();
     // Nobody is left to tell when the window was closed while the rows went out.
     if (!owner)
         return;
-    QString text = reportText(outcome, kept, failure.has_value(), found, notExported);
+    QString text = reportText(report);
     // What was written is in the store, but its name may not be on the disk yet.
-    if (found.folderSyncError != 0)
-        text += u' ' + ExportFiles::folderNotSyncedText(found.storeFolder, found.folderSyncError);
+    if (report.found.folderSyncError != 0)
+        text += u' '
+            + ExportFiles::folderNotSyncedText(
+                report.found.storeFolder, report.found.folderSyncError);
     window.exportSetStatusText(text);
     if (failure)
         UiServices::instance().showMessage(*failure);

@@ -90,8 +90,10 @@ void exportRows(const QPointer<cEditableListbox>& grid, bool selectedOnly,
             outcome.stopped = true;
             return;
         }
-        if (filled)
+        if (filled) {
+            outcome.row = row;
             outcome.count(exportRow(*contact));
+        }
     }
     outcome.inScope = rowsInScope(*grid, selectedOnly);
 }

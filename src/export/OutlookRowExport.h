@@ -33,6 +33,8 @@ struct Outcome {
     bool stopped = false;
     // After a finished run: the grid's selected rows (selected only) or all its rows.
     qint64 inScope = 0;
+    // The grid row whose contact is being handed to the export call.
+    int row = -1;
 
     void count(RowResult result);
 };

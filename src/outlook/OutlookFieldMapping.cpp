@@ -139,6 +139,11 @@ void OutlookFieldMapping::writeField(const Object& item, eFieldName field, const
     rows[index].write(item, QLatin1String(rows[index].property), text);
 }
 
+bool OutlookFieldMapping::takesText(eFieldName field, const QString& text)
+{
+    return field != eFieldName::birthdate || DateReader::readDate(text).has_value();
+}
+
 bool OutlookFieldMapping::reachesOutlook(eFieldName field)
 {
     switch (field) {

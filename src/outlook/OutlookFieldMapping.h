@@ -23,6 +23,10 @@ void writeField(const ole::Object& item, eNums::eFieldName field, const QString&
 // the row's contact.
 bool reachesOutlook(eNums::eFieldName field);
 
+// Whether Outlook can take the field's text (never empty) as its property's kind: false for a
+// birth date that reads as no date, which writes nothing.
+bool takesText(eNums::eFieldName field, const QString& text);
+
 // Gives the item the contact's photo, if it has one, through a private temporary JPEG file
 // that is gone again afterwards. Outlook refusing the picture is dropped; a picture file that
 // cannot be written raises IOException.

@@ -5,6 +5,7 @@
 // the category popup and the progress of a long export.
 #include "ScenarioSupport.h"
 
+#include "AtFirstSync.h"
 #include "FileSizeLimit.h"
 #include "WriteRecorder.h"
 #include "app/Language.h"
@@ -39,12 +40,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <optional>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Scenario;
+using namespace Qt::StringLiterals;
 
 namespace
 {
@@ -307,12 +310,15 @@ void exportWithOk(Program& program)
     program.choose(QStringLiteral("MI_ExportToOutlook"));
 }
 
-// Exports with OK; beforeRow runs when the export asks for Escape before each row (0 for the
-// first).
-void exportWatchingRows(Program& program, const std::function<void(int row)>& beforeRow)
+// Exports with OK (matches updated, or left alone); beforeRow runs when the export asks for
+// Escape before each row (0 for the first).
+void exportWatchingRows(
+    Program& program, const std::function<void(int row)>& beforeRow, bool updateMatches = true)
 {
     int firstAsk = 0;
     answerSettings(program, [&](winOutlookExportSettings& settings) {
+        if (!updateMatches)
+            settings.cb_UpdateMatches()->click();
         settings.PB_OK()->click();
         firstAsk = program.ui().escapeAsks + 1;
         program.ui().whenAsked = [&](int ask) { beforeRow(ask - firstAsk); };
@@ -324,16 +330,20 @@ void exportWatchingRows(Program& program, const std::function<void(int row)>& be
 // Exports with OK; the second program runs with these arguments, to its end, when the export
 // goes on to the second row (after it saved the first, before it writes the store). Answers
 // what the second program printed.
-QString exportWhileAnotherProgramWrites(Program& program, const QStringList& arguments)
+QString exportWhileAnotherProgramWrites(
+    Program& program, const QStringList& arguments, bool updateMatches = true)
 {
     QString printed;
-    exportWatchingRows(program, [&](int row) {
-        if (row != 1)
-            return;
-        SecondProgram other(arguments);
-        require(other.finish() == 0, other.output());
-        printed = other.output();
-    });
+    exportWatchingRows(
+        program,
+        [&](int row) {
+            if (row != 1)
+                return;
+            SecondProgram other(arguments);
+            require(other.finish() == 0, other.output());
+            printed = other.output();
+        },
+        updateMatches);
     require(!printed.isEmpty(), QStringLiteral("the second program did not run"));
     return printed;
 }
@@ -354,6 +364,38 @@ QByteArray storeWithAnn()
 const char* const kAnnAndBea = "first name,last name,business phone,job title\r\n"
                                "Ann,Lee,555-0199,Manager\r\n"
                                "Bea,Moe,555-0200,Clerk\r\n";
+
+const char* const kFourPeople = "first name,last name,business phone\r\n"
+                                "Anna,Berg,555-0101\r\n"
+                                "Ben,Cole,555-0102\r\n"
+                                "Cleo,Dahl,555-0103\r\n"
+                                "Dora,Ek,555-0104\r\n";
+
+// A hand's save of the store as an editor makes it: moved into place over the old file, or
+// written into it.
+void saveByHand(const QString& path, const QByteArray& bytes, bool inPlace)
+{
+    const QString target = inPlace ? path : path + QStringLiteral(".saving");
+    QFile file(target);
+    require(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(),
+        QStringLiteral("the hand cannot write the store"));
+    file.close();
+    if (!inPlace)
+        require(std::rename(qPrintable(target), qPrintable(path)) == 0,
+            QStringLiteral("the hand cannot move its save into place"));
+}
+
+// The store as the file holds it, with one contact more that a hand added.
+QByteArray withContactByHand(const QByteArray& json, const QString& firstName)
+{
+    auto store = ole::OutlookStore::fromJson(json, nullptr);
+    require(store.has_value(), QStringLiteral("the store does not parse"));
+    auto item = std::make_shared<ole::StoredContactItem>();
+    item->set(QStringLiteral("FirstName"), ole::Value(firstName));
+    item->set(QStringLiteral("LastName"), ole::Value(QStringLiteral("Hand")));
+    store->save(item);
+    return store->toJson();
+}
 
 class tst_OutlookScenario : public QObject
 {
@@ -394,8 +436,22 @@ private slots:
     void updateOfAContactDeletedMeanwhileIsNotBroughtBack();
     void staleLockIsTakenOverAtOnce_data();
     void staleLockIsTakenOverAtOnce();
-    void entryNumbersRunOutBeforeTheStoreBreaks();
+    void entryNumbersNearTheLimitUseFreeOnesBelow();
     void countsShowThousandsSeparators();
+
+    void reportCountsWhatTheStoreHoldsWhenItBreaks_data();
+    void reportCountsWhatTheStoreHoldsWhenItBreaks();
+    void saveByHandWhileTheStoreIsWrittenIsKept_data();
+    void saveByHandWhileTheStoreIsWrittenIsKept();
+    void lockAnotherProgramIsTakingIsWaitedFor();
+    void twoExportsOfOneListGiveEachContactOnce_data();
+    void twoExportsOfOneListGiveEachContactOnce();
+    void rowsIntoOneContactAreToldApart_data();
+    void rowsIntoOneContactAreToldApart();
+    void secondColumnOfOneFieldIsNamed();
+    void birthDatesThatAreNotDatesAreNamed_data();
+    void birthDatesThatAreNotDatesAreNamed();
+    void entryIdsSwappedByHandTakeNoUpdate();
 };
 
 void tst_OutlookScenario::exportsTheOpenedCsvIntoTheStore()
@@ -658,7 +714,9 @@ void tst_OutlookScenario::fullDiskKeepsTheStore()
         QCOMPARE(store.folderFiles(), QStringList { QStringLiteral("outlook.json") });
         QCOMPARE(program.statusText(),
             QStringLiteral("The export ended after 3 rows because of an error. No contact was "
-                           "written into Outlook."));
+                           "written into Outlook. Not written into Outlook, lost with the "
+                           "store's failure: 3 rows (\"Anna Berg\", \"Ben Cole\", \"Cleo "
+                           "Dahl\")."));
 
         if (!small) {
             exportWithOk(program);
@@ -789,7 +847,9 @@ void tst_OutlookScenario::storeIsWrittenOncePerExport()
         Replacements replaced(store.folder());
         exportWithOk(program);
         QCOMPARE(replaced.of(QStringLiteral("outlook.json")), 1);
-        QCOMPARE(program.statusText(), reported(1, 39));
+        QCOMPARE(program.statusText(),
+            QStringLiteral("40 rows were exported successfully. New contacts: 1, updated: 0. "
+                           "Merged with an earlier row of this export: 39 rows."));
         QCOMPARE(store.firstNames(), (QStringList { "Person1", "Same" }));
     });
 }
@@ -1225,7 +1285,13 @@ void tst_OutlookScenario::staleLockIsTakenOverAtOnce()
     run([&] {
         PeopleOpened opened(storeWith(2));
         auto& [store, files, program] = opened;
-        writeFile(store.folder(), QStringLiteral("outlook.json.lock"), lock);
+        // As a power cut left it a while ago: a lock file that names no process is nobody's
+        // only once it is older than a program takes to fill in its name.
+        QFile left(writeFile(store.folder(), QStringLiteral("outlook.json.lock"), lock));
+        QVERIFY(left.open(QIODevice::ReadWrite)
+            && left.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                QFileDevice::FileModificationTime));
+        left.close();
         exportWithOk(program);
         QCOMPARE(program.ui().messages(), QStringList());
         QCOMPARE(program.statusText(), reported(3, 0));
@@ -1234,10 +1300,9 @@ void tst_OutlookScenario::staleLockIsTakenOverAtOnce()
     });
 }
 
-// A store whose entry numbers are nearly all given: the export saves what still gets one, then
-// stops with a message instead of writing a number past what the store's reader takes; the
-// store stays readable.
-void tst_OutlookScenario::entryNumbersRunOutBeforeTheStoreBreaks()
+// A store whose entry counter is near the largest number a reader of the file keeps exactly: the
+// contacts get the free numbers below it, and the store stays readable.
+void tst_OutlookScenario::entryNumbersNearTheLimitUseFreeOnesBelow()
 {
     run([] {
         constexpr qint64 limit = ole::OutlookStore::kEntryNumberLimit;
@@ -1246,18 +1311,13 @@ void tst_OutlookScenario::entryNumbersRunOutBeforeTheStoreBreaks()
         PeopleOpened opened(nearlyFull.toJson());
         auto& [store, files, program] = opened;
         exportWithOk(program);
-        QCOMPARE(program.ui().messages(),
-            QStringList { QStringLiteral("The Outlook store has no entry ID left for a new "
-                                         "contact.\r\n%1\r\nevery entry number below %2 is given")
-                              .arg(QDir::toNativeSeparators(store.path()))
-                              .arg(limit) });
-        QCOMPARE(program.statusText(),
-            QStringLiteral("The export ended after 2 rows because of an error. New contacts: 2, "
-                           "updated: 0."));
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.statusText(), reported(3, 0));
         QString error;
         const auto written = ole::OutlookStore::fromJson(readFile(store.path()), &error);
         QVERIFY2(written, qPrintable(error));
-        QCOMPARE(store.firstNames(), (QStringList { "Person1", "Anna", "Ben" }));
+        QCOMPARE(store.firstNames(), (QStringList { "Person1", "Anna", "Ben", "Cleo" }));
+        QVERIFY(store.entryIdsAreUnique());
         QCOMPARE(written->nextEntryNumber, limit);
     });
 }
@@ -1293,6 +1353,341 @@ void tst_OutlookScenario::countsShowThousandsSeparators()
             QStringLiteral(
                 "You stopped the export after 1,100 rows. New contacts: 1,100, updated: 0."));
         QCOMPARE(store.contacts().size(), 1100);
+    });
+}
+
+// The store breaks while the export runs (a hand saves it with a typo, moved into place or
+// written in place, or something that is no file takes its place): the export ends with the
+// store's message, the file is left as it is, and the report counts only what the file holds;
+// the rows saved since its last write are named as not written. Mended, the file holds exactly
+// what the report counted.
+void tst_OutlookScenario::reportCountsWhatTheStoreHoldsWhenItBreaks_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<int>("writtenFirst"); // rows written at a checkpoint before it breaks
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("kept");
+    const QString nothing = QStringLiteral(
+        "The export ended after 1 rows because of an error. No contact was written into "
+        "Outlook. Not written into Outlook, lost with the store's failure: 1 rows (\"Anna "
+        "Berg\").");
+    QTest::addRow("typo moved into place") << "rename" << 0 << nothing << QStringList { "Person1" };
+    QTest::addRow("typo written in place") << "in place" << 0 << nothing << QStringList { "Person1" };
+    QTest::addRow("a folder in its place") << "folder" << 0 << nothing << QStringList { "Person1" };
+    QTest::addRow("typo after a write")
+        << "rename" << 2
+        << QStringLiteral("The export ended after 3 rows because of an error. 2 rows were "
+                          "exported successfully. New contacts: 2, updated: 0. Not written into "
+                          "Outlook, lost with the store's failure: 1 rows (\"Cleo Dahl\").")
+        << QStringList { "Person1", "Anna", "Ben" };
+}
+
+void tst_OutlookScenario::reportCountsWhatTheStoreHoldsWhenItBreaks()
+{
+    QFETCH(QString, trouble);
+    QFETCH(int, writtenFirst);
+    QFETCH(QString, report);
+    QFETCH(QStringList, kept);
+    run([&] {
+        const StoreFile store;
+        store.write(storeWith(1));
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("four.csv"), kFourPeople) });
+        QByteArray good;
+        exportWatchingRows(program, [&](int row) {
+            // The store is written every two seconds: after the row before this one.
+            if (writtenFirst > 0 && row == writtenFirst - 1)
+                QThread::msleep(2100);
+            if (row != writtenFirst + 1)
+                return;
+            good = readFile(store.path());
+            if (trouble == u"folder") {
+                require(QFile::remove(store.path()) && QDir().mkdir(store.path()),
+                    QStringLiteral("no folder in the store's place"));
+                return;
+            }
+            saveByHand(store.path(), good.first(good.lastIndexOf('}')), trouble == u"in place");
+        });
+        const QStringList messages = program.ui().messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QStringLiteral("The Outlook store couldn't be read.")),
+            qPrintable(messages.first()));
+        QCOMPARE(program.statusText(), report);
+        if (trouble == u"folder")
+            QVERIFY(QDir().rmdir(store.path()));
+        else
+            QCOMPARE(readFile(store.path()), good.first(good.lastIndexOf('}')));
+        store.write(good);
+        QCOMPARE(store.firstNames(), kept);
+    });
+}
+
+// A hand's save (an editor takes no lock) lands after the export's last look at the store and
+// before its replace, moved into place or written in place: it is merged and the store written
+// again, so the file keeps the hand's contact and the export's.
+void tst_OutlookScenario::saveByHandWhileTheStoreIsWrittenIsKept_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::addRow("moved into place") << false;
+    QTest::addRow("written in place") << true;
+}
+
+void tst_OutlookScenario::saveByHandWhileTheStoreIsWrittenIsKept()
+{
+    QFETCH(bool, inPlace);
+    run([&] {
+        PeopleOpened opened(storeWith(1));
+        auto& [store, files, program] = opened;
+        const QString path = store.path();
+        {
+            const AtFirstSync hand(
+                [&] { saveByHand(path, withContactByHand(readFile(path), u"ByHand"_s), inPlace); });
+            exportWithOk(program);
+            QVERIFY(hand.happened());
+        }
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.statusText(), reported(3, 0));
+        QCOMPARE(store.firstNames(), (QStringList { "Person1", "ByHand", "Anna", "Ben", "Cleo" }));
+        QVERIFY(store.entryIdsAreUnique());
+    });
+}
+
+// Another program takes the store's lock as Qt's lock file does it (the file made empty, then
+// locked, then its name written), slowly, while this export is about to write: the empty lock
+// file is not taken for abandoned, the export waits for the other program, and the file keeps
+// both programs' contacts.
+void tst_OutlookScenario::lockAnotherProgramIsTakingIsWaitedFor()
+{
+    run([] {
+        PeopleOpened opened(storeWith(1));
+        auto& [store, files, program] = opened;
+        const QString go = QDir(files.path()).filePath(QStringLiteral("go"));
+        SecondProgram other(
+            { store.path(), QStringLiteral("claim"), go, QStringLiteral("Claimer"), u"Helper"_s });
+        waitForFile(go + QStringLiteral(".ready"));
+        {
+            // Should this export write now, the other program goes on and is done before this
+            // export's new file takes the old one's place.
+            const AtFirstSync meanwhile([&] {
+                writeFile(files.path(), QStringLiteral("go"), "");
+                waitForFile(go + QStringLiteral(".done"));
+            });
+            exportWithOk(program);
+        }
+        QCOMPARE(other.finish(), 0);
+        QVERIFY2(other.output().contains(QStringLiteral("its own to the end")),
+            qPrintable(other.output()));
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.statusText(), reported(3, 0));
+        QCOMPARE(store.firstNames(), (QStringList { "Person1", "Claimer", "Anna", "Ben", "Cleo" }));
+        QCOMPARE(store.folderFiles(), QStringList { QStringLiteral("outlook.json") });
+    });
+}
+
+// Two exports of one list at once, both with duplicates off: whichever writes second finds the
+// contacts the other added meanwhile and treats them as its settings treat a match (updated, or
+// left alone), and its report counts them so. Every contact stands once.
+void tst_OutlookScenario::twoExportsOfOneListGiveEachContactOnce_data()
+{
+    QTest::addColumn<bool>("otherFirst");
+    QTest::addColumn<bool>("updateMatches");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("annasPhone");
+    QTest::addRow("the other writes first, matches updated")
+        << true << true
+        << QStringLiteral("3 rows were exported successfully. New contacts: 2, updated: 1.")
+        << "555-0101";
+    QTest::addRow("the other writes first, matches left alone")
+        << true << false
+        << QStringLiteral("2 rows were exported successfully. New contacts: 2, updated: 0. "
+                          "Left alone because Outlook has them already: 1 rows.")
+        << "";
+    QTest::addRow("this export writes first") << false << true << reported(3, 0) << "555-0101";
+}
+
+void tst_OutlookScenario::twoExportsOfOneListGiveEachContactOnce()
+{
+    QFETCH(bool, otherFirst);
+    QFETCH(bool, updateMatches);
+    QFETCH(QString, report);
+    QFETCH(QString, annasPhone);
+    run([&] {
+        PeopleOpened opened;
+        auto& [store, files, program] = opened;
+        if (otherFirst) {
+            // After this export saved Anna, before it writes.
+            exportWhileAnotherProgramWrites(program,
+                { store.path(), QStringLiteral("add"), QStringLiteral("-"), QStringLiteral("Anna"),
+                    QStringLiteral("Berg") },
+                updateMatches);
+        } else {
+            const QString go = QDir(files.path()).filePath(QStringLiteral("go"));
+            SecondProgram other({ store.path(), QStringLiteral("add"), go, u"Anna"_s, u"Berg"_s,
+                u"Ben"_s, u"Cole"_s, u"Cleo"_s, u"Dahl"_s });
+            waitForFile(go + QStringLiteral(".ready"));
+            exportWithOk(program);
+            writeFile(files.path(), QStringLiteral("go"), "");
+            QCOMPARE(other.finish(), 0);
+            QVERIFY2(other.output().contains(u"the store holds 0 new, 3 updated, 0 left alone"_s),
+                qPrintable(other.output()));
+        }
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.statusText(), report);
+        QStringList names = store.firstNames();
+        names.sort();
+        QCOMPARE(names, (QStringList { "Anna", "Ben", "Cleo" }));
+        QVERIFY(store.entryIdsAreUnique());
+        for (const QJsonObject& item : store.contacts()) {
+            if (text(item, "FirstName") == u"Anna")
+                QCOMPARE(text(item, "BusinessTelephoneNumber"), annasPhone);
+        }
+    });
+}
+
+// Rows of one export that meet a contact an earlier row of the same export made or updated are
+// told apart from the contacts made and updated: the store holds one contact for them.
+void tst_OutlookScenario::rowsIntoOneContactAreToldApart_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("report");
+    const QString twice
+        = QStringLiteral("2 rows were exported successfully. New contacts: %1, updated: %2. "
+                         "Merged with an earlier row of this export: 1 rows.");
+    QTest::addRow("a contact this export made") << QByteArray() << twice.arg(1).arg(0);
+    QTest::addRow("a contact Outlook had") << storeWith(1) << twice.arg(0).arg(1);
+}
+
+void tst_OutlookScenario::rowsIntoOneContactAreToldApart()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, report);
+    run([&] {
+        const StoreFile store;
+        if (!json.isEmpty())
+            store.write(json);
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("twice.csv"),
+            "first name,last name,job title\r\nPerson1,Stored,Clerk\r\n"
+            "Person1,Stored,Manager\r\n") });
+        exportWithOk(program);
+        QCOMPARE(program.statusText(), report);
+        const QList<QJsonObject> items = store.contacts();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(text(items.at(0), "JobTitle"), QStringLiteral("Manager"));
+    });
+}
+
+// Two columns assigned one phone or e-mail kind, which an Outlook contact holds once: the second
+// column, whose text does not reach Outlook (the first one's does), is named with its letter
+// among the columns not exported.
+void tst_OutlookScenario::secondColumnOfOneFieldIsNamed()
+{
+    run([] {
+        const StoreFile store;
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("twice.csv"),
+            "first name,last name,business email,business email,business phone,business phone\r\n"
+            "Anna,Berg,anna@work.example,anna@other.example,555-0101,555-0199\r\n") });
+        exportWithOk(program);
+        QCOMPARE(program.statusText(),
+            reported(1, 0, 0,
+                QStringLiteral(
+                    "\"business email\" (column D), \"business phone\" (column F)")));
+        const QList<QJsonObject> items = store.contacts();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(text(items.at(0), "Email1Address"), QStringLiteral("anna@work.example"));
+        QCOMPARE(text(items.at(0), "BusinessTelephoneNumber"), QStringLiteral("555-0101"));
+    });
+}
+
+// Birth dates that are not dates (as the reader of the user's locale takes dates) cannot be
+// written into Outlook's date property: the report names the contacts (by their names, else
+// their row) instead of calling the export a success without a word. Dates are written.
+void tst_OutlookScenario::birthDatesThatAreNotDatesAreNamed_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("birthdays");
+    QTest::addRow("words and a date without a year")
+        << "en_US"
+        << QByteArray("first name,last name,birth date\r\nAnna,Berg,unbekannt\r\n"
+                      "Ben,Cole,1980-12-24\r\nCleo,Dahl,--0731\r\n,,ask her\r\n")
+        << QStringLiteral("4 rows were exported successfully. New contacts: 4, updated: 0. Birth "
+                          "dates that are not dates were not written into Outlook: 3 contacts "
+                          "(\"Anna Berg\", \"Cleo Dahl\", \"row 4\").")
+        << QStringList { "", "1980-12-24", "", "" };
+    QTest::addRow("a form the locale does not read")
+        << "de_DE"
+        << QByteArray("first name,last name,birth date\r\nAnna,Berg,07/31/1990\r\n"
+                      "Ben,Cole,24.12.1980\r\n")
+        << QStringLiteral("2 rows were exported successfully. New contacts: 2, updated: 0. Birth "
+                          "dates that are not dates were not written into Outlook: 1 contacts "
+                          "(\"Anna Berg\").")
+        << QStringList { "", "1980-12-24" };
+}
+
+void tst_OutlookScenario::birthDatesThatAreNotDatesAreNamed()
+{
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, report);
+    QFETCH(QStringList, birthdays);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    run([&] {
+        const StoreFile store;
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("born.csv"), csv) });
+        exportWithOk(program);
+        QCOMPARE(program.statusText(), report);
+        QStringList written;
+        for (const QJsonObject& item : store.contacts())
+            written.append(text(item, "Birthday"));
+        QCOMPARE(written, birthdays);
+    });
+    QLocale::setDefault(before);
+}
+
+// A hand swaps the entry IDs of two contacts while the export updates one of them: the update
+// does not go to the other contact (whose names both differ), it counts as an update of a
+// contact deleted meanwhile, and both contacts stay as the hand left them.
+void tst_OutlookScenario::entryIdsSwappedByHandTakeNoUpdate()
+{
+    run([] {
+        const StoreFile store;
+        ole::OutlookStore two = *ole::OutlookStore::fromJson(storeWithAnn(), nullptr);
+        auto zed = std::make_shared<ole::StoredContactItem>();
+        zed->set(QStringLiteral("FirstName"), ole::Value(QStringLiteral("Zed")));
+        zed->set(QStringLiteral("LastName"), ole::Value(QStringLiteral("Roe")));
+        zed->set(QStringLiteral("JobTitle"), ole::Value(QStringLiteral("Driver")));
+        two.save(zed);
+        store.write(two.toJson());
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("ann.csv"), kAnnAndBea) });
+        QByteArray swapped;
+        exportWatchingRows(program, [&](int row) {
+            if (row != 1)
+                return;
+            auto read = ole::OutlookStore::fromJson(readFile(store.path()), nullptr);
+            std::swap(read->contacts[0]->entryId, read->contacts[1]->entryId);
+            swapped = read->toJson();
+            saveByHand(store.path(), swapped, false);
+        });
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.statusText(),
+            QStringLiteral("1 rows were exported successfully. New contacts: 1, updated: 0. Not "
+                           "updated, deleted in Outlook meanwhile: 1 rows."));
+        const QList<QJsonObject> items = store.contacts();
+        QCOMPARE(store.firstNames(), (QStringList { "Ann", "Zed", "Bea" }));
+        QCOMPARE(text(items.at(0), "JobTitle"), QStringLiteral("Clerk"));
+        QCOMPARE(text(items.at(1), "JobTitle"), QStringLiteral("Driver"));
+        QVERIFY(text(items.at(1), "BusinessTelephoneNumber").isEmpty());
     });
 }
 

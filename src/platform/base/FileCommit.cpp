@@ -76,13 +76,25 @@ QString folderRefusalReason(const QString& path)
     return error == 0 ? QString() : PendingFile::folderFailureText(folder, qt_error_string(error));
 }
 
-Result replaceFile(const QString& path, QByteArrayView bytes)
+Result replaceFile(const QString& path, QByteArrayView bytes,
+    const std::function<bool(const QString& temporary)>& stillWanted)
 {
     const QString target = writeTarget(path);
     if (QString refusal = refusalReason(target); !refusal.isEmpty())
         return { false, refusal };
     PendingFile file;
-    if (!file.create(target) || !file.write(bytes) || !file.commit())
+    if (!file.create(target) || !file.write(bytes))
+        return { false, file.errorString(), 0 };
+    if (stillWanted) {
+        if (!file.sync())
+            return { false, file.errorString(), 0 };
+        if (!stillWanted(file.temporaryPath())) {
+            Result superseded;
+            superseded.superseded = true;
+            return superseded;
+        }
+    }
+    if (!file.commit())
         return { false, file.errorString(), 0 };
     return { true, {}, file.folderSyncError() };
 }

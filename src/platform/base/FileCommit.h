@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 
 // Writing a file the user keeps: all of its bytes reach the disk before the new file replaces
 // the old one, or the old one stays exactly as it was and the caller gets the system's reason.
@@ -36,12 +37,16 @@ struct Result {
     // When ok: why the file's folder could not be synced after the file took its name (the
     // error number), so that the name may be lost by a power cut; 0 when it was synced.
     int folderSyncError = 0;
+    bool superseded = false; // not ok because stillWanted said so
 };
 
 // Replaces the file at path (a link's target) with bytes: written beside it under a temporary
 // name, brought to the disk and moved into place only when every byte is there (PendingFile). A
 // read-only file, or one that is no regular file, is refused. On failure the old file is
-// byte-identical and no temporary file is left.
-Result replaceFile(const QString& path, QByteArrayView bytes);
+// byte-identical and no temporary file is left. stillWanted, when given, is asked with the
+// temporary's path once every byte is on the disk, right before the move: false leaves the old
+// file (superseded).
+Result replaceFile(const QString& path, QByteArrayView bytes,
+    const std::function<bool(const QString& temporary)>& stillWanted = {});
 
 } // namespace FileCommit

@@ -131,6 +131,7 @@ bool PendingFile::write(QByteArrayView bytes)
 {
     if (mHandle < 0 || mError != 0)
         return false;
+    mSynced = false;
     const char* data = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -143,6 +144,18 @@ bool PendingFile::write(QByteArrayView bytes)
         data += n;
         left -= n;
     }
+    return true;
+}
+
+bool PendingFile::sync()
+{
+    if (mHandle < 0 || mError != 0)
+        return false;
+    if (!mTarget.isEmpty())
+        keepTargetsOwnerAndMode();
+    if (const int error = WriteCalls::current().syncFile(mHandle); error != 0 && !cannotSync(error))
+        return fail(error);
+    mSynced = true;
     return true;
 }
 
@@ -169,13 +182,11 @@ bool PendingFile::commit()
 {
     if (mHandle < 0 || mError != 0 || mTarget.isEmpty())
         return false;
-    keepTargetsOwnerAndMode();
-    const WriteCalls& calls = WriteCalls::current();
-    if (const int error = calls.syncFile(mHandle); error != 0 && !cannotSync(error)) {
-        fail(error);
+    if (!mSynced && !sync()) {
         discard();
         return false;
     }
+    const WriteCalls& calls = WriteCalls::current();
     if (const int error = calls.replace(QFile::encodeName(mPath), QFile::encodeName(mTarget));
         error != 0) {
         fail(error);

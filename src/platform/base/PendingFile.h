@@ -35,6 +35,11 @@ public:
     // limit).
     bool write(QByteArrayView bytes);
 
+    // Gives the file its target's owner and mode and brings it to the disk ahead of commit(),
+    // which then only moves it: what the caller checks right before the move is not kept
+    // waiting by the disk.
+    bool sync();
+
     // Brings the file to the disk and puts it in place of its target: true once it is there.
     // The folder is synced after; when that fails the file is in place all the same, and
     // folderSyncError() says why its name may not be on the disk yet.
@@ -78,4 +83,5 @@ private:
     int mError = 0;
     QString mErrorText;
     int mFolderSyncError = 0;
+    bool mSynced = false; // nothing written since sync()
 };

@@ -110,4 +110,11 @@ bool FindFilter::matches(const StoredContactItem& item) const
     return true;
 }
 
+FindFilter FindFilter::ofNames(const QString& firstName, const QString& lastName)
+{
+    const auto quoted = [](QString value) { return value.replace(u'\'', QLatin1String("''")); };
+    return FindFilter(QStringLiteral("[FirstName]='%1' AND [LastName]='%2'")
+                          .arg(quoted(firstName), quoted(lastName)));
+}
+
 } // namespace ole

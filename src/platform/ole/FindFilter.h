@@ -16,6 +16,8 @@ class FindFilter
 public:
     // Raises OLEException for a filter of another form or a field no contact item has.
     explicit FindFilter(const QString& filter);
+    // The search for an item of that first and last name.
+    static FindFilter ofNames(const QString& firstName, const QString& lastName);
 
     bool matches(const StoredContactItem& item) const;
 

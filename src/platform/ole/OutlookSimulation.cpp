@@ -214,13 +214,30 @@ void OutlookSimulation::mergeWithFile()
             // the entry IDs it has now.
             mChanges.adopt(merge);
             mReissued.insert(merge.reissued);
+            tally(merge);
             return theirs;
         });
     } catch (const StoreException& e) {
-        // Nothing owed is kept without its store: the store is read afresh at the next use.
-        mChanges.clear();
+        // Nothing owed is kept without its store: the store is read afresh at the next use,
+        // and what was owed is told as not written.
+        dropOwed();
         throw e.ofFile(mFilePath);
     }
+}
+
+void OutlookSimulation::tally(const StoreChanges::Merge& merge)
+{
+    for (const QString& entryId : merge.deletedIds)
+        mTally.deletedMeanwhile(entryId);
+    for (auto match = merge.matched.cbegin(); match != merge.matched.cend(); ++match)
+        mTally.matched(match.key(), match->updated);
+    mTally.renamed(merge.renamed);
+}
+
+void OutlookSimulation::dropOwed()
+{
+    mChanges.clear();
+    mTally.lost();
 }
 
 void OutlookSimulation::checkUsable()
@@ -250,7 +267,8 @@ std::shared_ptr<StoredContactItem> OutlookSimulation::saveItem(
     follow(item);
     // The store keeps its own copy: later changes to the item reach it only by another save.
     std::shared_ptr<StoredContactItem> copy;
-    if (item.entryId.isEmpty()) {
+    const bool isNew = item.entryId.isEmpty();
+    if (isNew) {
         try {
             item.entryId = saved.takeFreeEntryId();
         } catch (const StoreException& e) {
@@ -258,13 +276,17 @@ std::shared_ptr<StoredContactItem> OutlookSimulation::saveItem(
         }
         item.localId = ++mLastLocalId;
         copy = item.clone();
-        mChanges.itemSaved(item.entryId, nullptr);
+        mChanges.itemSaved(
+            item.entryId, nullptr, mRunDepth > 0 ? mSameNames : SameNames::KeepBoth);
         if (mRoom > 0)
             --mRoom;
     } else {
+        // Deleted in the file meanwhile, or its entry ID given to another contact there.
         const std::shared_ptr<StoredContactItem> current = saved.findByEntryId(item.entryId);
-        if (!current) {
+        if (!current || !StoreChanges::sameContact(read ? *read : item, *current)) {
             mChanges.updateOfDeletedItem();
+            if (mRunDepth > 0)
+                mTally.deletedBeforeSave();
             writeOwed();
             return nullptr;
         }
@@ -272,6 +294,8 @@ std::shared_ptr<StoredContactItem> OutlookSimulation::saveItem(
         mChanges.itemSaved(item.entryId, current);
     }
     saved.save(copy);
+    if (mRunDepth > 0)
+        mTally.saved(copy, isNew);
     writeOwed();
     return copy;
 }
@@ -299,6 +323,7 @@ void OutlookSimulation::persist()
     // Nothing owed, or no file to owe it to: what the saves found is told all the same.
     if (!mFile || mChanges.isEmpty()) {
         mChanges.written();
+        mTally.written();
         return;
     }
     QElapsedTimer writing;
@@ -308,24 +333,19 @@ void OutlookSimulation::persist()
         // Waiting for another program's lock (whose taking syncs it to the disk), reading what
         // it wrote and writing all take time: a thread of their own does them while the window
         // goes on.
-        LiveWait::run([this] {
-            const StoreFile::Lock lock(mFilePath);
-            // Another program wrote meanwhile: ours goes over theirs, not in place of it.
-            if (mFile->changedSinceKnown())
-                mergeWithFile();
-            mFile->write(*mStore);
-        });
+        LiveWait::run([this] { writeLocked(); });
     } catch (const StoreException&) {
         // Nothing of the failed write counts as saved: the store is what its file holds, read
         // afresh at the next use.
         std::optional<OutlookStore> old = std::exchange(mStore, std::nullopt);
-        mChanges.clear();
+        dropOwed();
         mSinceWrite.start();
         if (old)
             retire(std::move(*old));
         throw;
     }
     mChanges.written();
+    mTally.written();
     if (mFolderSyncError == 0)
         mFolderSyncError = mFile->folderSyncError();
     mLastWriteMs = writing.elapsed();
@@ -338,10 +358,31 @@ QString OutlookSimulation::storeFolder() const
                                : QFileInfo(FileCommit::writeTarget(mFilePath)).absolutePath();
 }
 
-void OutlookSimulation::beginRun(qint64 expectedItems)
+void OutlookSimulation::writeLocked()
 {
-    if (mRunDepth++ == 0)
+    const StoreFile::Lock lock(mFilePath, mLockWaitMs);
+    // An editor takes no lock: what it saves up to the moment of the replace is merged in, and
+    // the write made again. One that saves again every time is not waited for without end.
+    constexpr int kAttempts = 8;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        // Another program wrote meanwhile: ours goes over theirs, not in place of it.
+        if (mFile->changedSinceKnown())
+            mergeWithFile();
+        if (mFile->write(*mStore))
+            return;
+    }
+    throw StoreException(StoreException::Kind::InUse, mFilePath,
+        QStringLiteral("it was changed again each of the %1 times it was about to be written")
+            .arg(kAttempts));
+}
+
+void OutlookSimulation::beginRun(qint64 expectedItems, SameNames sameNames)
+{
+    if (mRunDepth++ == 0) {
         mSinceWrite.start();
+        mTally.clear();
+        mSameNames = sameNames;
+    }
     if (expectedItems <= 0 || mBusy || !mStore)
         return;
     // Made now, on a thread of its own: grown item by item, the store's tables would stop the
@@ -351,6 +392,7 @@ void OutlookSimulation::beginRun(qint64 expectedItems)
     LiveWait::run([this] {
         mStore->makeRoom(mRoom);
         mChanges.reserve(mRoom);
+        mTally.reserve(mRoom);
     });
 }
 
@@ -377,6 +419,7 @@ void OutlookSimulation::endRun()
 {
     if (mRunDepth > 0 && --mRunDepth == 0) {
         mRoom = 0;
+        mSameNames = SameNames::KeepBoth;
         persist();
     }
 }

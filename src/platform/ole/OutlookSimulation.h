@@ -13,6 +13,7 @@
 
 #include "platform/ole/CallLogEntry.h"
 #include "platform/ole/OutlookStore.h"
+#include "platform/ole/RunTally.h"
 #include "platform/ole/StoreChanges.h"
 
 namespace ole
@@ -88,10 +89,15 @@ public:
     // Adds a category and, outside a run, writes the store.
     std::shared_ptr<StoredCategory> addCategory(const QString& name);
     // Writes what was saved here since the file was last written: under the file's lock, over
-    // the file as it is then, through a verified replace. StoreException when that fails; the
-    // store then holds again what its file holds (it is read afresh at the next use).
+    // the file as it is then, through a verified replace. Whatever another program (or a hand,
+    // which takes no lock) writes until the moment of the replace is merged too: the file is
+    // looked at again once the new one is on the disk, and merged and written again if it
+    // moved. StoreException when that fails; the store then holds again what its file holds
+    // (it is read afresh at the next use), and what was owed counts as not written.
     void persist();
-    // The file read again, with what is saved here and still owed to it laid over it.
+    // The file read again, with what is saved here and still owed to it laid over it. When the
+    // file cannot be read, what was owed counts as not written and the store is read afresh at
+    // the next use.
     void mergeWithFile();
     // What the merges of the writes so far found, since the last call: saves of items deleted
     // in the file meanwhile, and the items another program changed as well.
@@ -105,8 +111,9 @@ public:
     // A run of saves (one export): writes wait until the run ends, or are made every few
     // seconds while it lasts: every two, or eight times as long as the last write took, so
     // that writing a large store takes a small part of the run. Runs nest. Room for the new
-    // items expected is made at the start.
-    void beginRun(qint64 expectedItems = 0);
+    // items expected is made at the start. sameNames says what becomes of a new item of the
+    // run when another program saved one of the same names meanwhile.
+    void beginRun(qint64 expectedItems = 0, SameNames sameNames = SameNames::KeepBoth);
     // Writes when the last write is a few seconds old. True when every save so far is in the
     // file. StoreException as persist().
     bool writeIfDue();
@@ -114,6 +121,12 @@ public:
     void endRun();
     // How often a run writes what it saved: every two seconds unless a test says otherwise.
     void setRunWriteInterval(qint64 milliseconds) { mRunWriteIntervalMs = milliseconds; }
+    // How long another program's lock is waited for (StoreFile::Lock::kWaitMs unless a test
+    // says otherwise).
+    void setLockWait(int milliseconds) { mLockWaitMs = milliseconds; }
+    // What became of the saves of the current run, or of the last one once it ended, as far as
+    // the file holds them.
+    RunTally::Counts runCounts() const { return mTally.counts(); }
 
     // ---- Faults ----
     void addFault(const Fault& fault);
@@ -161,6 +174,12 @@ private:
 
     void load();
     void writeOwed();
+    // Writes the store under the file's lock, merging again what moved meanwhile.
+    void writeLocked();
+    // What a merge found, for the run's tally.
+    void tally(const StoreChanges::Merge& merge);
+    // What is owed is gone with a failed read or write.
+    void dropOwed();
     // Events run while the file is read or written: a save meanwhile would change the store
     // the reading thread merges with, and even a look at it would race that thread. OLEException
     // then.
@@ -172,6 +191,8 @@ private:
     QString mFilePath;
     std::unique_ptr<StoreFile> mFile;
     StoreChanges mChanges;
+    RunTally mTally;
+    SameNames mSameNames = SameNames::KeepBoth;
     // Entry IDs given again when another program had given them first, by the item's local
     // ID: for the whole run, whatever holds one of those items follows it there.
     QHash<quint64, QString> mReissued;
@@ -181,6 +202,7 @@ private:
     qint64 mRoom = 0; // new items the run still expects
 
     qint64 mRunWriteIntervalMs = 2000;
+    int mLockWaitMs = 30000;
     qint64 mLastWriteMs = 0;
     int mFolderSyncError = 0;
     QElapsedTimer mSinceWrite;

@@ -334,6 +334,17 @@ std::shared_ptr<StoredContactItem> StoredContactItem::clone() const
     return copy;
 }
 
+QString StoredContactItem::reportName() const
+{
+    const QString full = get(QStringLiteral("FullName")).toText().trimmed();
+    if (!full.isEmpty())
+        return full;
+    const QString names = (get(QStringLiteral("FirstName")).toText() + u' '
+        + get(QStringLiteral("LastName")).toText())
+                              .trimmed();
+    return names.isEmpty() ? entryId : names;
+}
+
 OutlookStore::OutlookStore() = default;
 OutlookStore::~OutlookStore() = default;
 
@@ -402,6 +413,15 @@ QString OutlookStore::takeFreeEntryId()
         if (where.positionOf(id) < 0)
             return id;
     }
+    // The counter stops where every reader of the file still keeps it exactly; the numbers
+    // below it that no item has (almost all, in any store that fits in memory) are given then.
+    for (; mLowestFree < kEntryNumberLimit; ++mLowestFree) {
+        QString id = entryIdFor(mLowestFree);
+        if (where.positionOf(id) < 0) {
+            ++mLowestFree;
+            return id;
+        }
+    }
     throw StoreException(StoreException::Kind::Full, QString(),
         QStringLiteral("every entry number below %1 is given").arg(kEntryNumberLimit));
 }
@@ -412,7 +432,8 @@ std::shared_ptr<StoredContactItem> OutlookStore::findByEntryId(const QString& en
     return position < 0 ? nullptr : contacts.at(position);
 }
 
-std::shared_ptr<StoredContactItem> OutlookStore::find(const FindFilter& filter) const
+std::shared_ptr<StoredContactItem> OutlookStore::find(
+    const FindFilter& filter, const std::function<bool(const StoredContactItem&)>& accept) const
 {
     // The clause with the fewest candidates narrows the search; each candidate is then
     // tested against the whole filter, in folder order.
@@ -425,11 +446,19 @@ std::shared_ptr<StoredContactItem> OutlookStore::find(const FindFilter& filter) 
         if (fewest->isEmpty())
             return nullptr;
     }
+    const auto wanted = [&](qsizetype position) {
+        const StoredContactItem& item = *contacts.at(position);
+        return filter.matches(item) && (!accept || accept(item));
+    };
     if (!fewest) {
-        return contacts.isEmpty() ? nullptr : contacts.first();
+        for (qsizetype position = 0; position < contacts.size(); ++position) {
+            if (!accept || accept(*contacts.at(position)))
+                return contacts.at(position);
+        }
+        return nullptr;
     }
     for (const qsizetype position : std::as_const(*fewest)) {
-        if (filter.matches(*contacts.at(position)))
+        if (wanted(position))
             return contacts.at(position);
     }
     return nullptr;

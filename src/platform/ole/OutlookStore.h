@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -65,6 +66,8 @@ struct StoredContactItem {
     // A copy that shares nothing changeable with this one (its user properties and
     // attachments are copies too).
     std::shared_ptr<StoredContactItem> clone() const;
+    // How a report names the item: its full name, else its names, else its entry ID.
+    QString reportName() const;
 };
 
 struct StoredCategory {
@@ -105,16 +108,19 @@ public:
     // there is none). The store keeps the item itself.
     void save(const std::shared_ptr<StoredContactItem>& item);
     std::shared_ptr<StoredContactItem> findByEntryId(const QString& entryId) const;
-    // The first item in folder order the filter matches, or nullptr.
-    std::shared_ptr<StoredContactItem> find(const FindFilter& filter) const;
+    // The first item in folder order the filter matches (and accept takes, when given), or
+    // nullptr.
+    std::shared_ptr<StoredContactItem> find(const FindFilter& filter,
+        const std::function<bool(const StoredContactItem&)>& accept = {}) const;
     // Makes the lookups by entry ID and by these properties now rather than at the first
     // search (a large store: on the thread that read it, not while the window waits).
     void prepareLookups(const QStringList& properties) const;
     // Room for that many more items in the folder and its lookups, made now rather than a
     // step at a time as items are saved.
     void makeRoom(qint64 more);
-    // The next entry ID no item has, counted on from nextEntryNumber. StoreException (Full) when
-    // the counter would pass kEntryNumberLimit.
+    // The next entry ID no item has, counted on from nextEntryNumber; once the counter reached
+    // kEntryNumberLimit, the lowest number no item has. StoreException (Full) when every number
+    // below the limit is given.
     QString takeFreeEntryId();
     // Adds a category with a new identifier; OLEException when the name is taken (case
     // ignored).
@@ -137,6 +143,8 @@ private:
     StoreIndex& index() const;
 
     mutable std::unique_ptr<StoreIndex> mIndex;
+    // Below it every number is given, once the counter reached the limit.
+    qint64 mLowestFree = 1;
 };
 
 } // namespace ole

@@ -1,9 +1,12 @@
 #include "StoreFile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 #include <QThread>
 #include <optional>
 #include <sys/stat.h>
@@ -29,6 +32,70 @@ bool removeUnreadable(const QString& lockPath)
     const QFileInfo info(lockPath);
     return info.exists() && !info.isReadable() && info.ownerId() == ::geteuid()
         && QFile::remove(lockPath);
+}
+
+// A lock file that names no process: a program makes its lock file empty, locks it and only then
+// writes its name, so it is abandoned only when old (a power cut left it) or when it stayed so
+// while it was watched.
+class NamelessLock
+{
+public:
+    explicit NamelessLock(QString path)
+        : mPath(std::move(path))
+    {
+    }
+
+    bool abandoned()
+    {
+        struct stat info {
+        };
+        if (::stat(QFile::encodeName(mPath).constData(), &info) != 0)
+            return false;
+        const qint64 ageMs = QDateTime::currentMSecsSinceEpoch()
+            - (qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
+        if (!mWatched.isValid() || info.st_ino != mInode || info.st_size != mSize) {
+            mInode = info.st_ino;
+            mSize = info.st_size;
+            mWatched.start();
+        }
+        return ageMs > StoreFile::Lock::kAbandonedAfterMs
+            || mWatched.elapsed() > StoreFile::Lock::kAbandonedAfterMs;
+    }
+
+private:
+    QString mPath;
+    QElapsedTimer mWatched;
+    ino_t mInode = 0;
+    off_t mSize = 0;
+};
+
+// Why the store's lock is still not ours, and what the user can do about it.
+QString heldText(const QString& lockPath, qint64 pid, const QString& host,
+    const QString& application, bool named)
+{
+    const QString lockFile = QDir::toNativeSeparators(lockPath);
+    if (!named) {
+        const QFileInfo info(lockPath);
+        const QString why = info.exists() && !info.isReadable()
+            ? QStringLiteral("cannot be read (it belongs to user %1)").arg(info.owner())
+            : QStringLiteral("names no program");
+        return QStringLiteral("Its lock file \"%1\" %2. If no program uses the store, delete "
+                              "the lock file and try again.")
+            .arg(lockFile, why);
+    }
+    const QString program = application.isEmpty() ? QStringLiteral("Another program")
+                                                   : QStringLiteral("\"%1\"").arg(application);
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return QStringLiteral("%1 (process %2 on the computer \"%3\") holds its lock. If that "
+                              "program no longer runs there, delete the lock file \"%4\" and "
+                              "try again.")
+            .arg(program)
+            .arg(pid)
+            .arg(host, lockFile);
+    return QStringLiteral("%1 (process %2) holds its lock. Try again once it is done, or close "
+                          "it.")
+        .arg(program)
+        .arg(pid);
 }
 
 struct ReadResult {
@@ -113,18 +180,26 @@ OutlookStore StoreFile::read(const std::function<void(OutlookStore&)>& alsoThere
     return std::move(*result.store);
 }
 
-void StoreFile::write(const OutlookStore& store)
+bool StoreFile::write(const OutlookStore& store)
 {
     // The copy holds the same items, which nobody changes in place: the thread reads them
-    // while the event loop goes on.
-    const FileCommit::Result written = LiveWait::run([path = mPath, snapshot = store]() {
-        return FileCommit::replaceFile(path, snapshot.toJson());
+    // while the event loop goes on. The new file keeps its fingerprint when it is moved, so it
+    // is taken before the move: a hand's save just after it is noticed.
+    Fingerprint ours;
+    const FileCommit::Result written = LiveWait::run([this, &ours, snapshot = store]() {
+        return FileCommit::replaceFile(mPath, snapshot.toJson(), [this, &ours](const QString& temporary) {
+            ours = fingerprintOf(temporary);
+            return !changedSinceKnown();
+        });
     });
+    if (written.superseded)
+        return false;
     if (!written.ok)
         throw StoreException(StoreException::Kind::Write, mPath, written.error);
     mKnown = true;
-    mLast = fingerprintOf(mPath);
+    mLast = ours;
     mFolderSyncError = written.folderSyncError;
+    return true;
 }
 
 QString StoreFile::writeRefusal() const
@@ -135,7 +210,7 @@ QString StoreFile::writeRefusal() const
     return FileCommit::folderRefusalReason(target);
 }
 
-StoreFile::Lock::Lock(const QString& storePath)
+StoreFile::Lock::Lock(const QString& storePath, int waitMs)
 {
     const QString lockPath = FileCommit::writeTarget(storePath) + QStringLiteral(".lock");
     mFile = std::make_unique<QLockFile>(lockPath);
@@ -144,25 +219,25 @@ StoreFile::Lock::Lock(const QString& storePath)
     mFile->setStaleLockTime(10 * 60 * 1000);
     QElapsedTimer waited;
     waited.start();
+    NamelessLock nameless(lockPath);
     while (!mFile->tryLock(0)) {
         if (mFile->error() != QLockFile::LockFailedError) {
             const QString reason = FileCommit::folderRefusalReason(storePath);
             throw StoreException(StoreException::Kind::Write, storePath,
                 reason.isEmpty() ? QStringLiteral("no lock file can be made beside it") : reason);
         }
-        // A lock file that names no process at all (empty, as a power cut right after it was
-        // made leaves it, or not a lock file) is nobody's either. The removal takes the lock
-        // of the file itself first, so a program that holds it, and is still writing its name,
-        // keeps it.
+        // A lock file that names no process at all (empty, unreadable, or not a lock file) is
+        // nobody's once abandoned. The removal takes the lock of the file itself first, so a
+        // program that holds it, and is still writing its name, keeps it.
         qint64 pid = 0;
         QString host, application;
-        if (!mFile->getLockInfo(&pid, &host, &application)
+        const bool named = mFile->getLockInfo(&pid, &host, &application);
+        if (!named && nameless.abandoned()
             && (mFile->removeStaleLockFile() || removeUnreadable(lockPath)))
             continue;
-        if (waited.elapsed() > kWaitMs) {
+        if (waited.elapsed() > waitMs)
             throw StoreException(StoreException::Kind::InUse, storePath,
-                QStringLiteral("%1 (process %2) holds its lock").arg(application).arg(pid));
-        }
+                heldText(lockPath, pid, host, application, named));
         yieldNow();
         QThread::msleep(5);
     }

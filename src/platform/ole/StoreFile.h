@@ -30,11 +30,14 @@ public:
     // when it cannot be read or does not parse; nothing is written then. alsoThere, when given,
     // works on the store read before it is answered, on the reading thread.
     OutlookStore read(const std::function<void(OutlookStore&)>& alsoThere = {});
-    // Replaces the file's content with the store. StoreException (Write) with the system's
-    // reason when a byte does not reach the disk; the file is then as it was. A folder that
-    // cannot be synced after the file took its name fails no write: the file is written, and
-    // folderNotSynced() says why its name may not be on the disk yet.
-    void write(const OutlookStore& store);
+    // Replaces the file's content with the store, unless the file moved on since it was last
+    // read or written here (looked at once the new content is on the disk, right before it
+    // takes the file's place): then nothing is written and the answer is false, so the caller
+    // merges what moved and writes again. StoreException (Write) with the system's reason when
+    // a byte does not reach the disk; the file is then as it was. A folder that cannot be
+    // synced after the file took its name fails no write: the file is written, and
+    // folderSyncError() says why its name may not be on the disk yet.
+    bool write(const OutlookStore& store);
     // Of the last write: why its folder could not be synced (the error number); 0 when it was.
     int folderSyncError() const { return mFolderSyncError; }
     // Whether the file is other than the one last read or written here (or there is none).
@@ -45,18 +48,23 @@ public:
     QString writeRefusal() const;
 
     // Held while the store is read again, changed and written, so two programs never write
-    // over each other. StoreException (InUse) when another program keeps it too long, (Write)
-    // when no lock file can be made beside the store.
+    // over each other. StoreException (InUse) when another program keeps it longer than waitMs,
+    // saying who holds it (or that its lock file cannot be read) and what the user can do;
+    // (Write) when no lock file can be made beside the store.
     class Lock
     {
     public:
-        explicit Lock(const QString& storePath);
+        explicit Lock(const QString& storePath, int waitMs = kWaitMs);
         ~Lock();
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
 
         // How long another program's lock is waited for.
         static constexpr int kWaitMs = 30000;
+        // A lock file that names no process is nobody's once it is this old (or stayed so this
+        // long): younger, it may be one another program has just made and is about to lock and
+        // fill.
+        static constexpr int kAbandonedAfterMs = 5000;
 
     private:
         std::unique_ptr<QLockFile> mFile;

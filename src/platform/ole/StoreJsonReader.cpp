@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QUtf8StringView>
 #include <QVarLengthArray>
 #include <cctype>
@@ -41,6 +42,31 @@ const ContactProperty* propertyNamed(QByteArrayView name)
 bool wholeNumber(double number)
 {
     return std::floor(number) == number;
+}
+
+// A date as a store holds one: yyyy-MM-dd, or an ISO date and time. Only the whole text: Qt's
+// reader takes a text that merely begins with a date ("1980-12-24 approx."), and the rest would
+// be gone at the next write.
+QDateTime storedDate(const QString& value)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^[0-9]{4}-[0-9]{2}-[0-9]{2}([T ][0-9]{2}:[0-9]{2}(:[0-9]{2}([.,][0-9]+)?)?"
+        "(Z|[+-][0-9]{2}(:?[0-9]{2})?)?)?$"));
+    if (!form.match(value).hasMatch())
+        return {};
+    if (value.size() == 10) {
+        const QDate day = QDate::fromString(value, Qt::ISODate);
+        return day.isValid() ? QDateTime(day, QTime(0, 0)) : QDateTime();
+    }
+    return QDateTime::fromString(value, Qt::ISODate);
+}
+
+// Adds the name, letter case aside, as the store compares names; false when it was there.
+bool insertNew(QSet<QString>& names, const QString& name)
+{
+    const qsizetype before = names.size();
+    names.insert(name.toCaseFolded());
+    return names.size() != before;
 }
 
 } // namespace
@@ -405,6 +431,7 @@ bool StoreJsonReader::root(OutlookStore& store)
             mEntryIds.clear();
         } else if (key == "categories") {
             store.categories.clear();
+            mCategoryNames.clear();
         } else if (key == "accounts") {
             store.accounts.clear();
         }
@@ -446,6 +473,8 @@ bool StoreJsonReader::contact(const Where& where, OutlookStore& store)
     if (kindHere() != Kind::Object)
         return fail(where, QStringLiteral("must be an object"));
     auto item = std::make_shared<StoredContactItem>();
+    // The user property names read so far, case-folded: a contact may hold tens of thousands.
+    QSet<QString> userNames;
     bool hasId = false;
     const bool read = object([&](QByteArrayView key) {
         if (key == "entryID") {
@@ -465,13 +494,16 @@ bool StoreJsonReader::contact(const Where& where, OutlookStore& store)
         if (key == "userProperties" || key == "attachments") {
             const bool user = key == "userProperties";
             const char* name = user ? "userProperties" : "attachments";
-            if (user)
+            if (user) {
                 item->userProperties.clear();
-            else
+                userNames.clear();
+            } else {
                 item->attachments.clear();
+            }
             return list(where, name, kindHere()) && array([&](qsizetype index) {
                 const Where element { &where, name, {}, index };
-                return user ? userProperty(element, *item) : attachment(element, *item);
+                return user ? userProperty(element, *item, userNames)
+                            : attachment(element, *item);
             });
         }
         return fail(where, QStringLiteral("unknown key \"%1\"").arg(QString::fromUtf8(key)));
@@ -521,12 +553,7 @@ bool StoreJsonReader::property(
         QString value;
         if (kind == Kind::String && !readString(value))
             return false;
-        QDateTime moment = QDateTime::fromString(value, Qt::ISODate);
-        if (!moment.isValid()) {
-            const QDate day = QDate::fromString(value, Qt::ISODate);
-            if (day.isValid())
-                moment = QDateTime(day, QTime(0, 0));
-        }
+        const QDateTime moment = storedDate(value);
         if (kind != Kind::String || !moment.isValid())
             return fail(where, QStringLiteral("must be a date as yyyy-MM-dd"));
         item.properties.insert(property->name, Value::fromDate(moment));
@@ -573,7 +600,8 @@ bool StoreJsonReader::texts(const Where& where, std::span<TextMember> members,
     return true;
 }
 
-bool StoreJsonReader::userProperty(const Where& where, StoredContactItem& item)
+bool StoreJsonReader::userProperty(
+    const Where& where, StoredContactItem& item, QSet<QString>& names)
 {
     auto property = std::make_shared<StoredUserProperty>();
     TextMember members[] { { "name", &property->name }, { "value", &property->value, false } };
@@ -592,7 +620,7 @@ bool StoreJsonReader::userProperty(const Where& where, StoredContactItem& item)
         return false;
     if (property->name.isEmpty())
         return fail(where, QStringLiteral("\"name\" must not be empty"));
-    if (item.userProperty(property->name))
+    if (!insertNew(names, property->name))
         return fail(where, QStringLiteral("user property \"%1\" stands twice").arg(property->name));
     item.userProperties.append(std::move(property));
     return true;
@@ -620,7 +648,7 @@ bool StoreJsonReader::category(const Where& where, OutlookStore& store)
     TextMember members[] { { "name", &category->name }, { "categoryID", &category->categoryId } };
     if (!texts(where, members))
         return false;
-    if (store.category(category->name))
+    if (!insertNew(mCategoryNames, category->name))
         return fail(where, QStringLiteral("category \"%1\" stands twice").arg(category->name));
     store.categories.append(std::move(category));
     return true;

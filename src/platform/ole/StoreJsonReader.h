@@ -85,7 +85,7 @@ private:
     // when given and is refused otherwise, and a required text missing is refused.
     bool texts(const Where& where, std::span<TextMember> members,
         const std::function<bool(QByteArrayView)>& other = {});
-    bool userProperty(const Where& where, StoredContactItem& item);
+    bool userProperty(const Where& where, StoredContactItem& item, QSet<QString>& names);
     bool attachment(const Where& where, StoredContactItem& item);
     bool category(const Where& where, OutlookStore& store);
     bool account(const Where& where, OutlookStore& store);
@@ -103,6 +103,7 @@ private:
 
     QByteArray mBytes; // the UTF-8 of the text being read
     QSet<quint64> mEntryIds; // the numbers of the entry IDs read, so each stands once
+    QSet<QString> mCategoryNames; // case-folded, so each stands once
 };
 
 } // namespace ole

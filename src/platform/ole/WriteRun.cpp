@@ -5,11 +5,11 @@
 namespace ole
 {
 
-WriteRun::WriteRun(qint64 expectedItems)
+WriteRun::WriteRun(qint64 expectedItems, SameNames sameNames)
     : mSimulation(OutlookSimulation::active())
 {
     if (mSimulation) {
-        mSimulation->beginRun(expectedItems);
+        mSimulation->beginRun(expectedItems, sameNames);
         // What writes before the run found is not the run's.
         (void)mSimulation->takeMergeFindings();
         (void)mSimulation->takeFolderSyncError();
@@ -41,15 +41,13 @@ void WriteRun::finish()
 
 WriteRun::Findings WriteRun::findings()
 {
-    if (mSimulation) {
-        const StoreChanges::Merge found = mSimulation->takeMergeFindings();
-        mDeletedMeanwhile += found.deleted;
-        mChangedByBoth.insert(found.changedByBoth);
-        if (mFolderSyncError == 0)
-            mFolderSyncError = mSimulation->takeFolderSyncError();
-    }
-    return { mDeletedMeanwhile, mChangedByBoth.values(), mFolderSyncError,
-        mSimulation ? mSimulation->storeFolder() : QString() };
+    if (!mSimulation)
+        return {};
+    mChangedByBoth.insert(mSimulation->takeMergeFindings().changedByBoth);
+    if (mFolderSyncError == 0)
+        mFolderSyncError = mSimulation->takeFolderSyncError();
+    return { mSimulation->runCounts(), mChangedByBoth.values(), mFolderSyncError,
+        mSimulation->storeFolder() };
 }
 
 } // namespace ole

@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <memory>
 
+#include "platform/ole/RunTally.h"
+#include "platform/ole/StoreChanges.h"
+
 namespace ole
 {
 
@@ -17,7 +20,9 @@ class WriteRun
 {
 public:
     // Room for the new items expected (the rows to export) is made before the first.
-    explicit WriteRun(qint64 expectedItems = 0);
+    // sameNames says what becomes of a new item when another program saved one of the same
+    // names meanwhile (as the export's settings treat a match).
+    explicit WriteRun(qint64 expectedItems = 0, SameNames sameNames = SameNames::KeepBoth);
     // Ends the run if finish() did not; a write that fails here is dropped, since finish()
     // is where the caller hears of it.
     ~WriteRun();
@@ -27,15 +32,17 @@ public:
     // Writes what was saved when the last write is a few seconds old. True when everything
     // saved so far is kept (in the file, or in a store that has none). StoreException naming
     // the file and the reason when the write fails; the saves since the last write are then
-    // gone from the store as well.
+    // gone from the store as well, and count as not written.
     bool checkpoint();
     // Writes what the run saved and ends it. StoreException as checkpoint().
     void finish();
 
-    // What the writes of the run found in the file, over what another program did meanwhile.
+    // What the run's saves came to in the file, and what its writes found there of what another
+    // program did meanwhile.
     struct Findings {
-        // Saves of items another program deleted meanwhile: they are not brought back.
-        qint64 deletedMeanwhile = 0;
+        // Items made and updated, saves that went into an item the run had made or updated
+        // already, saves left out, and saves a failed read or write took away (see RunTally).
+        RunTally::Counts counts;
         // The items another program changed as well, where both changed the same property
         // (the run's value is kept): their full names, else their names or entry IDs.
         QStringList changedByBoth;
@@ -44,13 +51,13 @@ public:
         int folderSyncError = 0;
         QString storeFolder;
     };
-    // Of the writes so far (only written saves count: a failed write's are gone).
+    // Of the writes so far (only written saves count: a failed write's are gone). Nothing
+    // without a simulated Outlook, which keeps every save itself.
     Findings findings();
 
 private:
     std::shared_ptr<OutlookSimulation> mSimulation;
     bool mOpen = false;
-    qint64 mDeletedMeanwhile = 0;
     QMap<QString, QString> mChangedByBoth; // names by entry ID
     int mFolderSyncError = 0;
 };

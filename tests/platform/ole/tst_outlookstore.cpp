@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "AtFirstSync.h"
 #include "FileSizeLimit.h"
+#include "platform/base/FileCommit.h"
 #include "platform/base/Exceptions.h"
 #include "platform/ole/FindFilter.h"
 #include "platform/ole/Object.h"
@@ -25,7 +27,14 @@
 #include <QElapsedTimer>
 #include <QLockFile>
 #include <QSysInfo>
+#include <QThread>
 #include <QTimer>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using ole::Object;
 using ole::OutlookSimulation;
@@ -147,8 +156,23 @@ private slots:
     void staleLockIsTakenOverAtOnce_data();
     void staleLockIsTakenOverAtOnce();
     void storeIsRefusedWhileItsFileIsWritten();
-    void entryNumbersStopWhereTheReaderStops();
+    void entryNumbersBelowTheLimitAreGivenOnceItIsReached();
     void writesWithoutIndentation();
+    void namesStandOnceAmongTensOfThousands_data();
+    void namesStandOnceAmongTensOfThousands();
+    void datesAreWholeDatesOnly_data();
+    void datesAreWholeDatesOnly();
+    void runCountsOnlyWhatTheFileHolds_data();
+    void runCountsOnlyWhatTheFileHolds();
+    void saveByHandBeforeTheReplaceIsKept_data();
+    void saveByHandBeforeTheReplaceIsKept();
+    void lockFileBeingMadeIsNotTakenOver();
+    void lockHeldElsewhereIsToldWithWhatToDo_data();
+    void lockHeldElsewhereIsToldWithWhatToDo();
+    void sameNamesSavedMeanwhileAreOneContact_data();
+    void sameNamesSavedMeanwhileAreOneContact();
+    void savesIntoAnItemOfTheRunAreCountedApart();
+    void entryIdOfAnotherContactTakesNoUpdate();
     void readsAPieceAtATime_data();
     void readsAPieceAtATime();
     void readsWhatTheDocumentReaderRead();
@@ -692,7 +716,8 @@ void TestOutlookStore::updateOfAnItemDeletedMeanwhileIsNotBroughtBack()
 }
 
 // A lock file beside the store that names no live process is nobody's: a save takes it over
-// at once instead of waiting for it.
+// at once instead of waiting for it. One that names no process at all is so once it is older than
+// a program takes to fill in its name (a power cut right after it was made leaves it so).
 void TestOutlookStore::staleLockIsTakenOverAtOnce_data()
 {
     QTest::addColumn<QByteArray>("lock");
@@ -707,6 +732,12 @@ void TestOutlookStore::staleLockIsTakenOverAtOnce()
     QFETCH(QByteArray, lock);
     const QString path = mDir->filePath(QStringLiteral("outlook.json"));
     writeFile(path + QStringLiteral(".lock"), lock);
+    {
+        QFile made(path + QStringLiteral(".lock"));
+        QVERIFY(made.open(QIODevice::ReadWrite));
+        QVERIFY(made.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+            QFileDevice::FileModificationTime));
+    }
     const auto simulation = OutlookSimulation::forFile(path);
     QElapsedTimer saving;
     saving.start();
@@ -742,38 +773,419 @@ void TestOutlookStore::storeIsRefusedWhileItsFileIsWritten()
     QCOMPARE(firstNamesIn(path), (QStringList { "Pat", "", "Ann" }));
 }
 
-// Entry numbers stop before the counter passes what a reader of the file takes: the save that
-// would pass it fails naming the file, and the file written holds what was saved before.
-void TestOutlookStore::entryNumbersStopWhereTheReaderStops()
+// Entry numbers stay below what a reader of the file takes: once the counter reaches it, the
+// numbers below that no item has are given, and the file written reads again.
+void TestOutlookStore::entryNumbersBelowTheLimitAreGivenOnceItIsReached()
 {
     constexpr qint64 limit = OutlookStore::kEntryNumberLimit;
     const QString path = mDir->filePath(QStringLiteral("outlook.json"));
     OutlookStore start;
-    auto taken = std::make_shared<ole::StoredContactItem>();
-    taken->entryId = QStringLiteral("%1").arg(limit - 2, 16, 16, QChar(u'0')).toUpper();
-    start.save(taken);
+    for (const qint64 number : { qint64(1), qint64(2), limit - 2 }) {
+        auto taken = std::make_shared<ole::StoredContactItem>();
+        taken->entryId = QStringLiteral("%1").arg(number, 16, 16, QChar(u'0')).toUpper();
+        start.save(taken);
+    }
     start.nextEntryNumber = limit - 3;
     writeFile(path, start.toJson());
     const auto simulation = OutlookSimulation::forFile(path);
     const Object application = sessionOf(*simulation);
     simulation->beginRun();
-    saveNew(application, QStringLiteral("Ann"));
-    saveNew(application, QStringLiteral("Ben"));
-    try {
-        saveNew(application, QStringLiteral("Cleo"));
-        QFAIL("the third save should fail");
-    } catch (const ole::StoreException& e) {
-        QCOMPARE(e.kind(), ole::StoreException::Kind::Full);
-        QCOMPARE(e.path(), path);
-    }
+    for (const char* name : { "Ann", "Ben", "Cleo", "Dora" })
+        saveNew(application, QLatin1String(name));
     simulation->endRun();
     QString error;
     const auto written = OutlookStore::fromJson(readFile(path), &error);
     QVERIFY2(written, qPrintable(error));
-    QCOMPARE(firstNamesIn(path), (QStringList { "", "Ann", "Ben" }));
-    QCOMPARE(written->contacts.at(1)->entryId.toLongLong(nullptr, 16), limit - 3);
-    QCOMPARE(written->contacts.at(2)->entryId.toLongLong(nullptr, 16), limit - 1);
+    QCOMPARE(firstNamesIn(path), (QStringList { "", "", "", "Ann", "Ben", "Cleo", "Dora" }));
+    QList<qint64> numbers;
+    for (const auto& item : written->contacts.sliced(3))
+        numbers.append(item->entryId.toLongLong(nullptr, 16));
+    QCOMPARE(numbers, (QList<qint64> { limit - 3, limit - 1, 3, 4 }));
     QCOMPARE(written->nextEntryNumber, limit);
+}
+
+// A contact with tens of thousands of user properties, or a store of tens of thousands of
+// categories, reads with each name checked against the ones before (letter case aside) in time
+// that grows with the names, not with their square (the figures are bench_outlookexport's).
+void TestOutlookStore::namesStandOnceAmongTensOfThousands_data()
+{
+    QTest::addColumn<bool>("categories");
+    QTest::addColumn<QString>("again"); // a name that stands twice, or none
+    QTest::addColumn<QString>("message");
+    QTest::addRow("user properties") << false << "" << "";
+    QTest::addRow("user property twice")
+        << false << "name0" << "contacts[0].userProperties[40000]: user property \"name0\" "
+                                "stands twice";
+    QTest::addRow("categories") << true << "" << "";
+    QTest::addRow("category twice")
+        << true << "NAME39999" << "categories[40000]: category \"NAME39999\" stands twice";
+}
+
+void TestOutlookStore::namesStandOnceAmongTensOfThousands()
+{
+    QFETCH(bool, categories);
+    QFETCH(QString, again);
+    QFETCH(QString, message);
+    constexpr int count = 40000;
+    QByteArray list;
+    for (int i = 0; i <= count; ++i) {
+        const QByteArray name = i < count ? "Name" + QByteArray::number(i) : again.toUtf8();
+        if (name.isEmpty())
+            break;
+        list += i == 0 ? "" : ",";
+        list += categories ? R"({"name":")" + name + R"(","categoryID":")" + QByteArray::number(i)
+                + "\"}"
+                           : R"({"name":")" + name + R"(","value":"v"})";
+    }
+    const QByteArray json = categories
+        ? R"({"categories":[)" + list + "]}"
+        : R"({"contacts":[{"entryID":"0000000000000001","userProperties":[)" + list + "]}]}";
+    QString error;
+    const auto store = OutlookStore::fromJson(json, &error);
+    if (!message.isEmpty()) {
+        QVERIFY(!store);
+        QCOMPARE(error, message);
+        return;
+    }
+    QVERIFY2(store, qPrintable(error));
+    if (categories) {
+        QCOMPARE(store->categories.size(), count);
+        QCOMPARE(store->category(QStringLiteral("name39999"))->categoryId, u"39999");
+    } else {
+        QCOMPARE(store->contacts.at(0)->userProperties.size(), count);
+        QCOMPARE(store->contacts.at(0)->userProperty(QStringLiteral("NAME123"))->name, u"Name123");
+    }
+}
+
+// A date property holds a date and nothing else: a text that only begins with one is refused
+// with its path, as a value of the wrong kind is, instead of losing its rest at the next write.
+void TestOutlookStore::datesAreWholeDatesOnly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written"); // empty: refused
+    QTest::addRow("date") << "1980-12-24" << "1980-12-24";
+    QTest::addRow("date and time") << "1980-12-24T10:30:00" << "1980-12-24T10:30:00";
+    QTest::addRow("date and more") << "1980-12-24 approx." << "";
+    QTest::addRow("date and a word") << "1980-12-24x" << "";
+    QTest::addRow("no year") << "--12-24" << "";
+    QTest::addRow("no such day") << "1980-02-30" << "";
+}
+
+void TestOutlookStore::datesAreWholeDatesOnly()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    const QByteArray json = R"({"contacts":[{"entryID":"0000000000000001","properties":{)"
+                            R"("Birthday":")"
+        + text.toUtf8() + "\"}}]}";
+    QString error;
+    const auto store = OutlookStore::fromJson(json, &error);
+    if (written.isEmpty()) {
+        QVERIFY(!store);
+        QCOMPARE(error,
+            QStringLiteral("contacts[0].properties.Birthday: must be a date as yyyy-MM-dd"));
+        return;
+    }
+    QVERIFY2(store, qPrintable(error));
+    QCOMPARE(store->contacts.at(0)->get(QStringLiteral("Birthday")).toText(), written);
+    QVERIFY(store->toJson().contains("\"Birthday\":\"" + written.toUtf8() + '"'));
+}
+
+// Saves of a run that a failed read or write of the file takes away are counted as not written,
+// with their names; what the file held before stays, and what the run wrote earlier counts as
+// written. A file broken by a hand (moved into place or written in place), one that cannot be
+// read at all, and a write cut short all take the same road.
+void TestOutlookStore::runCountsOnlyWhatTheFileHolds_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addRow("typo moved into place") << "rename";
+    QTest::addRow("typo written in place") << "in place";
+    QTest::addRow("a folder in its place") << "folder";
+    QTest::addRow("a full disk") << "full";
+}
+
+void TestOutlookStore::runCountsOnlyWhatTheFileHolds()
+{
+    QFETCH(QString, trouble);
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    writeFile(path, seed(QStringLiteral("two-contacts.json")));
+    const auto simulation = OutlookSimulation::forFile(path);
+    simulation->setRunWriteInterval(0);
+    const Object application = sessionOf(*simulation);
+    simulation->beginRun();
+    saveNew(application, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    QVERIFY(simulation->writeIfDue());
+    simulation->setRunWriteInterval(60000);
+    saveNew(application, QStringLiteral("Ben"), QStringLiteral("Lee"));
+    saveNew(application, QStringLiteral("Cleo"), QStringLiteral("Lee"));
+    const QByteArray good = readFile(path);
+    // Saved by an editor without the closing brace.
+    const QByteArray broken = good.first(good.lastIndexOf('}'));
+    if (trouble == u"rename") {
+        const QString typo = path + QStringLiteral(".edited");
+        writeFile(typo, broken);
+        QCOMPARE(std::rename(qPrintable(typo), qPrintable(path)), 0);
+    } else if (trouble == u"in place") {
+        writeFile(path, broken);
+    } else if (trouble == u"folder") {
+        QVERIFY(QFile::remove(path) && QDir().mkdir(path));
+    }
+    try {
+        if (trouble == u"full") {
+            const FileSizeLimit limit(rlim_t(good.size()) + 16);
+            simulation->endRun();
+        } else {
+            // The next session reads the file again.
+            sessionOf(*simulation);
+        }
+        QFAIL("the store should fail");
+    } catch (const ole::StoreException& e) {
+        QCOMPARE(e.path(), path);
+    }
+    simulation->endRun();
+    const ole::RunTally::Counts counts = simulation->runCounts();
+    QCOMPARE(counts.created, 1);
+    QCOMPARE(counts.notWritten, 2);
+    QCOMPARE(counts.notWrittenNames, (QStringList { "Ben Lee", "Cleo Lee" }));
+    if (trouble == u"folder")
+        QVERIFY(QDir().rmdir(path));
+    else if (trouble != u"full")
+        QCOMPARE(readFile(path), broken);
+    // Mended, the file holds what the run counted as written.
+    writeFile(path, good);
+    QCOMPARE(firstNamesIn(path), (QStringList { "Pat", "", "Ann" }));
+}
+
+// A hand's save (an editor takes no lock) that lands after the last look at the file and before
+// the replace, moved into place or written in place, is merged and the write made again.
+void TestOutlookStore::saveByHandBeforeTheReplaceIsKept_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::addRow("moved into place") << false;
+    QTest::addRow("written in place") << true;
+}
+
+void TestOutlookStore::saveByHandBeforeTheReplaceIsKept()
+{
+    QFETCH(bool, inPlace);
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    writeFile(path, seed(QStringLiteral("two-contacts.json")));
+    const auto simulation = OutlookSimulation::forFile(path);
+    const Object application = sessionOf(*simulation);
+    simulation->beginRun();
+    saveNew(application, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    const AtFirstSync hand([&] {
+        auto edited = OutlookStore::fromJson(readFile(path), nullptr);
+        auto item = std::make_shared<ole::StoredContactItem>();
+        item->set(QStringLiteral("FirstName"), Value(QStringLiteral("ByHand")));
+        edited->save(item);
+        if (inPlace) {
+            writeFile(path, edited->toJson());
+            return;
+        }
+        const QString saved = path + QStringLiteral("~");
+        writeFile(saved, edited->toJson());
+        std::rename(qPrintable(saved), qPrintable(path));
+    });
+    simulation->endRun();
+    QVERIFY(hand.happened());
+    QCOMPARE(firstNamesIn(path), (QStringList { "Pat", "", "ByHand", "Ann" }));
+    QCOMPARE(simulation->runCounts().created, 1);
+    const auto written = OutlookStore::fromJson(readFile(path), nullptr);
+    QVERIFY(written);
+    QVERIFY(written->contacts.at(2)->entryId != written->contacts.at(3)->entryId);
+}
+
+// A lock file another program has just made (QLockFile makes it empty, then locks it, then
+// writes its name) is not taken for abandoned: the save waits for that program, and what it
+// wrote meanwhile stays. Here the other program takes a while between making the file and
+// locking it, and this save takes a while to bring its file to the disk.
+void TestOutlookStore::lockFileBeingMadeIsNotTakenOver()
+{
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    writeFile(path, seed(QStringLiteral("two-contacts.json")));
+    const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
+    const int other = ::open(lockPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    QVERIFY(other >= 0);
+    bool ownToTheEnd = false;
+    // The other program's steps, while this one's save waits (or, taking the lock over, writes).
+    QTimer::singleShot(200, [&] {
+        QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), 0);
+        const QByteArray name = QByteArray::number(QCoreApplication::applicationPid())
+            + "\nother\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+        QCOMPARE(::write(other, name.constData(), size_t(name.size())), name.size());
+        auto store = OutlookStore::fromJson(readFile(path), nullptr);
+        QTimer::singleShot(400, [&, store]() mutable {
+            auto item = std::make_shared<ole::StoredContactItem>();
+            item->set(QStringLiteral("FirstName"), Value(QStringLiteral("Other")));
+            store->save(item);
+            QVERIFY(FileCommit::replaceFile(path, store->toJson()).ok);
+            struct stat now {
+            };
+            ownToTheEnd = ::stat(lockPath.constData(), &now) == 0;
+            if (ownToTheEnd)
+                ::unlink(lockPath.constData());
+            ::close(other);
+        });
+    });
+    const auto simulation = OutlookSimulation::forFile(path);
+    const Object application = sessionOf(*simulation);
+    simulation->beginRun();
+    saveNew(application, QStringLiteral("Ann"));
+    {
+        const AtFirstSync slowDisk([] { QThread::msleep(500); });
+        simulation->endRun();
+    }
+    QTRY_VERIFY(!QFile::exists(path + QStringLiteral(".lock")));
+    QVERIFY(ownToTheEnd);
+    QCOMPARE(firstNamesIn(path), (QStringList { "Pat", "", "Other", "Ann" }));
+}
+
+// A lock that another computer's program holds, or that cannot be read, is told once the wait
+// is over: who holds it and where, or that the lock file cannot be read, and what to do.
+void TestOutlookStore::lockHeldElsewhereIsToldWithWhatToDo_data()
+{
+    QTest::addColumn<QByteArray>("lock");
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<QString>("told");
+    QTest::addRow("another computer")
+        << QByteArray("4711\ntolvane\nfar-away-host\n") << false
+        << "\"tolvane\" (process 4711 on the computer \"far-away-host\") holds its lock. If that "
+           "program no longer runs there, delete the lock file \"%1\" and try again.";
+    QTest::addRow("another user's, unreadable")
+        << QByteArray("4711\ntolvane\nfar-away-host\n") << true
+        << "Its lock file \"%1\" cannot be read (it belongs to user nobody). If no program uses "
+           "the store, delete the lock file and try again.";
+}
+
+void TestOutlookStore::lockHeldElsewhereIsToldWithWhatToDo()
+{
+    QFETCH(QByteArray, lock);
+    QFETCH(bool, unreadable);
+    QFETCH(QString, told);
+    if (unreadable && ::geteuid() == 0)
+        QSKIP("the administrator reads every file: no lock file is unreadable to it");
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    const QString lockPath = path + QStringLiteral(".lock");
+    writeFile(lockPath, lock);
+    if (unreadable)
+        QVERIFY(QFile::setPermissions(lockPath, QFileDevice::Permissions()));
+    const auto simulation = OutlookSimulation::forFile(path);
+    simulation->setLockWait(300);
+    try {
+        saveNew(sessionOf(*simulation), QStringLiteral("Ann"));
+        QFAIL("the save should wait in vain");
+    } catch (const ole::StoreException& e) {
+        QCOMPARE(e.kind(), ole::StoreException::Kind::InUse);
+        QCOMPARE(e.reason(), told.arg(QDir::toNativeSeparators(lockPath)));
+    }
+    QVERIFY(!QFile::exists(path));
+}
+
+// Two programs each save a new contact of the same names while neither has written: the one
+// that writes second finds the other's and treats it as its rule says (duplicates allowed, or a
+// match updated or left alone), and its run counts it so.
+void TestOutlookStore::sameNamesSavedMeanwhileAreOneContact_data()
+{
+    QTest::addColumn<int>("rule"); // ole::SameNames
+    QTest::addColumn<QStringList>("jobTitles");
+    QTest::addColumn<QList<qint64>>("counts"); // created, updated, left alone
+    QTest::addRow("duplicates allowed")
+        << int(ole::SameNames::KeepBoth) << QStringList { "theirs", "ours" }
+        << QList<qint64> { 1, 0, 0 };
+    QTest::addRow("match updated") << int(ole::SameNames::Update) << QStringList { "ours" }
+                                   << QList<qint64> { 0, 1, 0 };
+    QTest::addRow("match left alone") << int(ole::SameNames::LeaveAlone)
+                                      << QStringList { "theirs" } << QList<qint64> { 0, 0, 1 };
+}
+
+void TestOutlookStore::sameNamesSavedMeanwhileAreOneContact()
+{
+    QFETCH(int, rule);
+    QFETCH(QStringList, jobTitles);
+    QFETCH(QList<qint64>, counts);
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    const auto first = OutlookSimulation::forFile(path);
+    const auto second = OutlookSimulation::forFile(path);
+    const Object one = sessionOf(*first);
+    const Object two = sessionOf(*second);
+    first->beginRun(0, ole::SameNames::Update);
+    second->beginRun(0, ole::SameNames(rule));
+    const auto save = [](const Object& application, const char* jobTitle) {
+        const Object item
+            = application.get(QStringLiteral("CreateItem"), { Value::fromInt64(2) }).toObject();
+        item.set(QStringLiteral("FirstName"), {}, Value(QStringLiteral("Ann")));
+        item.set(QStringLiteral("LastName"), {}, Value(QStringLiteral("Lee")));
+        item.set(QStringLiteral("JobTitle"), {}, Value(QLatin1String(jobTitle)));
+        item.call(QStringLiteral("Save"));
+        return item;
+    };
+    save(one, "theirs");
+    const Object ours = save(two, "ours");
+    first->endRun();
+    second->endRun();
+
+    const auto written = OutlookStore::fromJson(readFile(path), nullptr);
+    QVERIFY(written);
+    QStringList titles;
+    for (const auto& item : written->contacts)
+        titles.append(item->get(QStringLiteral("JobTitle")).toText());
+    QCOMPARE(titles, jobTitles);
+    const ole::RunTally::Counts tally = second->runCounts();
+    QCOMPARE((QList<qint64> { tally.created, tally.updated, tally.leftAlone }), counts);
+    // The item this program saved answers the entry ID of the contact it is now.
+    QCOMPARE(ours.get(QStringLiteral("EntryID")).toText(),
+        written->contacts.at(titles.indexOf(jobTitles.last()))->entryId);
+}
+
+// Saves of one run into an item the run made or updated already are counted apart from the
+// items made and updated: the file holds one contact for them.
+void TestOutlookStore::savesIntoAnItemOfTheRunAreCountedApart()
+{
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    writeFile(path, seed(QStringLiteral("two-contacts.json")));
+    const auto simulation = OutlookSimulation::forFile(path);
+    const Object application = sessionOf(*simulation);
+    simulation->beginRun();
+    for (int i = 0; i < 3; ++i) {
+        saveNew(application, QStringLiteral("Ann"), QStringLiteral("Lee"));
+        const Object found = find(application, QStringLiteral("[FirstName]='Ann'"));
+        found.set(QStringLiteral("JobTitle"), {}, Value(QString::number(i)));
+        found.call(QStringLiteral("Save"));
+        const Object pat = find(application, QStringLiteral("[FirstName]='Pat'"));
+        pat.set(QStringLiteral("JobTitle"), {}, Value(QString::number(i)));
+        pat.call(QStringLiteral("Save"));
+    }
+    simulation->endRun();
+    const ole::RunTally::Counts counts = simulation->runCounts();
+    QCOMPARE(counts.created, 3);
+    QCOMPARE(counts.updated, 1);
+    QCOMPARE(counts.savedAgain, 5);
+    QCOMPARE(firstNamesIn(path), (QStringList { "Pat", "", "Ann", "Ann", "Ann" }));
+}
+
+// A hand swapped the entry IDs of two contacts after this program read them: an update of one
+// does not go to the other (both names differ), it counts as an update of a contact deleted
+// meanwhile, and the file's two contacts stay as the hand left them.
+void TestOutlookStore::entryIdOfAnotherContactTakesNoUpdate()
+{
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    writeFile(path, seed(QStringLiteral("two-contacts.json")));
+    const auto simulation = OutlookSimulation::forFile(path);
+    simulation->beginRun();
+    const Object pat = find(sessionOf(*simulation), QStringLiteral("[FirstName]='Pat'"));
+    pat.set(QStringLiteral("JobTitle"), {}, Value(QStringLiteral("updated")));
+    pat.call(QStringLiteral("Save"));
+    auto swapped = OutlookStore::fromJson(readFile(path), nullptr);
+    QVERIFY(swapped);
+    swapped->contacts.at(1)->set(QStringLiteral("FirstName"), Value(QStringLiteral("Zed")));
+    std::swap(swapped->contacts[0]->entryId, swapped->contacts[1]->entryId);
+    const QByteArray byHand = swapped->toJson();
+    writeFile(path, byHand);
+    simulation->endRun();
+    QCOMPARE(readFile(path), byHand);
+    QCOMPARE(simulation->runCounts().updated, 0);
+    QCOMPARE(simulation->runCounts().deleted, 1);
 }
 
 // The file is written without indentation (a large store is read again at every write of
