@@ -153,7 +153,11 @@
     X(kExportFailed, "The export failed: \"^1\" couldn't be written (^2).") \
     X(kExportFailedAfterFiles, "The export failed: \"^1\" couldn't be written (^2). ^3 files were written before it.") \
     X(kExportNeedsARegularFile, "An export can only be saved as a regular file: please choose another name.") \
-    X(kGridTooLargeForExcel, "an Excel sheet holds at most ^1 rows and ^2 columns, and the grid has ^3 rows below its heading row and ^4 columns") \
+    X(kGridTooLargeForExcel, "an Excel sheet holds at most ^1 rows and ^2 columns, and the grid has ^3 below its heading row and ^4") \
+    X(kOneRow, "1 row") \
+    X(kRowCount, "^1 rows") \
+    X(kOneColumn, "1 column") \
+    X(kColumnCount, "^1 columns") \
     X(kCellCutForExcel, "1 cell held more than an Excel cell can (32,767 characters) and keeps only its first 32,767 characters in \"^1\": ^2.") \
     X(kCellsCutForExcel, "^1 cells held more than an Excel cell can (32,767 characters) and keep only their first 32,767 characters in \"^2\": ^3.") \
     X(kCutCellPlace, "row ^1 (^2)") \
@@ -162,6 +166,7 @@
     X(kEscapeStopsTheExport, "Press Esc to stop.") \
     X(kExportStoppedAfterRows, "Export stopped after ^1 rows.") \
     X(kExportStoppedNoFileWritten, "Export stopped after ^1 rows. No file was written.") \
+    X(kNoRowExported, "No row was exported.") \
     X(kOutlookNewAndUpdated, "New contacts: ^1, updated: ^2.") \
     X(kOutlookRowsLeftAlone, "Left alone because Outlook has them already: ^1 rows.") \
     X(kOutlookExportStoppedByUser, "You stopped the export after ^1 rows.") \

@@ -60,5 +60,13 @@ QString ExportProgress::stoppedText(qint64 done, bool nothingWritten)
 {
     return Language::LoadString(nothingWritten ? Language::kExportStoppedNoFileWritten()
                                                : Language::kExportStoppedAfterRows(),
-        { QString::number(done) });
+        { IntegerExtensions::toGroupedText(done) });
+}
+
+QString ExportProgress::exportedText(qint64 written)
+{
+    if (written == 0)
+        return Language::kNoRowExported();
+    return Language::LoadString(
+        Language::kSuccessfullyExported(), { IntegerExtensions::toGroupedText(written) });
 }

@@ -331,7 +331,7 @@ void exportTovCard(ExportWindow& window)
     const bool singleFile = App::instance().getIsSingleFileExportPreferred();
     // The line after each card is in the cards' encoding, two bytes a character in UTF-16.
     const QByteArray lineEnd = getPreferredTextEncoding(window).encode(LineEnd::text());
-    ExportProgress progress(window, grid->ListCount());
+    ExportProgress progress(window, grid->ListCount(), &ExportProgress::progressTextWithStopHint);
     const std::optional<BuiltCards> built
         = buildCards(window, grid, !singleFile, lineEnd, progress);
     if (!built)
@@ -370,8 +370,7 @@ void exportTovCard(ExportWindow& window)
         return;
 
     // Cards the user let go by after they failed are not counted.
-    const QString text = Language::LoadString(
-        Language::kSuccessfullyExported(), { QString::number(outcome.written) });
+    const QString text = ExportProgress::exportedText(outcome.written);
     window.exportNotifyUser(text);
     window.exportSetStatusText(text);
 }
