@@ -167,8 +167,8 @@ void finishName(vCardCardState& card, vCardFileCharset* undeclared)
         QByteArrayView(card.fullNameLine.data(), qsizetype(card.fullNameLine.size())));
     const QString fullName = unescape(line.Value(undeclared)).trimmed();
     Contact& c = *card.contact;
-    // A company's card names the company in FN; ORG holds it already.
-    if (fullName.isEmpty() || fullName.compare(c.businessName, Qt::CaseInsensitive) == 0)
+    // A company's card names the company in FN; ORG holds it already (FN trimmed, as it is).
+    if (fullName.isEmpty() || fullName.compare(c.businessName.trimmed(), Qt::CaseInsensitive) == 0)
         return;
     c.setFieldValue(eNums::eFieldName::firstNameLastName, fullName);
 }

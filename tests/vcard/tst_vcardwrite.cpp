@@ -134,6 +134,42 @@ QString pythonWithVobject()
     return {};
 }
 
+// What vobject, a general vCard library, reads from a card where it is installed: the JSON of
+// a Python expression over the card object `card`. Nothing where it is not, after saying once
+// that this second check is skipped.
+std::optional<QJsonValue> vobjectReads(const QByteArray& card, const QString& expression)
+{
+    static const QString python = pythonWithVobject();
+    if (python.isEmpty()) {
+        static bool told = false;
+        if (!told)
+            qInfo("python3 with the vobject module is not installed: the second reading of the "
+                  "written cards is skipped");
+        told = true;
+        return std::nullopt;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("card.vcf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(card) != card.size())
+        return std::nullopt;
+    file.close();
+    QProcess reader;
+    reader.start(python,
+        { QStringLiteral("-c"),
+            QStringLiteral("import json, sys, vobject\n"
+                           "card = next(vobject.readComponents(open(sys.argv[1], "
+                           "encoding='utf-8', newline='').read()))\n"
+                           "print(json.dumps([%1]))")
+                .arg(expression),
+            path });
+    if (!reader.waitForFinished(30000) || reader.exitCode() != 0) {
+        qWarning("vobject failed: %s", reader.readAllStandardError().constData());
+        return QJsonValue(QStringLiteral("vobject failed"));
+    }
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array().at(0);
+}
+
 QStringList linesStartingWith(const QStringList& lines, const QStringList& prefixes)
 {
     QStringList found;
@@ -233,9 +269,10 @@ private slots:
     void emptyContact()
     {
         Contact c;
+        // FN is there, empty, as 3.0 and 4.0 ask; a contact without a note has no NOTE line.
         compareCards(splitCard(write(c, V::version30)),
             { "BEGIN:VCARD", "VERSION:3.0", "PRODID:-//quorvel//Tolvane 4.1.1", "N:;;;;",
-                "FN: ", "ORG:;;", "NOTE:", "END:VCARD" });
+                "FN:", "ORG:;;", "END:VCARD" });
         // No photo bytes at all and no custom fields: the same lines in every version.
         QCOMPARE(
             splitCard(write(c, V::version40)).mid(2), splitCard(write(c, V::version30)).mid(2));
@@ -251,20 +288,25 @@ private slots:
         QTest::addRow("only-last") << ""
                                    << "Meier"
                                    << ""
-                                   << "" << QStringList { "N:Meier;;;;", "FN: Meier", "ORG:;;" };
+                                   << "" << QStringList { "N:Meier;;;;", "FN:Meier", "ORG:;;" };
         QTest::addRow("only-first") << "Anna"
                                     << ""
                                     << ""
-                                    << "" << QStringList { "N:;Anna;;;", "FN:Anna ", "ORG:;;" };
+                                    << "" << QStringList { "N:;Anna;;;", "FN:Anna", "ORG:;;" };
         QTest::addRow("title-no-names") << ""
                                         << ""
                                         << "Dr."
-                                        << "" << QStringList { "N:;;;Dr.;", "FN:Dr.  ", "ORG:;;" };
+                                        << "" << QStringList { "N:;;;Dr.;", "FN:Dr.", "ORG:;;" };
         QTest::addRow("blank-job-title")
             << ""
             << ""
             << ""
-            << " " << QStringList { "N:;;;;", "FN: ", "ORG:;;", "TITLE: " };
+            << " " << QStringList { "N:;;;;", "FN:", "ORG:;;", "TITLE: " };
+        QTest::addRow("title-and-last")
+            << ""
+            << "Meier"
+            << "Dr."
+            << "" << QStringList { "N:Meier;;;Dr.;", "FN:Dr. Meier", "ORG:;;" };
         QTest::addRow("comma-escaped-per-component")
             << "A,B"
             << "C;D"
@@ -285,7 +327,7 @@ private slots:
         c.jobtitle = job;
         const QStringList lines = splitCard(write(c, V::version30));
         QCOMPARE(lines.mid(3, expected.size()), expected);
-        QCOMPARE(lines.value(3 + expected.size()), QStringLiteral("NOTE:"));
+        QCOMPARE(lines.value(3 + expected.size()), QStringLiteral("END:VCARD"));
     }
 
     // Every label, in stored order, one line each, empty numbers included.
@@ -336,9 +378,9 @@ private slots:
                          << eMailAddress(Language::kHomeEmail(), "");
         const QStringList lines = splitCard(write(c, version));
         QCOMPARE(linesStartingWith(lines, { "TEL", "EMAIL" }), expected);
-        // They stand right after ORG (no TITLE) and before NOTE.
+        // They stand right after ORG (no TITLE) and before END (no NOTE).
         QCOMPARE(lines.indexOf(expected.first()), 6);
-        QCOMPARE(lines.value(6 + expected.size()), QStringLiteral("NOTE:"));
+        QCOMPARE(lines.value(6 + expected.size()), QStringLiteral("END:VCARD"));
     }
 
     void mapLabelTovCardType_data()
@@ -428,7 +470,7 @@ private slots:
         for (const auto& [version, value] : cases) {
             const QStringList lines = splitCard(write(c, version));
             QCOMPARE(linesStartingWith(lines, { "GEO" }), QStringList { "GEO:" + value });
-            QCOMPARE(lines.size(), 9);
+            QCOMPARE(lines.size(), 8);
         }
     }
 
@@ -447,25 +489,40 @@ private slots:
         QTest::addRow("hundred-eleven-bytes")
             << eleven << QStringList { " " + b111.left(74), " " + b111.mid(74) };
     }
+    // The PHOTO line in the form of each version (2.1 "BASE64", 3.0 "b", 4.0 a data URI),
+    // its Base64 folded into lines of 75 octets that start with a blank.
     void photo()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, expected);
         Contact c;
         c.photoBinaryString = bytes;
-        QStringList reference;
-        for (const V version : { V::version21, V::version30, V::version40 }) {
+        const std::pair<V, QString> heads[] = {
+            { V::version21, "PHOTO;ENCODING=BASE64;TYPE=JPEG:" },
+            { V::version30, "PHOTO;ENCODING=b;TYPE=JPEG:" },
+            { V::version40, "PHOTO:data:image/jpeg;base64," },
+        };
+        for (const auto& [version, head] : heads) {
             const QStringList lines = splitCard(write(c, version));
             QCOMPARE(lines.last(), QStringLiteral("END:VCARD"));
-            const qsizetype at = lines.indexOf(QStringLiteral("PHOTO;ENCODING=BASE64;TYPE=JPEG:"));
-            QCOMPARE(at, lines.indexOf(QStringLiteral("NOTE:")) + 1);
+            const qsizetype at = lines.indexOf(head);
+            QCOMPARE(at, lines.indexOf(QStringLiteral("ORG:;;")) + 1);
             const QStringList photo = lines.mid(at + 1, lines.size() - at - 2);
             QCOMPARE(photo, expected);
             for (const QString& line : photo)
                 QVERIFY(line.size() <= 75);
-            if (reference.isEmpty())
-                reference = lines.mid(at);
-            QCOMPARE(lines.mid(at), reference);
+            // The bytes read back in every version.
+            const vCardReader::Result back = vCardReader::readBytes(write(c, version));
+            QCOMPARE(back.contacts.size(), 1);
+            QVERIFY(back.contacts.first()->photoBinaryString.has_value());
+            QCOMPARE(*back.contacts.first()->photoBinaryString, bytes);
+            if (version != V::version40)
+                continue;
+            if (const auto seen
+                = vobjectReads(write(c, version), QStringLiteral("card.photo.value")))
+                QCOMPARE(seen->toString(),
+                    QStringLiteral("data:image/jpeg;base64,")
+                        + QString::fromLatin1(bytes.toBase64()));
         }
         if (bytes.size() == 100)
             QCOMPARE(expected.last().size(), 1 + 62);
@@ -702,9 +759,15 @@ private slots:
         Contact::setPhotoFetcher(nullptr);
         QCOMPARE(c.Photo().size(), QSize(4, 3));
         QVERIFY(!c.photoBinaryString);
-        for (const V version : { V::version21, V::version30, V::version40 }) {
+        // Named as what it is: a PNG.
+        const std::pair<V, QString> heads[] = {
+            { V::version21, "PHOTO;ENCODING=BASE64;TYPE=PNG:" },
+            { V::version30, "PHOTO;ENCODING=b;TYPE=PNG:" },
+            { V::version40, "PHOTO:data:image/png;base64," },
+        };
+        for (const auto& [version, head] : heads) {
             const QStringList lines = splitCard(write(c, version));
-            const qsizetype at = lines.indexOf(QStringLiteral("PHOTO;ENCODING=BASE64;TYPE=JPEG:"));
+            const qsizetype at = lines.indexOf(head);
             QVERIFY(at > 0);
             QByteArray base64;
             for (qsizetype i = at + 1; i < lines.size() && lines[i].startsWith(u' '); ++i)
@@ -713,8 +776,7 @@ private slots:
         }
         // A picture put in its place by other means is not the download any more.
         c.Photo(QImage(2, 2, QImage::Format_RGB32));
-        QVERIFY(!splitCard(write(c, V::version30))
-                     .contains(QStringLiteral("PHOTO;ENCODING=BASE64;TYPE=JPEG:")));
+        QCOMPARE(linesStartingWith(splitCard(write(c, V::version30)), { "PHOTO" }), QStringList());
     }
 
     void noteMode_data()
@@ -813,9 +875,9 @@ private slots:
         c.customFieldValues().setValue(name, value);
         const QStringList lines
             = splitCard(write(c, V::version40, {}, std::make_shared<cBoolean>(false)));
-        QCOMPARE(lines.size(), 9);
+        QCOMPARE(lines.size(), 8);
         QCOMPARE(lines.at(6), line);
-        QCOMPARE(lines.at(7), QStringLiteral("NOTE:"));
+        QCOMPARE(lines.at(7), QStringLiteral("END:VCARD"));
         // Whatever the name became, the value reads back.
         const vCardReader::Result back
             = vCardReader::readBytes(write(c, V::version40, {}, std::make_shared<cBoolean>(false)));
@@ -876,7 +938,7 @@ private slots:
                     "item1.X-ABLabel:_$!<Other>!$_", "X-SOCIALPROFILE;type=XING:" + p,
                     "X-SOCIALPROFILE;type=facebook:" + p, "X-SOCIALPROFILE;type=LinkedIn:" + p,
                     "X-SOCIALPROFILE;type=Twitter:" + p });
-            QCOMPARE(lines.size(), 14);
+            QCOMPARE(lines.size(), 13);
         }
     }
 
@@ -1027,11 +1089,33 @@ private slots:
         QTest::addColumn<QString>("company");
         QTest::addColumn<QString>("plain");
         QTest::addColumn<QString>("withBusiness");
+        // Without names the company names the file; without either, the single file's name.
         QTest::addRow("empty") << ""
                                << ""
                                << ""
-                               << "_"
-                               << "__";
+                               << "vCard"
+                               << "vCard";
+        QTest::addRow("company-only") << ""
+                                      << ""
+                                      << "Acme Inc"
+                                      << "AcmeInc"
+                                      << "AcmeInc";
+        // A leading dot would hide the file.
+        QTest::addRow("dots") << ".."
+                              << "."
+                              << ""
+                              << "vCard"
+                              << "vCard";
+        QTest::addRow("dots-and-company") << "."
+                                          << ".."
+                                          << ".Acme"
+                                          << "Acme"
+                                          << "Acme";
+        QTest::addRow("dotted-first-name") << ".Anna"
+                                           << "Meier"
+                                           << ""
+                                           << "Anna_Meier"
+                                           << "Anna_Meier_";
         QTest::addRow("no-company") << "John"
                                     << "Smith"
                                     << ""
@@ -1052,6 +1136,11 @@ private slots:
                                      << ""
                                      << "J\u00FCrgen_M\u00FCller"
                                      << "J\u00FCrgen_M\u00FCller_";
+        QTest::addRow("lone-surrogates")
+            << QStringLiteral("A") + QChar(0xD800) + QStringLiteral("B")
+            << QString(QChar(0xDC00)) + QStringLiteral("C") << ""
+            << "AB_C"
+            << "AB_C_";
         QTest::addRow("tab-and-line-end") << "A\tB"
                                           << "C\r\nD"
                                           << "\x01"
@@ -1100,6 +1189,121 @@ private slots:
             QCOMPARE(QString::fromUtf8(bytes).toUtf8(), bytes);
             QVERIFY(first.startsWith(stem));
         }
+    }
+
+    // FN holds the names that are there, one blank between two; a contact without names is
+    // named by its company, and reads back as the company it is.
+    void fullNameOfACompany()
+    {
+        Contact c;
+        c.businessName = QStringLiteral("Acme GmbH");
+        for (const V version : { V::version21, V::version30, V::version40 }) {
+            const QByteArray card = write(c, version);
+            QCOMPARE(linesStartingWith(splitCard(card), { "FN" }), QStringList { "FN:Acme GmbH" });
+            const vCardReader::Result back = vCardReader::readBytes(card);
+            QCOMPARE(back.contacts.size(), 1);
+            QCOMPARE(back.contacts.first()->businessName, c.businessName);
+            QCOMPARE(back.contacts.first()->firstName, QString());
+            QCOMPARE(back.contacts.first()->lastName, QString());
+        }
+    }
+
+    // 3.0 and 4.0 lines longer than 75 octets go on in lines that start with a blank, no line
+    // longer than 75 octets and no character split; 2.1 lines stay whole. Every version reads
+    // back what it wrote.
+    void longLinesFolded_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addRow("65,560-byte note") << QString(65560, u'n');
+        QTest::addRow("75 octets with the name") << QString(70, u'a');
+        QTest::addRow("76 octets with the name") << QString(71, u'a');
+        QTest::addRow("two-octet letters") << QStringLiteral("\u00E4").repeated(100);
+        QTest::addRow("three-octet letters") << QStringLiteral("\u4E2D").repeated(100);
+        QTest::addRow("pairs across the fold")
+            << QStringLiteral("ab") + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(60);
+        QTest::addRow("escapes across the fold") << QStringLiteral("x,y;z\\\r\n").repeated(40);
+    }
+    void longLinesFolded()
+    {
+        QFETCH(QString, note);
+        Contact c;
+        c.lastName = QStringLiteral("Doe");
+        c.notes = note;
+        c.setFieldValue(Field::homeAddress, note.left(200));
+        for (const V version : { V::version21, V::version30, V::version40 }) {
+            const QByteArray card = write(c, version);
+            const QList<QByteArray> lines = card.split('\n');
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                QByteArray line = lines.at(i);
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                // Whole characters only, on every line.
+                QCOMPARE(QString::fromUtf8(line).toUtf8(), line);
+                if (version != V::version21)
+                    QVERIFY2(line.size() <= 75,
+                        qPrintable(
+                            QStringLiteral("line %1 has %2 octets").arg(i).arg(line.size())));
+            }
+            // 2.1 has no line that goes on another.
+            if (version == V::version21)
+                QVERIFY(!card.contains("\n "));
+            const vCardReader::Result back = vCardReader::readBytes(card);
+            QCOMPARE(back.contacts.size(), 1);
+            QCOMPARE(back.contacts.first()->notes, note);
+            QCOMPARE(back.contacts.first()->homeAddress(), note.left(200));
+            if (version == V::version21)
+                continue;
+            if (const auto seen = vobjectReads(card, QStringLiteral("card.note.value")))
+                QCOMPARE(seen->toString(),
+                    QString(note).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        }
+    }
+
+    // Every field filled with text of three octets a character, a custom field named so too:
+    // no line of a 3.0 or 4.0 card is longer than 75 octets.
+    void everyFieldFolded_data()
+    {
+        QTest::addColumn<V>("version");
+        QTest::addRow("3.0") << V::version30;
+        QTest::addRow("4.0") << V::version40;
+    }
+    void everyFieldFolded()
+    {
+        QFETCH(V, version);
+        const QString wide = QStringLiteral("\u4E2D\u6587").repeated(15);
+        Contact c;
+        for (const eNums::eFieldName field : Contact::getImportableFieldNames()) {
+            if (field != Field::birthdate && field != Field::pictureURL)
+                c.setFieldValue(field, wide);
+        }
+        c.birthdate = wide;
+        c.customFieldValues().setValue(wide, wide);
+        for (const bool toNotes : { false, true }) {
+            const QByteArray card = write(c, version, {}, std::make_shared<cBoolean>(toNotes));
+            for (QByteArray line : card.split('\n')) {
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                QVERIFY2(line.size() <= 75, line.constData());
+                QCOMPARE(QString::fromUtf8(line).toUtf8(), line);
+            }
+            const vCardReader::Result back = vCardReader::readBytes(card);
+            QCOMPARE(back.contacts.size(), 1);
+            QCOMPARE(back.contacts.first()->firstName, wide);
+            QCOMPARE(back.contacts.first()->rare().skypeAddress, wide);
+        }
+    }
+
+    // The line of exactly 75 octets stays one line, the one of 76 is folded after 75.
+    void foldingStartsPast75Octets()
+    {
+        Contact c;
+        c.notes = QString(70, u'a'); // "NOTE:" and 70 letters
+        QVERIFY(splitCard(write(c, V::version30)).contains("NOTE:" + QString(70, u'a')));
+        c.notes += u'b';
+        const QStringList lines = splitCard(write(c, V::version30));
+        const qsizetype at = lines.indexOf("NOTE:" + QString(70, u'a'));
+        QVERIFY(at > 0);
+        QCOMPARE(lines.at(at + 1), QStringLiteral(" b"));
     }
 
     void utf8Cut_data()
