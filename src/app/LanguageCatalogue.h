@@ -161,6 +161,12 @@
     X(kCellCutForExcel, "1 cell held more than an Excel cell can (32,767 characters) and keeps only its first 32,767 characters in \"^1\": ^2.") \
     X(kCellsCutForExcel, "^1 cells held more than an Excel cell can (32,767 characters) and keep only their first 32,767 characters in \"^2\": ^3.") \
     X(kCutCellPlace, "row ^1 (^2)") \
+    X(kvCardCharactersLostOne, "1 contact holds characters that ^1 lacks; they were written as \"?\": ^2. UTF-8 keeps every character: choose it in the vCard settings.") \
+    X(kvCardCharactersLost, "^1 contacts hold characters that ^2 lacks; they were written as \"?\": ^3. UTF-8 keeps every character: choose it in the vCard settings.") \
+    X(kvCardBirthdayNotDateOne, "1 birth date is not a date and was not written, as vCard ^1 holds only dates: ^2. vCard 4.0 keeps such a birth date as text.") \
+    X(kvCardBirthdaysNotDates, "^1 birth dates are not dates and were not written, as vCard ^2 holds only dates: ^3. vCard 4.0 keeps such birth dates as text.") \
+    X(kContactInRow, "\"^1\" (row ^2)") \
+    X(kRowNumber, "row ^1") \
     X(kOutlookIsNotInstalled, "MS Outlook is not installed") \
     X(kExportingRows, "Exporting: ^1 of ^2 rows.") \
     X(kEscapeStopsTheExport, "Press Esc to stop.") \

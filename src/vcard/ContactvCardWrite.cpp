@@ -18,6 +18,7 @@
 #include "platform/base/Yield.h"
 #include "platform/text/TextEncoding.h"
 #include "vcard/vCardBase64.h"
+#include "vcard/vCardCardLosses.h"
 #include "vcard/vCardLineText.h"
 #include "vcard/vCardOutputEncoding.h"
 
@@ -307,6 +308,9 @@ public:
     {
     }
 
+    // Whether the contact's birth date is no date and was left out (2.1 and 3.0).
+    bool birthdayLeftOut() const { return mBirthdayLeftOut; }
+
     // The card's text, valid until the buffers are used for the next card.
     QStringView write()
     {
@@ -502,9 +506,57 @@ private:
     {
         if (addressText.isEmpty())
             return;
-        // 4.0 has no LABEL property; its LABEL parameter of ADR is not written either.
-        addLine(u"ADR", { type },
-            { QStringView(), QStringView(), street, city, province, zip, country });
+        if (mVersion != Version::version40) {
+            addLine(u"ADR", { type },
+                { QStringView(), QStringView(), street, city, province, zip, country });
+            return;
+        }
+        // 4.0 has no LABEL property: the whole address goes in the LABEL parameter of its ADR.
+        startLine();
+        mCard += u"ADR";
+        vCardLineText::appendTypes(mCard, std::initializer_list<QStringView> { type }, mVersion);
+        mCard += u";LABEL=\"";
+        appendParameterValue(addressText);
+        mCard += u"\":;;";
+        for (const QString* part : { &street, &city, &province, &zip, &country }) {
+            if (part != &street)
+                mCard += u';';
+            vCardLineText::appendEscaped(mCard, *part);
+        }
+    }
+
+    // A quoted parameter value as 4.0 escapes it: ^n a line end, ^' a quotation mark, ^^ a
+    // caret. A backslash is doubled, as readers (ours too) undo value escapes in it as well.
+    void appendParameterValue(QStringView text)
+    {
+        char16_t units = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t u = text[i].unicode();
+            units |= u;
+            switch (u) {
+            case u'\r':
+                if (i + 1 < text.size() && text[i + 1] == u'\n')
+                    ++i;
+                mCard += u"^n";
+                break;
+            case u'\n':
+                mCard += u"^n";
+                break;
+            case u'"':
+                mCard += u"^'";
+                break;
+            case u'^':
+                mCard += u"^^";
+                break;
+            case u'\\':
+                mCard += u"\\\\";
+                break;
+            default:
+                mCard += QChar(u);
+            }
+        }
+        if (units >= 0x80)
+            mCard.markWide();
     }
 
     void writeAddresses()
@@ -600,8 +652,19 @@ private:
         if (mContact.birthdate.isEmpty())
             return;
         const std::optional<QDate> date = birthdayDate();
-        if (!date || !date->isValid())
+        if (!date || !date->isValid()) {
+            if (mContact.birthdate.trimmed().isEmpty())
+                return;
+            // 4.0 states a birth date that is no date as text; 2.1 and 3.0 hold only dates.
+            if (mVersion != Version::version40) {
+                mBirthdayLeftOut = true;
+                return;
+            }
+            startLine();
+            mCard += u"BDAY;VALUE=text:";
+            vCardLineText::appendEscaped(mCard, mContact.birthdate);
             return;
+        }
         const bool digitsOnly = mVersion == Version::version21 || mVersion == Version::version40;
         startLine();
         mCard += u"BDAY:";
@@ -736,6 +799,7 @@ private:
     CardBuffers& mBuffers;
     qsizetype mLineStart = 0; // where the line being written starts in the card
     bool mLineFolded = false; // the line being written is folded already
+    bool mBirthdayLeftOut = false;
     LabelTypes mLabelTypes;
     qsizetype mNoteParts = 0;
     QString mHomeAddress;
@@ -744,8 +808,8 @@ private:
 
 } // namespace
 
-QByteArray Contact::tovCardString(
-    const cBooleanPtr& customFieldsToNotes, Version version, const TextEncoding& encoding)
+QByteArray Contact::tovCardString(const cBooleanPtr& customFieldsToNotes, Version version,
+    const TextEncoding& encoding, vCardCardLosses* losses)
 {
     // 2.1 has no fixed encoding: without one there is nothing to write the card in.
     if (version == Version::version21 && encoding.isNull())
@@ -753,8 +817,10 @@ QByteArray Contact::tovCardString(
     BorrowedBuffers buffers;
     CardWriter writer(*this, customFieldsToNotes.get(), version, *buffers);
     const QStringView card = writer.write();
-    if (version == Version::version21)
-        return vCardOutputEncoding::encode(card, encoding); // "?" for what it cannot hold
+    if (losses)
+        *losses = { false, writer.birthdayLeftOut() };
+    if (version == Version::version21) // "?" for what it cannot hold
+        return vCardOutputEncoding::encode(card, encoding, losses ? &losses->characters : nullptr);
     return vCardOutputEncoding::toUtf8(card);
 }
 

@@ -413,6 +413,13 @@ std::optional<CardDate> asciiIsoDate(QByteArrayView value)
 void readBirthday(Target& t, const cvCardLine& line, QByteArrayView)
 {
     Contact& c = t.contact;
+    // A birth date the card states as text (4.0) is the birth date as it was written, also
+    // where it looks like a date.
+    if (containsIgnoringCase(line.label().completeString(), "VALUE=TEXT")) {
+        replaceField(
+            c, c.birthdate, unescape(line.Value(t.undeclared).trimmed()), QStringLiteral("BDAY"));
+        return;
+    }
     // Most birthdays are ISO dates in ASCII, read without making a text first.
     const QByteArrayView bytes = trimmed(line.valueBytes());
     std::optional<CardDate> read;

@@ -20,6 +20,7 @@
 #include "platform/net/HttpFetcher.h"
 #include "platform/text/TextEncoding.h"
 #include "vcard/vCardBase64.h"
+#include "vcard/vCardCardLosses.h"
 #include "vcard/vCardFileName.h"
 #include "vcard/vCardReader.h"
 
@@ -590,7 +591,11 @@ private slots:
             { V::version30, "BDAY:1980-05-17" }, { V::version40, "BDAY:19800517" } };
         for (const auto& [version, line] : cases) {
             const QStringList bday = linesStartingWith(splitCard(write(c, version)), { "BDAY" });
-            QCOMPARE(bday, written ? QStringList { line } : QStringList());
+            // 4.0 keeps a birth date that is no date as text.
+            if (!written && !text.isEmpty() && version == V::version40)
+                QCOMPARE(bday, QStringList { "BDAY;VALUE=text:" + text });
+            else
+                QCOMPARE(bday, written ? QStringList { line } : QStringList());
         }
     }
 
@@ -659,7 +664,7 @@ private slots:
             << "Main St 1\r\nTown; Land"
             << ""
             << QStringList { "ADR;TYPE=HOME:;;;;;;", "LABEL;TYPE=HOME:Main St 1\\nTown\\; Land" }
-            << QStringList { "ADR;TYPE=HOME:;;;;;;" };
+            << QStringList { "ADR;TYPE=HOME;LABEL=\"Main St 1^nTown; Land\":;;;;;;" };
         QTest::addRow("province-only-german") << "de_DE"
                                               << ""
                                               << "P" << QStringList() << QStringList();
@@ -667,7 +672,7 @@ private slots:
             << "en_US"
             << ""
             << "P" << QStringList { "ADR;TYPE=HOME:;;;;P;;", "LABEL;TYPE=HOME:\\nP" }
-            << QStringList { "ADR;TYPE=HOME:;;;;P;;" };
+            << QStringList { "ADR;TYPE=HOME;LABEL=\"^nP\":;;;;P;;" };
     }
     void addresses()
     {
@@ -706,7 +711,8 @@ private slots:
                 "URL;TYPE=HOME:http://h.example/a\\,b", "URL;TYPE=WORK:http://b.example",
                 "LABEL;TYPE=WORK:B 2\\n99 BC", "LABEL;TYPE=HOME:H\\;1\\nHC" });
         compareCards(linesStartingWith(splitCard(write(c, V::version40)), prefixes),
-            { "ADR;TYPE=HOME:;;H\\;1;HC;;;", "ADR;TYPE=WORK:;;B 2;BC;;99;", "GENDER:M",
+            { "ADR;TYPE=HOME;LABEL=\"H;1^nHC\":;;H\\;1;HC;;;",
+                "ADR;TYPE=WORK;LABEL=\"B 2^n99 BC\":;;B 2;BC;;99;", "GENDER:M",
                 "URL;TYPE=HOME:http://h.example/a\\,b", "URL;TYPE=WORK:http://b.example" });
 
         // The parts are read at every card: an edit after the first card shows in the next.
@@ -730,7 +736,7 @@ private slots:
                              << QStringList { "ADR;TYPE=HOME:;;H 1;;;;", other,
                                     "URL;TYPE=HOME:http://h", "LABEL;TYPE=HOME:H 1\\n" };
         QTest::addRow("4.0") << V::version40
-                             << QStringList { "ADR;TYPE=HOME:;;H 1;;;;", other,
+                             << QStringList { "ADR;TYPE=HOME;LABEL=\"H 1^n\":;;H 1;;;;", other,
                                     "URL;TYPE=HOME:http://h" };
     }
     void otherAddress()
@@ -1304,6 +1310,160 @@ private slots:
         const qsizetype at = lines.indexOf("NOTE:" + QString(70, u'a'));
         QVERIFY(at > 0);
         QCOMPARE(lines.at(at + 1), QStringLiteral(" b"));
+    }
+
+    // Characters the 2.1 encoding lacks become "?", and the card says it lost them; a card whose
+    // characters all fit, or one in UTF-8 (3.0 and 4.0 always), loses nothing.
+    void charactersLostToTheEncoding_data()
+    {
+        QTest::addColumn<V>("version");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("lastName");
+        QTest::addColumn<QString>("nLine"); // empty: not compared
+        QTest::addColumn<bool>("lost");
+        QTest::addRow("polish-in-1252") << V::version21 << "windows-1252"
+                                        << "\u0141ukasiewicz"
+                                        << "N:?ukasiewicz;Eva;;;" << true;
+        QTest::addRow("german-and-euro-in-1252") << V::version21 << "windows-1252"
+                                                 << "M\u00FCller \u20AC"
+                                                 << "N:M\u00FCller \u20AC;Eva;;;" << false;
+        QTest::addRow("euro-in-latin1") << V::version21 << "ISO-8859-1"
+                                        << "5 \u20AC"
+                                        << "N:5 ?;Eva;;;" << true;
+        QTest::addRow("pair-in-1252") << V::version21 << "windows-1252"
+                                      << QString::fromUtf8("Ann\xF0\x9F\x98\x80") << ""
+                                      << true;
+        QTest::addRow("polish-in-utf8") << V::version21 << "UTF-8"
+                                        << "\u0141ukasiewicz"
+                                        << "N:\u0141ukasiewicz;Eva;;;" << false;
+        QTest::addRow("polish-in-3.0") << V::version30 << "windows-1252"
+                                       << "\u0141ukasiewicz"
+                                       << "N:\u0141ukasiewicz;Eva;;;" << false;
+        QTest::addRow("polish-in-4.0") << V::version40 << "windows-1252"
+                                       << "\u0141ukasiewicz"
+                                       << "N:\u0141ukasiewicz;Eva;;;" << false;
+    }
+    void charactersLostToTheEncoding()
+    {
+        QFETCH(V, version);
+        QFETCH(QString, encoding);
+        QFETCH(QString, lastName);
+        QFETCH(QString, nLine);
+        QFETCH(bool, lost);
+        const TextEncoding chosen = TextEncoding::fromInternetName(encoding);
+        QVERIFY(!chosen.isNull());
+        Contact c;
+        c.firstName = QStringLiteral("Eva");
+        c.lastName = lastName;
+        // Twice: the second card of a run meets the character known already.
+        for (int round = 0; round < 2; ++round) {
+            vCardCardLosses losses;
+            losses.characters = !lost; // set either way
+            const QByteArray card = c.tovCardString(nullptr, version, chosen, &losses);
+            QCOMPARE(losses.characters, lost);
+            QVERIFY(!losses.birthday);
+            const QString text = version == V::version21 ? chosen.decode(card)
+                                                         : QString::fromUtf8(card);
+            if (!nLine.isEmpty())
+                QVERIFY2(text.split(QStringLiteral("\r\n")).contains(nLine), qPrintable(text));
+        }
+        // Without a question the card is the same.
+        vCardCardLosses losses;
+        QCOMPARE(c.tovCardString(nullptr, version, chosen),
+            c.tovCardString(nullptr, version, chosen, &losses));
+    }
+
+    // A birth date that reads as no date: 4.0 keeps it as text and reads it back as it was; 2.1
+    // and 3.0, which hold only dates, leave it out and say so.
+    void birthdayNotADate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line40");
+        QTest::addRow("word") << "unbekannt"
+                              << "BDAY;VALUE=text:unbekannt";
+        QTest::addRow("no-year") << "--0731"
+                                 << "BDAY;VALUE=text:--0731";
+        QTest::addRow("escapes") << "1. Mai, ungef\u00E4hr; oder Juni"
+                                 << "BDAY;VALUE=text:1. Mai\\, ungef\u00E4hr\\; oder Juni";
+    }
+    void birthdayNotADate()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, line40);
+        LocaleScope scope { QLocale(QStringLiteral("en_US")) };
+        Contact c;
+        c.lastName = QStringLiteral("Doe");
+        c.birthdate = text;
+        for (const V version : { V::version21, V::version30, V::version40 }) {
+            vCardCardLosses losses;
+            const QByteArray card
+                = c.tovCardString(nullptr, version, TextEncoding::utf8(), &losses);
+            const QStringList bday = linesStartingWith(splitCard(card), { "BDAY" });
+            const vCardReader::Result back = vCardReader::readBytes(card);
+            QCOMPARE(back.contacts.size(), 1);
+            if (version == V::version40) {
+                QCOMPARE(bday, QStringList { line40 });
+                QVERIFY(!losses.birthday);
+                QCOMPARE(back.contacts.first()->birthdate, text);
+            } else {
+                QCOMPARE(bday, QStringList());
+                QVERIFY(losses.birthday);
+                QCOMPARE(back.contacts.first()->birthdate, QString());
+            }
+        }
+        // A date is no loss; nor is a blank.
+        for (const QString& fine : { QStringLiteral("1980-05-17"), QStringLiteral(" ") }) {
+            c.birthdate = fine;
+            vCardCardLosses losses;
+            c.tovCardString(nullptr, V::version30, TextEncoding::utf8(), &losses);
+            QVERIFY(!losses.birthday);
+            QCOMPARE(linesStartingWith(splitCard(write(c, V::version40)), { "BDAY;VALUE" }),
+                QStringList());
+        }
+    }
+
+    // A whole-address text (the "home address" and "business address" columns) is in every
+    // version's card and reads back as it was: 2.1 and 3.0 in LABEL, 4.0 in the LABEL
+    // parameter of the ADR line.
+    void wholeAddressReadBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("german") << "Hauptstr. 1\r\n80331 M\u00FCnchen\r\nDeutschland";
+        QTest::addRow("marks") << "c/o \"Mill\" ^2\r\nA;B:C, D\\E \\n";
+        QTest::addRow("kind-words") << "Work; Home 1\r\nOther Town";
+        QTest::addRow("long") << QStringLiteral("Stra\u00DFe ").repeated(30) + "\r\n12345 Ort";
+    }
+    void wholeAddressReadBack()
+    {
+        QFETCH(QString, text);
+        const std::pair<Field, QStringView> fields[]
+            = { { Field::homeAddress, u"HOME" }, { Field::businessAddress, u"WORK" } };
+        for (const auto& [field, type] : fields) {
+            for (const V version : { V::version21, V::version30, V::version40 }) {
+                Contact c;
+                c.lastName = QStringLiteral("Doe");
+                c.setFieldValue(field, text);
+                const QByteArray card = write(c, version);
+                if (version == V::version40) {
+                    const QStringList lines
+                        = splitCard(QByteArray(card).replace("\r\n ", QByteArray()));
+                    const QStringList adr = linesStartingWith(lines, { "ADR" });
+                    QCOMPARE(adr.size(), 1);
+                    QVERIFY2(adr.first().startsWith(
+                                 QStringLiteral("ADR;TYPE=%1;LABEL=\"").arg(type.toString())),
+                        qPrintable(adr.first()));
+                    QVERIFY(adr.first().endsWith(QStringLiteral("\":;;;;;;")));
+                    QCOMPARE(linesStartingWith(lines, { "LABEL" }), QStringList());
+                }
+                const vCardReader::Result back = vCardReader::readBytes(card);
+                QCOMPARE(back.contacts.size(), 1);
+                const Contact& read = *back.contacts.first();
+                QCOMPARE(read.homeAddress(), field == Field::homeAddress ? text : QString());
+                QCOMPARE(
+                    read.businessAddress(), field == Field::businessAddress ? text : QString());
+                QVERIFY(read.customFieldValues().isEmpty());
+            }
+        }
     }
 
     void utf8Cut_data()
