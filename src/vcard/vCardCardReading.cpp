@@ -413,13 +413,6 @@ std::optional<CardDate> asciiIsoDate(QByteArrayView value)
 void readBirthday(Target& t, const cvCardLine& line, QByteArrayView)
 {
     Contact& c = t.contact;
-    // A birth date the card states as text (4.0) is the birth date as it was written, also
-    // where it looks like a date.
-    if (containsIgnoringCase(line.label().completeString(), "VALUE=TEXT")) {
-        replaceField(
-            c, c.birthdate, unescape(line.Value(t.undeclared).trimmed()), QStringLiteral("BDAY"));
-        return;
-    }
     // Most birthdays are ISO dates in ASCII, read without making a text first.
     const QByteArrayView bytes = trimmed(line.valueBytes());
     std::optional<CardDate> read;
@@ -430,12 +423,15 @@ void readBirthday(Target& t, const cvCardLine& line, QByteArrayView)
         value = line.Value(t.undeclared).trimmed();
         read = cardDate(value);
     }
-    // A value that is no date leaves the field as it was and is kept as a custom field.
+    // A value that is no date leaves the field as it was and is kept as a custom field, unless
+    // the card states it as text (4.0): then it is the birth date as it was written.
     if (read) {
         replaceField(c, c.birthdate, t.texts.copy(t.birthdates.scratchText(read->date, read->time)),
             QStringLiteral("BDAY"));
         if (t.birthdates.readsBack(read->date))
             c.keepBirthdayDay(read->date, t.birthdates.locale());
+    } else if (containsIgnoringCase(line.label().completeString(), "VALUE=TEXT")) {
+        replaceField(c, c.birthdate, unescape(value), QStringLiteral("BDAY"));
     } else
         addCustomField(c, QStringLiteral("BDAY"), unescape(value));
 }
