@@ -1,6 +1,6 @@
 // The file names of cards exported one file per contact, from any names a contact can have:
 // every candidate the export may try has no control character, fits 255 bytes in UTF-8, holds
-// no path separator, is neither "." nor "..", and ends in ".vcf".
+// no path separator, is neither "." nor "..", is no hidden file, and ends in ".vcf".
 #include "FuzzBytes.h"
 #include "FuzzCheck.h"
 #include "contact/Contact.h"
@@ -31,6 +31,7 @@ void checkName(const QString& name)
     fuzzRequire(!name.isEmpty() && name != QLatin1String(".") && name != QLatin1String(".."),
         "a file name is empty, \".\" or \"..\"", shown);
     fuzzRequire(name.endsWith(QLatin1String(".vcf")), "a file name does not end in .vcf", shown);
+    fuzzRequire(!name.startsWith(u'.'), "a file name starts with a dot (a hidden file)", shown);
     fuzzRequire(name.toUtf8().size() <= 255, "a file name takes more than 255 bytes", shown);
     for (const QChar c : name) {
         fuzzRequire(c != u'/' && c != u'\\', "a file name holds a path separator", shown);

@@ -157,15 +157,26 @@
     X(kExportFailedInFolder, "The export failed: no file could be written into the folder \"^1\" (^2).") \
     X(kExportNoCardWritten, "None of the ^1 cards could be written into the folder \"^2\".") \
     X(kExportFolderNotSynced, "The folder \"^1\" couldn't be synced to the disk (^2): after a power cut, what was written there may be missing.") \
-    X(kGridTooLargeForExcel, "an Excel sheet holds at most ^1 rows and ^2 columns, and the grid has ^3 rows below its heading row and ^4 columns") \
+    X(kGridTooLargeForExcel, "an Excel sheet holds at most ^1 rows and ^2 columns, and the grid has ^3 below its heading row and ^4") \
+    X(kOneRow, "1 row") \
+    X(kRowCount, "^1 rows") \
+    X(kOneColumn, "1 column") \
+    X(kColumnCount, "^1 columns") \
     X(kCellCutForExcel, "1 cell held more than an Excel cell can (32,767 characters) and keeps only its first 32,767 characters in \"^1\": ^2.") \
     X(kCellsCutForExcel, "^1 cells held more than an Excel cell can (32,767 characters) and keep only their first 32,767 characters in \"^2\": ^3.") \
     X(kCutCellPlace, "row ^1 (^2)") \
+    X(kvCardCharactersLostOne, "1 contact holds characters that ^1 lacks; they were written as \"?\": ^2. UTF-8 keeps every character: choose it in the vCard settings.") \
+    X(kvCardCharactersLost, "^1 contacts hold characters that ^2 lacks; they were written as \"?\": ^3. UTF-8 keeps every character: choose it in the vCard settings.") \
+    X(kvCardBirthdayNotDateOne, "1 birth date is not a date and was not written, as vCard ^1 holds only dates: ^2. vCard 4.0 keeps such a birth date as text.") \
+    X(kvCardBirthdaysNotDates, "^1 birth dates are not dates and were not written, as vCard ^2 holds only dates: ^3. vCard 4.0 keeps such birth dates as text.") \
+    X(kContactInRow, "\"^1\" (row ^2)") \
+    X(kRowNumber, "row ^1") \
     X(kOutlookIsNotInstalled, "MS Outlook is not installed") \
     X(kExportingRows, "Exporting: ^1 of ^2 rows.") \
     X(kEscapeStopsTheExport, "Press Esc to stop.") \
     X(kExportStoppedAfterRows, "Export stopped after ^1 rows.") \
     X(kExportStoppedNoFileWritten, "Export stopped after ^1 rows. No file was written.") \
+    X(kNoRowExported, "No row was exported.") \
     X(kOutlookNewAndUpdated, "New contacts: ^1, updated: ^2.") \
     X(kOutlookRowsLeftAlone, "Left alone because Outlook has them already: ^1 rows.") \
     X(kOutlookExportStoppedByUser, "You stopped the export after ^1 rows.") \

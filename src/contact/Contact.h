@@ -22,6 +22,7 @@
 #include "platform/text/TextEncoding.h"
 
 class CNContact;
+struct vCardCardLosses;
 class CNMutableContact;
 class QTextStream;
 namespace net
@@ -230,8 +231,10 @@ public:
     // ---- vCard writing (defined in src/vcard) ----
     // The contact as the bytes of one card: UTF-8, or the 2.1 encoding when that is not
     // UTF-8; no line end after END:VCARD. customFieldsToNotes nullptr: the preference decides.
+    // losses, when given, learns what the card could not hold.
     QByteArray tovCardString(const cBooleanPtr& customFieldsToNotes,
-        SystemInformation::evCardFormatVersion version, const TextEncoding& encoding);
+        SystemInformation::evCardFormatVersion version, const TextEncoding& encoding,
+        vCardCardLosses* losses = nullptr);
     QByteArray tovCardString_old(const cBooleanPtr& customFieldsToNotes,
         SystemInformation::evCardFormatVersion version, const TextEncoding& encoding);
     // File-name stems of a per-contact card.

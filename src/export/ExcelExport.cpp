@@ -1,5 +1,6 @@
 #include "export/ExcelExport.h"
 
+#include "app/IntegerExtensions.h"
 #include "app/Language.h"
 #include "export/ExportFiles.h"
 #include "export/ExportProgress.h"
@@ -24,6 +25,14 @@ namespace ExcelExport
 namespace
 {
 
+// "1 row", "2 rows" and the like, the number in English as the limits beside it are.
+QString counted(qint64 count, QString (*one)(const QString&), QString (*many)(const QString&))
+{
+    if (count == 1)
+        return one(QString());
+    return Language::LoadString(many(QString()), { QLocale(QLocale::English).toString(count) });
+}
+
 QString sizeRefusal(const cEditableListbox& grid)
 {
     // Below the heading row.
@@ -33,7 +42,8 @@ QString sizeRefusal(const cEditableListbox& grid)
     const QLocale english(QLocale::English);
     return Language::LoadString(Language::kGridTooLargeForExcel(),
         { english.toString(xl::Sheet::kMaxRows), english.toString(xl::Sheet::kMaxCols),
-            english.toString(grid.ListCount()), english.toString(grid.ColumnCount()) });
+            counted(grid.ListCount(), &Language::kOneRow, &Language::kRowCount),
+            counted(grid.ColumnCount(), &Language::kOneColumn, &Language::kColumnCount) });
 }
 
 QString cutCellsText(const QString& path, qint64 cut,
@@ -45,13 +55,13 @@ QString cutCellsText(const QString& path, qint64 cut,
             { QString::number(place.row + 1),
                 place.column < grid.ColumnCount() ? grid.HeaderAt(place.column) : QString() });
     if (cut > qint64(first.size()))
-        places << Language::LoadString(
-            Language::kAndMoreLeftOut(), { QString::number(cut - qint64(first.size())) });
+        places << Language::LoadString(Language::kAndMoreLeftOut(),
+            { IntegerExtensions::toGroupedText(cut - qint64(first.size())) });
     const QString file = QDir::toNativeSeparators(path);
     const QString list = places.join(QStringLiteral(", "));
-    return cut == 1
-        ? Language::LoadString(Language::kCellCutForExcel(), { file, list })
-        : Language::LoadString(Language::kCellsCutForExcel(), { QString::number(cut), file, list });
+    return cut == 1 ? Language::LoadString(Language::kCellCutForExcel(), { file, list })
+                    : Language::LoadString(Language::kCellsCutForExcel(),
+                        { IntegerExtensions::toGroupedText(cut), file, list });
 }
 
 } // namespace
@@ -105,7 +115,7 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
         return;
     }
 
-    ExportProgress progress(window, grid->ListCount());
+    ExportProgress progress(window, grid->ListCount(), &ExportProgress::progressTextWithStopHint);
     qint64 written = 0;
     int stoppedAt = -1;
     QString cutCells;
@@ -153,8 +163,7 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
         }
         return;
     }
-    QString text
-        = Language::LoadString(Language::kSuccessfullyExported(), { QString::number(written) });
+    QString text = ExportProgress::exportedText(written);
     // The workbook is in place, but its name may not be on the disk yet.
     if (folderSyncError != 0)
         text += u' '

@@ -42,7 +42,7 @@ QString ExportProgress::failedText(const QString& path, const QString& reason, q
     if (filesBefore < 0)
         return Language::LoadString(Language::kExportFailed(), { name, why });
     return Language::LoadString(
-        Language::kExportFailedAfterFiles(), { name, why, QString::number(filesBefore) });
+        Language::kExportFailedAfterFiles(), { name, why, IntegerExtensions::toGroupedText(filesBefore) });
 }
 
 QString ExportProgress::progressText(qint64 done, qint64 total)
@@ -60,5 +60,13 @@ QString ExportProgress::stoppedText(qint64 done, bool nothingWritten)
 {
     return Language::LoadString(nothingWritten ? Language::kExportStoppedNoFileWritten()
                                                : Language::kExportStoppedAfterRows(),
-        { QString::number(done) });
+        { IntegerExtensions::toGroupedText(done) });
+}
+
+QString ExportProgress::exportedText(qint64 written)
+{
+    if (written == 0)
+        return Language::kNoRowExported();
+    return Language::LoadString(
+        Language::kSuccessfullyExported(), { IntegerExtensions::toGroupedText(written) });
 }

@@ -45,6 +45,8 @@ public:
     // The progress text with the hint that Escape stops the export.
     static QString progressTextWithStopHint(qint64 done, qint64 total);
     static QString stoppedText(qint64 done, bool nothingWritten);
+    // The end of a run that wrote written rows; never "successfully" when it wrote none.
+    static QString exportedText(qint64 written);
     static QString failedText(const QString& path, const QString& reason, qint64 filesBefore = -1);
 
 private:

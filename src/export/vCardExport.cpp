@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/AppStrings.h"
 #include "app/Language.h"
+#include "app/IntegerExtensions.h"
 #include "app/cPrefs.h"
 #include "contact/Contact.h"
 #include "contact/cBoolean.h"
@@ -23,6 +24,7 @@
 #include "platform/base/UiServices.h"
 #include "platform/ui/DialogFolders.h"
 #include "tabs/UIStuff.h"
+#include "vcard/vCardCardLosses.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,7 +51,60 @@ struct BuiltCards {
     QStringList names;
     bool stopped = false; // by Escape, after `rows` rows
     qint64 rows = 0;
+    // The contacts whose cards lost characters to the encoding, and those whose birth dates
+    // are no dates and were left out, as the report names them.
+    QStringList charactersLost;
+    QStringList birthdaysLeftOut;
 };
+
+// How the report names a row's contact: by its names, else its company, and its row.
+QString contactName(const Contact& contact, qint64 row)
+{
+    const QString number = IntegerExtensions::toGroupedText(row + 1);
+    QString name = (contact.firstName.trimmed() + u' ' + contact.lastName.trimmed()).trimmed();
+    if (name.isEmpty())
+        name = contact.businessName.trimmed();
+    if (name.isEmpty())
+        return Language::LoadString(Language::kRowNumber(), { number });
+    return Language::LoadString(Language::kContactInRow(), { name, number });
+}
+
+// The first few of a list of contacts: a large grid may hold thousands.
+QString someOf(const QStringList& names)
+{
+    constexpr qsizetype kShown = 10;
+    QStringList shown = names.first(std::min(names.size(), kShown));
+    if (names.size() > kShown)
+        shown << Language::LoadString(Language::kAndMoreLeftOut(),
+            { IntegerExtensions::toGroupedText(names.size() - kShown) });
+    return shown.join(QStringLiteral(", "));
+}
+
+// What the cards could not hold of the grid: the contacts whose characters the encoding lacks
+// (with the advice of UTF-8), and those whose birth dates were left out. Empty when nothing.
+QString lossesText(const BuiltCards& built, const TextEncoding& encoding,
+    SystemInformation::evCardFormatVersion version)
+{
+    QStringList parts;
+    const auto count = [](const QStringList& names) {
+        return IntegerExtensions::toGroupedText(names.size());
+    };
+    if (const QStringList& lost = built.charactersLost; !lost.isEmpty())
+        parts << (lost.size() == 1 ? Language::LoadString(Language::kvCardCharactersLostOne(),
+                      { encoding.internetName(), someOf(lost) })
+                                   : Language::LoadString(Language::kvCardCharactersLost(),
+                                       { count(lost), encoding.internetName(), someOf(lost) }));
+    if (const QStringList& left = built.birthdaysLeftOut; !left.isEmpty()) {
+        const QString versionName
+            = version == SystemInformation::evCardFormatVersion::version21 ? QStringLiteral("2.1")
+                                                                            : QStringLiteral("3.0");
+        parts << (left.size() == 1 ? Language::LoadString(Language::kvCardBirthdayNotDateOne(),
+                      { versionName, someOf(left) })
+                                   : Language::LoadString(Language::kvCardBirthdaysNotDates(),
+                                       { count(left), versionName, someOf(left) }));
+    }
+    return parts.join(u' ');
+}
 
 // Base names within one run: the plain name, then the one with the company, then the plain
 // name with the row index. The "taken" test is a hash of case-folded names so that large
@@ -106,7 +161,13 @@ std::optional<BuiltCards> buildCards(ExportWindow& window, const QPointer<cEdita
             contact = held.get();
         }
         contact->initWithListboxData(*grid, i, columns);
-        built.cards.append(contact->tovCardString(customToNotes, version, encoding), lineEnd);
+        vCardCardLosses losses;
+        built.cards.append(
+            contact->tovCardString(customToNotes, version, encoding, &losses), lineEnd);
+        if (losses.characters) [[unlikely]]
+            built.charactersLost.append(contactName(*contact, i));
+        if (losses.birthday) [[unlikely]]
+            built.birthdaysLeftOut.append(contactName(*contact, i));
         built.names.append(perContactNames ? chooseBaseName(*contact, i, taken) : QString());
         built.rows = i + 1;
         heap.follow();
@@ -361,7 +422,7 @@ void exportTovCard(ExportWindow& window)
     const bool singleFile = App::instance().getIsSingleFileExportPreferred();
     // The line after each card is in the cards' encoding, two bytes a character in UTF-16.
     const QByteArray lineEnd = getPreferredTextEncoding(window).encode(LineEnd::text());
-    ExportProgress progress(window, grid->ListCount());
+    ExportProgress progress(window, grid->ListCount(), &ExportProgress::progressTextWithStopHint);
     const std::optional<BuiltCards> built
         = buildCards(window, grid, !singleFile, lineEnd, progress);
     if (!built)
@@ -411,17 +472,23 @@ void exportTovCard(ExportWindow& window)
     // Every card was let go by after it failed: nothing was exported.
     if (!singleFile && outcome.written == 0 && built->cards.size() > 0) {
         window.exportSetStatusText(Language::LoadString(Language::kExportNoCardWritten(),
-            { QString::number(built->cards.size()), QDir(target).dirName() }));
+            { IntegerExtensions::toGroupedText(built->cards.size()), QDir(target).dirName() }));
         return;
     }
 
     // Cards the user let go by after they failed are not counted.
-    QString text = Language::LoadString(
-        Language::kSuccessfullyExported(), { QString::number(outcome.written) });
+    QString text = ExportProgress::exportedText(outcome.written);
     if (outcome.folderSyncError != 0)
         text += u' ' + ExportFiles::folderNotSyncedText(target, outcome.folderSyncError);
     window.exportNotifyUser(text);
     window.exportSetStatusText(text);
+    // What the cards written could not hold, once, after the run.
+    if (outcome.written > 0) {
+        const QString lost = lossesText(
+            *built, getPreferredTextEncoding(window), App::instance().getPreferredExportFormat());
+        if (!lost.isEmpty())
+            ui.showMessage(lost);
+    }
 }
 
 bool isExportRunning()

@@ -19,6 +19,7 @@
 #include "platform/base/Yield.h"
 #include "platform/text/TextEncoding.h"
 #include "vcard/vCardBase64.h"
+#include "vcard/vCardCardLosses.h"
 #include "vcard/vCardLineText.h"
 #include "vcard/vCardOutputEncoding.h"
 
@@ -93,6 +94,13 @@ public:
 
     void clear() { mPos = mBegin; }
     bool isEmpty() const { return mPos == mBegin; }
+    qsizetype size() const { return mPos - mBegin; }
+
+    // Whether a text beyond ASCII was appended since the last forgetWide: the values' escaping
+    // says so as it goes, so a line need not be read again to know its octets are its units.
+    void markWide() { mWide = true; }
+    bool wide() const { return mWide; }
+    void forgetWide() { mWide = false; }
     QStringView view() const { return QStringView(mBegin, mPos - mBegin); }
 
 private:
@@ -115,6 +123,7 @@ private:
     char16_t* mBegin = nullptr;
     char16_t* mPos = nullptr;
     char16_t* mEnd = nullptr;
+    bool mWide = false;
 };
 
 // The storage of the texts one card is written into. It is kept from card to card, so writing
@@ -124,6 +133,7 @@ struct CardBuffers {
     QString card; // the card's lines joined with the line end
     QString note; // the NOTE value, escaped, built part by part
     QString scratch; // one composed value before it is escaped
+    QString folded; // a line being folded
     // Birthdays are held as the locale's date text; reading one back costs more than writing
     // the rest of the card, so each distinct text is read once for the locale it was read in.
     QLocale birthdayLocale;
@@ -149,7 +159,8 @@ public:
             return;
         sInUse = false;
         // A card with a large photo or note leaves large texts; they are not kept for the next.
-        for (QString* storage : { &sShared.card, &sShared.note, &sShared.scratch }) {
+        for (QString* storage :
+            { &sShared.card, &sShared.note, &sShared.scratch, &sShared.folded }) {
             if (storage->size() > kKeptSize)
                 *storage = QString();
         }
@@ -264,6 +275,23 @@ QString customFieldIdentifier(const QString& name)
     return identifier;
 }
 
+// The kind of picture a photo's bytes hold, as the PHOTO line names it: the TYPE word of 2.1
+// and 3.0 and the media type of a 4.0 data URI. Bytes of no kind known here are taken for the
+// JPEG a photo usually is.
+struct PhotoType {
+    QStringView word;
+    QStringView mediaType;
+};
+
+PhotoType photoTypeOf(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return { u"PNG", u"image/png" };
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return { u"GIF", u"image/gif" };
+    return { u"JPEG", u"image/jpeg" };
+}
+
 // One card being written: one small function per group of lines, run in the card's fixed
 // order, each appending its lines straight to the card's text.
 class CardWriter
@@ -280,6 +308,9 @@ public:
         , mBuffers(buffers)
     {
     }
+
+    // Whether the contact's birth date is no date and was left out (2.1 and 3.0).
+    bool birthdayLeftOut() const { return mBirthdayLeftOut; }
 
     // The card's text, valid until the buffers are used for the next card.
     QStringView write()
@@ -313,11 +344,59 @@ public:
     }
 
 private:
-    // Every line but the first starts with the line end that joins it to the one before.
+    // Every line but the first starts with the line end that joins it to the one before; the
+    // line before is folded first, where its version asks for it.
     void startLine()
     {
-        if (!mCard.isEmpty())
+        if (mCard.isEmpty())
+            return;
+        // A unit takes at most three octets, an ASCII one one: most lines fit at a glance.
+        const qsizetype units = mCard.size() - mLineStart;
+        if (mVersion != Version::version21 && !mLineFolded && units > kFoldOctets / 3
+            && (units > kFoldOctets || mCard.wide()))
+            foldLine();
+        mLineFolded = false;
+        mCard.forgetWide();
+        mCard += LineEnd::text();
+        mLineStart = mCard.size();
+    }
+
+    // 3.0 and 4.0 lines are at most 75 octets of UTF-8 long: a longer one goes on in lines that
+    // start with a blank, never splitting a character. (2.1 folds only at white space, which
+    // its readers keep, so its lines stay whole.)
+    void foldLine()
+    {
+        const QStringView line = mCard.view().sliced(mLineStart);
+        if (line.size() <= kFoldOctets && vCardLineText::utf8OctetsAtMost(line) <= kFoldOctets)
+            return;
+        qsizetype end = foldPoint(line, 0, 0);
+        if (end == line.size())
+            return;
+        QString& folded = mBuffers.folded;
+        folded.resize(0); // keeps the room of earlier lines
+        folded.append(line);
+        mCard.giveBack(line.size());
+        const QStringView whole(folded);
+        for (qsizetype start = 0;;) {
+            mCard += whole.sliced(start, end - start);
+            if (end == whole.size())
+                break;
             mCard += LineEnd::text();
+            mCard += u' ';
+            start = end;
+            end = foldPoint(whole, start, 1); // the blank is the first octet
+        }
+    }
+
+    // Where the piece of text from start ends: at the first character that would take a line
+    // already used octets long past kFoldOctets; at the text's end when all of it fits.
+    static qsizetype foldPoint(QStringView text, qsizetype start, qsizetype used)
+    {
+        // As many units as octets are left fit when they are ASCII, as most are.
+        const qsizetype room = std::min(kFoldOctets - used, text.size() - start);
+        if (vCardLineText::isAscii(text.sliced(start, room)))
+            return start + room;
+        return vCardLineText::utf8Prefix(text, start, kFoldOctets - used);
     }
 
     void addLine(QStringView identifier, std::initializer_list<QStringView> types,
@@ -348,15 +427,19 @@ private:
         addLine(u"N", {},
             { c.lastName, c.firstName, c.additionalNames, c.title, c.rare().suffix });
 
-        // Escaped as one value: a line end may straddle two of its parts.
+        // Escaped as one value: a line end may straddle two of its parts. The parts that are
+        // there, one blank between two; a contact without names is named by its company, as
+        // readers (ours too) take an FN equal to ORG.
         mScratch.clear();
-        if (!c.title.isEmpty()) {
-            mScratch += c.title;
-            mScratch += u' ';
+        for (const QString* part : { &c.title, &c.firstName, &c.lastName }) {
+            if (part->isEmpty())
+                continue;
+            if (!mScratch.isEmpty())
+                mScratch += u' ';
+            mScratch += *part;
         }
-        mScratch += c.firstName;
-        mScratch += u' ';
-        mScratch += c.lastName;
+        if (mScratch.isEmpty())
+            mScratch += c.businessName;
         addLine(u"FN", mScratch.view());
     }
 
@@ -424,9 +507,57 @@ private:
     {
         if (addressText.isEmpty())
             return;
-        // 4.0 has no LABEL property; its LABEL parameter of ADR is not written either.
-        addLine(u"ADR", { type },
-            { QStringView(), QStringView(), street, city, province, zip, country });
+        if (mVersion != Version::version40) {
+            addLine(u"ADR", { type },
+                { QStringView(), QStringView(), street, city, province, zip, country });
+            return;
+        }
+        // 4.0 has no LABEL property: the whole address goes in the LABEL parameter of its ADR.
+        startLine();
+        mCard += u"ADR";
+        vCardLineText::appendTypes(mCard, std::initializer_list<QStringView> { type }, mVersion);
+        mCard += u";LABEL=\"";
+        appendParameterValue(addressText);
+        mCard += u"\":;;";
+        for (const QString* part : { &street, &city, &province, &zip, &country }) {
+            if (part != &street)
+                mCard += u';';
+            vCardLineText::appendEscaped(mCard, *part);
+        }
+    }
+
+    // A quoted parameter value as 4.0 escapes it: ^n a line end, ^' a quotation mark, ^^ a
+    // caret. A backslash is doubled, as readers (ours too) undo value escapes in it as well.
+    void appendParameterValue(QStringView text)
+    {
+        char16_t units = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t u = text[i].unicode();
+            units |= u;
+            switch (u) {
+            case u'\r':
+                if (i + 1 < text.size() && text[i + 1] == u'\n')
+                    ++i;
+                mCard += u"^n";
+                break;
+            case u'\n':
+                mCard += u"^n";
+                break;
+            case u'"':
+                mCard += u"^'";
+                break;
+            case u'^':
+                mCard += u"^^";
+                break;
+            case u'\\':
+                mCard += u"\\\\";
+                break;
+            default:
+                mCard += QChar(u);
+            }
+        }
+        if (units >= 0x80)
+            mCard.markWide();
     }
 
     void writeAddresses()
@@ -526,8 +657,19 @@ private:
         if (mContact.birthdate.isEmpty())
             return;
         const std::optional<QDate> date = birthdayDate();
-        if (!date || !date->isValid())
+        if (!date || !date->isValid()) {
+            if (mContact.birthdate.trimmed().isEmpty())
+                return;
+            // 4.0 states a birth date that is no date as text; 2.1 and 3.0 hold only dates.
+            if (mVersion != Version::version40) {
+                mBirthdayLeftOut = true;
+                return;
+            }
+            startLine();
+            mCard += u"BDAY;VALUE=text:";
+            vCardLineText::appendEscaped(mCard, mContact.birthdate);
             return;
+        }
         const bool digitsOnly = mVersion == Version::version21 || mVersion == Version::version40;
         startLine();
         mCard += u"BDAY:";
@@ -560,7 +702,7 @@ private:
         startLine();
         mCard += u"item1.IMPP;X-SERVICE-TYPE=Skype:skype:";
         vCardLineText::appendWithEscapedLineEnds(mCard, mContact.rare().skypeAddress);
-        mCard += LineEnd::text();
+        startLine();
         mCard += u"item1.X-ABLabel:_$!<Other>!$_";
     }
 
@@ -602,7 +744,10 @@ private:
                 mNote += u": ";
                 vCardLineText::appendEscaped(mNote, value);
             } else {
-                addLine(customFieldIdentifier(name), value);
+                const QString identifier = customFieldIdentifier(name);
+                addLine(identifier, value);
+                if (!vCardLineText::isAscii(identifier))
+                    mCard.markWide();
             }
             yield();
         }
@@ -610,9 +755,13 @@ private:
 
     void writeNote()
     {
+        if (mNote.isEmpty())
+            return;
         startLine();
         mCard += u"NOTE:";
         mCard += mNote.view();
+        if (mNote.wide())
+            mCard.markWide();
     }
 
     void writePhoto()
@@ -622,11 +771,28 @@ private:
         const QByteArray& downloaded = mContact.downloadedPhoto();
         if (downloaded.isEmpty() && !mContact.photoBinaryString)
             return;
-        startLine();
-        mCard += u"PHOTO;ENCODING=BASE64;TYPE=JPEG:\r\n ";
         const QByteArray& photo = downloaded.isEmpty() ? *mContact.photoBinaryString : downloaded;
+        const PhotoType type = photoTypeOf(photo);
+        startLine();
+        // 4.0 holds the bytes in a data URI; 3.0 names Base64 "b", 2.1 "BASE64".
+        if (mVersion == Version::version40) {
+            mCard += u"PHOTO:data:";
+            mCard += type.mediaType;
+            mCard += u";base64,";
+        } else {
+            mCard += mVersion == Version::version30 ? QStringView(u"PHOTO;ENCODING=b;TYPE=")
+                                                    : QStringView(u"PHOTO;ENCODING=BASE64;TYPE=");
+            mCard += type.word;
+            mCard += u':';
+        }
+        // The data lines are folded as they are written: each starts with a blank.
+        mCard += u"\r\n ";
         vCardBase64::writeFolded(mCard.extend(vCardBase64::foldedSize(photo.size())), photo);
+        mLineFolded = true;
     }
+
+    // The longest a 3.0 or 4.0 line may be, in octets, line end not counted.
+    static constexpr qsizetype kFoldOctets = 75;
 
     Contact& mContact;
     const cBoolean* mCustomFieldsToNotes;
@@ -636,6 +802,9 @@ private:
     CardText mNote;
     CardText mScratch;
     CardBuffers& mBuffers;
+    qsizetype mLineStart = 0; // where the line being written starts in the card
+    bool mLineFolded = false; // the line being written is folded already
+    bool mBirthdayLeftOut = false;
     LabelTypes mLabelTypes;
     qsizetype mNoteParts = 0;
     QString mHomeAddress;
@@ -644,8 +813,8 @@ private:
 
 } // namespace
 
-QByteArray Contact::tovCardString(
-    const cBooleanPtr& customFieldsToNotes, Version version, const TextEncoding& encoding)
+QByteArray Contact::tovCardString(const cBooleanPtr& customFieldsToNotes, Version version,
+    const TextEncoding& encoding, vCardCardLosses* losses)
 {
     // 2.1 has no fixed encoding: without one there is nothing to write the card in.
     if (version == Version::version21 && encoding.isNull())
@@ -653,8 +822,10 @@ QByteArray Contact::tovCardString(
     BorrowedBuffers buffers;
     CardWriter writer(*this, customFieldsToNotes.get(), version, *buffers);
     const QStringView card = writer.write();
-    if (version == Version::version21)
-        return vCardOutputEncoding::encode(card, encoding); // "?" for what it cannot hold
+    if (losses)
+        *losses = { false, writer.birthdayLeftOut() };
+    if (version == Version::version21) // "?" for what it cannot hold
+        return vCardOutputEncoding::encode(card, encoding, losses ? &losses->characters : nullptr);
     return vCardOutputEncoding::toUtf8(card);
 }
 

@@ -220,11 +220,34 @@ quint16 cvCardLabel::substringMarksAt(const char* data, qsizetype size, qsizetyp
     return 0;
 }
 
+namespace
+{
+
+// The label with the quoted value of a LABEL parameter (a 4.0 address as one text) blanked: its
+// words are the address's, not the line's kind ("Work; Home 1" in a home address).
+QByteArray withoutAddressText(QByteArrayView label)
+{
+    QByteArray blanked = label.toByteArray();
+    const QByteArray lower = blanked.toLower();
+    for (qsizetype at = lower.indexOf("label=\""); at >= 0; at = lower.indexOf("label=\"", at)) {
+        for (at += 7; at < blanked.size() && blanked[at] != '"'; ++at)
+            blanked[at] = ' ';
+    }
+    return blanked;
+}
+
+} // namespace
+
 quint16 cvCardLabel::marks() const
 {
     if (mMarks & kMarksFound)
         return mMarks;
-    const QByteArrayView label(mCompleteString);
+    QByteArray blanked;
+    QByteArrayView label(mCompleteString);
+    if (containsIgnoringCase(label, "LABEL=\"")) {
+        blanked = withoutAddressText(label);
+        label = blanked;
+    }
     quint16 found = kMarksFound;
     // The substring forms, looked for where a "w", "h" or "o" (any case) stands.
     const char* data = label.data();

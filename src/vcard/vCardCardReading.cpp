@@ -178,8 +178,8 @@ void finishName(vCardCardState& card, vCardFileCharset* undeclared)
         QByteArrayView(card.fullNameLine.data(), qsizetype(card.fullNameLine.size())));
     const QString fullName = unescape(line.Value(undeclared)).trimmed();
     Contact& c = *card.contact;
-    // A company's card names the company in FN; ORG holds it already.
-    if (fullName.isEmpty() || fullName.compare(c.businessName, Qt::CaseInsensitive) == 0)
+    // A company's card names the company in FN; ORG holds it already (FN trimmed, as it is).
+    if (fullName.isEmpty() || fullName.compare(c.businessName.trimmed(), Qt::CaseInsensitive) == 0)
         return;
     c.setFieldValue(eNums::eFieldName::firstNameLastName, fullName);
 }
@@ -464,12 +464,15 @@ void readBirthday(Target& t, const cvCardLine& line, QByteArrayView)
         value = line.Value(t.undeclared).trimmed();
         read = cardDate(value);
     }
-    // A value that is no date leaves the field as it was and is kept as a custom field.
+    // A value that is no date leaves the field as it was and is kept as a custom field, unless
+    // the card states it as text (4.0): then it is the birth date as it was written.
     if (read) {
         replaceField(t, c.birthdate, t.texts.copy(t.birthdates.scratchText(read->date, read->time)),
             QStringLiteral("BDAY"));
         if (t.birthdates.readsBack(read->date))
             c.keepBirthdayDay(read->date, t.birthdates.locale());
+    } else if (containsIgnoringCase(line.label().completeString(), "VALUE=TEXT")) {
+        replaceField(t, c.birthdate, unescape(value), QStringLiteral("BDAY"));
     } else
         addCustomField(t, QStringLiteral("BDAY"), unescape(value));
 }

@@ -6,13 +6,20 @@
 namespace vCardFileName
 {
 
-QString withoutControlCharacters(const QString& text)
+QString withoutUnnamableCharacters(const QString& text)
 {
     QString cleaned;
     cleaned.reserve(text.size());
-    for (const QChar ch : text) {
-        if (ch.category() != QChar::Other_Control)
-            cleaned += ch;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch.category() == QChar::Other_Control)
+            continue;
+        // Half a character (a lone surrogate) would reach the file system as "?".
+        if (ch.isHighSurrogate() && !(i + 1 < text.size() && text.at(i + 1).isLowSurrogate()))
+            continue;
+        if (ch.isLowSurrogate() && !(i > 0 && text.at(i - 1).isHighSurrogate()))
+            continue;
+        cleaned += ch;
     }
     return cleaned;
 }
@@ -47,19 +54,41 @@ QString cutToUtf8Bytes(const QString& text, int maxBytes)
 QString stemFor(const QString& joinedName)
 {
     // Control characters go first so that the character limit does not count them.
-    const QString friendly
-        = StringExtensions::getFileNameFriendlyVersion(withoutControlCharacters(joinedName));
+    QString friendly
+        = StringExtensions::getFileNameFriendlyVersion(withoutUnnamableCharacters(joinedName));
+    // A name that starts with a dot is a hidden file ("." and ".." as names give ".._..vcf").
+    qsizetype dots = 0;
+    while (dots < friendly.size() && friendly.at(dots) == u'.')
+        ++dots;
+    friendly.remove(0, dots);
     return cutToUtf8Bytes(friendly, kMaxStemBytes);
+}
+
+bool namesNothing(const QString& stem)
+{
+    for (const QChar c : stem)
+        if (c != u'_' && c != u'.')
+            return false;
+    return true;
 }
 
 } // namespace vCardFileName
 
 QString Contact::getvCardFileName()
 {
-    return vCardFileName::stemFor(firstName + u'_' + lastName);
+    const QString stem = vCardFileName::stemFor(firstName + u'_' + lastName);
+    if (!vCardFileName::namesNothing(stem))
+        return stem;
+    // A contact without names is named by its company; one without either gets the name the
+    // single file is offered under.
+    const QString company = vCardFileName::stemFor(businessName);
+    return vCardFileName::namesNothing(company) ? QStringLiteral("vCard") : company;
 }
 
 QString Contact::getvCardFileNameWithBusiness()
 {
+    // Without names, the plain stem names the company already.
+    if (vCardFileName::namesNothing(vCardFileName::stemFor(firstName + u'_' + lastName)))
+        return getvCardFileName();
     return vCardFileName::stemFor(firstName + u'_' + lastName + u'_' + businessName);
 }

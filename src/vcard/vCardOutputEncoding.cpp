@@ -71,7 +71,8 @@ public:
     const TextEncoding& encoding() const { return mEncoding; }
 
     // False when the table cannot stand in for the converter on text; out is then undefined.
-    bool encode(QStringView text, QByteArray& out)
+    // lost is set when a character the encoding lacks was met.
+    bool encode(QStringView text, QByteArray& out, bool& lost)
     {
         if (!mUsable)
             return false;
@@ -87,12 +88,16 @@ public:
             }
             const char16_t u = *in++;
             std::int16_t byte = mBytes[u];
-            if (byte < 0) {
+            // One test for the rare cases: not learnt yet, a surrogate, a character lacked.
+            if (std::uint16_t(byte) > 0xFF) {
                 if (byte == kSurrogate)
                     return false; // pairs and lone halves are rare: the converter decides
-                byte = learn(u);
+                if (byte < 0)
+                    byte = learn(u);
                 if (!mUsable)
                     return false;
+                lost = lost || (byte & kLacked) != 0;
+                byte &= 0xFF;
             }
             *p++ = char(byte);
         }
@@ -102,6 +107,8 @@ public:
 private:
     static constexpr std::int16_t kUnknown = -1;
     static constexpr std::int16_t kSurrogate = -2;
+    // Beside the byte of a character the encoding lacks (its "?" or a look-alike).
+    static constexpr std::int16_t kLacked = 0x100;
 
     std::int16_t learn(char16_t u)
     {
@@ -111,7 +118,9 @@ private:
             mUsable = false;
             return kUnknown;
         }
-        mBytes[u] = std::int16_t(uchar(bytes[0]));
+        // A character that does not read back is lost in this encoding.
+        const bool lacked = mEncoding.decode(bytes) != QStringView(&c, 1);
+        mBytes[u] = std::int16_t(uchar(bytes[0]) | (lacked ? kLacked : 0));
         return mBytes[u];
     }
 
@@ -170,16 +179,24 @@ QByteArray toUtf8(QStringView text)
     return QByteArray(buffer.constData(), out - buffer.constData());
 }
 
-QByteArray encode(QStringView text, const TextEncoding& encoding)
+QByteArray encode(QStringView text, const TextEncoding& encoding, bool* lost)
 {
     if (encoding.isNull() || encoding == TextEncoding::utf8())
         return toUtf8(text);
     if (!encoding.isUnicode()) {
         QByteArray bytes;
-        if (tableFor(encoding).encode(text, bytes))
+        bool lacked = false;
+        if (tableFor(encoding).encode(text, bytes, lacked)) {
+            if (lost)
+                *lost = lacked;
             return bytes;
+        }
     }
-    return encoding.encode(text);
+    QByteArray bytes = encoding.encode(text);
+    // A Unicode encoding holds every character.
+    if (lost)
+        *lost = !encoding.isUnicode() && encoding.decode(bytes) != text;
+    return bytes;
 }
 
 } // namespace vCardOutputEncoding

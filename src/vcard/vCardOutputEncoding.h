@@ -17,7 +17,8 @@ namespace vCardOutputEncoding
 QByteArray toUtf8(QStringView text);
 
 // text in encoding, with the same bytes as encoding.encode(text) ("?" for what the encoding
-// cannot hold).
-QByteArray encode(QStringView text, const TextEncoding& encoding);
+// cannot hold). lost, when given, is set when the bytes do not read back as text: a character
+// the encoding lacks became "?" (or a look-alike).
+QByteArray encode(QStringView text, const TextEncoding& encoding, bool* lost = nullptr);
 
 } // namespace vCardOutputEncoding

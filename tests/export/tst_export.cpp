@@ -23,6 +23,7 @@
 #include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
@@ -119,6 +120,9 @@ private slots:
     void killedWriteLeavesNothingForLong_data();
     void killedWriteLeavesNothingForLong();
     void progressAndStopTexts();
+    void progressTellsEscapeStops_data();
+    void progressTellsEscapeStops();
+    void excelCutCountsCharactersAsExcelReadsThem();
     void nothingReplacedUnasked_data();
     void nothingReplacedUnasked();
     void closedGridEndsRunWithoutOutput();
@@ -803,6 +807,80 @@ void tst_Export::progressAndStopTexts()
 {
     QCOMPARE(ExportProgress::progressText(250, 1000), u"Exporting: 250 of 1,000 rows."_s);
     QCOMPARE(ExportProgress::stoppedText(7, false), u"Export stopped after 7 rows."_s);
+    // Counts told to the user carry the thousands separators of the locale.
+    QCOMPARE(ExportProgress::stoppedText(18576, false), u"Export stopped after 18,576 rows."_s);
+    QCOMPARE(ExportProgress::stoppedText(18576, true),
+        u"Export stopped after 18,576 rows. No file was written."_s);
+    QCOMPARE(ExportProgress::exportedText(100000), u"100,000 rows were exported successfully."_s);
+    QCOMPARE(ExportProgress::exportedText(0), u"No row was exported."_s);
+}
+
+// Every export's progress says that Escape stops it, as the Outlook export's does.
+void tst_Export::progressTellsEscapeStops_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addRow("single") << u"single"_s;
+    QTest::addRow("per-contact") << u"per-contact"_s;
+    QTest::addRow("excel") << u"excel"_s;
+}
+
+void tst_Export::progressTellsEscapeStops()
+{
+    QFETCH(QString, road);
+    QTemporaryDir dir;
+    SteppedUi* stepped = new SteppedUi;
+    ScopedUiServices scope { std::unique_ptr<UiServices>(stepped) };
+    storeExportChoices(road == u"single"_s, u"3.0"_s);
+    ExportTestWindow w(kNameHeadings);
+    w.addRow({ u"John"_s, u"Smith"_s, QString() });
+    w.addRow({ u"Jane"_s, u"Doe"_s, QString() });
+    w.addRow({ u"Ann"_s, u"Lee"_s, QString() });
+    stepped->script.saveAnswers.push_back(
+        dir.filePath(road == u"excel"_s ? u"x.xlsx"_s : u"x.vcf"_s));
+    stepped->script.folderAnswers.push_back(dir.path());
+    // The first row takes over the second after which the progress shows.
+    bool slept = false;
+    stepped->escape = [&slept] {
+        if (!slept)
+            QThread::msleep(1100);
+        slept = true;
+        return false;
+    };
+    if (road == u"excel"_s)
+        ExcelExport::exportToExcel(w);
+    else
+        vCardExport::exportTovCard(w);
+    QVERIFY2(w.statusTexts.contains(u"Exporting: 2 of 3 rows. Press Esc to stop."_s),
+        qPrintable(w.statusTexts.join(u" | "_s)));
+}
+
+// Excel counts a cell's characters as it reads them back: a character the file holds as an
+// escape of seven is one, and the "_" of a literal escape is one. The cut keeps exactly the
+// 32,767 characters the message says, read back through the program's own reader.
+void tst_Export::excelCutCountsCharactersAsExcelReadsThem()
+{
+    QTemporaryDir dir;
+    ScopedScriptedUi ui;
+    ExportTestWindow w({ u"A"_s, u"B"_s });
+    const QString noncharacters(5000, QChar(0xFFFF));
+    const QString literals = u"_x0041_"_s.repeated(40000 / 7);
+    w.addRow({ noncharacters, u"kept"_s });
+    w.addRow({ u"short"_s, literals });
+    w.addRow({ literals.left(32767), noncharacters + QString(30000, QChar(0)) });
+    const QString path = dir.filePath(u"escapes.xlsx"_s);
+    ui->saveAnswers.push_back(path);
+    ExcelExport::exportToExcel(w);
+    const std::shared_ptr<xl::Book> book = xl::Book::create(true);
+    QVERIFY(book->load(path));
+    QCOMPARE(book->sheet(0)->readString(1, 0), noncharacters);
+    QCOMPARE(book->sheet(0)->readString(2, 1), literals.left(32767));
+    QCOMPARE(book->sheet(0)->readString(3, 0), literals.left(32767));
+    QCOMPARE(
+        book->sheet(0)->readString(3, 1), (noncharacters + QString(30000, QChar(0))).left(32767));
+    QCOMPARE(ui->messages(),
+        QStringList { u"2 cells held more than an Excel cell can (32,767 characters) and keep "
+                      "only their first 32,767 characters in \""_s
+            + QDir::toNativeSeparators(path) + u"\": row 3 (B), row 4 (B)."_s });
 }
 
 void tst_Export::closedGridEndsRunWithoutOutput()
@@ -872,7 +950,7 @@ void tst_Export::selectedOnlyWithNoSelection()
     QCOMPARE(ui->count(u"save"_s), 1);
     QVERIFY(QFile::exists(dir.filePath(u"empty.vcf"_s)));
     QCOMPARE(readAll(dir.filePath(u"empty.vcf"_s)), QByteArray());
-    QCOMPARE(w.statusTexts, QStringList { u"0 rows were exported successfully."_s });
+    QCOMPARE(w.statusTexts, QStringList { u"No row was exported."_s });
 
     // With one row selected, only that one goes out.
     w.grid->setSelected(1, true);
@@ -981,7 +1059,7 @@ void tst_Export::excelEmptyPage()
     xl::Sheet* sheet = book->sheet(0);
     QCOMPARE(sheet->readString(0, 1), Language::kFirstName());
     QCOMPARE(sheet->lastRow(), 1);
-    QCOMPARE(w.notifications, QStringList { u"0 rows were exported successfully."_s });
+    QCOMPARE(w.notifications, QStringList { u"No row was exported."_s });
 }
 
 void tst_Export::excelCancel()
@@ -1094,6 +1172,15 @@ void tst_Export::excelTooLargeGridRefused()
     QVERIFY(w.notifications.isEmpty());
     QCOMPARE(readAll(target), QByteArray("old bytes"));
     QCOMPARE(filesIn(dir.path()), QStringList { u"wide.xlsx"_s });
+
+    // One row is one row.
+    ExportTestWindow one(headings);
+    one.addRow({ u"Anna"_s });
+    ui->saveAnswers.push_back(target);
+    ExcelExport::exportToExcel(one);
+    QVERIFY2(ui->messages().last().endsWith(
+                 u"the grid has 1 row below its heading row and 16,385 columns"_s),
+        qPrintable(ui->messages().last()));
 }
 
 // Cards reach the disk before they take their names, many at a time (one sync of the file system

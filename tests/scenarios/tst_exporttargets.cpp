@@ -7,13 +7,16 @@
 // ends the program or races another: a file-size limit is a failed write, a folder that takes
 // no file is told once, a low limit on open files does not stop a per-contact export, a card's
 // name on a file system without an atomic move is claimed before the card takes it, and a
-// folder that cannot be synced after the files took their names is told as such.
+// folder that cannot be synced after the files took their names is told as such. A vCard
+// export says what its cards could not hold: characters the 2.1 encoding lacks and birth dates
+// that are not dates (4.0 keeps them as text); 4.0 keeps whole-address columns.
 #include "FileSizeLimit.h"
 #include "ScenarioSupport.h"
 #include "WriteRecorder.h"
 
 #include "app/Language.h"
 #include "mainwindow/winMain.h"
+#include "platform/text/TextEncoding.h"
 
 #include "export/CardFileBatch.h"
 #include "export/ExportFiles.h"
@@ -177,6 +180,10 @@ private slots:
     void messagesNameTheFolderOrFileAndTheReason_data();
     void messagesNameTheFolderOrFileAndTheReason();
     void repetitiveWorkbookOpensAgain();
+    void charactersTheEncodingLacksAreNamed();
+    void birthdaysThatAreNotDates_data();
+    void birthdaysThatAreNotDates();
+    void wholeAddressesKeptIn40();
 };
 
 void tst_ExportTargets::noRegularFileIsRefusedInWords_data()
@@ -730,6 +737,148 @@ void tst_ExportTargets::repetitiveWorkbookOpensAgain()
         QCOMPARE(program.ui().messages(), QStringList());
         QCOMPARE(program.rowCount(), kRows);
         QCOMPARE(program.row(kRows - 1), (QStringList { "Berg", QString::fromLatin1(note) }));
+// Polish names exported as 2.1 in windows-1252, the encoding the settings offer: the file
+// stays in that encoding with "?" for the letters it lacks, and the report names the contacts
+// (the first ten of twelve) and suggests UTF-8.
+void tst_ExportTargets::charactersTheEncodingLacksAreNamed()
+{
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    QByteArray csv = (QStringList { Language::kFirstName(), Language::kLastName(),
+                          Language::kbusiness() }
+                             .join(u',')
+        + QStringLiteral("\r\nAnna,M\u00FCller,Acme\r\n"))
+                         .toUtf8();
+    for (int i = 1; i <= 12; ++i)
+        csv += QStringLiteral("Eva%1,\u0141ukasiewicz,\u0141\u00F3d\u017A Sp. z o.o.\r\n")
+                   .arg(i)
+                   .toUtf8();
+    const QString people = writeFile(files.path(), QStringLiteral("polish.csv"), csv);
+    run([&] {
+        Program program;
+        program.openByMenu({ people });
+        QCOMPARE(program.rowCount(), 13);
+        const QString target = QDir(files.path()).filePath(QStringLiteral("polish.vcf"));
+        program.exportvCards(
+            QStringLiteral("2.1"), true, target, QStringLiteral("windows-1252"));
+
+        const QString text = TextEncoding::windows1252().decode(readFile(target));
+        QVERIFY2(text.contains(QStringLiteral("\r\nN:M\u00FCller;Anna;;;\r\n")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("\r\nN:?ukasiewicz;Eva1;;;\r\n")));
+        QVERIFY(text.contains(QStringLiteral("\r\nORG:?\u00F3d? Sp. z o.o.;;\r\n")));
+        QStringList named;
+        for (int i = 1; i <= 10; ++i)
+            named << QStringLiteral("\"Eva%1 \u0141ukasiewicz\" (row %2)").arg(i).arg(i + 1);
+        named << QStringLiteral("2 more");
+        QCOMPARE(program.ui().messages(),
+            QStringList { QStringLiteral("12 contacts hold characters that windows-1252 lacks; "
+                                         "they were written as \"?\": %1. UTF-8 keeps every "
+                                         "character: choose it in the vCard settings.")
+                              .arg(named.join(QStringLiteral(", "))) });
+        QCOMPARE(program.statusText(), QStringLiteral("13 rows were exported successfully."));
+
+        // The advice taken: nothing is lost, nothing is said.
+        program.ui().calls.clear();
+        program.exportvCards(QStringLiteral("2.1"), true, target, QStringLiteral("UTF-8"));
+        QVERIFY(QString::fromUtf8(readFile(target))
+                    .contains(QStringLiteral("\r\nN:\u0141ukasiewicz;Eva1;;;\r\n")));
+        QCOMPARE(program.ui().messages(), QStringList());
+    });
+}
+
+void tst_ExportTargets::birthdaysThatAreNotDates_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("perContact");
+    QTest::addRow("2.1") << "2.1" << false;
+    QTest::addRow("3.0") << "3.0" << false;
+    QTest::addRow("3.0-per-contact") << "3.0" << true;
+    QTest::addRow("4.0") << "4.0" << false;
+    QTest::addRow("4.0-per-contact") << "4.0" << true;
+}
+
+// Birth dates that read as no date: 4.0 writes them as text, which the program reads back; 2.1
+// and 3.0 hold only dates, and the report names the contacts whose birth dates were left out.
+void tst_ExportTargets::birthdaysThatAreNotDates()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, perContact);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    const QByteArray csv = QStringList { Language::kFirstName(), Language::kLastName(),
+                               Language::kbusiness(), Language::kBirthdate() }
+                               .join(u',')
+                               .toUtf8()
+        + "\r\nAnna,Berg,,unbekannt\r\nBen,Cole,,1980-05-17\r\n,,Acme,--0731\r\n,,,?\r\n";
+    const QString people = writeFile(files.path(), QStringLiteral("birthdays.csv"), csv);
+    run([&] {
+        Program program;
+        program.openByMenu({ people });
+        QCOMPARE(program.rowCount(), 4);
+        const QString out = QDir(files.path()).filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        const QString target = perContact ? out : QDir(out).filePath(QStringLiteral("all.vcf"));
+        program.exportvCards(version, !perContact, target, QStringLiteral("UTF-8"));
+
+        QByteArray cards;
+        for (const QString& name : QDir(out).entryList(QDir::Files, QDir::Name))
+            cards += readFile(QDir(out).filePath(name));
+        QCOMPARE(cards.count("BEGIN:VCARD"), 4);
+        QCOMPARE(program.statusText(), QStringLiteral("4 rows were exported successfully."));
+        if (version == QLatin1String("4.0")) {
+            for (const QByteArray line :
+                { "BDAY;VALUE=text:unbekannt", "BDAY:19800517", "BDAY;VALUE=text:--0731",
+                    "BDAY;VALUE=text:?" })
+                QVERIFY2(cards.contains("\r\n" + line + "\r\n"), line.constData());
+            QCOMPARE(program.ui().messages(), QStringList());
+            // Read back as written.
+            program.openByMenu({ perContact ? QDir(out).filePath(QStringLiteral("Anna_Berg.vcf"))
+                                            : target });
+            const int birthdays = int(program.headings().indexOf(Language::kBirthdate()));
+            QVERIFY2(birthdays >= 0, qPrintable(program.headings().join(u'|')));
+            QCOMPARE(program.row(0).at(birthdays), QStringLiteral("unbekannt"));
+            return;
+        }
+        QCOMPARE(cards.count("BDAY"), 1);
+        QCOMPARE(program.ui().messages(),
+            QStringList { QStringLiteral(
+                "3 birth dates are not dates and were not written, as vCard %1 holds only dates: "
+                "\"Anna Berg\" (row 1), \"Acme\" (row 3), row 4. vCard 4.0 keeps such birth "
+                "dates as text.")
+                              .arg(version) });
+    });
+}
+
+// A "home address" column of whole addresses exported as 4.0: the text is in the LABEL
+// parameter of the ADR line, and the file opened again shows it in its column.
+void tst_ExportTargets::wholeAddressesKeptIn40()
+{
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    const QString address = QStringLiteral("Hauptstr. 1\r\n80331 M\u00FCnchen\r\nDeutschland");
+    const QByteArray csv = QStringList { Language::kFirstName(), Language::kLastName(),
+                               Language::khomeAddress() }
+                               .join(u',')
+                               .toUtf8()
+        + "\r\nAnna,Berg,\"" + address.toUtf8() + "\"\r\nBen,Cole,\r\n";
+    const QString people = writeFile(files.path(), QStringLiteral("addresses.csv"), csv);
+    run([&] {
+        Program program;
+        program.openByMenu({ people });
+        QCOMPARE(program.rowCount(), 2);
+        const QString target = QDir(files.path()).filePath(QStringLiteral("addresses.vcf"));
+        program.exportvCards(QStringLiteral("4.0"), true, target);
+        const QString text = QString::fromUtf8(readFile(target));
+        QVERIFY2(text.contains(QStringLiteral(
+                     "\r\nADR;TYPE=HOME;LABEL=\"Hauptstr. 1^n80331 M\u00FCnchen^nDeutschland\":;;;;;;\r\n")),
+            qPrintable(text));
+        QCOMPARE(program.ui().messages(), QStringList());
+
+        program.openByMenu({ target });
+        const int column = int(program.headings().indexOf(Language::khomeAddress()));
+        QVERIFY2(column >= 0, qPrintable(program.headings().join(u'|')));
+        QCOMPARE(program.row(0).at(column), address);
+        QCOMPARE(program.row(1).at(column), QString());
     });
 }
 

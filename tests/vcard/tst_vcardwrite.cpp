@@ -20,6 +20,7 @@
 #include "platform/net/HttpFetcher.h"
 #include "platform/text/TextEncoding.h"
 #include "vcard/vCardBase64.h"
+#include "vcard/vCardCardLosses.h"
 #include "vcard/vCardFileName.h"
 #include "vcard/vCardReader.h"
 
@@ -134,6 +135,42 @@ QString pythonWithVobject()
     return {};
 }
 
+// What vobject, a general vCard library, reads from a card where it is installed: the JSON of
+// a Python expression over the card object `card`. Nothing where it is not, after saying once
+// that this second check is skipped.
+std::optional<QJsonValue> vobjectReads(const QByteArray& card, const QString& expression)
+{
+    static const QString python = pythonWithVobject();
+    if (python.isEmpty()) {
+        static bool told = false;
+        if (!told)
+            qInfo("python3 with the vobject module is not installed: the second reading of the "
+                  "written cards is skipped");
+        told = true;
+        return std::nullopt;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("card.vcf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(card) != card.size())
+        return std::nullopt;
+    file.close();
+    QProcess reader;
+    reader.start(python,
+        { QStringLiteral("-c"),
+            QStringLiteral("import json, sys, vobject\n"
+                           "card = next(vobject.readComponents(open(sys.argv[1], "
+                           "encoding='utf-8', newline='').read()))\n"
+                           "print(json.dumps([%1]))")
+                .arg(expression),
+            path });
+    if (!reader.waitForFinished(30000) || reader.exitCode() != 0) {
+        qWarning("vobject failed: %s", reader.readAllStandardError().constData());
+        return QJsonValue(QStringLiteral("vobject failed"));
+    }
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array().at(0);
+}
+
 QStringList linesStartingWith(const QStringList& lines, const QStringList& prefixes)
 {
     QStringList found;
@@ -233,9 +270,10 @@ private slots:
     void emptyContact()
     {
         Contact c;
+        // FN is there, empty, as 3.0 and 4.0 ask; a contact without a note has no NOTE line.
         compareCards(splitCard(write(c, V::version30)),
             { "BEGIN:VCARD", "VERSION:3.0", "PRODID:-//quorvel//Tolvane 4.1.1", "N:;;;;",
-                "FN: ", "ORG:;;", "NOTE:", "END:VCARD" });
+                "FN:", "ORG:;;", "END:VCARD" });
         // No photo bytes at all and no custom fields: the same lines in every version.
         QCOMPARE(
             splitCard(write(c, V::version40)).mid(2), splitCard(write(c, V::version30)).mid(2));
@@ -251,20 +289,25 @@ private slots:
         QTest::addRow("only-last") << ""
                                    << "Meier"
                                    << ""
-                                   << "" << QStringList { "N:Meier;;;;", "FN: Meier", "ORG:;;" };
+                                   << "" << QStringList { "N:Meier;;;;", "FN:Meier", "ORG:;;" };
         QTest::addRow("only-first") << "Anna"
                                     << ""
                                     << ""
-                                    << "" << QStringList { "N:;Anna;;;", "FN:Anna ", "ORG:;;" };
+                                    << "" << QStringList { "N:;Anna;;;", "FN:Anna", "ORG:;;" };
         QTest::addRow("title-no-names") << ""
                                         << ""
                                         << "Dr."
-                                        << "" << QStringList { "N:;;;Dr.;", "FN:Dr.  ", "ORG:;;" };
+                                        << "" << QStringList { "N:;;;Dr.;", "FN:Dr.", "ORG:;;" };
         QTest::addRow("blank-job-title")
             << ""
             << ""
             << ""
-            << " " << QStringList { "N:;;;;", "FN: ", "ORG:;;", "TITLE: " };
+            << " " << QStringList { "N:;;;;", "FN:", "ORG:;;", "TITLE: " };
+        QTest::addRow("title-and-last")
+            << ""
+            << "Meier"
+            << "Dr."
+            << "" << QStringList { "N:Meier;;;Dr.;", "FN:Dr. Meier", "ORG:;;" };
         QTest::addRow("comma-escaped-per-component")
             << "A,B"
             << "C;D"
@@ -285,7 +328,7 @@ private slots:
         c.jobtitle = job;
         const QStringList lines = splitCard(write(c, V::version30));
         QCOMPARE(lines.mid(3, expected.size()), expected);
-        QCOMPARE(lines.value(3 + expected.size()), QStringLiteral("NOTE:"));
+        QCOMPARE(lines.value(3 + expected.size()), QStringLiteral("END:VCARD"));
     }
 
     // Every label, in stored order, one line each, empty numbers included.
@@ -336,9 +379,9 @@ private slots:
                          << eMailAddress(Language::kHomeEmail(), "");
         const QStringList lines = splitCard(write(c, version));
         QCOMPARE(linesStartingWith(lines, { "TEL", "EMAIL" }), expected);
-        // They stand right after ORG (no TITLE) and before NOTE.
+        // They stand right after ORG (no TITLE) and before END (no NOTE).
         QCOMPARE(lines.indexOf(expected.first()), 6);
-        QCOMPARE(lines.value(6 + expected.size()), QStringLiteral("NOTE:"));
+        QCOMPARE(lines.value(6 + expected.size()), QStringLiteral("END:VCARD"));
     }
 
     void mapLabelTovCardType_data()
@@ -428,7 +471,7 @@ private slots:
         for (const auto& [version, value] : cases) {
             const QStringList lines = splitCard(write(c, version));
             QCOMPARE(linesStartingWith(lines, { "GEO" }), QStringList { "GEO:" + value });
-            QCOMPARE(lines.size(), 9);
+            QCOMPARE(lines.size(), 8);
         }
     }
 
@@ -447,25 +490,40 @@ private slots:
         QTest::addRow("hundred-eleven-bytes")
             << eleven << QStringList { " " + b111.left(74), " " + b111.mid(74) };
     }
+    // The PHOTO line in the form of each version (2.1 "BASE64", 3.0 "b", 4.0 a data URI),
+    // its Base64 folded into lines of 75 octets that start with a blank.
     void photo()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, expected);
         Contact c;
         c.photoBinaryString = bytes;
-        QStringList reference;
-        for (const V version : { V::version21, V::version30, V::version40 }) {
+        const std::pair<V, QString> heads[] = {
+            { V::version21, "PHOTO;ENCODING=BASE64;TYPE=JPEG:" },
+            { V::version30, "PHOTO;ENCODING=b;TYPE=JPEG:" },
+            { V::version40, "PHOTO:data:image/jpeg;base64," },
+        };
+        for (const auto& [version, head] : heads) {
             const QStringList lines = splitCard(write(c, version));
             QCOMPARE(lines.last(), QStringLiteral("END:VCARD"));
-            const qsizetype at = lines.indexOf(QStringLiteral("PHOTO;ENCODING=BASE64;TYPE=JPEG:"));
-            QCOMPARE(at, lines.indexOf(QStringLiteral("NOTE:")) + 1);
+            const qsizetype at = lines.indexOf(head);
+            QCOMPARE(at, lines.indexOf(QStringLiteral("ORG:;;")) + 1);
             const QStringList photo = lines.mid(at + 1, lines.size() - at - 2);
             QCOMPARE(photo, expected);
             for (const QString& line : photo)
                 QVERIFY(line.size() <= 75);
-            if (reference.isEmpty())
-                reference = lines.mid(at);
-            QCOMPARE(lines.mid(at), reference);
+            // The bytes read back in every version.
+            const vCardReader::Result back = vCardReader::readBytes(write(c, version));
+            QCOMPARE(back.contacts.size(), 1);
+            QVERIFY(back.contacts.first()->photoBinaryString.has_value());
+            QCOMPARE(*back.contacts.first()->photoBinaryString, bytes);
+            if (version != V::version40)
+                continue;
+            if (const auto seen
+                = vobjectReads(write(c, version), QStringLiteral("card.photo.value")))
+                QCOMPARE(seen->toString(),
+                    QStringLiteral("data:image/jpeg;base64,")
+                        + QString::fromLatin1(bytes.toBase64()));
         }
         if (bytes.size() == 100)
             QCOMPARE(expected.last().size(), 1 + 62);
@@ -533,7 +591,11 @@ private slots:
             { V::version30, "BDAY:1980-05-17" }, { V::version40, "BDAY:19800517" } };
         for (const auto& [version, line] : cases) {
             const QStringList bday = linesStartingWith(splitCard(write(c, version)), { "BDAY" });
-            QCOMPARE(bday, written ? QStringList { line } : QStringList());
+            // 4.0 keeps a birth date that is no date as text.
+            if (!written && !text.isEmpty() && version == V::version40)
+                QCOMPARE(bday, QStringList { "BDAY;VALUE=text:" + text });
+            else
+                QCOMPARE(bday, written ? QStringList { line } : QStringList());
         }
     }
 
@@ -602,7 +664,7 @@ private slots:
             << "Main St 1\r\nTown; Land"
             << ""
             << QStringList { "ADR;TYPE=HOME:;;;;;;", "LABEL;TYPE=HOME:Main St 1\\nTown\\; Land" }
-            << QStringList { "ADR;TYPE=HOME:;;;;;;" };
+            << QStringList { "ADR;TYPE=HOME;LABEL=\"Main St 1^nTown; Land\":;;;;;;" };
         QTest::addRow("province-only-german") << "de_DE"
                                               << ""
                                               << "P" << QStringList() << QStringList();
@@ -610,7 +672,7 @@ private slots:
             << "en_US"
             << ""
             << "P" << QStringList { "ADR;TYPE=HOME:;;;;P;;", "LABEL;TYPE=HOME:\\nP" }
-            << QStringList { "ADR;TYPE=HOME:;;;;P;;" };
+            << QStringList { "ADR;TYPE=HOME;LABEL=\"^nP\":;;;;P;;" };
     }
     void addresses()
     {
@@ -649,7 +711,8 @@ private slots:
                 "URL;TYPE=HOME:http://h.example/a\\,b", "URL;TYPE=WORK:http://b.example",
                 "LABEL;TYPE=WORK:B 2\\n99 BC", "LABEL;TYPE=HOME:H\\;1\\nHC" });
         compareCards(linesStartingWith(splitCard(write(c, V::version40)), prefixes),
-            { "ADR;TYPE=HOME:;;H\\;1;HC;;;", "ADR;TYPE=WORK:;;B 2;BC;;99;", "GENDER:M",
+            { "ADR;TYPE=HOME;LABEL=\"H;1^nHC\":;;H\\;1;HC;;;",
+                "ADR;TYPE=WORK;LABEL=\"B 2^n99 BC\":;;B 2;BC;;99;", "GENDER:M",
                 "URL;TYPE=HOME:http://h.example/a\\,b", "URL;TYPE=WORK:http://b.example" });
 
         // The parts are read at every card: an edit after the first card shows in the next.
@@ -673,7 +736,7 @@ private slots:
                              << QStringList { "ADR;TYPE=HOME:;;H 1;;;;", other,
                                     "URL;TYPE=HOME:http://h", "LABEL;TYPE=HOME:H 1\\n" };
         QTest::addRow("4.0") << V::version40
-                             << QStringList { "ADR;TYPE=HOME:;;H 1;;;;", other,
+                             << QStringList { "ADR;TYPE=HOME;LABEL=\"H 1^n\":;;H 1;;;;", other,
                                     "URL;TYPE=HOME:http://h" };
     }
     void otherAddress()
@@ -702,9 +765,15 @@ private slots:
         Contact::setPhotoFetcher(nullptr);
         QCOMPARE(c.Photo().size(), QSize(4, 3));
         QVERIFY(!c.photoBinaryString);
-        for (const V version : { V::version21, V::version30, V::version40 }) {
+        // Named as what it is: a PNG.
+        const std::pair<V, QString> heads[] = {
+            { V::version21, "PHOTO;ENCODING=BASE64;TYPE=PNG:" },
+            { V::version30, "PHOTO;ENCODING=b;TYPE=PNG:" },
+            { V::version40, "PHOTO:data:image/png;base64," },
+        };
+        for (const auto& [version, head] : heads) {
             const QStringList lines = splitCard(write(c, version));
-            const qsizetype at = lines.indexOf(QStringLiteral("PHOTO;ENCODING=BASE64;TYPE=JPEG:"));
+            const qsizetype at = lines.indexOf(head);
             QVERIFY(at > 0);
             QByteArray base64;
             for (qsizetype i = at + 1; i < lines.size() && lines[i].startsWith(u' '); ++i)
@@ -713,8 +782,7 @@ private slots:
         }
         // A picture put in its place by other means is not the download any more.
         c.Photo(QImage(2, 2, QImage::Format_RGB32));
-        QVERIFY(!splitCard(write(c, V::version30))
-                     .contains(QStringLiteral("PHOTO;ENCODING=BASE64;TYPE=JPEG:")));
+        QCOMPARE(linesStartingWith(splitCard(write(c, V::version30)), { "PHOTO" }), QStringList());
     }
 
     void noteMode_data()
@@ -813,9 +881,9 @@ private slots:
         c.customFieldValues().setValue(name, value);
         const QStringList lines
             = splitCard(write(c, V::version40, {}, std::make_shared<cBoolean>(false)));
-        QCOMPARE(lines.size(), 9);
+        QCOMPARE(lines.size(), 8);
         QCOMPARE(lines.at(6), line);
-        QCOMPARE(lines.at(7), QStringLiteral("NOTE:"));
+        QCOMPARE(lines.at(7), QStringLiteral("END:VCARD"));
         // Whatever the name became, the value reads back.
         const vCardReader::Result back
             = vCardReader::readBytes(write(c, V::version40, {}, std::make_shared<cBoolean>(false)));
@@ -876,7 +944,7 @@ private slots:
                     "item1.X-ABLabel:_$!<Other>!$_", "X-SOCIALPROFILE;type=XING:" + p,
                     "X-SOCIALPROFILE;type=facebook:" + p, "X-SOCIALPROFILE;type=LinkedIn:" + p,
                     "X-SOCIALPROFILE;type=Twitter:" + p });
-            QCOMPARE(lines.size(), 14);
+            QCOMPARE(lines.size(), 13);
         }
     }
 
@@ -1066,11 +1134,33 @@ private slots:
         QTest::addColumn<QString>("company");
         QTest::addColumn<QString>("plain");
         QTest::addColumn<QString>("withBusiness");
+        // Without names the company names the file; without either, the single file's name.
         QTest::addRow("empty") << ""
                                << ""
                                << ""
-                               << "_"
-                               << "__";
+                               << "vCard"
+                               << "vCard";
+        QTest::addRow("company-only") << ""
+                                      << ""
+                                      << "Acme Inc"
+                                      << "AcmeInc"
+                                      << "AcmeInc";
+        // A leading dot would hide the file.
+        QTest::addRow("dots") << ".."
+                              << "."
+                              << ""
+                              << "vCard"
+                              << "vCard";
+        QTest::addRow("dots-and-company") << "."
+                                          << ".."
+                                          << ".Acme"
+                                          << "Acme"
+                                          << "Acme";
+        QTest::addRow("dotted-first-name") << ".Anna"
+                                           << "Meier"
+                                           << ""
+                                           << "Anna_Meier"
+                                           << "Anna_Meier_";
         QTest::addRow("no-company") << "John"
                                     << "Smith"
                                     << ""
@@ -1091,6 +1181,11 @@ private slots:
                                      << ""
                                      << "J\u00FCrgen_M\u00FCller"
                                      << "J\u00FCrgen_M\u00FCller_";
+        QTest::addRow("lone-surrogates")
+            << QStringLiteral("A") + QChar(0xD800) + QStringLiteral("B")
+            << QString(QChar(0xDC00)) + QStringLiteral("C") << ""
+            << "AB_C"
+            << "AB_C_";
         QTest::addRow("tab-and-line-end") << "A\tB"
                                           << "C\r\nD"
                                           << "\x01"
@@ -1138,6 +1233,275 @@ private slots:
             QVERIFY(bytes.size() > 250); // cut at the limit, not far before it
             QCOMPARE(QString::fromUtf8(bytes).toUtf8(), bytes);
             QVERIFY(first.startsWith(stem));
+        }
+    }
+
+    // FN holds the names that are there, one blank between two; a contact without names is
+    // named by its company, and reads back as the company it is.
+    void fullNameOfACompany()
+    {
+        Contact c;
+        c.businessName = QStringLiteral("Acme GmbH");
+        for (const V version : { V::version21, V::version30, V::version40 }) {
+            const QByteArray card = write(c, version);
+            QCOMPARE(linesStartingWith(splitCard(card), { "FN" }), QStringList { "FN:Acme GmbH" });
+            const vCardReader::Result back = vCardReader::readBytes(card);
+            QCOMPARE(back.contacts.size(), 1);
+            QCOMPARE(back.contacts.first()->businessName, c.businessName);
+            QCOMPARE(back.contacts.first()->firstName, QString());
+            QCOMPARE(back.contacts.first()->lastName, QString());
+        }
+    }
+
+    // 3.0 and 4.0 lines longer than 75 octets go on in lines that start with a blank, no line
+    // longer than 75 octets and no character split; 2.1 lines stay whole. Every version reads
+    // back what it wrote.
+    void longLinesFolded_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::addRow("65,560-byte note") << QString(65560, u'n');
+        QTest::addRow("75 octets with the name") << QString(70, u'a');
+        QTest::addRow("76 octets with the name") << QString(71, u'a');
+        QTest::addRow("two-octet letters") << QStringLiteral("\u00E4").repeated(100);
+        QTest::addRow("three-octet letters") << QStringLiteral("\u4E2D").repeated(100);
+        QTest::addRow("pairs across the fold")
+            << QStringLiteral("ab") + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(60);
+        QTest::addRow("escapes across the fold") << QStringLiteral("x,y;z\\\r\n").repeated(40);
+    }
+    void longLinesFolded()
+    {
+        QFETCH(QString, note);
+        Contact c;
+        c.lastName = QStringLiteral("Doe");
+        c.notes = note;
+        c.setFieldValue(Field::homeAddress, note.left(200));
+        for (const V version : { V::version21, V::version30, V::version40 }) {
+            const QByteArray card = write(c, version);
+            const QList<QByteArray> lines = card.split('\n');
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                QByteArray line = lines.at(i);
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                // Whole characters only, on every line.
+                QCOMPARE(QString::fromUtf8(line).toUtf8(), line);
+                if (version != V::version21)
+                    QVERIFY2(line.size() <= 75,
+                        qPrintable(
+                            QStringLiteral("line %1 has %2 octets").arg(i).arg(line.size())));
+            }
+            // 2.1 has no line that goes on another.
+            if (version == V::version21)
+                QVERIFY(!card.contains("\n "));
+            const vCardReader::Result back = vCardReader::readBytes(card);
+            QCOMPARE(back.contacts.size(), 1);
+            QCOMPARE(back.contacts.first()->notes, note);
+            QCOMPARE(back.contacts.first()->homeAddress(), note.left(200));
+            if (version == V::version21)
+                continue;
+            if (const auto seen = vobjectReads(card, QStringLiteral("card.note.value")))
+                QCOMPARE(seen->toString(),
+                    QString(note).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        }
+    }
+
+    // Every field filled with text of three octets a character, a custom field named so too:
+    // no line of a 3.0 or 4.0 card is longer than 75 octets.
+    void everyFieldFolded_data()
+    {
+        QTest::addColumn<V>("version");
+        QTest::addRow("3.0") << V::version30;
+        QTest::addRow("4.0") << V::version40;
+    }
+    void everyFieldFolded()
+    {
+        QFETCH(V, version);
+        const QString wide = QStringLiteral("\u4E2D\u6587").repeated(15);
+        Contact c;
+        for (const eNums::eFieldName field : Contact::getImportableFieldNames()) {
+            if (field != Field::birthdate && field != Field::pictureURL)
+                c.setFieldValue(field, wide);
+        }
+        c.birthdate = wide;
+        c.customFieldValues().setValue(wide, wide);
+        for (const bool toNotes : { false, true }) {
+            const QByteArray card = write(c, version, {}, std::make_shared<cBoolean>(toNotes));
+            for (QByteArray line : card.split('\n')) {
+                if (line.endsWith('\r'))
+                    line.chop(1);
+                QVERIFY2(line.size() <= 75, line.constData());
+                QCOMPARE(QString::fromUtf8(line).toUtf8(), line);
+            }
+            const vCardReader::Result back = vCardReader::readBytes(card);
+            QCOMPARE(back.contacts.size(), 1);
+            QCOMPARE(back.contacts.first()->firstName, wide);
+            QCOMPARE(back.contacts.first()->rare().skypeAddress, wide);
+        }
+    }
+
+    // The line of exactly 75 octets stays one line, the one of 76 is folded after 75.
+    void foldingStartsPast75Octets()
+    {
+        Contact c;
+        c.notes = QString(70, u'a'); // "NOTE:" and 70 letters
+        QVERIFY(splitCard(write(c, V::version30)).contains("NOTE:" + QString(70, u'a')));
+        c.notes += u'b';
+        const QStringList lines = splitCard(write(c, V::version30));
+        const qsizetype at = lines.indexOf("NOTE:" + QString(70, u'a'));
+        QVERIFY(at > 0);
+        QCOMPARE(lines.at(at + 1), QStringLiteral(" b"));
+    }
+
+    // Characters the 2.1 encoding lacks become "?", and the card says it lost them; a card whose
+    // characters all fit, or one in UTF-8 (3.0 and 4.0 always), loses nothing.
+    void charactersLostToTheEncoding_data()
+    {
+        QTest::addColumn<V>("version");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("lastName");
+        QTest::addColumn<QString>("nLine"); // empty: not compared
+        QTest::addColumn<bool>("lost");
+        QTest::addRow("polish-in-1252") << V::version21 << "windows-1252"
+                                        << "\u0141ukasiewicz"
+                                        << "N:?ukasiewicz;Eva;;;" << true;
+        QTest::addRow("german-and-euro-in-1252") << V::version21 << "windows-1252"
+                                                 << "M\u00FCller \u20AC"
+                                                 << "N:M\u00FCller \u20AC;Eva;;;" << false;
+        QTest::addRow("euro-in-latin1") << V::version21 << "ISO-8859-1"
+                                        << "5 \u20AC"
+                                        << "N:5 ?;Eva;;;" << true;
+        QTest::addRow("pair-in-1252") << V::version21 << "windows-1252"
+                                      << QString::fromUtf8("Ann\xF0\x9F\x98\x80") << ""
+                                      << true;
+        QTest::addRow("polish-in-utf8") << V::version21 << "UTF-8"
+                                        << "\u0141ukasiewicz"
+                                        << "N:\u0141ukasiewicz;Eva;;;" << false;
+        QTest::addRow("polish-in-3.0") << V::version30 << "windows-1252"
+                                       << "\u0141ukasiewicz"
+                                       << "N:\u0141ukasiewicz;Eva;;;" << false;
+        QTest::addRow("polish-in-4.0") << V::version40 << "windows-1252"
+                                       << "\u0141ukasiewicz"
+                                       << "N:\u0141ukasiewicz;Eva;;;" << false;
+    }
+    void charactersLostToTheEncoding()
+    {
+        QFETCH(V, version);
+        QFETCH(QString, encoding);
+        QFETCH(QString, lastName);
+        QFETCH(QString, nLine);
+        QFETCH(bool, lost);
+        const TextEncoding chosen = TextEncoding::fromInternetName(encoding);
+        QVERIFY(!chosen.isNull());
+        Contact c;
+        c.firstName = QStringLiteral("Eva");
+        c.lastName = lastName;
+        // Twice: the second card of a run meets the character known already.
+        for (int round = 0; round < 2; ++round) {
+            vCardCardLosses losses;
+            losses.characters = !lost; // set either way
+            const QByteArray card = c.tovCardString(nullptr, version, chosen, &losses);
+            QCOMPARE(losses.characters, lost);
+            QVERIFY(!losses.birthday);
+            const QString text = version == V::version21 ? chosen.decode(card)
+                                                         : QString::fromUtf8(card);
+            if (!nLine.isEmpty())
+                QVERIFY2(text.split(QStringLiteral("\r\n")).contains(nLine), qPrintable(text));
+        }
+        // Without a question the card is the same.
+        vCardCardLosses losses;
+        QCOMPARE(c.tovCardString(nullptr, version, chosen),
+            c.tovCardString(nullptr, version, chosen, &losses));
+    }
+
+    // A birth date that reads as no date: 4.0 keeps it as text and reads it back as it was; 2.1
+    // and 3.0, which hold only dates, leave it out and say so.
+    void birthdayNotADate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line40");
+        QTest::addRow("word") << "unbekannt"
+                              << "BDAY;VALUE=text:unbekannt";
+        QTest::addRow("no-year") << "--0731"
+                                 << "BDAY;VALUE=text:--0731";
+        QTest::addRow("escapes") << "1. Mai, ungef\u00E4hr; oder Juni"
+                                 << "BDAY;VALUE=text:1. Mai\\, ungef\u00E4hr\\; oder Juni";
+    }
+    void birthdayNotADate()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, line40);
+        LocaleScope scope { QLocale(QStringLiteral("en_US")) };
+        Contact c;
+        c.lastName = QStringLiteral("Doe");
+        c.birthdate = text;
+        for (const V version : { V::version21, V::version30, V::version40 }) {
+            vCardCardLosses losses;
+            const QByteArray card
+                = c.tovCardString(nullptr, version, TextEncoding::utf8(), &losses);
+            const QStringList bday = linesStartingWith(splitCard(card), { "BDAY" });
+            const vCardReader::Result back = vCardReader::readBytes(card);
+            QCOMPARE(back.contacts.size(), 1);
+            if (version == V::version40) {
+                QCOMPARE(bday, QStringList { line40 });
+                QVERIFY(!losses.birthday);
+                QCOMPARE(back.contacts.first()->birthdate, text);
+            } else {
+                QCOMPARE(bday, QStringList());
+                QVERIFY(losses.birthday);
+                QCOMPARE(back.contacts.first()->birthdate, QString());
+            }
+        }
+        // A date is no loss; nor is a blank.
+        for (const QString& fine : { QStringLiteral("1980-05-17"), QStringLiteral(" ") }) {
+            c.birthdate = fine;
+            vCardCardLosses losses;
+            c.tovCardString(nullptr, V::version30, TextEncoding::utf8(), &losses);
+            QVERIFY(!losses.birthday);
+            QCOMPARE(linesStartingWith(splitCard(write(c, V::version40)), { "BDAY;VALUE" }),
+                QStringList());
+        }
+    }
+
+    // A whole-address text (the "home address" and "business address" columns) is in every
+    // version's card and reads back as it was: 2.1 and 3.0 in LABEL, 4.0 in the LABEL
+    // parameter of the ADR line.
+    void wholeAddressReadBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("german") << "Hauptstr. 1\r\n80331 M\u00FCnchen\r\nDeutschland";
+        QTest::addRow("marks") << "c/o \"Mill\" ^2\r\nA;B:C, D\\E \\n";
+        QTest::addRow("kind-words") << "Work; Home 1\r\nOther Town";
+        QTest::addRow("long") << QStringLiteral("Stra\u00DFe ").repeated(30) + "\r\n12345 Ort";
+    }
+    void wholeAddressReadBack()
+    {
+        QFETCH(QString, text);
+        const std::pair<Field, QStringView> fields[]
+            = { { Field::homeAddress, u"HOME" }, { Field::businessAddress, u"WORK" } };
+        for (const auto& [field, type] : fields) {
+            for (const V version : { V::version21, V::version30, V::version40 }) {
+                Contact c;
+                c.lastName = QStringLiteral("Doe");
+                c.setFieldValue(field, text);
+                const QByteArray card = write(c, version);
+                if (version == V::version40) {
+                    const QStringList lines
+                        = splitCard(QByteArray(card).replace("\r\n ", QByteArray()));
+                    const QStringList adr = linesStartingWith(lines, { "ADR" });
+                    QCOMPARE(adr.size(), 1);
+                    QVERIFY2(adr.first().startsWith(
+                                 QStringLiteral("ADR;TYPE=%1;LABEL=\"").arg(type.toString())),
+                        qPrintable(adr.first()));
+                    QVERIFY(adr.first().endsWith(QStringLiteral("\":;;;;;;")));
+                    QCOMPARE(linesStartingWith(lines, { "LABEL" }), QStringList());
+                }
+                const vCardReader::Result back = vCardReader::readBytes(card);
+                QCOMPARE(back.contacts.size(), 1);
+                const Contact& read = *back.contacts.first();
+                QCOMPARE(read.homeAddress(), field == Field::homeAddress ? text : QString());
+                QCOMPARE(
+                    read.businessAddress(), field == Field::businessAddress ? text : QString());
+                QVERIFY(read.customFieldValues().isEmpty());
+            }
         }
     }
 

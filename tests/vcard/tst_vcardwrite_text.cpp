@@ -2,6 +2,7 @@
 // cards into their encoding, and cards that must not share the writer's reused texts.
 
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -251,15 +252,65 @@ private slots:
         large.photoBinaryString = photo;
         large.notes = QString(200 * 1024, u'n') + QStringLiteral(",end");
         const QByteArray card = large.tovCardString(nullptr, v, encoding);
-        const qsizetype at = card.indexOf("PHOTO;ENCODING=BASE64;TYPE=JPEG:\r\n ");
-        QVERIFY(at > 0);
         QVERIFY(card.endsWith("\r\nEND:VCARD"));
-        QVERIFY(card.contains("\r\nNOTE:" + QByteArray(200 * 1024, 'n') + "\\,end\r\nPHOTO;"));
-        QByteArray folded = card.mid(at + 35);
-        folded.chop(11);
-        QCOMPARE(folded.replace("\r\n ", ""), photo.toBase64());
+        // Read as one line each: 3.0 folds the long note as it folds the photo.
+        const QByteArray unfolded = QByteArray(card).replace("\r\n ", "");
+        QVERIFY(unfolded.contains(
+            "\r\nNOTE:" + QByteArray(200 * 1024, 'n') + "\\,end\r\nPHOTO;ENCODING="));
+        const QByteArray head = v == V::version21 ? "PHOTO;ENCODING=BASE64;TYPE=JPEG:"
+                                                  : "PHOTO;ENCODING=b;TYPE=JPEG:";
+        const qsizetype at = unfolded.indexOf(head);
+        QVERIFY(at > 0);
+        QByteArray base64 = unfolded.mid(at + head.size());
+        base64.chop(11);
+        QCOMPARE(base64, photo.toBase64());
         QCOMPARE(small->tovCardString(nullptr, v, encoding), smallAlone);
         QCOMPARE(large.tovCardString(nullptr, v, encoding), card);
+    }
+
+    // The octet counts that decide where a line is folded agree with the UTF-8 written, for
+    // texts of every width, pairs and halves of pairs included, at every length and budget.
+    void utf8Measures()
+    {
+        const QString pieces[] = { QStringLiteral("a"), QStringLiteral("\u00E4"),
+            QStringLiteral("\u4E2D"), QString::fromUtf8("\xF0\x9F\x98\x80"), QString(QChar(0xD800)),
+            QString(QChar(0xDC00)), QStringLiteral("\u07FF"), QStringLiteral("\u0800"),
+            QStringLiteral("\u007F") };
+        QRandomGenerator random(51);
+        for (int round = 0; round < 400; ++round) {
+            QString text;
+            const int count = int(random.bounded(60));
+            for (int i = 0; i < count; ++i)
+                text += pieces[random.bounded(int(std::size(pieces)))];
+            const qsizetype exact = text.toUtf8().size();
+            QVERIFY(vCardLineText::utf8OctetsAtMost(text) >= exact);
+            if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); }))
+                QCOMPARE(vCardLineText::utf8OctetsAtMost(text), exact);
+            QCOMPARE(vCardLineText::isAscii(text),
+                std::all_of(
+                    text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }));
+            for (qsizetype start = 0; start <= text.size(); start += 1 + start / 3) {
+                for (const qsizetype budget : { 0, 1, 2, 3, 4, 7, 20, 74, 75, 200 }) {
+                    // The longest run of whole characters that fits, found the slow way.
+                    qsizetype expected = start;
+                    qsizetype used = 0;
+                    while (expected < text.size()) {
+                        const bool pair = text[expected].isHighSurrogate()
+                            && expected + 1 < text.size() && text[expected + 1].isLowSurrogate();
+                        // Half a pair is counted as the three octets of U+FFFD.
+                        const qsizetype width = text[expected].isSurrogate() && !pair
+                            ? 3
+                            : QStringView(text).sliced(expected, pair ? 2 : 1).toUtf8().size();
+                        if (used + width > budget)
+                            break;
+                        used += width;
+                        expected += pair ? 2 : 1;
+                    }
+                    QVERIFY2(vCardLineText::utf8Prefix(text, start, budget) == expected,
+                        qPrintable(QStringLiteral("start %1, budget %2").arg(start).arg(budget)));
+                }
+            }
+        }
     }
 
     // A card written from an event handled while another card waits in a yield gets texts of

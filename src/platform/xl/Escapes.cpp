@@ -87,7 +87,13 @@ bool underscoreReadsAsEscape(QStringView text, qsizetype i)
     for (qsizetype k = i + 2; k < i + 6; ++k)
         if (hexValue(text[k]) < 0)
             return false;
-    return text[i + 6] == u'_' || writtenAsEscape(text[i + 6].unicode());
+    if (text[i + 6] == u'_' || writtenAsEscape(text[i + 6].unicode()))
+        return true;
+    // A surrogate without its other half is written as an escape too.
+    const char16_t next = text[i + 6].unicode();
+    if (QChar::isHighSurrogate(next))
+        return i + 7 >= text.size() || !QChar::isLowSurrogate(text[i + 7].unicode());
+    return QChar::isLowSurrogate(next);
 }
 
 QString encodeEscapes(const QString& text)

@@ -2,7 +2,6 @@
 
 #include "platform/xl/Book.h"
 #include "platform/xl/DateSerial.h"
-#include "platform/xl/Escapes.h"
 
 #include <algorithm>
 
@@ -252,11 +251,9 @@ QString Sheet::rowColToAddr(int row, int col, bool rowRelative, bool colRelative
 
 bool Sheet::writeString(int row, int col, const QString& text)
 {
+    // The length is counted as Excel reads the cell back, where an escape of the file is one
+    // character.
     if (row < 0 || col < 0 || row >= kMaxRows || col >= kMaxCols || text.size() > kMaxText)
-        return false;
-    // Escapes make the text longer in the file, where the same limit holds; each takes at most
-    // seven characters for one.
-    if (text.size() > kMaxText / 7 && encodeEscapes(text).size() > kMaxText)
         return false;
     Cell c {};
     c.key = key(row, col);

@@ -77,8 +77,8 @@ public:
     QString rowColToAddr(int row, int col, bool rowRelative, bool colRelative) const;
     static QString columnLetters(int col);
 
-    // Writing: false for a position outside the sheet or a text longer than 32,767 characters,
-    // also counted as the file would hold it with its escapes.
+    // Writing: false for a position outside the sheet or a text longer than 32,767 characters
+    // (as Excel reads them back).
     bool writeString(int row, int col, const QString& text);
 
     static int errorCode(QStringView text);

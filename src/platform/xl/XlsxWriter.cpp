@@ -255,7 +255,7 @@ void XlsxWriter::appendColumn(int column)
 }
 
 // The text as UTF-8 element content: markup characters as entities, characters XML cannot
-// carry as "_xHHHH_", the "_" of a literal escape as "_x005F_", a lone surrogate as U+FFFD.
+// carry (a lone surrogate among them) as "_xHHHH_", the "_" of a literal escape as "_x005F_".
 void XlsxWriter::appendText(QStringView text)
 {
     char* out = mXml.get() + mXmlSize;
@@ -273,14 +273,21 @@ void XlsxWriter::appendText(QStringView text)
                 *out++ = char(0x80 | ((u >> 12) & 0x3F));
                 *out++ = char(0x80 | ((u >> 6) & 0x3F));
                 *out++ = char(0x80 | (u & 0x3F));
-            } else if (c == 0xFFFE || c == 0xFFFF) {
-                std::memcpy(out, c == 0xFFFE ? "_xFFFE_" : "_xFFFF_", 7);
+            } else if (c == 0xFFFE || c == 0xFFFF || QChar::isSurrogate(c)) {
+                // UTF-8 cannot carry a lone surrogate; its escape reads back as that very unit.
+                static const char hex[] = "0123456789ABCDEF";
+                out[0] = '_';
+                out[1] = 'x';
+                out[2] = hex[c >> 12];
+                out[3] = hex[(c >> 8) & 0xF];
+                out[4] = hex[(c >> 4) & 0xF];
+                out[5] = hex[c & 0xF];
+                out[6] = '_';
                 out += 7;
             } else {
-                const char16_t u = QChar::isSurrogate(c) ? char16_t(0xFFFD) : c;
-                *out++ = char(0xE0 | (u >> 12));
-                *out++ = char(0x80 | ((u >> 6) & 0x3F));
-                *out++ = char(0x80 | (u & 0x3F));
+                *out++ = char(0xE0 | (c >> 12));
+                *out++ = char(0x80 | ((c >> 6) & 0x3F));
+                *out++ = char(0x80 | (c & 0x3F));
             }
             continue;
         }
@@ -470,28 +477,17 @@ int XlsxWriter::folderSyncError() const
 
 bool XlsxWriter::fitsACell(QStringView text)
 {
-    if (text.size() > Sheet::kMaxText)
-        return false;
-    // Escapes make the text longer in the file, where the same limit holds; each takes at most
-    // seven characters for one.
-    return text.size() <= Sheet::kMaxText / 7
-        || encodeEscapes(text.toString()).size() <= Sheet::kMaxText;
+    // Counted as Excel reads the cell back: an escape in the file is one character there.
+    return text.size() <= Sheet::kMaxText;
 }
 
 QStringView XlsxWriter::cutToFit(QStringView text)
 {
     qsizetype length = std::min(text.size(), qsizetype(Sheet::kMaxText));
-    for (;;) {
-        if (length > 0 && length < text.size()
-            && QChar::isHighSurrogate(text[length - 1].unicode()))
-            --length;
-        const QStringView start = text.first(length);
-        if (fitsACell(start))
-            return start;
-        // Each character the file holds as an escape takes seven: at least this many go.
-        const qsizetype over = encodeEscapes(start.toString()).size() - Sheet::kMaxText;
-        length -= std::max<qsizetype>(1, (over + 6) / 7);
-    }
+    if (length > 0 && length < text.size() && QChar::isHighSurrogate(text[length - 1].unicode())
+        && QChar::isLowSurrogate(text[length].unicode()))
+        --length;
+    return text.first(length);
 }
 
 bool XlsxWriter::fitsASheet(qint64 rows, qint64 columns)

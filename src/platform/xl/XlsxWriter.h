@@ -53,8 +53,8 @@ public:
     qint64 cutCells() const { return mCutCells; }
     const std::vector<CellPlace>& firstCutCells() const { return mFirstCutCells; }
 
-    // Whether a cell can hold the text: at most 32,767 characters, also counted as the file
-    // holds it with its escapes.
+    // Whether a cell can hold the text: at most 32,767 characters as Excel reads them back (an
+    // escape the file holds for one is one).
     static bool fitsACell(QStringView text);
     // The longest start of text a cell holds; a character written as two code units is not
     // split.

@@ -107,6 +107,11 @@ void TestXlsxWriter::roundTrip_data()
     QTest::addRow("literal-escape-before-control") << QStringLiteral("_x0041\x01");
     QTest::addRow("literal-escape-before-nul") << QStringLiteral("_x0041") + QChar(0);
     QTest::addRow("carriage-return-alone") << QStringLiteral("a\rb\r");
+    // UTF-8 cannot carry half a surrogate pair: the file holds it as an escape.
+    QTest::addRow("lone-surrogates")
+        << QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b") + QChar(0xDE00);
+    QTest::addRow("literal-escape-before-lone-surrogate")
+        << QStringLiteral("_x0041") + QChar(0xDC00) + QStringLiteral("_x0042") + QChar(0xD800);
     QTest::addRow("longest-text-with-controls")
         << QStringLiteral("a\x01").repeated(16383) + QStringLiteral("z");
 }
@@ -159,14 +164,15 @@ void TestXlsxWriter::writeStringRefuses()
     auto book = Book::create(true);
     Sheet* sheet = book->addSheet("sheet1");
     QVERIFY(!sheet->writeString(0, 0, QString(32768, QLatin1Char('x'))));
-    // Too long as the file holds it: each U+0000 takes seven characters there, and so does
-    // the "_" of a literal escape.
-    QVERIFY(!sheet->writeString(0, 0, QString(5000, QChar(0))));
-    QVERIFY(sheet->writeString(5, 5, QString(4681, QChar(0))));
+    // Counted as Excel reads the cell back: a character the file holds as an escape of seven
+    // is one character there, and so is the "_" of a literal escape.
+    QVERIFY(sheet->writeString(5, 5, QString(32767, QChar(0))));
+    QVERIFY(!sheet->writeString(0, 0, QString(32768, QChar(0xFFFF))));
     QString literals;
     while (literals.size() + 7 <= 32767)
         literals += QStringLiteral("_x0041_");
-    QVERIFY(!sheet->writeString(0, 0, literals));
+    QVERIFY(sheet->writeString(5, 6, literals));
+    QVERIFY(!sheet->writeString(0, 0, literals + QStringLiteral("_x0041_")));
     QVERIFY(!sheet->writeString(-1, 0, "x"));
     QVERIFY(!sheet->writeString(0, 16384, "x"));
     QVERIFY(!sheet->writeString(1048576, 0, "x"));
@@ -457,7 +463,7 @@ void TestXlsxWriter::streamedCells()
     QVERIFY(writer.addCell(4, 4, QString(32768, u'y')));
     QVERIFY(writer.addCell(5, 0, QString(5000, QChar(0))));
     QVERIFY(writer.addCell(5, 1, u"kept"));
-    QCOMPARE(writer.cutCells(), 2);
+    QCOMPARE(writer.cutCells(), 1);
     QVERIFY(writer.finish());
     auto back = Book::create(true);
     QVERIFY2(back->load(path), qPrintable(back->errorMessage()));
@@ -469,9 +475,9 @@ void TestXlsxWriter::streamedCells()
     const Sheet* second = back->sheet(1);
     QCOMPARE(second->name(), QStringLiteral("second"));
     QCOMPARE(second->readString(4, 3).size(), 32767);
-    // Longer than a cell holds, as it stands or as the file holds it: what fits is kept.
+    // Longer than a cell holds: what fits is kept. Escapes in the file are no part of the count.
     QCOMPARE(second->readString(4, 4), QString(32767, u'y'));
-    QCOMPARE(second->readString(5, 0), QString(32767 / 7, QChar(0)));
+    QCOMPARE(second->readString(5, 0), QString(5000, QChar(0)));
     QCOMPARE(second->readString(5, 1), QStringLiteral("kept"));
 
     XlsxWriter outOfOrder;
@@ -621,15 +627,24 @@ void TestXlsxWriter::cutCellsKeepTheirStart_data()
     // The last character that fits is written as two code units: it goes whole or not at all.
     const QString smiley = QString::fromUtf8("\xF0\x9F\x98\x80");
     QTest::addRow("pair across the limit") << QString(32766, u'a') + smiley << QString(32766, u'a');
-    // Held in the file as escapes of seven characters each.
-    QTest::addRow("escaped characters") << QString(5000, QChar(0)) << QString(4681, QChar(0));
-    QTest::addRow("fits") << QString(32767, u'f') << QString(32767, u'f');
+    // Held in the file as escapes of seven characters each, one character each in Excel.
+    QTest::addRow("5,000 escaped characters") << QString(5000, QChar(0xFFFF)) << QString();
+    QTest::addRow("40,000 escaped characters")
+        << QString(40000, QChar(0xFFFF)) << QString(32767, QChar(0xFFFF));
+    // The "_" of a literal escape goes into the file as an escape of its own.
+    const QString literals = QStringLiteral("_x0041_").repeated(40000 / 7);
+    QTest::addRow("5,000 characters of literal escapes") << literals.left(5000) << QString();
+    QTest::addRow("40,000 characters of literal escapes") << literals << literals.left(32767);
+    QTest::addRow("fits") << QString(32767, u'f') << QString();
 }
 
 void TestXlsxWriter::cutCellsKeepTheirStart()
 {
     QFETCH(QString, text);
     QFETCH(QString, kept);
+    // No text to keep: the whole text fits.
+    if (kept.isNull())
+        kept = text;
     QTemporaryDir dir;
     const QString path = dir.filePath("cut.xlsx");
     XlsxWriter writer;
