@@ -1,0 +1,224 @@
+// What the user points at is what changes, through the real program:
+// - keys pressed in a cell editor, a text field of the search window or the custom-field name
+//   editor go to that field, never to the grid's commands;
+#include "ScenarioSupport.h"
+
+#include "app/Language.h"
+#include "import/cEditableListbox.h"
+#include "mainwindow/winMain.h"
+#include "platform/ui/ListBox.h"
+#include "search/winSearchAndReplace.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace Scenario;
+
+namespace
+{
+
+QString teamCsv(const QString& folder)
+{
+    return writeFile(folder, QStringLiteral("team.csv"),
+        QStringLiteral("first name,last name,job title\r\n"
+                       "Anna,Berg,Sales Manager\r\n"
+                       "Bernd,Cole,Head Baker\r\n"
+                       "Chlo\u00e9,Dorn,Chief Buyer\r\n")
+            .toUtf8());
+}
+
+QStringList firstNames(const Program& program)
+{
+    QStringList names;
+    for (int r = 0; r < program.rowCount(); ++r)
+        names << program.row(r).at(0);
+    return names;
+}
+
+QStringList selectedNames(const Program& program)
+{
+    QStringList names;
+    const cEditableListbox& grid = program.grid();
+    for (int r = 0; r < grid.ListCount(); ++r)
+        if (grid.Selected(r))
+            names << grid.Cell(r, 0);
+    return names;
+}
+
+QPoint cellCentre(const cEditableListbox& grid, int row, int column)
+{
+    return grid.visualRect(grid.model()->index(row, column)).center();
+}
+
+// A click as a user makes it on a row's cell (modifiers: Ctrl adds the row to the selection).
+void clickCell(Program& program, int row, int column,
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton)
+{
+    cEditableListbox& grid = program.grid();
+    const QPoint at = cellCentre(grid, row, column);
+    QTest::mousePress(grid.viewport(), button, modifiers, at);
+    QTest::mouseRelease(grid.viewport(), button, modifiers, at);
+}
+
+// The cell's editor, opened by a double click as a user opens it.
+QLineEdit& openCellEditor(Program& program, int row, int column)
+{
+    cEditableListbox& grid = program.grid();
+    const QPoint at = cellCentre(grid, row, column);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QLineEdit* editor = grid.ActiveCell();
+    require(editor, QStringLiteral("no cell editor opened"));
+    require(QApplication::focusWidget() == editor, QStringLiteral("the cell editor has no focus"));
+    return *editor;
+}
+
+// Keys written as "End Ctrl+Backspace", pressed one after the other as the keyboard delivers
+// them (shortcuts first).
+void pressKeys(Program& program, const QString& keys)
+{
+    for (const QString& key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QKeySequence sequence = QKeySequence::fromString(key, QKeySequence::PortableText);
+        require(sequence.count() == 1, QStringLiteral("no key %1").arg(key));
+        program.key(sequence[0].key(), sequence[0].keyboardModifiers());
+    }
+}
+
+winSearchAndReplace& openSearch(Program& program)
+{
+    program.choose(QStringLiteral("EditSearchAndReplace"));
+    winSearchAndReplace* search = searchWindow();
+    require(search, QStringLiteral("no search window opened"));
+    program.activate(*search);
+    return *search;
+}
+
+bool anyUndone(const winMain& window)
+{
+    for (const auto& entry : window.UndoableActions)
+        if (entry->isUndone())
+            return true;
+    return false;
+}
+
+} // namespace
+
+class tst_PointedScenarios : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keysGoToTheFocusedField_data();
+    void keysGoToTheFocusedField();
+    void gridKeyDeletesTheGridsRows();
+
+private:
+    QTemporaryDir mFiles;
+};
+
+// --- Keys go to the focused field ----------------------------------------------------------------
+
+void tst_PointedScenarios::keysGoToTheFocusedField_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+
+    const QStringList fields { "cell-editor", "search-field", "replacement-field",
+        "custom-field-name" };
+    for (const QString& field : fields) {
+        const QByteArray f = field.toLatin1();
+        QTest::addRow("%s-ctrl-backspace", f.data()) << field << "End Ctrl+Backspace"
+                                                     << "Sales ";
+        QTest::addRow("%s-select-all-cut-paste", f.data()) << field << "Ctrl+A Ctrl+X Ctrl+V Ctrl+V"
+                                                           << "Sales ManagerSales Manager";
+        QTest::addRow("%s-copy-paste", f.data()) << field << "Ctrl+A Ctrl+C End Ctrl+V"
+                                                 << "Sales ManagerSales Manager";
+        QTest::addRow("%s-delete", f.data()) << field << "Home Delete"
+                                             << "ales Manager";
+    }
+    // The search window's fields hand Ctrl+Z to the main window's Undo (its replace message
+    // says so); the editors of the main window keep it for their typing.
+    QTest::addRow("cell-editor-undo") << "cell-editor"
+                                      << "End Ctrl+Backspace Ctrl+Z"
+                                      << "Sales Manager";
+    QTest::addRow("custom-field-name-undo") << "custom-field-name"
+                                            << "End Ctrl+Backspace Ctrl+Z"
+                                            << "Sales Manager";
+}
+
+// A key that the focused field uses for its text goes to it: no row is deleted behind it, no
+// entry of the undo list changes, and the field's text shows the key's work.
+void tst_PointedScenarios::keysGoToTheFocusedField()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    run([&] {
+        Program program;
+        program.openByMenu({ teamCsv(mFiles.path()) });
+        const QStringList names { "Anna", "Bernd", QStringLiteral("Chlo\u00e9") };
+        QCOMPARE(firstNames(program), names);
+        // The row behind the field is selected, and the grid had the focus a moment before.
+        clickCell(program, 1, 0);
+        QCOMPARE(QApplication::focusWidget(), &program.grid());
+        QCOMPARE(selectedNames(program), QStringList { "Bernd" });
+
+        QLineEdit* entry = nullptr;
+        if (field == QLatin1String("cell-editor")) {
+            entry = &openCellEditor(program, 0, 2);
+            QCOMPARE(entry->text(), QStringLiteral("Sales Manager"));
+        } else if (field == QLatin1String("custom-field-name")) {
+            program.clickTool(QStringLiteral("TI_addField"));
+            entry = program.fieldList().ActiveCell();
+            QVERIFY(entry);
+            QCOMPARE(QApplication::focusWidget(), entry);
+            entry->selectAll();
+            QTest::keyClicks(entry, QStringLiteral("Sales Manager"));
+        } else {
+            winSearchAndReplace& search = openSearch(program);
+            entry = field == QLatin1String("search-field") ? search.TF_Search()
+                                                           : search.TF_ReplaceWith();
+            QTest::mouseClick(entry, Qt::LeftButton);
+            QTest::keyClicks(entry, QStringLiteral("Sales Manager"));
+            QCOMPARE(QApplication::focusWidget(), entry);
+        }
+        QPointer<QLineEdit> alive(entry);
+
+        pressKeys(program, keys);
+
+        QVERIFY(alive);
+        QCOMPARE(alive->text(), text);
+        QCOMPARE(firstNames(program), names);
+        QVERIFY(!anyUndone(program.window()));
+        QCOMPARE(program.window().UndoableActions.size(), size_t(3));
+    });
+}
+
+// With the grid focused, Ctrl+Backspace is Edit > Delete row/s as before.
+void tst_PointedScenarios::gridKeyDeletesTheGridsRows()
+{
+    run([&] {
+        Program program;
+        program.openByMenu({ teamCsv(mFiles.path()) });
+        clickCell(program, 1, 0);
+        QVERIFY(program.isEnabled(QStringLiteral("EditDeleteRows")));
+        program.key(Qt::Key_Backspace, Qt::ControlModifier);
+        QCOMPARE(firstNames(program), (QStringList { "Anna", QStringLiteral("Chlo\u00e9") }));
+
+        // The editor of a cell has the focus: the item is off and nothing goes.
+        openCellEditor(program, 0, 2);
+        QVERIFY(!program.isEnabled(QStringLiteral("EditDeleteRows")));
+    });
+}
+
+QTEST_MAIN(tst_PointedScenarios)
+#include "tst_pointedscenarios.moc"
