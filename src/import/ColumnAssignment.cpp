@@ -10,6 +10,8 @@
 #include "platform/base/UiServices.h"
 
 #include <QMenu>
+#include <QPointer>
+#include <QScopeGuard>
 #include <exception>
 #include <utility>
 
@@ -201,17 +203,21 @@ QString chooseFromMenu(cEditableListbox& grid, const QStringList& items, int x, 
     return UiServices::instance().popupMenu(&menu, grid.mapToGlobal(QPoint(x, y)));
 }
 
+// The menu acts on the rows the grid shows selected while it is open: a row outside the
+// selection becomes the selection first, a row inside it keeps the selection as it is. The
+// press ends with the menu, so nothing selects or edits the row that moved under the pointer.
 bool rowsMenu(cEditableListbox& grid, int x, int y)
 {
     const int row = grid.RowFromXY(x, y);
     if (row < 0 || row >= grid.ListCount())
         return false;
+    if (!grid.Selected(row))
+        grid.setListIndex(row);
+    const QPointer<cEditableListbox> alive(&grid);
     const QString chosen = chooseFromMenu(grid, { Language::kDeleteRow() }, x, y);
-    if (chosen.isEmpty())
-        return true;
-    if (chosen == Language::kDeleteRow())
+    if (alive && chosen == Language::kDeleteRow())
         ListboxExtensions::removeSelectedRows(&grid);
-    return false;
+    return true;
 }
 
 bool headingMenu(AssignmentWindow& window, cEditableListbox& grid, int x, int y)
@@ -226,8 +232,18 @@ bool headingMenu(AssignmentWindow& window, cEditableListbox& grid, int x, int y)
         items << Language::kDeleteColumnAssignment();
     items << Language::kDeleteColumn();
 
-    const QString chosen = chooseFromMenu(grid, items, x, y);
-    if (chosen.isEmpty())
+    // The column the menu acts on shows as such while the menu is open.
+    const QPointer<cEditableListbox> alive(&grid);
+    grid.setMarkedHeading(int(column));
+    QString chosen;
+    {
+        const auto unmark = qScopeGuard([&alive] {
+            if (alive)
+                alive->setMarkedHeading(-1);
+        });
+        chosen = chooseFromMenu(grid, items, x, y);
+    }
+    if (chosen.isEmpty() || !alive)
         return true;
     if (assigned && chosen == Language::kDeleteColumnAssignment()) {
         QString tag = grid.ColumnTag(int(column)).toString();

@@ -1,6 +1,7 @@
 // What the user points at is what changes, through the real program:
 // - keys pressed in a cell editor, a text field of the search window or the custom-field name
 //   editor go to that field, never to the grid's commands;
+// - the row and heading menus act on the rows and the column the grid shows them for;
 #include "ScenarioSupport.h"
 
 #include "app/Language.h"
@@ -51,6 +52,13 @@ QStringList selectedNames(const Program& program)
         if (grid.Selected(r))
             names << grid.Cell(r, 0);
     return names;
+}
+
+int rowNamed(const Program& program, const QString& name)
+{
+    const int row = int(firstNames(program).indexOf(name));
+    require(row >= 0, QStringLiteral("no row of %1").arg(name));
+    return row;
 }
 
 QPoint cellCentre(const cEditableListbox& grid, int row, int column)
@@ -119,6 +127,10 @@ private slots:
     void keysGoToTheFocusedField_data();
     void keysGoToTheFocusedField();
     void gridKeyDeletesTheGridsRows();
+    void rowMenuActsOnThePointedRows_data();
+    void rowMenuActsOnThePointedRows();
+    void headingMenuShowsItsColumn_data();
+    void headingMenuShowsItsColumn();
 
 private:
     QTemporaryDir mFiles;
@@ -217,6 +229,110 @@ void tst_PointedScenarios::gridKeyDeletesTheGridsRows()
         // The editor of a cell has the focus: the item is off and nothing goes.
         openCellEditor(program, 0, 2);
         QVERIFY(!program.isEnabled(QStringLiteral("EditDeleteRows")));
+    });
+}
+
+// --- The row menu acts on the rows it is shown for -------------------------------------------
+
+void tst_PointedScenarios::rowMenuActsOnThePointedRows_data()
+{
+    QTest::addColumn<QStringList>("selectedFirst");
+    QTest::addColumn<QString>("pointedAt");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QStringList>("selectedWhileOpen");
+    QTest::addColumn<QStringList>("rowsAfter");
+
+    const QString chloe = QStringLiteral("Chlo\u00e9");
+    QTest::addRow("outside-the-selection")
+        << QStringList { "Anna" } << chloe << "Delete row/s" << QStringList { chloe }
+        << QStringList { "Anna", "Bernd" };
+    QTest::addRow("nothing-selected") << QStringList {} << chloe << "Delete row/s"
+                                      << QStringList { chloe } << QStringList { "Anna", "Bernd" };
+    QTest::addRow("inside-the-selection")
+        << QStringList { "Anna", chloe } << chloe << "Delete row/s" << QStringList { "Anna", chloe }
+        << QStringList { "Bernd" };
+    QTest::addRow("dismissed-outside")
+        << QStringList { "Anna" } << "Bernd"
+        << "" << QStringList { "Bernd" } << QStringList { "Anna", "Bernd", chloe };
+}
+
+void tst_PointedScenarios::rowMenuActsOnThePointedRows()
+{
+    QFETCH(QStringList, selectedFirst);
+    QFETCH(QString, pointedAt);
+    QFETCH(QString, choice);
+    QFETCH(QStringList, selectedWhileOpen);
+    QFETCH(QStringList, rowsAfter);
+    run([&] {
+        Program program;
+        program.openByMenu({ teamCsv(mFiles.path()) });
+        for (int k = 0; k < selectedFirst.size(); ++k)
+            clickCell(program, rowNamed(program, selectedFirst.at(k)), 0,
+                k == 0 ? Qt::NoModifier : Qt::ControlModifier);
+        QCOMPARE(selectedNames(program), selectedFirst);
+
+        QStringList shown;
+        program.ui().whenMenuOpen = [&](QMenu*) { shown = selectedNames(program); };
+        if (!choice.isEmpty())
+            program.ui().menuAnswers.push_back(choice);
+        clickCell(program, rowNamed(program, pointedAt), 1, Qt::NoModifier, Qt::RightButton);
+        program.ui().whenMenuOpen = nullptr;
+
+        QCOMPARE(program.ui().count(QStringLiteral("menu")), 1);
+        QCOMPARE(shown, selectedWhileOpen);
+        QCOMPARE(firstNames(program), rowsAfter);
+        // The press ended with the menu: no cell editor opened under the pointer.
+        QVERIFY(!program.grid().ActiveCell());
+    });
+}
+
+// --- The heading menu shows the column it acts on --------------------------------------------
+
+void tst_PointedScenarios::headingMenuShowsItsColumn_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QStringList>("headingsAfter");
+    QTest::addRow("remove-column") << "Remove Column" << QStringList { "first name", "job title" };
+    QTest::addRow("delete-assignment")
+        << "delete column assignment" << QStringList { "first name", "B", "job title" };
+    QTest::addRow("dismissed") << "" << QStringList { "first name", "last name", "job title" };
+}
+
+void tst_PointedScenarios::headingMenuShowsItsColumn()
+{
+    QFETCH(QString, choice);
+    QFETCH(QStringList, headingsAfter);
+    run([&] {
+        Program program;
+        program.openByMenu({ teamCsv(mFiles.path()) });
+        cEditableListbox& grid = program.grid();
+        QCOMPARE(program.headings(), (QStringList { "first name", "last name", "job title" }));
+        clickCell(program, 0, 0);
+
+        // Which headings are drawn in the selection's colours while the menu is open.
+        QList<int> marked;
+        QStringList rowsWhileOpen;
+        program.ui().whenMenuOpen = [&](QMenu*) {
+            for (int c = 0; c < grid.ColumnCount(); ++c)
+                if (grid.model()->headerData(c, Qt::Horizontal, Qt::BackgroundRole).isValid())
+                    marked << c;
+            rowsWhileOpen = selectedNames(program);
+        };
+        if (!choice.isEmpty())
+            program.ui().menuAnswers.push_back(choice);
+        QHeaderView* header = grid.horizontalHeader();
+        const int x = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
+        QTest::mouseClick(
+            header->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+        program.ui().whenMenuOpen = nullptr;
+
+        QCOMPARE(program.ui().count(QStringLiteral("menu")), 1);
+        QCOMPARE(marked, QList<int> { 1 });
+        // The rows' selection is not the heading menu's business.
+        QCOMPARE(rowsWhileOpen, QStringList { "Anna" });
+        QCOMPARE(program.headings(), headingsAfter);
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            QVERIFY(!grid.model()->headerData(c, Qt::Horizontal, Qt::BackgroundRole).isValid());
     });
 }
 
