@@ -191,6 +191,8 @@
     X(kCellsLeftOut, "^1 cells of the sheet \"^2\"") \
     X(kAndMoreLeftOut, "^1 more") \
     X(kNumOfReplacementsHaveBeenExecuted, "^1 substitutions were made. You can undo the action by hitting ctrl-z.") \
+    X(kCellKeptAsChanged, "1 cell was left as you changed it after the replacement.") \
+    X(kCellsKeptAsChanged, "^1 cells were left as you changed them after the replacement.") \
     X(kAppName, "Tolvane") \
     X(kAppDescription, "converts excel, csv and vCards to Outlook, excel, csv or vCards") \
     X(kEncoding, "encoding") \

@@ -26,26 +26,61 @@ const QString& unassignedMarker()
 
 // --- the undo list -----------------------------------------------------------------------
 
+namespace
+{
+
+UndoableAction* newestInForce(const std::vector<std::unique_ptr<UndoableAction>>& list)
+{
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (!(*it)->isUndone())
+            return it->get();
+    return nullptr;
+}
+
+// Redo takes the oldest undone entry, wherever it stands.
+UndoableAction* oldestUndone(const std::vector<std::unique_ptr<UndoableAction>>& list)
+{
+    for (const auto& entry : list)
+        if (entry->isUndone())
+            return entry.get();
+    return nullptr;
+}
+
+void tellCellsKept(AssignmentWindow& window, const UndoableAction& entry)
+{
+    const qint64 kept = entry.cellsKept();
+    if (kept == 1)
+        window.assignSetStatusText(Language::kCellKeptAsChanged());
+    else if (kept > 1)
+        window.assignSetStatusText(
+            Language::LoadString(Language::kCellsKeptAsChanged(), { QString::number(kept) }));
+}
+
+} // namespace
+
 void undoLastAssignment(std::vector<std::unique_ptr<UndoableAction>>& list)
 {
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (!(*it)->isUndone()) {
-            (*it)->undo();
-            return;
-        }
-    }
+    if (UndoableAction* entry = newestInForce(list))
+        entry->undo();
+}
+
+void undoLastAssignment(AssignmentWindow& window)
+{
+    UndoableAction* entry = newestInForce(window.assignUndoList());
+    if (!entry)
+        return;
+    entry->undo();
+    tellCellsKept(window, *entry);
 }
 
 void redoLastAction(AssignmentWindow& window)
 {
-    // Redo takes the oldest undone entry, wherever it stands.
-    for (const auto& entry : window.assignUndoList()) {
-        if (entry->isUndone()) {
-            entry->redo();
-            showNumOfAssignedColumns(window);
-            return;
-        }
-    }
+    UndoableAction* entry = oldestUndone(window.assignUndoList());
+    if (!entry)
+        return;
+    entry->redo();
+    showNumOfAssignedColumns(window);
+    tellCellsKept(window, *entry);
 }
 
 bool IsUndoableActionAvaliable(const std::vector<std::unique_ptr<UndoableAction>>& list)

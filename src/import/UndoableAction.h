@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 // One entry of the main window's undo list: a column assignment or a replace run. Undo and
 // redo flip the entry's state; an entry whose grid or column is gone only flips its state.
 class UndoableAction
@@ -10,4 +12,6 @@ public:
     virtual void undo() = 0;
     virtual void redo() = 0;
     virtual bool isUndone() const = 0;
+    // Cells the last undo or redo left as the user changed them since.
+    virtual qint64 cellsKept() const { return 0; }
 };

@@ -220,6 +220,8 @@ static const QList<QPair<QString, QString>>& expectedCatalogue()
         { QStringLiteral("kCellsLeftOut"), QStringLiteral("^1 cells of the sheet \"^2\"") },
         { QStringLiteral("kAndMoreLeftOut"), QStringLiteral("^1 more") },
         { QStringLiteral("kNumOfReplacementsHaveBeenExecuted"), QStringLiteral("^1 substitutions were made. You can undo the action by hitting ctrl-z.") },
+        { QStringLiteral("kCellKeptAsChanged"), QStringLiteral("1 cell was left as you changed it after the replacement.") },
+        { QStringLiteral("kCellsKeptAsChanged"), QStringLiteral("^1 cells were left as you changed them after the replacement.") },
         { QStringLiteral("kAppName"), QStringLiteral("Tolvane") },
         { QStringLiteral("kAppDescription"), QStringLiteral("converts excel, csv and vCards to Outlook, excel, csv or vCards") },
         { QStringLiteral("kEncoding"), QStringLiteral("encoding") },

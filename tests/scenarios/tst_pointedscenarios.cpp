@@ -2,6 +2,7 @@
 // - keys pressed in a cell editor, a text field of the search window or the custom-field name
 //   editor go to that field, never to the grid's commands;
 // - the row and heading menus act on the rows and the column the grid shows them for;
+// - Undo and Redo of a replacement leave a cell the user changed since as the user left it;
 #include "ScenarioSupport.h"
 
 #include "app/Language.h"
@@ -117,6 +118,12 @@ bool anyUndone(const winMain& window)
     return false;
 }
 
+QString assignedText(int assigned, int columns)
+{
+    return Language::LoadString(
+        Language::kNumOfColumnsAssigned(), { QString::number(assigned), QString::number(columns) });
+}
+
 } // namespace
 
 class tst_PointedScenarios : public QObject
@@ -131,6 +138,8 @@ private slots:
     void rowMenuActsOnThePointedRows();
     void headingMenuShowsItsColumn_data();
     void headingMenuShowsItsColumn();
+    void undoKeepsWhatTheUserTypedSince_data();
+    void undoKeepsWhatTheUserTypedSince();
 
 private:
     QTemporaryDir mFiles;
@@ -333,6 +342,75 @@ void tst_PointedScenarios::headingMenuShowsItsColumn()
         QCOMPARE(program.headings(), headingsAfter);
         for (int c = 0; c < grid.ColumnCount(); ++c)
             QVERIFY(!grid.model()->headerData(c, Qt::Horizontal, Qt::BackgroundRole).isValid());
+    });
+}
+
+// --- Undo and Redo of a replacement keep the user's later typing -----------------------------
+
+void tst_PointedScenarios::undoKeepsWhatTheUserTypedSince_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("status");
+
+    const QString kept = Language::kCellKeptAsChanged();
+    // Replace All made "Backin" and "Back" of the two job titles; the first is typed over.
+    QTest::addRow("edit-undo") << "edit undo"
+                               << "Meisterin" << QStringLiteral("B\u00e4cker") << kept;
+    QTest::addRow("edit-undo-redo") << "edit undo redo"
+                                    << "Meisterin"
+                                    << "Back" << kept;
+    QTest::addRow("undo-edit-redo") << "undo edit redo"
+                                    << "Meisterin"
+                                    << "Back" << kept;
+    QTest::addRow("undo-redo-untouched") << "undo redo"
+                                         << "Backin"
+                                         << "Back" << assignedText(2, 2);
+}
+
+void tst_PointedScenarios::undoKeepsWhatTheUserTypedSince()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, edited);
+    QFETCH(QString, other);
+    QFETCH(QString, status);
+    run([&] {
+        Program program;
+        program.openByMenu({ writeWorkbook(mFiles.path(), QStringLiteral("backstube.xlsx"),
+            { { QStringLiteral("Team"),
+                { { QStringLiteral("first name"), QStringLiteral("job title") },
+                    { QStringLiteral("Anna"), QStringLiteral("B\u00e4ckerin") },
+                    { QStringLiteral("Bernd"), QStringLiteral("B\u00e4cker") } } } }) });
+        QCOMPARE(program.headings(), (QStringList { "first name", "job title" }));
+
+        winSearchAndReplace& search = openSearch(program);
+        search.rb_contains()->click();
+        search.TF_Search()->insert(QStringLiteral("B\u00e4cker"));
+        QTest::keyClicks(search.TF_ReplaceWith(), QStringLiteral("Back"));
+        QTest::mouseClick(search.PB_ReplaceAll(), Qt::LeftButton);
+        QCOMPARE(program.row(0).at(1), QStringLiteral("Backin"));
+        QCOMPARE(program.row(1).at(1), QStringLiteral("Back"));
+        search.close();
+        program.activate(program.window());
+
+        for (const QString& step : steps.split(QLatin1Char(' '))) {
+            if (step == QLatin1String("edit")) {
+                QLineEdit& editor = openCellEditor(program, 0, 1);
+                QTest::keyClicks(&editor, QStringLiteral("Meisterin"));
+                QTest::keyClick(&editor, Qt::Key_Return);
+                // The editor hands its text over once the key press has been handled.
+                QTRY_COMPARE(program.row(0).at(1), QStringLiteral("Meisterin"));
+                QTRY_VERIFY(!program.grid().IsInEditMode);
+            } else if (step == QLatin1String("undo")) {
+                program.undoByKey();
+            } else {
+                program.redoByKey();
+            }
+        }
+        QCOMPARE(program.row(0).at(1), edited);
+        QCOMPARE(program.row(1).at(1), other);
+        QCOMPARE(program.statusText(), status);
     });
 }
 
