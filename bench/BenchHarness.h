@@ -18,6 +18,10 @@
 //   TOLVANE_BENCH_ROUNDS   rounds per process instead of each case's own count
 //   TOLVANE_BENCH_FRESH    fresh processes whose median first round is the figure, for a
 //                          first round under 2 s (3)
+//   TOLVANE_HUGE_PAGES     read by the program itself (platform/base/HugePages.h); a case with
+//                          hugePageVariants is measured as shipped (unset: the program
+//                          measures which to take), "on" and "off", side by side, each in
+//                          fresh processes
 //
 // Children run with an en_US locale (dates read and written the same on every machine) and a
 // temporary data folder (never the user's preference store).
@@ -89,6 +93,9 @@ struct Case {
     double targetMBps = 0; // the same in MB of the input file a second
     double peakTargetMB = 0; // highest resident size allowed during the first round
     double peakTargetPerFile = 0; // peak growth allowed, as a multiple of the input file
+    // Measured again with huge pages asked for and left to the system, beside the figures as
+    // the program ships (its own measured choice).
+    bool hugePageVariants = false;
 };
 
 // A case at 10,000 and 100,000 (sizes in sizeUnit) that makes no input file.
@@ -408,6 +415,78 @@ inline const char* verdict(bool met)
     return met ? "met" : "NOT met";
 }
 
+// One case at one size in fresh processes: the first round of the first process, and for a
+// short one the median of several (TOLVANE_BENCH_FRESH).
+inline Measured measure(const char* argv0, int index, int size, int rounds, int freshProcesses)
+{
+    Measured m = spawn(argv0, index, size, rounds);
+    if (!m.skipped.empty() || m.failed)
+        return m;
+    // A short first round is at the mercy of the moment (another process, where the kernel
+    // finds fresh memory): its figure is the median of several fresh processes.
+    m.firstRounds.push_back(m.samples.front());
+    for (int extra = 1; extra < freshProcesses && m.samples.front().seconds < 2.0; ++extra) {
+        Measured again = spawn(argv0, index, size, rounds, true);
+        if (again.failed || again.samples.empty())
+            break;
+        m.firstRounds.push_back(again.samples.front());
+        m.samples.insert(m.samples.end(), again.samples.begin(), again.samples.end());
+    }
+    return m;
+}
+
+// The system's huge-page policy, as its bracketed word says: "always", "madvise", "never".
+inline std::string hugePagePolicy()
+{
+    FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+    if (!f)
+        return "unknown";
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    const char* open = read ? std::strchr(line, '[') : nullptr;
+    const char* close = open ? std::strchr(open, ']') : nullptr;
+    return close ? std::string(open + 1, close) : std::string("unknown");
+}
+
+// The case at one size once more with huge pages asked for and once with them left to the
+// system (TOLVANE_HUGE_PAGES on and off), each in fresh processes of its own right after the
+// figures as shipped, where the program measures which to take; the three side by side.
+inline void measureHugePages(const char* argv0, int index, const Case& c, int size, int rounds,
+    int fresh, const Measured& shipped)
+{
+    const QByteArray before = qgetenv("TOLVANE_HUGE_PAGES");
+    std::vector<std::pair<const char*, Measured>> variants;
+    for (const char* setting : { "on", "off" }) {
+        qputenv("TOLVANE_HUGE_PAGES", setting);
+        variants.emplace_back(setting, measure(argv0, index, size, rounds, fresh));
+    }
+    if (before.isNull())
+        qunsetenv("TOLVANE_HUGE_PAGES");
+    else
+        qputenv("TOLVANE_HUGE_PAGES", before);
+    const Sample& s = shipped.first();
+    double rates[2] = { 0, 0 };
+    for (size_t i = 0; i < variants.size(); ++i) {
+        const auto& [setting, m] = variants[i];
+        if (m.failed || m.samples.empty()) {
+            std::printf("%18s huge pages %s: FAILED (the measuring process ended early)\n", "",
+                setting);
+            return;
+        }
+        std::printf("%18s ", "");
+        printSample(i == 0 ? "asked" : "system", m.first(), m, c.unit);
+        std::printf("  (TOLVANE_HUGE_PAGES=%s)\n", setting);
+        rates[i] = m.items / m.first().seconds;
+    }
+    const double rate = shipped.items / s.seconds;
+    std::printf("%18s as shipped / asked %.2fx, / left to the system %.2fx (first runs; system "
+                "policy \"%s\")\n",
+        "", rate / rates[0], rate / rates[1], hugePagePolicy().c_str());
+    appendSummary("hugepages\t%s\t%d\t%.6g\t%.6g\t%.6g\t%s\n", c.key, size, rate, rates[0],
+        rates[1], hugePagePolicy().c_str());
+}
+
 inline void runCase(const char* argv0, int index, const Case& c, const std::vector<int>& sizes)
 {
     std::printf("== %s: %s\n", c.key, c.title);
@@ -428,7 +507,7 @@ inline void runCase(const char* argv0, int index, const Case& c, const std::vect
                 return;
             }
         }
-        Measured m = spawn(argv0, index, size, rounds);
+        Measured m = measure(argv0, index, size, rounds, freshProcesses);
         if (!m.skipped.empty()) {
             std::printf("%9d %-8s skipped: %s\n", size, sizeUnit, m.skipped.c_str());
             return;
@@ -437,16 +516,6 @@ inline void runCase(const char* argv0, int index, const Case& c, const std::vect
             std::printf("%9d %-8s FAILED (the measuring process ended early)\n", size, sizeUnit);
             appendSummary("failed\t%s\t%d\n", c.key, size);
             continue;
-        }
-        // A short first round is at the mercy of the moment (another process, where the kernel
-        // finds fresh memory): its figure is the median of several fresh processes.
-        m.firstRounds.push_back(m.samples.front());
-        for (int extra = 1; extra < freshProcesses && m.samples.front().seconds < 2.0; ++extra) {
-            Measured again = spawn(argv0, index, size, rounds, true);
-            if (again.failed || again.samples.empty())
-                break;
-            m.firstRounds.push_back(again.samples.front());
-            m.samples.insert(m.samples.end(), again.samples.begin(), again.samples.end());
         }
         std::printf("%9d %-8s ", size, sizeUnit);
         printSample("first", m.first(), m, c.unit);
@@ -457,6 +526,8 @@ inline void runCase(const char* argv0, int index, const Case& c, const std::vect
         std::printf("  (of %d)\n", int(m.samples.size()));
         if (!m.peakIsRounds)
             std::printf("%18s peak is the process's since its start (no peak reset here)\n", "");
+        if (c.hugePageVariants)
+            measureHugePages(argv0, index, c, size, rounds, freshProcesses, m);
         const Sample& f = m.first();
         appendSummary("figure\t%s\t%d\t%.6g\t%.6g\t%.6g\t%.6g\t%.1f\t%.3f\t%.6g\n", c.key, size,
             m.items / f.seconds, m.items / m.best().seconds, f.seconds, f.cpuSeconds,

@@ -204,6 +204,7 @@ int main(int argc, char** argv)
                     .rounds = 3,
                     // 100,000 rows in two seconds.
                     .targetRate = 50000,
+                    .hugePageVariants = true,
                 },
                 exportCase("export-vcard-30", "grid rows exported to one vCard 3.0 file",
                     { "3.0", true, false }),

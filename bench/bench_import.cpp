@@ -1,6 +1,6 @@
 // Opening generated files through the real window's Open command until the grid is painted:
 // CSV files and .xlsx workbooks of 10,000 and 100,000 rows of 20 and 30 columns, a vCard file
-// of 10,000 and 100,000 cards, one card of 200 to 20,000 custom (X-) properties, and the CSV
+// of 10,000 and 100,000 cards, one card of 200 to 200,000 custom (X-) properties, and the CSV
 // reading step alone (bytes to grid rows, the part a CSV parser elsewhere does).
 #include "BenchBooks.h"
 #include "BenchHarness.h"
@@ -117,6 +117,29 @@ QString wideCardName(int properties)
     return QStringLiteral("wide-card-%1.vcf").arg(properties);
 }
 
+bench::Case wideCardCase(const char* key, const char* title, std::vector<int> sizes)
+{
+    return {
+        .key = key,
+        .title = title,
+        .unit = "properties",
+        .sizes = std::move(sizes),
+        .prepare =
+            [](int properties, const QString& dir) {
+                return openFile(
+                    benchdata::inputPath(dir, wideCardName(properties)), properties, true);
+            },
+        .makeInput =
+            [](int properties, const QString& dir) {
+                return benchdata::makeOnce(benchdata::inputPath(dir, wideCardName(properties)),
+                    [properties] { return wideCard(properties); });
+            },
+        .rounds = 1,
+        // 20,000 properties in 2 s.
+        .targetRate = 10e3,
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,25 +180,14 @@ int main(int argc, char** argv)
                     .makeInput = benchdata::makeVCardFile,
                     .rounds = 3,
                 },
-                {
-                    .key = "vcard-wide-card",
-                    .title = "one card of many custom (X-) properties opened into the grid",
-                    .unit = "properties",
-                    .sizes = { 200, 2000, 20000 },
-                    .prepare =
-                        [](int properties, const QString& dir) {
-                            return openFile(benchdata::inputPath(dir, wideCardName(properties)),
-                                properties, true);
-                        },
-                    .makeInput =
-                        [](int properties, const QString& dir) {
-                            return benchdata::makeOnce(
-                                benchdata::inputPath(dir, wideCardName(properties)),
-                                [properties] { return wideCard(properties); });
-                        },
-                    .rounds = 1,
-                    // 20,000 properties in 2 s.
-                    .targetRate = 10e3,
-                },
+                wideCardCase("vcard-wide-card",
+                    "one card of many custom (X-) properties opened into the grid",
+                    { 200, 2000, 20000 }),
+                // Ten times the properties in about ten times the time and memory: every step
+                // of the open (parse, custom fields, grid columns, undo entries, field list) is
+                // linear in them; the linearity line compares the two sizes.
+                wideCardCase("vcard-wide-card-linear",
+                    "one card of 20,000 and of 200,000 custom (X-) properties opened",
+                    { 20000, 200000 }),
             } });
 }

@@ -56,6 +56,7 @@ bench::Case readCase(const char* key, const char* title, QString (*fileName)(int
         .targetRate = 150000,
         .targetMBps = 80,
         .peakTargetPerFile = 4,
+        .hugePageVariants = true,
     };
 }
 

@@ -188,6 +188,7 @@ int main(int argc, char** argv)
     // Raised from 1 M cells/s, which was met.
     readXlsx.targetRate = 2e6;
     readXlsx.peakTargetMB = 150;
+    readXlsx.hugePageVariants = true;
     return bench::main(argc, argv,
         bench::Program {
             .cases = {

@@ -145,9 +145,9 @@ def run(args):
 
 
 def read_summary(path):
-    figures, linear, comparisons, failed = {}, {}, {}, set()
+    figures, linear, comparisons, failed, hugepages = {}, {}, {}, set(), {}
     if not os.path.exists(path):
-        return figures, linear, comparisons, failed
+        return figures, linear, comparisons, failed, hugepages
     with open(path, encoding="utf-8") as source:
         for line in source:
             f = line.rstrip("\n").split("\t")
@@ -163,7 +163,9 @@ def read_summary(path):
                     {"name": f[3], "rate": float(f[4]), "note": f[6]})
             elif f[0] == "failed":
                 failed.add(f[1])
-    return figures, linear, comparisons, failed
+            elif f[0] == "hugepages":
+                hugepages[(f[1], int(f[2]))] = (float(f[3]), float(f[4]), float(f[5]), f[6])
+    return figures, linear, comparisons, failed, hugepages
 
 
 def quantity(value):
@@ -175,7 +177,7 @@ def quantity(value):
 
 
 def table(args):
-    figures, linear, comparisons, failed = read_summary(args.summary)
+    figures, linear, comparisons, failed, hugepages = read_summary(args.summary)
     print()
     print(f"== Tolvane's first run (fresh process) at {SIZE:,} beside the comparisons, same files, "
           "same run")
@@ -226,6 +228,17 @@ def table(args):
     print("this run. The vCard lines have no comparison program and are held against the design's")
     print(f"bars. Linear: first-run rate at {SIZE:,} over the rate at the smallest size (each in its own")
     print("process); within 0.8-1.2.")
+    if hugepages:
+        print()
+        print("== huge pages: as shipped (the program measures which to take) beside asked for and "
+              "left to the system (TOLVANE_HUGE_PAGES=on / off), first runs in fresh processes of "
+              "this run")
+        print(f"{'case':<22} {'size':>7} {'as shipped':>12} {'asked':>12} {'system':>12} "
+              f"{'/asked':>7} {'/system':>8}  policy")
+        for (key, size), (shipped, asked, left, policy) in sorted(hugepages.items()):
+            print(f"{key:<22} {size:>7} {quantity(shipped) + '/s':>12} {quantity(asked) + '/s':>12} "
+                  f"{quantity(left) + '/s':>12} {shipped / asked:>6.2f}x {shipped / left:>7.2f}x  "
+                  f"{policy}")
     print(f"Machine: {os.cpu_count()} cores.")
     if args.load_before:
         print(f"Load before: {args.load_before.strip()}")

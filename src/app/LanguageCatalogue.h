@@ -182,14 +182,26 @@
     X(kTryToRename, "Try renaming the file to something shorter like \"123.^1\". If that doesn't help make sure that the file is on your local machine, sometimes there are problems with the access privileges if it is not.") \
     X(kCouldntReadvCardFile, "Can't read the vCard file.") \
     X(kvCardLastCardReadInPart, "Last card read in part.") \
-    X(kvCardCardsLeftOut, "Cards left out of the file \"^1\": ^2. They are written in another encoding than the cards around them and end before their END:VCARD line, so they could not be read. The other cards were read.") \
+    X(kvCardCardsLeftOut, "Cards left out of the file \"^1\": ^2. They are written in another encoding than the cards around them, end before their END:VCARD line and do not read as text of that encoding, so they could not be read. The other cards were read.") \
+    X(kvCardCardsWithoutEnd, "Cards of the file \"^1\" without their END:VCARD line: ^2. Each is kept as far as it goes, up to the card that begins after it; the other cards were read whole.") \
+    X(kvCardCardNumber, "card ^1") \
+    X(kvCardCardNumberNamed, "card ^1 (^2)") \
     X(kColumnsLeftOut, "The file \"^1\" has ^2 columns; only the first ^3 are shown, ^4 were left out.") \
+    X(kCsvSeparatorUncertain, "No separator splits the rows of \"^1\" alike. Its columns are split at ^2, which gives ^3 of its first ^4 rows ^5 columns. If the columns look wrong, put the line sep=X first in the file, X being the separator it uses (for instance sep=;), and open it again.") \
+    X(kCsvCommas, "commas") \
+    X(kCsvSemicolons, "semicolons") \
+    X(kCsvTabs, "tabs") \
     X(kWorkbookReadInPart, "Not everything in \"^1\" could be read; left out: ^2.") \
     X(kSheetLeftOut, "the sheet \"^1\"") \
     X(kRowsLeftOut, "the rows of the sheet \"^1\" from row ^2 on") \
     X(kCellLeftOut, "1 cell of the sheet \"^1\"") \
     X(kCellsLeftOut, "^1 cells of the sheet \"^2\"") \
     X(kAndMoreLeftOut, "^1 more") \
+    X(kWorkbookFailedCheck, "Some data in \"^1\" failed the file's check and may be wrong; it is shown as it was read: ^2.") \
+    X(kSheetFailedCheck, "the sheet \"^1\"") \
+    X(kStringsFailedCheck, "the texts of the sheet \"^1\" kept in the shared strings") \
+    X(kWorkbookColumnsLeftOut, "Only the first ^2 columns of each sheet of \"^1\" are shown; left out: ^3.") \
+    X(kSheetColumnsLeftOut, "^1 of the ^2 columns of the sheet \"^3\"") \
     X(kNumOfReplacementsHaveBeenExecuted, "^1 substitutions were made. You can undo the action by hitting ctrl-z.") \
     X(kCellKeptAsChanged, "1 cell was left as you changed it after the replacement.") \
     X(kCellsKeptAsChanged, "^1 cells were left as you changed them after the replacement.") \

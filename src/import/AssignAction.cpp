@@ -52,7 +52,10 @@ void AssignAction::undo()
         misUndone = true;
         return;
     }
-    mLB->setHeading(own, oldHeading);
+    // A column that had no heading shows its letters, as every unassigned column does.
+    mLB->setHeading(own,
+        oldHeading.isEmpty() ? cEditableListbox::getExcelLikeHeaderForColumnIndex(own)
+                             : oldHeading);
     if (mCorrectedAssignAction)
         mCorrectedAssignAction->undo();
     misUndone = true;

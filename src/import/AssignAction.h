@@ -9,7 +9,8 @@
 
 class cEditableListbox;
 
-// One assignment of a heading to one grid column. A single-use heading that already stands on
+// One assignment of a heading to one grid column; its undo puts the old heading back (a column
+// that had none gets its letter heading). A single-use heading that already stands on
 // another column sends that column back to its letter heading; the action keeps that second
 // change so that its undo reverts both. The column is found again by its id: after columns to
 // its left were removed, undo and redo still name the column that was assigned, and once that

@@ -11,6 +11,7 @@
 #include "import/cEditableListbox.h"
 #include "platform/base/Exceptions.h"
 #include "platform/ui/ListBoxCells.h"
+#include "vcard/cvCardLine.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -25,14 +26,16 @@ namespace
 // The column for a value at or right of start: one already headed by the field, else the
 // first unassigned column, assigned to the field now. Which columns carry a heading is kept
 // while the grid's headings stay as they are: reading every heading of the grid for every value
-// of every contact took a fifth of opening a large file.
+// of every contact took a fifth of opening a large file. An assignment made here changes the
+// lists it touches only: a card of 200,000 phones or fields would otherwise read every column
+// of a heading again for each of them.
 class HeadingColumns
 {
 public:
     HeadingColumns(ImportWindow& window, cEditableListbox& grid, size_t fields)
         : mWindow(window)
         , mGrid(grid)
-        , mFieldColumns(fields)
+        , mFields(fields)
     {
     }
 
@@ -40,33 +43,57 @@ public:
     int columnFor(size_t field, const QString& heading, int start)
     {
         refresh();
-        std::optional<std::vector<int>>& columns = mFieldColumns[field];
-        if (!columns)
-            columns = scan(heading);
-        return place(*columns, heading, start);
+        Field& f = mFields[field];
+        if (!f.columns) {
+            f.columns = scan(heading);
+            f.folded = heading.toCaseFolded();
+        }
+        return place(*f.columns, heading, start);
     }
 
     // The column for a custom field, by its name.
     int columnFor(const QString& heading, int start)
     {
         refresh();
-        auto it = mCustomColumns.find(heading);
+        QString folded = heading.toCaseFolded();
+        auto it = mCustomColumns.find(folded);
         if (it == mCustomColumns.end())
-            it = mCustomColumns.emplace(heading, scan(heading)).first;
+            it = mCustomColumns.emplace(std::move(folded), scan(heading)).first;
         return place(it->second, heading, start);
     }
 
 private:
-    // Any change of a heading or of the columns (an assignment here, or one made while the
-    // window was live) makes every list stale.
+    struct Field {
+        QString folded; // the heading, letter case folded
+        std::optional<std::vector<int>> columns;
+    };
+
+    // Any other change of a heading or of the columns (one made while the window was live)
+    // makes every list stale.
     void refresh()
     {
         if (mGrid.HeadingsRevision() == mRevision)
             return;
+        forgetAll();
+    }
+
+    void forgetAll()
+    {
         mRevision = mGrid.HeadingsRevision();
-        for (std::optional<std::vector<int>>& columns : mFieldColumns)
-            columns.reset();
+        for (Field& field : mFields)
+            field.columns.reset();
         mCustomColumns.clear();
+    }
+
+    // The lists of a heading (folded) other than kept: read again when next asked for.
+    void forgetOthers(const QString& folded, const std::vector<int>* kept)
+    {
+        const auto custom = mCustomColumns.find(folded);
+        if (custom != mCustomColumns.end() && &custom->second != kept)
+            mCustomColumns.erase(custom);
+        for (Field& field : mFields)
+            if (field.columns && &*field.columns != kept && field.folded == folded)
+                field.columns.reset();
     }
 
     std::vector<int> scan(const QString& heading) const
@@ -77,20 +104,47 @@ private:
         return columns;
     }
 
-    int place(const std::vector<int>& columns, const QString& heading, int start)
+    // columns: those headed so now, kept up to date.
+    int place(std::vector<int>& columns, const QString& heading, int start)
     {
         const auto at = std::lower_bound(columns.begin(), columns.end(), start);
         if (at != columns.end())
             return *at;
-        const int column = mGrid.getFirstUnassignedColumn(true);
+        int column = mGrid.getFirstUnassignedColumn(false);
+        QString before;
+        if (column >= 0) {
+            before = mGrid.Heading(column).toCaseFolded();
+        } else {
+            // A new column takes the field's heading at once, never its letters: those of column
+            // 200,000 are 7,693 characters, made, folded and kept for undo once per column.
+            // The assignment's undo gives a column that had no heading its letters.
+            column = mGrid.ColumnCount();
+            mGrid.setColumnCount(column + 1);
+        }
+        // A single-use heading that stands on another column already leaves it, which changes
+        // that column's heading as well.
+        const bool leavesAnother = !columns.empty() && !cvCardLine::isLabelMultiAssignable(heading);
+        const QString folded = heading.toCaseFolded();
         mWindow.importAssignColumn(column, heading);
+        if (leavesAnother || before == folded) {
+            forgetAll();
+            return column;
+        }
+        // Only this column changed: it joins this list of its heading (the others of the heading
+        // are read again), and leaves the list of what it showed before.
+        columns.insert(std::lower_bound(columns.begin(), columns.end(), column), column);
+        mRevision = mGrid.HeadingsRevision();
+        forgetOthers(folded, &columns);
+        if (!before.isEmpty())
+            forgetOthers(before, nullptr);
         return column;
     }
 
     ImportWindow& mWindow;
     cEditableListbox& mGrid;
     quint64 mRevision = 0;
-    std::vector<std::optional<std::vector<int>>> mFieldColumns;
+    std::vector<Field> mFields;
+    // By heading, letter case folded.
     std::unordered_map<QString, std::vector<int>> mCustomColumns;
 };
 
@@ -118,16 +172,22 @@ private:
 };
 
 // A contact's custom fields (values of a vCard that no standard field holds) in columns of
-// their own, headed by the field's name. A card can hold thousands: the user may stop meanwhile.
+// their own, headed by the field's name. A card can hold hundreds of thousands: the progress
+// counts them, and the user may stop meanwhile.
 void showCustomFields(HeadingColumns& columns, const Contact& contact, RowCells& cells)
 {
-    constexpr int kFieldsPerStep = 64;
-    int shown = 0;
-    for (const CustomFieldDictionary::Entry& entry : contact.customFieldValues()) {
-        if (entry.value.isEmpty())
-            continue;
-        cells.set(columns.columnFor(entry.key, 0), entry.value);
-        if (++shown % kFieldsPerStep == 0)
+    constexpr qint64 kFieldsPerStep = 64;
+    constexpr qint64 kCountedFrom = 4096;
+    const CustomFieldDictionary& fields = contact.customFieldValues();
+    const qint64 total = fields.count();
+    qint64 done = 0;
+    for (const CustomFieldDictionary::Entry& entry : fields) {
+        ++done;
+        if (!entry.value.isEmpty())
+            cells.set(columns.columnFor(entry.key, 0), entry.value);
+        if (total >= kCountedFrom)
+            OpenProgress::properties(done, total);
+        else if (done % kFieldsPerStep == 0)
             OpenProgress::working();
     }
 }
@@ -200,7 +260,7 @@ void loadContacts(ImportWindow& window,
             grid.setContact(contact, row);
         }
     }
-    ListboxExtensions::optimizeColumnWidths(&grid, 50);
+    ListboxExtensions::optimizeColumnWidths(&grid, 50, &OpenProgress::working);
 }
 
 void assignContactsToListbox(cEditableListbox& grid)

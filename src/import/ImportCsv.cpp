@@ -104,6 +104,7 @@ CsvRows readCsvRows(const QString& path, const TextEncoding& chosen)
     read.encoding = chosen.isNull() ? guessCsvEncoding(bytes.array()) : chosen;
 
     CsvReader reader(bytes.view(), read.encoding);
+    read.separator = reader.separator();
     reader.setOnLongRecord(&OpenProgress::working);
     reader.setOnAllDecoded([&bytes] { bytes.release(); });
     // Fields past the grid's last column are only counted.

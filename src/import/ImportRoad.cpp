@@ -3,6 +3,7 @@
 
 #include "app/Language.h"
 #include "contact/Contact.h"
+#include "import/AssignAction.h"
 #include "import/ColumnAssignment.h"
 #include "import/FileTypes1.h"
 #include "import/ImportFill.h"
@@ -112,11 +113,25 @@ std::optional<ImportRoad::CsvRows> readCSVForShow(const QString& path, const Tex
     return read;
 }
 
+// Said after the open when no separator splits the first records of the file alike.
+QString separatorUncertainty(const QString& path, const CsvSplitter::Separator& separator)
+{
+    if (separator.fitsWell)
+        return QString();
+    const QString name = separator.delimiter == u';' ? Language::kCsvSemicolons()
+        : separator.delimiter == u'\t'               ? Language::kCsvTabs()
+                                                     : Language::kCsvCommas();
+    return Language::LoadString(Language::kCsvSeparatorUncertain(),
+        { QDir::toNativeSeparators(path), name, QString::number(separator.alike),
+            QString::number(separator.records), QString::number(separator.fields) });
+}
+
 // A CSV file read whole into grid 0, in place of its rows: headings recognised, contacts given.
 void showCSVInGrid0(ImportWindow& window, const QString& path, ImportRoad::CsvRows read)
 {
     cEditableListbox& grid = requireObject(window.importGrid(0), "LB_Data(0)");
     const int leftOut = read.leftOut;
+    const QString uncertain = separatorUncertainty(path, read.separator);
     try {
         // Hidden until the headings are guessed too: their assignments yield, and a paint then
         // would show the heading row still among the data.
@@ -136,6 +151,8 @@ void showCSVInGrid0(ImportWindow& window, const QString& path, ImportRoad::CsvRo
             { QDir::toNativeSeparators(path), QString::number(qint64(kept) + leftOut),
                 QString::number(kept), QString::number(leftOut) }));
     }
+    if (!uncertain.isEmpty())
+        showMessage(uncertain);
 }
 
 // Answers whether the file went on show. It is read whole, in the encoding its own bytes tell,
@@ -174,7 +191,8 @@ bool vCardRoad(ImportWindow& window, const QString& path)
     // What the reading left out is told once the contacts are on show.
     QStringList leftOut;
     {
-        const vCardReader::ProgressScope progress(&OpenProgress::cardsRead);
+        const vCardReader::ProgressScope progress(
+            &OpenProgress::cardsRead, &OpenProgress::propertiesRead);
         contacts = vCardReader::readFiles(QStringList { path }, &leftOut);
     }
     OpenProgress::throwIfStopped();
@@ -207,9 +225,17 @@ bool vCardRoad(ImportWindow& window, const QString& path)
         grid.RemoveRows(added);
         {
             const ColumnAssignment::RecountLater recount;
-            for (size_t k = undo.size(); k > entriesBefore; --k)
+            for (size_t k = undo.size(); k > entriesBefore; --k) {
+                // A column this file added goes as a whole below: putting its letters back first
+                // would make them for each of up to 200,000 columns. An entry that also took a
+                // heading from another column puts that one back.
+                const auto* assign = dynamic_cast<const AssignAction*>(undo[k - 1].get());
+                if (assign && !assign->mCorrectedAssignAction
+                    && assign->columnNumber >= columnsBefore)
+                    continue;
                 if (!undo[k - 1]->isUndone())
                     undo[k - 1]->undo();
+            }
         }
         undo.erase(undo.begin() + qsizetype(std::min(entriesBefore, undo.size())), undo.end());
         if (grid.ColumnCount() > columnsBefore)
@@ -252,8 +278,8 @@ bool workbookRoad(ImportWindow& window, const QString& path, bool handedOver)
         window.importAddRecentFile(path);
     // Once the sheets are on show: what of the file could not be read.
     if (const std::shared_ptr<xl::Book> book = window.importBook())
-        if (const QString leftOut = ImportRoad::leftOutMessage(*book); !leftOut.isEmpty())
-            showMessage(leftOut);
+        if (const QString told = ImportRoad::workbookMessage(*book); !told.isEmpty())
+            showMessage(told);
     return true;
 }
 

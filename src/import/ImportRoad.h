@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/text/CsvSplitter.h"
 #include "platform/text/TextEncoding.h"
 #include "platform/ui/ListBoxCells.h"
 
@@ -73,10 +74,13 @@ bool showWorkbook(ImportWindow& window);
 // One sheet into a grid: grid column c shows sheet column c (at most 255 columns), every
 // column with its letters and the unassigned marker "$§" + letters.
 void fillGridFromSheet(cEditableListbox& grid, const xl::Sheet& sheet);
-// What a load left out of a workbook it read in part, as the one message the user gets after
-// the open (the file, then each sheet left out and each sheet's cells left out); "" when it
-// read everything.
+// What a load left out of a workbook it read in part (the file, then each sheet left out and
+// each sheet's cells left out); "" when it read everything.
 QString leftOutMessage(const xl::Book& book);
+// The one message the user gets once a workbook is on show: what was left out, which values
+// failed the file's check, which sheets are wider than a grid; "" when every cell is on show as
+// the file holds it.
+QString workbookMessage(const xl::Book& book);
 
 // A sheet read for its grid: the letters of its grid columns and its rows, packed.
 struct SheetRows {
@@ -100,12 +104,13 @@ bool isOpening();
 void stopOpening();
 
 // A CSV file read for a grid, not yet shown: its rows packed, the columns they fill, the columns
-// past kMaxGridColumns left out, and the encoding it was read in.
+// past kMaxGridColumns left out, the encoding it was read in and the separator it was split at.
 struct CsvRows {
     std::vector<ListBoxCells> rows;
     int columns = 0;
     int leftOut = 0;
     TextEncoding encoding;
+    CsvSplitter::Separator separator;
 };
 // Reads the file in the chosen encoding, or, when none is given, in the one its bytes tell (a
 // byte-order mark decides). Touches no window; IOException when the file can't be read.

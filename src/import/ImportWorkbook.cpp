@@ -10,6 +10,7 @@
 #include "import/PendingPage.h"
 #include "import/cEditableListbox.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/LineEnd.h"
 #include "platform/base/UiServices.h"
 #include "platform/ui/PagePanel.h"
 #include "platform/xl/Book.h"
@@ -149,16 +150,59 @@ void showPendingPage(ImportWindow& window, qint64 index)
     showSheetRows(requireObject(controls.first, "LB_Data"), pending->take());
 }
 
+namespace
+{
+
+// A list of a message. A long one says what it is about and how much more there is.
+QString namedList(QStringList items)
+{
+    constexpr qsizetype kNamed = 10;
+    if (items.size() > kNamed) {
+        const qsizetype more = items.size() - kNamed;
+        items.resize(kNamed);
+        items << Language::LoadString(Language::kAndMoreLeftOut(), { QString::number(more) });
+    }
+    return items.join(QStringLiteral(", "));
+}
+
+QString failedCheckMessage(const xl::Book& book)
+{
+    QStringList parts;
+    for (const xl::Book::FailedCheck& entry : book.failedChecks())
+        parts << Language::LoadString(entry.sharedStrings ? Language::kStringsFailedCheck()
+                                                          : Language::kSheetFailedCheck(),
+            { entry.sheet });
+    if (parts.isEmpty())
+        return {};
+    return Language::LoadString(Language::kWorkbookFailedCheck(),
+        { QDir::toNativeSeparators(book.path()), namedList(parts) });
+}
+
+// Grid column c shows sheet column c: a sheet's columns are counted from A.
+QString wideSheetsMessage(const xl::Book& book)
+{
+    QStringList parts;
+    for (const xl::Sheet* sheet : book.sheets())
+        if (sheet && sheet->lastCol() > kMaxGridColumns)
+            parts << Language::LoadString(Language::kSheetColumnsLeftOut(),
+                { QString::number(sheet->lastCol() - kMaxGridColumns),
+                    QString::number(sheet->lastCol()), sheet->name() });
+    if (parts.isEmpty())
+        return {};
+    return Language::LoadString(Language::kWorkbookColumnsLeftOut(),
+        { QDir::toNativeSeparators(book.path()), QString::number(kMaxGridColumns),
+            namedList(parts) });
+}
+
+} // namespace
+
 QString leftOutMessage(const xl::Book& book)
 {
-    // A long list says what it is about and how much more there is.
-    constexpr size_t kNamed = 10;
     const std::vector<xl::Book::LeftOut>& leftOut = book.leftOut();
     if (leftOut.empty())
         return {};
     QStringList parts;
-    for (size_t i = 0; i < leftOut.size() && i < kNamed; ++i) {
-        const xl::Book::LeftOut& entry = leftOut[i];
+    for (const xl::Book::LeftOut& entry : leftOut) {
         if (entry.fromRow > 0)
             parts << Language::LoadString(
                 Language::kRowsLeftOut(), { entry.sheet, QString::number(entry.fromRow) });
@@ -170,11 +214,18 @@ QString leftOutMessage(const xl::Book& book)
             parts << Language::LoadString(
                 Language::kCellsLeftOut(), { QString::number(entry.cells), entry.sheet });
     }
-    if (leftOut.size() > kNamed)
-        parts << Language::LoadString(
-            Language::kAndMoreLeftOut(), { QString::number(leftOut.size() - kNamed) });
     return Language::LoadString(Language::kWorkbookReadInPart(),
-        { QDir::toNativeSeparators(book.path()), parts.join(QStringLiteral(", ")) });
+        { QDir::toNativeSeparators(book.path()), namedList(parts) });
+}
+
+QString workbookMessage(const xl::Book& book)
+{
+    QStringList paragraphs;
+    for (const QString& paragraph :
+        { leftOutMessage(book), failedCheckMessage(book), wideSheetsMessage(book) })
+        if (!paragraph.isEmpty())
+            paragraphs << paragraph;
+    return paragraphs.join(LineEnd::text() + LineEnd::text());
 }
 
 void showData(ImportWindow& window)

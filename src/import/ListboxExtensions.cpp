@@ -31,6 +31,8 @@ QPoint pointerPosition()
 }
 
 // A grid's columns often repeat their texts (cities, companies, codes): each is shaped once.
+// The first few thousand texts are kept: a card of 200,000 fields would otherwise keep a copy
+// of every one of its texts, none of them measured twice.
 class CellWidths
 {
 public:
@@ -40,11 +42,13 @@ public:
     }
     qint64 width(const QString& text)
     {
+        constexpr qsizetype kKept = 4096;
         const auto known = mKnown.constFind(text);
         if (known != mKnown.cend())
             return *known;
         const qint64 w = mWidths.width(text);
-        mKnown.insert(text, w);
+        if (mKnown.size() < kKept)
+            mKnown.insert(text, w);
         return w;
     }
 
@@ -60,8 +64,9 @@ void setPointerPositionSource(std::function<QPoint()> source)
     pointerSource() = std::move(source);
 }
 
-void optimizeColumnWidths(ListBox* listPtr, qint64 lastRow)
+void optimizeColumnWidths(ListBox* listPtr, qint64 lastRow, const std::function<void()>& between)
 {
+    constexpr int kColumnsPerStep = 256;
     ListBox& list = requireObject(listPtr, "list box");
     const int count = list.ColumnCount();
     const qint64 lastMeasured = std::min<qint64>(lastRow, list.ListCount() - 1);
@@ -86,6 +91,8 @@ void optimizeColumnWidths(ListBox* listPtr, qint64 lastRow)
             }
         }
         wanted.append(w);
+        if (between && (c + 1) % kColumnsPerStep == 0)
+            between();
     }
 
     qint64 available = list.Width();
@@ -104,10 +111,14 @@ void optimizeColumnWidths(ListBox* listPtr, qint64 lastRow)
     }
 
     const qint64 extra = count > 0 && spare > count ? spare / count : 0;
-    QStringList widths;
-    for (qint64 w : wanted)
-        widths << QString::number(w + extra);
-    list.setColumnWidths(widths.join(QLatin1Char(',')));
+    QString widths;
+    widths.reserve(qsizetype(count) * 5);
+    for (qint64 w : wanted) {
+        if (!widths.isEmpty())
+            widths += QLatin1Char(',');
+        widths += QString::number(w + extra);
+    }
+    list.setColumnWidths(widths);
 }
 
 bool IsVerticalScrollbarVisible(ListBox* listPtr)

@@ -16,8 +16,9 @@ namespace ListboxExtensions
 
 // Fits every column to its heading and the first line of rows 0..lastRow, then spreads
 // spare width over the columns. Leaves the widths alone when each lies within 5 pixels
-// above what it needs.
-void optimizeColumnWidths(ListBox* list, qint64 lastRow);
+// above what it needs. between, when given, is called after every few hundred columns (it may
+// throw): a grid of 200,000 columns takes seconds to measure.
+void optimizeColumnWidths(ListBox* list, qint64 lastRow, const std::function<void()>& between = {});
 bool IsVerticalScrollbarVisible(ListBox* list);
 qint64 getNumOfVisibleLines(ListBox* list);
 qint64 getRowHeight(ListBox* list);

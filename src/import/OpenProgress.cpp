@@ -11,7 +11,7 @@
 namespace
 {
 
-enum Kind { Rows, RowsRead, Sheets };
+enum Kind { Rows, RowsRead, Sheets, Properties, PropertiesRead };
 
 // Steps this far apart ask the clock and the Escape watcher at all; a row costs far less.
 constexpr qint64 kRowsPerStep = 256;
@@ -130,6 +130,22 @@ bool OpenProgress::cardsRead(qint64 cards)
         RowsRead, [](qint64 n, qint64) { return rowsReadText(n); }, cards, 0);
 }
 
+bool OpenProgress::propertiesRead(qint64 properties)
+{
+    if (!sCurrent)
+        return true;
+    return sCurrent->step(
+        PropertiesRead, [](qint64 n, qint64) { return propertiesReadText(n); }, properties, 0);
+}
+
+void OpenProgress::properties(qint64 done, qint64 total)
+{
+    if (!sCurrent || (done % kRowsPerStep != 0 && done != total))
+        return;
+    if (!sCurrent->step(Properties, &propertiesText, done, total))
+        throw OpenStopped();
+}
+
 void OpenProgress::throwIfStopped()
 {
     if (sCurrent && sCurrent->mWork.stopped())
@@ -151,6 +167,18 @@ QString OpenProgress::rowsText(qint64 done, qint64 total)
 QString OpenProgress::rowsReadText(qint64 done)
 {
     return Language::LoadString(QStringLiteral("Opening: ^1 rows read"), { QString::number(done) });
+}
+
+QString OpenProgress::propertiesText(qint64 done, qint64 total)
+{
+    return Language::LoadString(QStringLiteral("Opening: ^1 of ^2 properties"),
+        { QString::number(done), QString::number(total) });
+}
+
+QString OpenProgress::propertiesReadText(qint64 done)
+{
+    return Language::LoadString(
+        QStringLiteral("Opening: ^1 properties read"), { QString::number(done) });
 }
 
 QString OpenProgress::sheetText(int sheet, int sheets)

@@ -47,6 +47,12 @@ public:
     // vCard files) instead of being unwound.
     static bool sheet(int sheet, int sheets);
     static bool cardsRead(qint64 cards);
+    // Within one card of many properties: those of it read so far. Answers false once the open
+    // is stopped.
+    static bool propertiesRead(qint64 properties);
+    // done of total properties of one contact put into its row; throws OpenStopped once the
+    // open is stopped.
+    static void properties(qint64 done, qint64 total);
     // Throws OpenStopped when the open was stopped, by a reader's answer or by stopAll.
     static void throwIfStopped();
     // Stops the open under way, if any (its window closes).
@@ -65,6 +71,8 @@ public:
 
     static QString rowsText(qint64 done, qint64 total);
     static QString rowsReadText(qint64 done);
+    static QString propertiesText(qint64 done, qint64 total);
+    static QString propertiesReadText(qint64 done);
     static QString sheetText(int sheet, int sheets);
     static QString stoppedText();
     // Whether the status text is still one an open put there (its progress, or that it was

@@ -156,8 +156,16 @@ int cEditableListbox::findHeading(const QString& heading, int startColumn) const
 
 bool cEditableListbox::hasColumnBeenAssigned(int column) const
 {
-    return Heading(column).compare(getExcelLikeHeaderForColumnIndex(column), Qt::CaseInsensitive)
-        != 0;
+    // Compared without making the letters: those of column 200,000 are 7,693 characters long,
+    // and a card of that many fields asks for every column.
+    const QString heading = Heading(column);
+    if (column < 0 || heading.size() != column / 26 + 1)
+        return true;
+    const QChar letter = QChar(char16_t(u'a' + column % 26));
+    for (const QChar c : heading)
+        if (c.toCaseFolded() != letter)
+            return true;
+    return false;
 }
 
 QString cEditableListbox::getExcelLikeHeaderForColumnIndex(int index)

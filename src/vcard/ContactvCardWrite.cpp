@@ -13,6 +13,7 @@
 #include "app/Language.h"
 #include "app/SystemInformation.h"
 #include "app/cPrefs.h"
+#include "contact/CategoryList.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/LineEnd.h"
 #include "platform/base/Yield.h"
@@ -485,14 +486,18 @@ private:
             addNotePart(mContact.notes);
     }
 
-    // A list: the commas of the text separate the categories, as the reader joined them.
+    // A list: each category of the cell (CategoryList) escaped, so a comma of its own is
+    // written "\," and stays in it.
     void writeCategories()
     {
-        if (mContact.categories.isEmpty())
-            return;
-        startLine();
-        mCard += u"CATEGORIES:";
-        vCardLineText::appendListEscaped(mCard, mContact.categories);
+        bool first = true;
+        CategoryList::forEach(mContact.categories, [this, &first](QStringView category) {
+            if (first)
+                startLine();
+            mCard += first ? QStringView(u"CATEGORIES:") : QStringView(u",");
+            first = false;
+            vCardLineText::appendEscaped(mCard, category);
+        });
     }
 
     // 2.1 and 4.0 write 19800517, 3.0 the SQL form 1980-05-17 with a four-digit year.

@@ -180,28 +180,67 @@ template <typename T> void moveItems(QList<T>& from, QList<T>& to)
 
 } // namespace
 
+namespace
+{
+
+// Where the items a waiting line added go: before the item at `at` of those read in place.
+struct Slot {
+    qsizetype at;
+    qsizetype count;
+};
+
+// The items read in place (the first `inPlace` of items), with those of the waiting lines after
+// them each put in its slot: one pass, where inserting them one by one would move the list
+// for each of thousands.
+template <typename T>
+void mergeSlots(QList<T>& items, qsizetype inPlace, const std::vector<Slot>& waitedFor)
+{
+    if (items.size() == inPlace)
+        return;
+    QList<T> merged;
+    merged.reserve(items.size());
+    qsizetype next = 0;
+    qsizetype waited = inPlace;
+    for (const Slot& slot : waitedFor) {
+        while (next < slot.at)
+            merged.append(std::move(items[next++]));
+        for (qsizetype k = 0; k < slot.count; ++k)
+            merged.append(std::move(items[waited++]));
+    }
+    while (next < inPlace)
+        merged.append(std::move(items[next++]));
+    items = std::move(merged);
+}
+
+} // namespace
+
 void vCardCardParser::finishCard()
 {
     if (mDepth == 0)
         return;
     vCardCardState& card = current();
-    // Lines that waited for their group's label, each read as if in its place.
-    qsizetype phonesBefore = 0;
-    qsizetype eMailsBefore = 0;
+    // Lines that waited for their group's label, each read as if in its place: their phones
+    // and e-mails are read after the others, then merged into their places.
+    const qsizetype phonesInPlace = card.phones.size();
+    const qsizetype eMailsInPlace = card.eMails.size();
+    std::vector<Slot> phoneSlots;
+    std::vector<Slot> eMailSlots;
     for (const vCardCardState::Waiting& waiting : std::as_const(card.waiting)) {
         const cvCardLine line(waiting.line);
         const QByteArrayView identifier = trimmed(line.label().identifierBytes());
         const qsizetype dot = lastIndexOfByte(identifier, '.');
         Target target { card, *card.contact, *mBirthdates, *mSharedTexts, *mTexts, mUndeclared };
         target.groupKinds = card.kindsOfGroup(identifier.first(dot));
-        target.phoneAt = waiting.phoneAt + phonesBefore;
-        target.eMailAt = waiting.eMailAt + eMailsBefore;
         const qsizetype phones = card.phones.size();
         const qsizetype eMails = card.eMails.size();
         rowFor(identifier.sliced(dot + 1)).handle(target, line, QByteArrayView(waiting.line));
-        phonesBefore += card.phones.size() - phones;
-        eMailsBefore += card.eMails.size() - eMails;
+        if (card.phones.size() > phones)
+            phoneSlots.push_back({ waiting.phoneAt, card.phones.size() - phones });
+        if (card.eMails.size() > eMails)
+            eMailSlots.push_back({ waiting.eMailAt, card.eMails.size() - eMails });
     }
+    mergeSlots(card.phones, phonesInPlace, phoneSlots);
+    mergeSlots(card.eMails, eMailsInPlace, eMailSlots);
     finishAddresses(card);
     finishName(card, mUndeclared);
     moveItems(card.phones, card.contact->phoneNumbers);

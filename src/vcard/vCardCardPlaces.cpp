@@ -135,9 +135,7 @@ void readPhone(Target& t, const cvCardLine& line, QByteArrayView trimmedLine)
     QString label = phoneLabel(line, trimmedLine);
     if (label == kMain && t.groupKinds)
         label = phoneLabelOfKinds(*t.groupKinds);
-    QList<phoneNumber>& phones = t.card.phones;
-    phones.insert(t.phoneAt < 0 ? phones.size() : t.phoneAt,
-        phoneNumber(std::move(label), trimmedValue(t, line)));
+    t.card.phones.append(phoneNumber(std::move(label), trimmedValue(t, line)));
 }
 
 void readEmail(Target& t, const cvCardLine& line, QByteArrayView)
@@ -145,9 +143,7 @@ void readEmail(Target& t, const cvCardLine& line, QByteArrayView)
     QString label = eMailLabel(line);
     if (label == kMain && t.groupKinds)
         label = eMailLabelOfKinds(*t.groupKinds);
-    QList<eMailAddress>& eMails = t.card.eMails;
-    eMails.insert(t.eMailAt < 0 ? eMails.size() : t.eMailAt,
-        eMailAddress(std::move(label), trimmedValue(t, line)));
+    t.card.eMails.append(eMailAddress(std::move(label), trimmedValue(t, line)));
 }
 
 namespace
@@ -182,7 +178,7 @@ void readUrl(Target& t, const cvCardLine& line, QByteArrayView)
     if (field.isEmpty())
         field = value;
     else
-        addCustomField(c, QStringLiteral("URL"), value);
+        addCustomField(t, QStringLiteral("URL"), value);
 }
 
 namespace
@@ -313,7 +309,7 @@ void readAddress(Target& t, const cvCardLine& line, QByteArrayView)
     vCardCardState& card = t.card;
     const int address = freeAddress(card, placeOf(t, line));
     if (address < 0) {
-        addCustomField(t.contact, QStringLiteral("ADR"),
+        addCustomField(t, QStringLiteral("ADR"),
             parts.allEmpty() ? label
                              : otherAddressText(streetOf(parts, t.sharedTexts), parts[3], parts[4],
                                  parts[5], parts[6]));

@@ -1,6 +1,7 @@
 #include "vcard/vCardCardReading.h"
 
 #include "app/DateReader.h"
+#include "contact/CategoryList.h"
 #include "contact/Contact.h"
 #include "vcard/vCardBirthdateText.h"
 #include "vcard/vCardFileCharset.h"
@@ -110,21 +111,31 @@ bool Components::allEmpty() const
     return true;
 }
 
-void addCustomField(Contact& contact, const QString& name, const QString& value)
+void addCustomField(Target& t, const QString& name, const QString& value)
 {
     if (value.isEmpty())
         return;
-    CustomFieldDictionary& fields = contact.customFieldValues();
-    QString key = name;
-    for (int n = 2; fields.hasKey(key); ++n)
-        key = name + u' ' + QString::number(n);
+    CustomFieldDictionary& fields = t.contact.customFieldValues();
+    if (!fields.hasKey(name)) {
+        fields.setValue(name, value);
+        return;
+    }
+    // The numbers go on from the last one the name took, so a card that repeats a property
+    // 200,000 times tries each number once, not every number before it each time.
+    int& next = t.card.customFieldNumbers[name];
+    int n = std::max(next, 2);
+    QString key;
+    do
+        key = name + u' ' + QString::number(n++);
+    while (fields.hasKey(key));
+    next = n;
     fields.setValue(key, value);
 }
 
-void replaceField(Contact& contact, QString& field, QString value, const QString& name)
+void replaceField(Target& t, QString& field, QString value, const QString& name)
 {
     if (!field.isEmpty() && field != value)
-        addCustomField(contact, name, field);
+        addCustomField(t, name, field);
     field = std::move(value);
 }
 
@@ -204,7 +215,7 @@ void readOrganisation(Target& t, const cvCardLine& line, QByteArrayView)
     }
     // A second ORG replaces the first, which is kept.
     if (!before.isEmpty() && before != organisationText(c))
-        addCustomField(c, QStringLiteral("ORG"), before);
+        addCustomField(t, QStringLiteral("ORG"), before);
 }
 
 // TITLE is the job title; ROLE takes its place only on a card without one, and is otherwise
@@ -214,10 +225,10 @@ void readTitle(Target& t, const cvCardLine& line, QByteArrayView)
     Contact& c = t.contact;
     QString title = recurringValueText(t, line);
     if (t.card.jobTitleFromRole) {
-        addCustomField(c, QStringLiteral("ROLE"), c.jobtitle);
+        addCustomField(t, QStringLiteral("ROLE"), c.jobtitle);
         c.jobtitle = std::move(title);
     } else {
-        replaceField(c, c.jobtitle, std::move(title), QStringLiteral("TITLE"));
+        replaceField(t, c.jobtitle, std::move(title), QStringLiteral("TITLE"));
     }
     t.card.jobTitleFromRole = false;
 }
@@ -227,7 +238,7 @@ void readRole(Target& t, const cvCardLine& line, QByteArrayView)
     Contact& c = t.contact;
     if (!c.jobtitle.isEmpty() && !t.card.jobTitleFromRole) {
         if (QString role = valueText(t, line); role != c.jobtitle)
-            addCustomField(c, QStringLiteral("ROLE"), role);
+            addCustomField(t, QStringLiteral("ROLE"), role);
         return;
     }
     c.jobtitle = recurringValueText(t, line);
@@ -238,30 +249,60 @@ void readRole(Target& t, const cvCardLine& line, QByteArrayView)
 
 void readNote(Target& t, const cvCardLine& line, QByteArrayView)
 {
-    replaceField(t.contact, t.contact.notes, valueText(t, line), QStringLiteral("NOTE"));
+    replaceField(t, t.contact.notes, valueText(t, line), QStringLiteral("NOTE"));
 }
 
 void readUid(Target& t, const cvCardLine& line, QByteArrayView)
 {
-    replaceField(t.contact, t.contact.uid, valueText(t, line), QStringLiteral("UID"));
+    replaceField(t, t.contact.uid, valueText(t, line), QStringLiteral("UID"));
 }
 
+namespace
+{
+
+// The categories of a list value, each unescaped: cut at every comma no backslash escapes.
+QStringList listItems(QStringView value)
+{
+    QStringList items;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == u'\\') {
+            ++i;
+        } else if (value[i] == u',') {
+            items.append(unescape(value.sliced(start, i - start)).trimmed());
+            start = i + 1;
+        }
+    }
+    items.append(unescape(value.sliced(start)).trimmed());
+    return items;
+}
+
+} // namespace
+
+// The cell holds the categories in its own list form (CategoryList). Most lists hold neither an
+// escape nor a quote, and read as written, shared from card to card; a later line adds its
+// categories to the list.
 void readCategories(Target& t, const cvCardLine& line, QByteArrayView)
 {
-    replaceField(
-        t.contact, t.contact.categories, recurringValueText(t, line), QStringLiteral("CATEGORIES"));
+    const QByteArrayView bytes = line.valueBytes();
+    const QString list = indexOfByte(bytes, '\\') < 0 && indexOfByte(bytes, '"') < 0
+        ? recurringValueText(t, line)
+        : CategoryList::join(listItems(line.Value(t.undeclared)));
+    if (t.contact.categories.isEmpty())
+        t.contact.categories = list;
+    else
+        CategoryList::append(t.contact.categories, list);
 }
 
 void readGeo(Target& t, const cvCardLine& line, QByteArrayView)
 {
-    replaceField(
-        t.contact, t.contact.rareForWriting().geoData, valueText(t, line), QStringLiteral("GEO"));
+    replaceField(t, t.contact.rareForWriting().geoData, valueText(t, line), QStringLiteral("GEO"));
 }
 
 void readGender(Target& t, const cvCardLine& line, QByteArrayView)
 {
     replaceField(
-        t.contact, t.contact.rareForWriting().gender, valueText(t, line), QStringLiteral("GENDER"));
+        t, t.contact.rareForWriting().gender, valueText(t, line), QStringLiteral("GENDER"));
 }
 
 namespace
@@ -425,12 +466,12 @@ void readBirthday(Target& t, const cvCardLine& line, QByteArrayView)
     }
     // A value that is no date leaves the field as it was and is kept as a custom field.
     if (read) {
-        replaceField(c, c.birthdate, t.texts.copy(t.birthdates.scratchText(read->date, read->time)),
+        replaceField(t, c.birthdate, t.texts.copy(t.birthdates.scratchText(read->date, read->time)),
             QStringLiteral("BDAY"));
         if (t.birthdates.readsBack(read->date))
             c.keepBirthdayDay(read->date, t.birthdates.locale());
     } else
-        addCustomField(c, QStringLiteral("BDAY"), unescape(value));
+        addCustomField(t, QStringLiteral("BDAY"), unescape(value));
 }
 
 void readPhoto(Target& t, const cvCardLine& line, QByteArrayView)
@@ -461,7 +502,7 @@ void readPhoto(Target& t, const cvCardLine& line, QByteArrayView)
         if (c.rare().photoURL.isEmpty())
             c.rareForWriting().photoURL = link;
         else if (c.rare().photoURL != link)
-            addCustomField(c, QStringLiteral("PHOTO"), link);
+            addCustomField(t, QStringLiteral("PHOTO"), link);
         return;
     }
     c.photoBinaryString = decodeBase64(value);
@@ -480,7 +521,7 @@ void setSkype(Target& t, QString name)
     if (skype.isEmpty())
         skype = name;
     else if (skype != name)
-        addCustomField(t.contact, QStringLiteral("Skype"), name);
+        addCustomField(t, QStringLiteral("Skype"), name);
 }
 
 } // namespace
@@ -493,7 +534,7 @@ void readMessaging(Target& t, const cvCardLine& line, QByteArrayView)
     if (skype)
         setSkype(t, value);
     else
-        addCustomField(t.contact, QString::fromLatin1(ungroupedName(line)), value);
+        addCustomField(t, QString::fromLatin1(ungroupedName(line)), value);
 }
 
 void readSkype(Target& t, const cvCardLine& line, QByteArrayView)
@@ -519,7 +560,7 @@ void readSocialProfile(Target& t, const cvCardLine& line, QByteArrayView)
             return;
         }
     }
-    addCustomField(c, QStringLiteral("SOCIALPROFILE"), value);
+    addCustomField(t, QStringLiteral("SOCIALPROFILE"), value);
 }
 
 void readGroupLabel(Target& t, const cvCardLine& line, QByteArrayView)
@@ -528,8 +569,7 @@ void readGroupLabel(Target& t, const cvCardLine& line, QByteArrayView)
     const qsizetype dot = lastIndexOfByte(identifier, '.');
     if (dot <= 0)
         return; // a label of no group labels nothing
-    t.card.groupLabels.append(
-        { identifier.first(dot).toByteArray(), kindsOfGroupLabel(valueText(t, line)) });
+    t.card.addGroupLabel(identifier.first(dot), kindsOfGroupLabel(valueText(t, line)));
 }
 
 void readOther(Target& t, const cvCardLine& line, QByteArrayView)
@@ -540,7 +580,7 @@ void readOther(Target& t, const cvCardLine& line, QByteArrayView)
     QByteArrayView name = ungroupedName(line);
     if (name.size() > 2 && startsWithIgnoringCase(name, "X-"))
         name = name.sliced(2);
-    addCustomField(t.contact, QString::fromUtf8(name), valueText(t, line));
+    addCustomField(t, QString::fromUtf8(name), valueText(t, line));
 }
 
 } // namespace vCardCardReading

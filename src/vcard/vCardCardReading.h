@@ -29,9 +29,6 @@ struct Target {
     vCardFileCharset* undeclared;
     // The kinds the line's group label states, for a line whose own TYPE words say nothing.
     const vCardKinds* groupKinds = nullptr;
-    // Where a phone or e-mail goes in the card's list; -1 at the end.
-    qsizetype phoneAt = -1;
-    qsizetype eMailAt = -1;
     // Asked between the pieces of a very long value; a false answer leaves the value empty.
     const std::function<bool()>* keepGoing = nullptr;
 };
@@ -73,10 +70,10 @@ private:
 
 // Adds a value the contact has no field left for as a custom field under name ("name 2",
 // "name 3" ... when the name is taken). Empty values add nothing.
-void addCustomField(Contact& contact, const QString& name, const QString& value);
+void addCustomField(Target& t, const QString& name, const QString& value);
 
 // Sets field to value; an earlier, different value is kept as a custom field under name.
-void replaceField(Contact& contact, QString& field, QString value, const QString& name);
+void replaceField(Target& t, QString& field, QString value, const QString& name);
 
 // The property name of a line without its group prefix.
 QByteArrayView ungroupedName(const cvCardLine& line);

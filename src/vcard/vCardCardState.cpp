@@ -32,13 +32,48 @@ void vCardCardState::start(Contact& c)
     for (QString& label : addressLabels)
         label.clear();
     groupLabels.clear();
+    mGroupIndex.clear();
     waiting.clear();
+    customFieldNumbers.clear();
 }
+
+namespace
+{
+
+// A card of thousands of grouped lines looks their labels up by name; a few are scanned.
+constexpr qsizetype kIndexedFrom = 16;
+
+QByteArray lowerCase(QByteArrayView group)
+{
+    QByteArray lower(group.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < group.size(); ++i)
+        lower[i] = vCardDecoding::lowerAscii(group[i]);
+    return lower;
+}
+
+} // namespace
 
 const vCardKinds* vCardCardState::kindsOfGroup(QByteArrayView group) const
 {
+    if (groupLabels.size() >= kIndexedFrom) {
+        const auto found = mGroupIndex.constFind(lowerCase(group));
+        return found == mGroupIndex.cend() ? nullptr : &groupLabels[*found].kinds;
+    }
     for (const GroupLabel& label : groupLabels)
         if (vCardDecoding::equalsIgnoringCase(label.group, group))
             return &label.kinds;
     return nullptr;
+}
+
+void vCardCardState::addGroupLabel(QByteArrayView group, const vCardKinds& kinds)
+{
+    if (kindsOfGroup(group))
+        return;
+    groupLabels.append({ group.toByteArray(), kinds });
+    if (groupLabels.size() == kIndexedFrom) {
+        for (qsizetype i = 0; i < groupLabels.size(); ++i)
+            mGroupIndex.insert(lowerCase(groupLabels[i].group), i);
+    } else if (groupLabels.size() > kIndexedFrom) {
+        mGroupIndex.insert(lowerCase(group), groupLabels.size() - 1);
+    }
 }

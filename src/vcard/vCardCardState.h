@@ -4,6 +4,7 @@
 #include "contact/phoneNumber.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <string>
@@ -50,11 +51,19 @@ struct vCardCardState {
     bool jobTitleFromRole = false; // the job title came from ROLE, so TITLE may take its place
     unsigned addressesUsed = 0; // bit per Address
     QString addressLabels[AddressCount]; // the address as one text, from LABEL
-    QList<GroupLabel> groupLabels;
+    QList<GroupLabel> groupLabels; // through addGroupLabel
     QList<Waiting> waiting;
+    // Per custom-field name taken: the number its next value tries first ("name 7").
+    QHash<QString, int> customFieldNumbers;
 
     // Ready for a new card; lists keep their storage.
     void start(Contact& c);
     // The kinds the X-ABLabel of group stated; none when it stated none or has not come yet.
+    // The first label of a group counts.
     const vCardKinds* kindsOfGroup(QByteArrayView group) const;
+    void addGroupLabel(QByteArrayView group, const vCardKinds& kinds);
+
+private:
+    // The place of each group's label by its lower-case name, once a card has more than a few.
+    QHash<QByteArray, qsizetype> mGroupIndex;
 };

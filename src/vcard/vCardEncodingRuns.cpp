@@ -177,7 +177,7 @@ public:
         while (pos < mBytes.size()) {
             if (const std::optional<Switch> s = switchAt(mBytes, pos, mForm)) {
                 // A card still open here is cut off by one in another encoding.
-                start(*s, pos, mCardAt >= 0 ? mCardAt : pos);
+                start(*s, pos, mCardAt >= 0 ? keepCut(mCardAt, pos) : pos);
                 pos = mRunStart;
                 continue;
             }
@@ -201,8 +201,8 @@ public:
             }
             pos = next;
         }
-        // The text's own encoding may end inside a card, which is then read as far as it goes.
-        append(mCardAt >= 0 && !(mForm == mOwn) ? cutOff(mCardAt) : mBytes.size());
+        // The text may end inside a card, which is then read as far as it goes.
+        append(mCardAt >= 0 && !(mForm == mOwn) ? keepCut(mCardAt, mBytes.size()) : mBytes.size());
         return std::move(mText);
     }
 
@@ -210,14 +210,22 @@ private:
     // A new run at pos in the form of s; the one before it keeps its bytes up to keepTo.
     void start(const Switch& s, qsizetype pos, qsizetype keepTo)
     {
-        append(keepTo < pos ? cutOff(keepTo) : pos);
+        append(keepTo);
         mForm = s.form;
         mRunStart = pos + s.skip;
         mCardAt = -1;
     }
 
-    qsizetype cutOff(qsizetype cardAt)
+    // Where the run keeps its bytes to when its card that begins at cardAt is cut off at end:
+    // the card is kept as far as it goes (a character cut off at the end of the text aside),
+    // unless its bytes are no text of the run's encoding; then it is left out, and counted.
+    qsizetype keepCut(qsizetype cardAt, qsizetype end)
     {
+        if (mForm.width == 1)
+            return end;
+        end -= (end - mRunStart) % mForm.width;
+        if (encodingOf(mForm).isValid(mBytes.sliced(cardAt, end - cardAt)))
+            return end;
         ++mText.cardsLeftOut;
         return cardAt;
     }

@@ -18,8 +18,8 @@ struct Text {
     // two encodings.
     QByteArray utf8;
     // Cards cut off before their END:VCARD line where a card in another encoding begins, or,
-    // in an encoding other than the text's own, by the end of the text: what they hold cannot
-    // be told from what follows them, so they are left out.
+    // in an encoding other than the text's own, by the end of the text, are kept as far as
+    // they go; those whose bytes are no text of their encoding are left out and counted here.
     qsizetype cardsLeftOut = 0;
 };
 

@@ -56,6 +56,17 @@ bool isCardBoundary(QByteArrayView line)
     return startsWithIgnoringCase(line, "END:VCARD") || startsWithIgnoringCase(line, "BEGIN:VCARD");
 }
 
+// Whether a trimmed content line names the AGENT property, with a group or not.
+bool isAgent(QByteArrayView whole)
+{
+    qsizetype end = 0;
+    while (end < whole.size() && whole[end] != ';' && whole[end] != ':')
+        ++end;
+    const QByteArrayView identifier = trimmed(whole.first(end));
+    const qsizetype dot = lastIndexOfByte(identifier, '.');
+    return equalsIgnoringCase(dot < 0 ? identifier : identifier.sliced(dot + 1), "AGENT");
+}
+
 bool isContinuation(QByteArrayView line)
 {
     return !line.isEmpty() && (line.front() == ' ' || line.front() == '\t');
@@ -241,13 +252,14 @@ vCardLineReader::Boundary vCardLineReader::boundaryOf(QByteArrayView line)
     // "AGENT:BEGIN:VCARD", perhaps with a group or parameters before the colon.
     const qsizetype colon = labelColon(whole);
     const QByteArrayView value = trimmed(whole.sliced(colon + 1));
-    qsizetype end = 0;
-    while (end < whole.size() && whole[end] != ';' && whole[end] != ':')
-        ++end;
-    const QByteArrayView identifier = trimmed(whole.first(end));
-    const qsizetype dot = lastIndexOfByte(identifier, '.');
-    if (equalsIgnoringCase(value, "BEGIN:VCARD")
-        && equalsIgnoringCase(dot < 0 ? identifier : identifier.sliced(dot + 1), "AGENT"))
+    if (equalsIgnoringCase(value, "BEGIN:VCARD") && isAgent(whole))
         return Boundary::AgentBegin;
     return Boundary::None;
+}
+
+bool vCardLineReader::isEmptyAgent(QByteArrayView line)
+{
+    const QByteArrayView whole = trimmed(line);
+    return !whole.isEmpty() && whole.back() == ':' && labelColon(whole) == whole.size() - 1
+        && isAgent(whole);
 }

@@ -40,6 +40,9 @@ public:
     // line). Letter case is ignored.
     enum class Boundary { None, Begin, End, AgentBegin };
     static Boundary boundaryOf(QByteArrayView line);
+    // Whether a content line is an AGENT property with nothing after its colon: 2.1 writes the
+    // agent's card on the lines after it.
+    static bool isEmptyAgent(QByteArrayView line);
 
 private:
     // The next physical line without its line end; false at the end of the bytes.

@@ -168,8 +168,7 @@ template <typename Out> void appendEscaped(Out& out, QStringView value)
         out, value, [](char16_t u) { return detail::needsEscape(u); }, true);
 }
 
-// Appends a list value (CATEGORIES): its commas separate the items and stay as they are, and
-// the rest is escaped as appendEscaped does, which is what every version asks of an item.
+// Appends a value whose commas stay as they are; the rest is escaped as appendEscaped does.
 template <typename Out> void appendListEscaped(Out& out, QStringView value)
 {
     detail::appendWith(

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <utility>
 #include <vector>
 
 namespace vCardReader
@@ -35,6 +36,14 @@ bool keepGoing(qint64 cards)
 {
     if (ProgressScope* scope = currentScope())
         return scope->ask(cards);
+    yield();
+    return true;
+}
+
+bool keepGoingInCard(qint64 cards, qint64 properties)
+{
+    if (ProgressScope* scope = currentScope())
+        return scope->askInCard(cards, properties);
     yield();
     return true;
 }
@@ -86,13 +95,19 @@ private:
             const vCardLineReader::Boundary boundary = vCardLineReader::boundaryOf(line);
             if (mBegun.empty())
                 open(); // any text starts a card; lines before BEGIN:VCARD are read with it
+            const bool afterAgent = std::exchange(mAfterAgent, false);
             switch (boundary) {
             case vCardLineReader::Boundary::End:
                 close();
                 break;
             case vCardLineReader::Boundary::Begin:
-                if (mBegun.back())
-                    open(); // a card begins inside the open one
+                if (mBegun.back()) {
+                    // A 2.1 AGENT's card on the lines after it is a card inside the open one;
+                    // any other card that begins there says the open one lacks its end.
+                    if (!afterAgent && !closeWithoutEnd())
+                        break;
+                    open();
+                }
                 mBegun.back() = true;
                 break;
             case vCardLineReader::Boundary::AgentBegin:
@@ -100,10 +115,31 @@ private:
                 mBegun.back() = true;
                 break;
             case vCardLineReader::Boundary::None:
+                mAfterAgent = vCardLineReader::isEmptyAgent(line);
                 mParser.handleLine(line);
+                // A card of hundreds of thousands of properties keeps the window live too.
+                if (++mCardProperties % ProgressScope::kPropertiesPerAsk == 0 && !mStopped)
+                    mStopped = !keepGoingInCard(cardsRead(), mCardProperties);
                 break;
             }
         }
+    }
+
+    // The innermost open card ends where the next card begins, as far as it goes; it is named
+    // in the result. False when the reading was stopped meanwhile.
+    bool closeWithoutEnd()
+    {
+        const std::shared_ptr<Contact> card = mOpen.back();
+        const qsizetype number = mOpenAt.back() + 1;
+        close();
+        mResult.cardsWithoutEnd.append({ number, nameOf(*card) });
+        return !mStopped;
+    }
+
+    static QString nameOf(const Contact& card)
+    {
+        const QString name = QStringList { card.firstName, card.lastName }.join(u' ').trimmed();
+        return name.isEmpty() ? card.businessName.trimmed() : name;
     }
 
     // Within one long value: the window stays live there too, and a stop ends the reading as
@@ -125,11 +161,14 @@ private:
         if (first >= 0)
             mResult.contacts.resize(first);
         mOpen.clear();
+        mOpenAt.clear();
         mBegun.clear();
     }
 
     void open()
     {
+        mCardProperties = 0;
+        mOpenAt.push_back(mResult.contacts.size());
         mResult.contacts.append(std::make_shared<Contact>());
         mParser.startCard(*mResult.contacts.back());
         mBegun.push_back(false);
@@ -164,6 +203,7 @@ private:
         mParser.finishCard();
         mBegun.pop_back();
         mOpen.pop_back();
+        mOpenAt.pop_back();
         mHeap.follow();
         if (mBegun.empty())
             mStopped = !keepGoing(mResult.contacts.size());
@@ -175,15 +215,21 @@ private:
     std::function<bool()> mInsideCard;
     // Per open card, innermost last: the card, and whether its BEGIN:VCARD line was read.
     std::vector<std::shared_ptr<Contact>> mOpen;
+    std::vector<qsizetype> mOpenAt; // where each stands in the result's contacts
     std::vector<bool> mBegun;
+    // The line before was an AGENT line with nothing after its colon.
+    bool mAfterAgent = false;
+    qint64 mCardProperties = 0; // of the card begun last
     Result mResult;
     bool mStopped = false;
 };
 
 } // namespace
 
-ProgressScope::ProgressScope(std::function<bool(qint64 cards)> keepGoing)
+ProgressScope::ProgressScope(std::function<bool(qint64 cards)> keepGoing,
+    std::function<bool(qint64 properties)> keepGoingInCard)
     : mKeepGoing(std::move(keepGoing))
+    , mKeepGoingInCard(std::move(keepGoingInCard))
     , mOuter(currentScope())
 {
     currentScope() = this;
@@ -204,6 +250,23 @@ Result readUtf8(QByteArrayView bytes, qsizetype cardsLeftOut = 0)
     walk.read(bytes);
     walk.leaveOut(cardsLeftOut);
     return walk.finish();
+}
+
+// The first few cards by their place and name, and how many more.
+QString placesOf(const QList<Result::CardWithoutEnd>& cards)
+{
+    constexpr qsizetype kNamed = 5;
+    QStringList places;
+    for (const Result::CardWithoutEnd& card : cards.first(std::min(cards.size(), kNamed))) {
+        const QString number = QString::number(card.number);
+        places << (card.name.isEmpty()
+                ? Language::LoadString(Language::kvCardCardNumber(), { number })
+                : Language::LoadString(Language::kvCardCardNumberNamed(), { number, card.name }));
+    }
+    if (cards.size() > kNamed)
+        places << Language::LoadString(
+            Language::kAndMoreLeftOut(), { QString::number(cards.size() - kNamed) });
+    return places.join(QLatin1String(", "));
 }
 
 // The file's text walked again from its start, for the code page of its undeclared 8-bit text.
@@ -278,6 +341,9 @@ std::optional<QList<std::shared_ptr<Contact>>> readFiles(
             if (read.cardsLeftOut > 0)
                 told.append(Language::LoadString(Language::kvCardCardsLeftOut(),
                     { QDir::toNativeSeparators(path), QString::number(read.cardsLeftOut) }));
+            if (!read.cardsWithoutEnd.isEmpty())
+                told.append(Language::LoadString(Language::kvCardCardsWithoutEnd(),
+                    { QDir::toNativeSeparators(path), placesOf(read.cardsWithoutEnd) }));
             if (stopped)
                 return contacts;
             if (failure.isEmpty()) {

@@ -6,6 +6,8 @@
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Picture.h"
 
+#include "PixelTolerance.h"
+
 #include <QPalette>
 #include <QTest>
 
@@ -188,11 +190,13 @@ void TestCellTextPainter::selectedRowsUseTheNormalTextColour()
     const QColor highlightedText
         = grid.palette().color(QPalette::Active, QPalette::HighlightedText);
     QVERIFY(text != highlightedText);
+    // Pixels of text in a colour: how many are fully covered depends on the font and its
+    // rasterising, so a pixel close to the colour counts (the two colours are far apart).
     auto count = [&](const QRect& r, const QColor& colour) {
         int n = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
-                n += image.pixelColor(x, y) == colour;
+                n += nearRgb(image.pixel(x, y), colour.rgb(), 48);
         return n;
     };
     const QRect selected = grid.visualRect(grid.model()->index(0, 0));

@@ -246,10 +246,15 @@ private slots:
         QCOMPARE(window.tabs->tabCount(), 3);
         window.tabs->setValue(2);
         window.panel->setSelectedPanelIndex(2);
-        open(window, *ui,
-            { writeBook("two.xlsx",
-                { { "empty", {} }, { "wide", { { 0, 300, "far" }, { 1, 0, "a" } } } }) });
-        QVERIFY2(ui->messages().isEmpty(), qPrintable(ui->messages().join(" / ")));
+        const QString two = writeBook("two.xlsx",
+            { { "empty", {} }, { "wide", { { 0, 300, "far" }, { 1, 0, "a" } } } });
+        open(window, *ui, { two });
+        // The columns past IU are told, as a CSV file's are.
+        QCOMPARE(ui->messages(),
+            QStringList { Language::LoadString(Language::kWorkbookColumnsLeftOut(),
+                { QDir::toNativeSeparators(two), "255",
+                    Language::LoadString(
+                        Language::kSheetColumnsLeftOut(), { "46", "301", "wide" }) }) });
         QCOMPARE(window.tabs->tabCount(), 2);
         QCOMPARE(window.panel->PageCount(), 2);
         QCOMPARE(window.panel->SelectedPanelIndex(), 0);

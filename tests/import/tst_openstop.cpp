@@ -123,6 +123,9 @@ private slots:
         QCOMPARE(OpenProgress::rowsText(250, 1000), u"Opening: 250 of 1000 rows"_s);
         QCOMPARE(OpenProgress::rowsReadText(512), u"Opening: 512 rows read"_s);
         QCOMPARE(OpenProgress::sheetText(2, 3), u"Opening: sheet 2 of 3"_s);
+        QCOMPARE(
+            OpenProgress::propertiesText(4096, 200000), u"Opening: 4096 of 200000 properties"_s);
+        QCOMPARE(OpenProgress::propertiesReadText(2048), u"Opening: 2048 properties read"_s);
         QCOMPARE(OpenProgress::stoppedText(), u"Opening stopped. The file was not opened."_s);
     }
 

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QtTest>
 
+#include <cmath>
+
 class TestWinAbout : public QObject
 {
     Q_OBJECT
@@ -36,12 +38,20 @@ private slots:
         const QImage image = window->grab().toImage();
         QCOMPARE(image.pixelColor(2, 2), QColor(255, 255, 255));
         QCOMPARE(image.pixelColor(290, 260), QColor(255, 255, 255));
-        // The support address is drawn in its blue.
+        // The support address is drawn in its blue: a pixel mostly covered by its text is that
+        // blue over the white background (whether one is covered fully depends on the font).
+        const QColor linkBlue(4, 132, 198);
+        const auto blueInk = [&linkBlue](const QColor& c) {
+            const double cover = (255.0 - c.red()) / (255.0 - linkBlue.red());
+            const auto over = [cover](int channel) { return 255.0 - cover * (255.0 - channel); };
+            return cover >= 0.75 && std::abs(c.green() - over(linkBlue.green())) <= 8
+                && std::abs(c.blue() - over(linkBlue.blue())) <= 8;
+        };
         bool blue = false;
         const QRect mail(20, 228, 244, 20);
         for (int y = mail.top(); y <= mail.bottom() && !blue; ++y)
             for (int x = mail.left(); x <= mail.right() && !blue; ++x)
-                blue = image.pixelColor(x, y) == QColor(4, 132, 198);
+                blue = blueInk(image.pixelColor(x, y));
         QVERIFY(blue);
         image.save(QDir::temp().filePath(QStringLiteral("tolvane-about.png")));
         window->close();

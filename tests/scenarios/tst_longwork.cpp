@@ -177,9 +177,11 @@ void wideCardOpen(const QString& files)
     QCOMPARE(program.statusText(),
         Language::LoadString(Language::kNumOfColumnsAssigned(),
             { QString::number(2 + kWideProperties), QString::number(headings.size()) }));
-    // One Undo takes the last column's assignment back.
+    // One Undo takes the last column's assignment back: the column shows its letters.
+    const int last = int(headings.indexOf(QStringLiteral("FIELD-%1").arg(kWideProperties - 1)));
     program.undoByKey();
     QVERIFY(!program.headings().contains(QStringLiteral("FIELD-%1").arg(kWideProperties - 1)));
+    QCOMPARE(program.headings().at(last), cEditableListbox::getExcelLikeHeaderForColumnIndex(last));
 }
 
 // Escape stops that open wherever it is pressed: what was on show stays as it was.

@@ -949,8 +949,8 @@ QByteArray utf16le(const QString& text)
 }
 
 // A vCard file joined from exports: a card in UTF-16 among cards in UTF-8 is read in its own
-// encoding, and one cut off before its END:VCARD line is left out and told, once, with the
-// file's name; the cards around it are on show.
+// encoding, and one cut off before its END:VCARD line is kept as far as it goes and named, once,
+// with the file's name; the cards around it are on show.
 void vCardWithCardsInUtf16ShowsWhatItCanRead(const QString& files)
 {
     const QString path = writeFile(files, QStringLiteral("joined.vcf"),
@@ -961,16 +961,17 @@ void vCardWithCardsInUtf16ShowsWhatItCanRead(const QString& files)
             + "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Cole;Ben;;;\r\nEND:VCARD\r\n");
     Program program;
     program.openByMenu({ path });
-    QCOMPARE(program.rowCount(), 3);
+    QCOMPARE(program.rowCount(), 4);
     const int last = program.headings().indexOf(kLast);
     QVERIFY(last >= 0);
     QStringList names;
     for (int row = 0; row < program.rowCount(); ++row)
         names << program.row(row).at(last);
-    QCOMPARE(names, (QStringList { "Berg", QStringLiteral("M\u00FCller"), "Cole" }));
+    QCOMPARE(names, (QStringList { "Berg", QStringLiteral("M\u00FCller"), "Cut", "Cole" }));
     QCOMPARE(program.ui().messages(),
-        QStringList { Language::LoadString(Language::kvCardCardsLeftOut(),
-            { QDir::toNativeSeparators(path), QStringLiteral("1") }) });
+        QStringList { Language::LoadString(Language::kvCardCardsWithoutEnd(),
+            { QDir::toNativeSeparators(path),
+                Language::LoadString(Language::kvCardCardNumberNamed(), { "3", "Off Cut" }) }) });
 }
 
 // Two exports joined one after the other, the first without a line end after its last

@@ -175,6 +175,121 @@ void damagedSheetCostsOnlyItsRowsFromTheDamageOn(const QString& files)
     }
 }
 
+// An .xls whose last sheet's records stop after its cells, as Excel writes them (a DBCELL,
+// then WINDOW2): cut inside WINDOW2 or with only its EOF missing, every row is on show and
+// nothing is said to be left out.
+void xlsCutAfterItsCellsKeepsItsLastRow(const QString& files)
+{
+    BiffWriter w;
+    const int kunden = w.addSheet(QStringLiteral("Kunden"));
+    for (int r = 0; r < 3; ++r) {
+        w.label(kunden, r, 0, QStringLiteral("Name %1").arg(r + 1));
+        w.number(kunden, r, 1, r + 1);
+    }
+    w.addRecord(kunden, 0x00D7, BiffWriter::u32(0) + BiffWriter::u16(0));
+    w.addRecord(kunden, 0x023E, QByteArray(18, '\0'));
+    const QByteArray stream = w.stream();
+    const qsizetype window2 = stream.indexOf(QByteArray("\x3E\x02\x12\x00", 4));
+    for (const qsizetype at : { window2 + 10, stream.size() - 4 }) {
+        const QString path = writeFile(files, QStringLiteral("cut %1.xls").arg(at),
+            compoundFile({ { "Workbook", stream.left(at) } }));
+        Program program;
+        program.openByMenu({ path });
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.rowCount(), 3);
+        QCOMPARE(program.row(2), (QStringList { "Name 3", "3" }));
+    }
+}
+
+// An .xlsx whose sheet part and shared strings changed after they were written (a digit, a
+// text) while the package kept their CRC: the values as read are on show, and the message
+// after the open names the sheet and the shared strings whose values may be wrong. A sheet
+// wider than the grid is told in the same message, after it.
+void partFailingTheCheckIsNamed(const QString& files)
+{
+    QByteArray people, strings;
+    for (int r = 1; r <= 3; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        people += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>"
+            + QByteArray::number(r - 1) + "</v></c><c r=\"B" + n + "\"><v>100"
+            + QByteArray::number(r + 3) + "</v></c></row>";
+        strings += "<si><t>City " + QByteArray::number(r + 3) + "</t></si>";
+    }
+    QByteArray wide = "<row r=\"1\">";
+    for (int c = 1; c <= 300; ++c)
+        wide += "<c t=\"inlineStr\"><is><t>c" + QByteArray::number(c) + "</t></is></c>";
+    wide += "</row>";
+    XlsxFixture::Entries entries
+        = XlsxFixture::workbookEntries({ { people, wide }, strings, {}, false, false });
+    for (auto& [name, bytes] : entries)
+        if (name == QLatin1String("xl/workbook.xml")) {
+            bytes.replace("name=\"Sheet1\"", "name=\"People\"");
+            bytes.replace("name=\"Sheet2\"", "name=\"Wide\"");
+        }
+    const QString sheetChanged = writeFile(files, QStringLiteral("digit.xlsx"),
+        XlsxFixture::zipWithChangedPart(entries, QStringLiteral("xl/worksheets/sheet1.xml"),
+            [](QByteArray& b) { b.replace("1006", "1096"); }));
+    const QString stringChanged = writeFile(files, QStringLiteral("string.xlsx"),
+        XlsxFixture::zipWithChangedPart(entries, QStringLiteral("xl/sharedStrings.xml"),
+            [](QByteArray& b) { b.replace("City 6", "City 9"); }));
+    const auto told = [](const QString& path, const QString& part) {
+        return Language::LoadString(Language::kWorkbookFailedCheck(), { native(path), part })
+            + LineEnd::text() + LineEnd::text()
+            + Language::LoadString(Language::kWorkbookColumnsLeftOut(),
+                { native(path), "255",
+                    Language::LoadString(
+                        Language::kSheetColumnsLeftOut(), { "45", "300", "Wide" }) });
+    };
+    const struct {
+        QString path;
+        QStringList row;
+        QString message;
+    } cases[] = {
+        { sheetChanged, { "City 6", "1096" },
+            told(sheetChanged, Language::LoadString(Language::kSheetFailedCheck(), { "People" })) },
+        { stringChanged, { "City 9", "1006" },
+            told(stringChanged,
+                Language::LoadString(Language::kStringsFailedCheck(), { "People" })) },
+    };
+    for (const auto& c : cases) {
+        const DataFolder data = newDataFolder();
+        {
+            Program program({}, data);
+            program.openByMenu({ c.path });
+            QCOMPARE(program.ui().messages(), QStringList { c.message });
+            QCOMPARE(program.tabCaptions(), (QStringList { "People", "Wide" }));
+            QCOMPARE(program.rowCount(), 3);
+            QCOMPARE(program.row(2), c.row);
+        }
+        Program handedOver({ c.path }, data);
+        QCOMPARE(handedOver.ui().messages(), QStringList { c.message });
+        QCOMPARE(handedOver.row(2), c.row);
+    }
+}
+
+// A workbook sheet wider than the grid's 255 columns says, once its sheets are on show, how
+// many of its columns were left out, as a CSV file does: a 256-column .xls beside a narrow
+// sheet; the grid shows columns A to IU.
+void wideSheetSaysColumnsWereLeftOut(const QString& files)
+{
+    BiffWriter w;
+    const int narrow = w.addSheet(QStringLiteral("Narrow"));
+    const int wide = w.addSheet(QStringLiteral("Breit"));
+    w.label(narrow, 0, 0, QStringLiteral("Anna"));
+    for (int c = 0; c < 256; ++c)
+        w.label(wide, 0, c, QStringLiteral("c%1").arg(c + 1));
+    const QString path = writeFile(files, QStringLiteral("wide.xls"), w.file());
+    Program program;
+    program.openByMenu({ path });
+    QCOMPARE(program.ui().messages(),
+        QStringList { Language::LoadString(Language::kWorkbookColumnsLeftOut(),
+            { native(path), "255",
+                Language::LoadString(Language::kSheetColumnsLeftOut(), { "1", "256", "Breit" }) }) });
+    program.clickTab(1);
+    QCOMPARE(program.headings().size(), 255);
+    QCOMPARE(program.row(0).last(), QStringLiteral("c255"));
+}
+
 // A formula saved under the record id of Excel 4.0, and numbers whose format shows dates or
 // elapsed time in a later section only, show in the grid as Excel shows them.
 void valuesShowAsExcelShowsThem(const QString& files)
@@ -264,6 +379,10 @@ void tst_WorkbookScenarios::scenario_data()
     QTest::addColumn<Steps>("steps");
     QTest::addRow("partly-readable-workbook") << &partlyReadableWorkbookSaysWhatWasLeftOut;
     QTest::addRow("damaged-sheet-costs-its-rows") << &damagedSheetCostsOnlyItsRowsFromTheDamageOn;
+    QTest::addRow("xls-cut-after-its-cells-keeps-its-last-row")
+        << &xlsCutAfterItsCellsKeepsItsLastRow;
+    QTest::addRow("part-failing-the-check-is-named") << &partFailingTheCheckIsNamed;
+    QTest::addRow("wide-sheet-says-columns-were-left-out") << &wideSheetSaysColumnsWereLeftOut;
     QTest::addRow("values-as-excel-shows-them") << &valuesShowAsExcelShowsThem;
     QTest::addRow("rename-advice-only-for-unreachable-files")
         << &renameAdviceOnlyWhereTheNameCanBeTheCause;

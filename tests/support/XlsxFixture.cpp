@@ -7,7 +7,10 @@
 namespace XlsxFixture
 {
 
-QByteArray zip(const Entries& entries)
+namespace
+{
+
+QByteArray zipped(const Entries& entries, const QString& stored)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fixture.zip"));
@@ -21,13 +24,39 @@ QByteArray zip(const Entries& entries)
         keep.append(entry.second);
         zip_source_t* src = zip_source_buffer(
             archive, keep.last().constData(), zip_uint64_t(keep.last().size()), 0);
-        zip_file_add(archive, entry.first.toUtf8().constData(), src, ZIP_FL_OVERWRITE);
+        const zip_int64_t index
+            = zip_file_add(archive, entry.first.toUtf8().constData(), src, ZIP_FL_OVERWRITE);
+        if (index >= 0 && entry.first == stored)
+            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
     }
     zip_close(archive);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+} // namespace
+
+QByteArray zip(const Entries& entries)
+{
+    return zipped(entries, {});
+}
+
+QByteArray zipWithChangedPart(
+    const Entries& entries, const QString& name, const std::function<void(QByteArray&)>& change)
+{
+    QByteArray package = zipped(entries, name);
+    for (const auto& [entry, bytes] : entries)
+        if (entry == name) {
+            QByteArray changed = bytes;
+            change(changed);
+            const qsizetype at = package.indexOf(bytes);
+            if (at < 0 || changed.size() != bytes.size())
+                return {};
+            package.replace(at, bytes.size(), changed);
+        }
+    return package;
 }
 
 Entries workbookEntries(const Parts& parts)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 
 // Builds small .xlsx packages from XML snippets, so each test shows the XML it is about.
 namespace XlsxFixture
@@ -13,6 +14,11 @@ using Entries = QList<QPair<QString, QByteArray>>;
 
 // A zip package holding the entries as they are (deflated).
 QByteArray zip(const Entries& entries);
+// The same with the entry named stored as it is (not deflated), then its stored bytes changed
+// by change (which keeps their length) while the package keeps the CRC of the bytes before:
+// they read as they are now and fail the package's check.
+QByteArray zipWithChangedPart(const Entries& entries, const QString& name,
+    const std::function<void(QByteArray&)>& change);
 
 struct Parts {
     QList<QByteArray> sheetData; // the inside of <sheetData> of each sheet

@@ -4,6 +4,8 @@
 #include "tabs/LittleMiscButton.h"
 #include "tabs/TabArtwork.h"
 
+#include "PixelTolerance.h"
+
 #include <QtTest>
 
 #include <cmath>
@@ -30,12 +32,6 @@ QRgb mixed(QRgb c, QRgb s)
     return qRgb(channel(qRed(c), qRed(s)), channel(qGreen(c), qGreen(s)),
                channel(qBlue(c), qBlue(s)))
         & 0xFFFFFFu;
-}
-
-bool near(QRgb a, QRgb b, int tolerance)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 constexpr qint64 kTabX = 100;
@@ -395,7 +391,7 @@ void tst_CustomTabInteraction::paintShades()
         expected = mixed(expected,
             shade == QLatin1Char('g') ? 0x888888u : (shade == QLatin1Char('b') ? 0u : 0xFFFFFFu));
     const QRgb got = rgbAt(target->image(), mx, my);
-    QVERIFY2(near(got, expected, shades.size()),
+    QVERIFY2(nearRgb(got, expected, kRoundingLevels + int(shades.size())),
         qPrintable(QStringLiteral("%1 vs %2").arg(got, 6, 16).arg(expected, 6, 16)));
     const QColor overlayColour = tab.hitOverlay()->graphics().foreColor();
     QCOMPARE(overlayColour.rgb() & 0xFFFFFFu, enabled ? 0u : 0xFFFFFFu);

@@ -150,7 +150,7 @@ void tst_TabPanelMouse::overflowImage()
             QCOMPARE(rgbAt(image, x, y), rgbAt(joint, 0, y));
     const CustomTab& back = *bar.tab(1);
     const QPoint p = middleOf(back) + QPoint(10, 0);
-    QVERIFY(near(rgbAt(image, p.x(), p.y()), mixed(faceAt(back, p), 0x888888), 1));
+    QVERIFY(nearRgb(rgbAt(image, p.x(), p.y()), mixed(faceAt(back, p), 0x888888)));
 
     // All fitting: no button.
     bar.resize(4000, bar.height());
@@ -350,9 +350,9 @@ void tst_TabPanelMouse::ghostStopsAtTheStart()
     bool differsFromOffset = false;
     for (int y = 0; y < plain.height(); ++y)
         for (int x = 0; x < plain.width(); ++x) {
-            QVERIFY(near(rgbAt(withGhost, x, y), rgbAt(atZero, x, y), 1));
+            QVERIFY(nearRgb(rgbAt(withGhost, x, y), rgbAt(atZero, x, y)));
             differsFromOffset
-                = differsFromOffset || !near(rgbAt(withGhost, x, y), rgbAt(atOffset, x, y), 1);
+                = differsFromOffset || !nearRgb(rgbAt(withGhost, x, y), rgbAt(atOffset, x, y));
         }
     QVERIFY(differsFromOffset);
 }
@@ -494,7 +494,7 @@ void tst_TabPanelMouse::washWhenDisabledOrInactive()
     const QImage washed = host.image();
     for (int y = 0; y < active.height(); ++y)
         for (int x = 0; x < active.width(); ++x)
-            QVERIFY2(near(rgbAt(washed, x, y), mixed(rgbAt(active, x, y), 0xFFFFFF), 1),
+            QVERIFY2(nearRgb(rgbAt(washed, x, y), mixed(rgbAt(active, x, y), 0xFFFFFF)),
                 qPrintable(QStringLiteral("(%1, %2): %3 from %4")
                                .arg(x)
                                .arg(y)

@@ -7,6 +7,8 @@
 #include "tabs/CustomTabPanelTabs.h"
 #include "tabs/TabArtwork.h"
 
+#include "PixelTolerance.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QStringList>
@@ -141,12 +143,6 @@ inline QRgb mixed(QRgb c, QRgb s)
     return qRgb(channel(qRed(c), qRed(s)), channel(qGreen(c), qGreen(s)),
                channel(qBlue(c), qBlue(s)))
         & 0xFFFFFFu;
-}
-
-inline bool near(QRgb a, QRgb b, int tolerance)
-{
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 // A point in the middle of a tab's body, left of its close box.

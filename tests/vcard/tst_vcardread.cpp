@@ -139,6 +139,12 @@ private slots:
     void wideCardsAmongEightBitText_data();
     void wideCardsAmongEightBitText();
     void wideCardsLeftOutAreTold();
+    void cardsWithoutEndAreNamed_data();
+    void cardsWithoutEndAreNamed();
+
+    void progressCountsPropertiesWithinACard();
+    void manyPropertiesOfOneName();
+    void manyGroupedLinesKeepTheirPlaceAndLabel();
 };
 
 // ---- The card parser, one line (or a few) at a time ------------------------------------------
@@ -183,6 +189,18 @@ void TestvCardRead::readingExamples_data()
         << QByteArray("FN:Full Name\r\nCATEGORIES:a,b\r\nGEO:1;2\r\nX-CUSTOM:v\r\nitem1.URL:x")
         << QStringList { "lastName: Name", "firstName: Full", "homePage: x", "categories: a,b",
                "geoData: 1;2", "custom CUSTOM: v" };
+
+    // Categories: the cell's list form, a category with a comma of its own in quotes
+    QTest::addRow("categories-escaped-comma-stays-in-its-category") << QByteArray(
+        "CATEGORIES:Smith\\, Jones,Work") << QStringList { "categories: \"Smith, Jones\",Work" };
+    QTest::addRow("categories-as-written") << QByteArray("CATEGORIES:Familie, Freunde")
+                                           << QStringList { "categories: Familie, Freunde" };
+    QTest::addRow("categories-escaped-backslash-before-a-comma")
+        << QByteArray("CATEGORIES:A\\\\,B") << QStringList { "categories: A\\,B" };
+    QTest::addRow("categories-of-several-lines-join")
+        << QByteArray("CATEGORIES:Familie,Freunde\r\nCATEGORIES:Verein,familie\r\n"
+                      "item1.CATEGORIES:Smith\\, Jones")
+        << QStringList { "categories: Familie,Freunde,Verein,\"Smith, Jones\"" };
 
     // Escapes
     QTest::addRow("note-newline-comma")
@@ -1280,6 +1298,9 @@ void TestvCardRead::wideCardsAmongEightBitText_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lastNames");
     QTest::addColumn<int>("leftOut");
+    // The cards named as lacking their end before the next card; "" for none.
+    QTest::addColumn<QString>("withoutEnd");
+    QTest::addColumn<bool>("lastInPart");
 
     const QByteArray before = card("N:Before;Ann");
     const QByteArray after = card("N:After;Bo");
@@ -1293,75 +1314,101 @@ void TestvCardRead::wideCardsAmongEightBitText_data()
                 const QByteArray name = "utf" + QByteArray::number(8 * width) + (big ? "be" : "le")
                     + (mark ? "-marked" : "");
                 QTest::addRow("%s", name.constData())
-                    << before + wide(middle, width, big, mark) + after << three << 0;
+                    << before + wide(middle, width, big, mark) + after << three << 0 << QString()
+                    << false;
             }
         }
     }
     QTest::addRow("lower-case lines, lf line ends") << before
             + wide(QStringLiteral("begin:vcard\nn:M\u00FCller;J\nend:vcard\n"), 2, false, true)
-            + after << three << 0;
+            + after << three << 0 << QString() << false;
     QTest::addRow("two in a row") << before + wide(middle, 2, false, true)
             + wide(middle, 2, false, true) + after
                                   << QStringList { "Before", QStringLiteral("M\u00FCller"),
                                          QStringLiteral("M\u00FCller"), "After" }
-                                  << 0;
-    const QString cut = QStringLiteral("BEGIN:VCARD\r\nN:Cut;Off\r\nTEL:1\r\n");
-    QTest::addRow("cut off before the next card")
-        << before + wide(cut, 2, false, true) + after << QStringList { "Before", "After" } << 1;
-    QTest::addRow("cut off by the end of the file")
-        << before + wide(cut, 2, true, false) << QStringList { "Before" } << 1;
+                                  << 0 << QString() << false;
     QTest::addRow("NUL bytes in an 8-bit line")
         << QByteArray("BEGIN:VCARD\r\nN:Nul\0Name;A\r\nEND:VCARD\r\n", 39)
-        << QStringList { QString::fromLatin1("Nul\0Name", 8) } << 0;
+        << QStringList { QString::fromLatin1("Nul\0Name", 8) } << 0 << QString() << false;
+
+    // A card cut off before its END:VCARD line is kept as far as it goes, in whatever encoding
+    // it is written, as one in a file of one encoding is.
+    const QString cut = QStringLiteral("BEGIN:VCARD\r\nN:Cut;Off\r\nTEL:1\r\n");
+    const QString second
+        = Language::LoadString(Language::kvCardCardNumberNamed(), { "2", "Off Cut" });
+    QTest::addRow("cut off before the next card")
+        << before + wide(cut, 2, false, true) + after << QStringList { "Before", "Cut", "After" }
+        << 0 << second << false;
+    QTest::addRow("cut off by the end of the file")
+        << before + wide(cut, 2, true, false) << QStringList { "Before", "Cut" } << 0 << QString()
+        << true;
+    QTest::addRow("utf8 then a utf16 card with its mark cut off by the end of the file")
+        << before + wide(cut, 2, false, true) << QStringList { "Before", "Cut" } << 0 << QString()
+        << true;
+    QTest::addRow("utf8 then a utf32 card cut off inside a line")
+        << before + wide(cut + QStringLiteral("NOTE:half"), 4, false, true)
+        << QStringList { "Before", "Cut" } << 0 << QString() << true;
+    QTest::addRow("utf8 then a utf16 card cut off inside a character")
+        << before + wide(cut, 2, false, true) + "N" << QStringList { "Before", "Cut" } << 0
+        << QString() << true;
+    // Bytes that are no UTF-16 cannot be told from what follows them.
+    QTest::addRow("a cut card whose bytes are no text of its encoding is left out")
+        << before + wide(cut, 2, false, true) + QByteArray("\x00\xD8\r\x00\n\x00", 6) + after
+        << QStringList { "Before", "After" } << 1 << QString() << false;
 
     // Files joined one after the other: each card in its own encoding, also where the first
     // file's last END:VCARD has no line end, and whichever encoding comes first.
     const QString muller = QStringLiteral("M\u00FCller");
     const QString unended = middle.chopped(2);
     QTest::addRow("utf8 without a last line end, then utf16 with its mark")
-        << before.chopped(2) + wide(middle, 2, false, true) << QStringList { "Before", muller }
-        << 0;
-    QTest::addRow("utf8 without a last line end, then utf32be without a mark") << before.chopped(2)
-            + wide(middle, 4, true, false) << QStringList { "Before", muller } << 0;
+        << before.chopped(2) + wide(middle, 2, false, true) << QStringList { "Before", muller } << 0
+        << QString() << false;
+    QTest::addRow("utf8 without a last line end, then utf32be without a mark")
+        << before.chopped(2) + wide(middle, 4, true, false) << QStringList { "Before", muller } << 0
+        << QString() << false;
     QTest::addRow("utf16 with its mark first, then utf8")
         << wide(middle, 2, false, true) + before + after
-        << QStringList { muller, "Before", "After" } << 0;
+        << QStringList { muller, "Before", "After" } << 0 << QString() << false;
     QTest::addRow("utf16be without a mark first, then utf8")
         << wide(middle, 2, true, false) + before + after
-        << QStringList { muller, "Before", "After" } << 0;
+        << QStringList { muller, "Before", "After" } << 0 << QString() << false;
     QTest::addRow("utf16 without a last line end, then utf8")
         << wide(unended, 2, false, true) + before + after
-        << QStringList { muller, "Before", "After" } << 0;
+        << QStringList { muller, "Before", "After" } << 0 << QString() << false;
     QTest::addRow("utf32 first, then utf8, then utf16")
         << wide(middle, 4, false, true) + before + wide(middle, 2, true, true)
-        << QStringList { muller, "Before", muller } << 0;
+        << QStringList { muller, "Before", muller } << 0 << QString() << false;
     QTest::addRow("utf16 first, then a utf8 card cut off, then utf16")
-        << wide(middle, 2, false, true) + "BEGIN:VCARD\r\nN:Cut;Off\r\n"
-            + wide(middle, 2, false, true)
-        << QStringList { muller, muller } << 1;
+        << wide(middle, 2, false, true) + cut.toUtf8() + wide(middle, 2, false, true)
+        << QStringList { muller, "Cut", muller } << 0 << second << false;
     QTest::addRow("utf16 first, then a utf8 card cut off by the end")
-        << wide(middle, 2, false, true) + before + "BEGIN:VCARD\r\nN:Cut;Off\r\n"
-        << QStringList { muller, "Before" } << 1;
+        << wide(middle, 2, false, true) + before + cut.toUtf8()
+        << QStringList { muller, "Before", "Cut" } << 0 << QString() << true;
     QTest::addRow("utf8 card cut off by a utf16 card")
-        << before + "BEGIN:VCARD\r\nN:Cut;Off\r\n" + wide(middle, 2, false, true) + after
-        << QStringList { "Before", muller, "After" } << 1;
+        << before + cut.toUtf8() + wide(middle, 2, false, true) + after
+        << QStringList { "Before", "Cut", muller, "After" } << 0 << second << false;
 }
 
 // A card in UTF-16 or UTF-32 among cards in UTF-8 (or the other way round) is read in its own
-// encoding; one that ends before its END:VCARD line is left out and counted, and the cards
-// around it are read as they stand. Bytes in memory and a file read a piece at a time alike.
+// encoding; one that ends before its END:VCARD line is kept as far as it goes and told, as in a
+// file of one encoding, and the cards around it are read as they stand. Bytes in memory and a
+// file read a piece at a time alike.
 void TestvCardRead::wideCardsAmongEightBitText()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lastNames);
     QFETCH(int, leftOut);
+    QFETCH(QString, withoutEnd);
+    QFETCH(bool, lastInPart);
     const vCardReader::Result read = vCardReader::readBytes(bytes);
     QStringList names;
     for (const ContactPtr& c : read.contacts)
         names << c->lastName;
     QCOMPARE(names, lastNames);
     QCOMPARE(read.cardsLeftOut, qsizetype(leftOut));
-    QVERIFY2(read.failure.isEmpty(), qPrintable(read.failure));
+    QCOMPARE(read.cardsWithoutEnd.isEmpty(), withoutEnd.isEmpty());
+    QCOMPARE(read.lastCardReadInPart, lastInPart);
+    QCOMPARE(read.failure.isEmpty(), !lastInPart);
 
     QTemporaryDir dir;
     const QString path = writeTemporary(dir, QStringLiteral("joined.vcf"), bytes);
@@ -1373,12 +1420,23 @@ void TestvCardRead::wideCardsAmongEightBitText()
     for (const ContactPtr& c : *fromFile)
         fileNames << c->lastName;
     QCOMPARE(fileNames, lastNames);
-    QCOMPARE(notices,
-        leftOut == 0 ? QStringList()
-                     : QStringList { Language::LoadString(Language::kvCardCardsLeftOut(),
-                         { QDir::toNativeSeparators(path), QString::number(leftOut) }) });
-    QVERIFY(ui->messages().isEmpty());
+    QStringList told;
+    if (leftOut > 0)
+        told << Language::LoadString(Language::kvCardCardsLeftOut(),
+            { QDir::toNativeSeparators(path), QString::number(leftOut) });
+    if (!withoutEnd.isEmpty())
+        told << Language::LoadString(
+            Language::kvCardCardsWithoutEnd(), { QDir::toNativeSeparators(path), withoutEnd });
+    QCOMPARE(notices, told);
+    QCOMPARE(ui->messages().size(), lastInPart ? 1 : 0);
+    if (lastInPart)
+        QVERIFY2(ui->messages().first().startsWith(Language::kvCardLastCardReadInPart()),
+            qPrintable(ui->messages().first()));
     for (const ContactPtr& c : read.contacts) {
+        if (c->lastName == QStringLiteral("Cut"))
+            for (const char* kept : { "lastName: Cut", "firstName: Off", "tel: main|1" })
+                QVERIFY2(describe(*c).contains(QLatin1String(kept)),
+                    qPrintable(describe(*c).join(u'|')));
         if (c->lastName != QStringLiteral("M\u00FCller") || c->phoneNumbers.isEmpty())
             continue;
         QCOMPARE(describe(*c),
@@ -1393,7 +1451,9 @@ void TestvCardRead::wideCardsAmongEightBitText()
 void TestvCardRead::wideCardsLeftOutAreTold()
 {
     QTemporaryDir dir;
-    const QByteArray cut = wide(QStringLiteral("BEGIN:VCARD\r\nN:Cut;Off\r\n"), 2, false, true);
+    // A lone surrogate: no UTF-16.
+    const QByteArray cut = wide(QStringLiteral("BEGIN:VCARD\r\nN:Cut;Off\r\n"), 2, false, true)
+        + QByteArray("\x00\xD8\r\x00\n\x00", 6);
     const QString twice = writeTemporary(
         dir, "twice.vcf", card("N:A;a") + cut + card("N:B;b") + cut + card("N:C;c"));
     const QString whole = writeTemporary(dir, "whole.vcf", card("N:D;d"));
@@ -1410,6 +1470,178 @@ void TestvCardRead::wideCardsLeftOutAreTold()
     QCOMPARE(vCardReader::readFiles({ twice }, &notices)->size(), 3);
     QCOMPARE(notices.size(), 1);
     QVERIFY(ui->messages().isEmpty());
+}
+
+// A card that lacks its END:VCARD line where the next one begins is kept as far as it goes, and
+// one notice per file names such cards by their place in the file (the first few) and their
+// name; it never says the file ends inside a card. A 2.1 AGENT card on the lines after an empty
+// AGENT line is a card of its own within the one that holds it, no card cut off.
+void TestvCardRead::cardsWithoutEndAreNamed_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lastNames");
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QString>("places");
+
+    auto unended
+        = [](const QByteArray& body) { return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + body + "\r\n"; };
+    const auto named = [](int number, const QString& name) {
+        return Language::LoadString(
+            Language::kvCardCardNumberNamed(), { QString::number(number), name });
+    };
+    QTest::addRow("a middle card")
+        << card("N:Adler;Anna") + unended("N:Beispiel;Bernd\r\nTEL:1") + card("N:Cole;Cleo")
+        << QStringList { "Adler", "Beispiel", "Cole" } << QList<int> { 2 }
+        << named(2, "Bernd Beispiel");
+    QTest::addRow("the first card, lf line ends")
+        << QByteArray("BEGIN:VCARD\nN:Adler;Anna\nBEGIN:VCARD\nN:Beispiel;Bernd\nEND:VCARD\n")
+        << QStringList { "Adler", "Beispiel" } << QList<int> { 1 } << named(1, "Anna Adler");
+    QTest::addRow("a card named by its company, and one of no name")
+        << unended("ORG:Acme") + unended("NOTE:x") + card("N:Cole")
+        << QStringList { "", "", "Cole" } << QList<int> { 1, 2 }
+        << named(1, "Acme") + ", "
+            + Language::LoadString(Language::kvCardCardNumber(), { QStringLiteral("2") });
+    QByteArray seven;
+    QStringList sevenNames;
+    QList<int> sevenNumbers;
+    QStringList firstFive;
+    for (int i = 1; i <= 7; ++i) {
+        seven += unended("N:Name" + QByteArray::number(i));
+        sevenNames << QStringLiteral("Name%1").arg(i);
+        sevenNumbers << i;
+        if (i <= 5)
+            firstFive << named(i, QStringLiteral("Name%1").arg(i));
+    }
+    seven += card("N:Last");
+    QTest::addRow("seven cards: the first five named")
+        << seven << sevenNames + QStringList { "Last" } << sevenNumbers
+        << firstFive.join(QLatin1String(", ")) + ", "
+            + Language::LoadString(Language::kAndMoreLeftOut(), { QStringLiteral("2") });
+    QTest::addRow("an agent card after an empty AGENT line is none")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Parent\r\nitem1.AGENT;X-A=b:\r\n"
+                      "BEGIN:VCARD\r\nN:Agent\r\nEND:VCARD\r\nTEL:1\r\nEND:VCARD\r\n")
+            + card("N:Next")
+        << QStringList { "Parent", "Agent", "Next" } << QList<int>() << QString();
+    QTest::addRow("an AGENT line with a value before a card is no agent")
+        << unended("N:Parent\r\nAGENT:x") + card("N:Next") << QStringList { "Parent", "Next" }
+        << QList<int> { 1 } << named(1, "Parent");
+}
+
+void TestvCardRead::cardsWithoutEndAreNamed()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lastNames);
+    QFETCH(QList<int>, numbers);
+    QFETCH(QString, places);
+    const vCardReader::Result read = vCardReader::readBytes(bytes);
+    QStringList names;
+    for (const ContactPtr& c : read.contacts)
+        names << c->lastName;
+    QCOMPARE(names, lastNames);
+    QList<int> told;
+    for (const vCardReader::Result::CardWithoutEnd& card : read.cardsWithoutEnd)
+        told << int(card.number);
+    QCOMPARE(told, numbers);
+    QVERIFY2(read.failure.isEmpty(), qPrintable(read.failure));
+    QVERIFY(!read.lastCardReadInPart);
+
+    QTemporaryDir dir;
+    const QString path = writeTemporary(dir, QStringLiteral("cards.vcf"), bytes);
+    ScopedScriptedUi ui;
+    const auto fromFile = vCardReader::readFiles({ path });
+    QVERIFY(fromFile);
+    QCOMPARE(fromFile->size(), lastNames.size());
+    QCOMPARE(ui->messages(),
+        places.isEmpty() ? QStringList()
+                         : QStringList { Language::LoadString(Language::kvCardCardsWithoutEnd(),
+                             { QDir::toNativeSeparators(path), places }) });
+}
+
+// ---- Cards of very many properties
+// ----------------------------------------------------------------------------------------------
+
+// Within a card of thousands of properties the reading asks after every 1,024 of them, with the
+// card's properties read so far; a stop there leaves the card out, as a stop between cards does.
+void TestvCardRead::progressCountsPropertiesWithinACard()
+{
+    QByteArray body = "N:Lee;Ann";
+    for (int i = 0; i < 5000; ++i)
+        body += "\r\nX-FIELD-" + QByteArray::number(i) + ":v";
+    const QByteArray bytes = card("N:Ray;Bo") + card(body) + card("N:Fox;Al");
+    QList<qint64> cards;
+    QList<qint64> properties;
+    vCardReader::Result read;
+    {
+        const vCardReader::ProgressScope scope(
+            [&cards](qint64 n) {
+                cards.append(n);
+                return true;
+            },
+            [&properties](qint64 n) {
+                properties.append(n);
+                return true;
+            });
+        read = vCardReader::readBytes(bytes);
+    }
+    QCOMPARE(read.contacts.size(), 3);
+    QCOMPARE(read.contacts[1]->customFieldValues().count(), 5000);
+    QCOMPARE(cards, (QList<qint64> { 1, 2, 3 }));
+    // VERSION, N and the 5,000 fields.
+    QCOMPARE(properties, (QList<qint64> { 1024, 2048, 3072, 4096 }));
+
+    {
+        const vCardReader::ProgressScope scope(
+            [](qint64) { return true; }, [](qint64 n) { return n < 2048; });
+        read = vCardReader::readBytes(bytes);
+    }
+    QCOMPARE(read.contacts.size(), 1);
+    QCOMPARE(read.contacts[0]->lastName, QStringLiteral("Ray"));
+}
+
+// A property repeated thousands of times is numbered in order, and a name a card gives itself
+// ("AIM 3") is passed over.
+void TestvCardRead::manyPropertiesOfOneName()
+{
+    QByteArray body = "N:Lee\r\nX-AIM 3:own";
+    for (int i = 1; i <= 3000; ++i)
+        body += "\r\nX-AIM:a" + QByteArray::number(i);
+    const ContactPtr c = readOne(card(body));
+    QVERIFY(c);
+    const CustomFieldDictionary& fields = c->customFieldValues();
+    QCOMPARE(fields.count(), 3001);
+    QCOMPARE(fields.value(QStringLiteral("AIM 3")), QStringLiteral("own"));
+    QCOMPARE(fields.value(QStringLiteral("AIM")), QStringLiteral("a1"));
+    QCOMPARE(fields.value(QStringLiteral("AIM 2")), QStringLiteral("a2"));
+    QCOMPARE(fields.value(QStringLiteral("AIM 4")), QStringLiteral("a3"));
+    QCOMPARE(fields.value(QStringLiteral("AIM 3001")), QStringLiteral("a3000"));
+    QCOMPARE(fields.keyAt(3000), QStringLiteral("AIM 3001"));
+}
+
+// Grouped phones whose X-ABLabel comes before or after them, among ungrouped ones, and more
+// groups than a card usually has: each keeps its place in the card and takes its group's kind.
+void TestvCardRead::manyGroupedLinesKeepTheirPlaceAndLabel()
+{
+    QByteArray body = "N:Lee";
+    QStringList expected;
+    for (int i = 0; i < 60; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray group = "item" + n;
+        if (i % 2 == 0)
+            body += "\r\n" + group + ".X-ABLabel:Work\r\n" + group + ".TEL:" + n;
+        else
+            body += "\r\n" + group + ".TEL:" + n + "\r\n" + group + ".X-ABLabel:Home";
+        body += "\r\nTEL:x" + n;
+        expected << (i % 2 == 0 ? Language::kBusinessPhone() : Language::kHomePhone()) + "|" + n
+                 << "main|x" + n;
+    }
+    // A group's first label counts.
+    body += "\r\nitem1.X-ABLabel:Work";
+    const ContactPtr c = readOne(card(body));
+    QVERIFY(c);
+    QStringList phones;
+    for (const phoneNumber& phone : c->phoneNumbers)
+        phones << phone.label + "|" + phone.number;
+    QCOMPARE(phones, expected);
 }
 
 QTEST_GUILESS_MAIN(TestvCardRead)

@@ -203,7 +203,7 @@ void TestvCardReadNothingLost::cards_data()
                                             << QStringList();
     QTest::addRow("categories-geo-gender")
         << QByteArray("CATEGORIES:Friends\\,Work\r\nGEO:48.2\\,16.3\r\nGENDER:F")
-        << QStringList { "categories: Friends,Work", "geoData: 48.2,16.3", "gender: F" };
+        << QStringList { "categories: \"Friends,Work\"", "geoData: 48.2,16.3", "gender: F" };
     QTest::addRow("skype-and-messaging")
         << QByteArray("item1.IMPP;X-SERVICE-TYPE=Skype:skype:john.doe\r\n"
                       "item1.X-ABLabel:_$!<Other>!$_\r\nIMPP;X-SERVICE-TYPE=AIM:aim:johnny")

@@ -880,31 +880,55 @@ private slots:
         }
     }
 
-    // CATEGORIES is a list: the commas of the text separate the categories and are written
-    // as they are; each category's own text is escaped. The text reads back as it was.
+    // CATEGORIES is a list: the commas of the text separate the categories, and blanks around
+    // a category are no part of it; each category's own text is escaped, a comma in it too (the
+    // cell quotes such a category). The line reads back into the same list.
     void categories_data()
     {
         QTest::addColumn<QString>("categories");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("list"); // as a reader of lists sees it
+        QTest::addColumn<QString>("readBack"); // the cell's text after a reading of the line
         QTest::addRow("two") << "Familie,Freunde"
-                             << "CATEGORIES:Familie,Freunde"
-                             << QStringList { "Familie", "Freunde" };
+                             << "CATEGORIES:Familie,Freunde" << QStringList { "Familie", "Freunde" }
+                             << "Familie,Freunde";
         QTest::addRow("one") << "Familie"
-                             << "CATEGORIES:Familie" << QStringList { "Familie" };
-        QTest::addRow("blanks-kept")
-            << "Familie, Freunde"
-            << "CATEGORIES:Familie, Freunde" << QStringList { "Familie", " Freunde" };
+                             << "CATEGORIES:Familie" << QStringList { "Familie" } << "Familie";
+        QTest::addRow("blanks-after-commas-trimmed")
+            << "Familie, Freunde, Verein"
+            << "CATEGORIES:Familie,Freunde,Verein" << QStringList { "Familie", "Freunde", "Verein" }
+            << "Familie,Freunde,Verein";
+        QTest::addRow("blanks-around-and-empty-categories")
+            << " Familie ,, Freunde ,"
+            << "CATEGORIES:Familie,Freunde" << QStringList { "Familie", "Freunde" }
+            << "Familie,Freunde";
         QTest::addRow("semicolon-and-backslash")
             << "A;B,C\\D"
-            << "CATEGORIES:A\\;B,C\\\\D" << QStringList { "A;B", "C\\D" };
+            << "CATEGORIES:A\\;B,C\\\\D" << QStringList { "A;B", "C\\D" } << "A;B,C\\D";
         QTest::addRow("line-end") << "A\r\nB,C"
-                                  << "CATEGORIES:A\\nB,C" << QStringList { "A\nB", "C" };
+                                  << "CATEGORIES:A\\nB,C" << QStringList { "A\nB", "C" }
+                                  << "A\r\nB,C";
+        QTest::addRow("comma-inside-a-quoted-category")
+            << "\"Smith, Jones\", Work"
+            << "CATEGORIES:Smith\\, Jones,Work" << QStringList { "Smith, Jones", "Work" }
+            << "\"Smith, Jones\",Work";
+        QTest::addRow("quote-inside-a-quoted-category")
+            << "\"\"\"Best\"\" clients\",x"
+            << "CATEGORIES:\"Best\" clients,x" << QStringList { "\"Best\" clients", "x" }
+            << "\"\"\"Best\"\" clients\",x";
+        QTest::addRow("quote-in-the-middle-is-a-character")
+            << "Kunde \"A\",B"
+            << "CATEGORIES:Kunde \"A\",B" << QStringList { "Kunde \"A\"", "B" } << "Kunde \"A\",B";
+        QTest::addRow("quote-never-closed-is-a-character")
+            << "\"Smith, Jones"
+            << "CATEGORIES:\"Smith,Jones" << QStringList { "\"Smith", "Jones" }
+            << "\"\"\"Smith\",Jones";
     }
     void categories()
     {
         QFETCH(QString, categories);
         QFETCH(QString, line);
+        QFETCH(QString, readBack);
         Contact c;
         c.lastName = QStringLiteral("Doe");
         c.categories = categories;
@@ -913,8 +937,23 @@ private slots:
             QCOMPARE(linesStartingWith(splitCard(card), { "CATEGORIES" }), QStringList { line });
             const vCardReader::Result back = vCardReader::readBytes(card);
             QCOMPARE(back.contacts.size(), 1);
-            QCOMPARE(back.contacts.first()->categories, categories);
+            QCOMPARE(back.contacts.first()->categories, readBack);
+            // What was read is written as it was the first time.
+            QCOMPARE(linesStartingWith(
+                         splitCard(write(*back.contacts.first(), version)), { "CATEGORIES" }),
+                QStringList { line });
         }
+    }
+
+    // A cell of no category but blanks and commas gives no CATEGORIES line.
+    void categoriesOfBlanksOnly()
+    {
+        Contact c;
+        c.lastName = QStringLiteral("Doe");
+        c.categories = QStringLiteral(" , ,");
+        for (const V version : { V::version21, V::version30, V::version40 })
+            QCOMPARE(
+                linesStartingWith(splitCard(write(c, version)), { "CATEGORIES" }), QStringList());
     }
 
     // A general vCard library, where one is installed, reads the same list of categories.

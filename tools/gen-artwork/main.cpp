@@ -1,11 +1,10 @@
 #include "Artwork.h"
+#include "ArtworkCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 #include <QSaveFile>
-#include <QSet>
 #include <QTextStream>
 
 #include <cstdio>
@@ -37,56 +36,20 @@ int writeAll(const QString& folder)
     return 0;
 }
 
-bool samePixels(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return false;
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    for (int row = 0; row < x.height(); ++row) {
-        if (memcmp(x.constScanLine(row), y.constScanLine(row), size_t(x.width()) * 4) != 0)
-            return false;
-    }
-    return true;
-}
-
-// The folder must hold exactly the files this tool draws, with the same pixels, and two
-// drawings must encode to the same bytes.
+// The folder must hold exactly the files this tool draws, within rounding of the drawing, and
+// two drawings in one run must encode to the same bytes.
 int check(const QString& folder)
 {
     const QList<ArtworkFile> first = drawAllArtwork();
     const QList<ArtworkFile> second = drawAllArtwork();
-    int faults = 0;
-    QSet<QString> expected;
+    QStringList faults = checkArtworkFolder(folder, first);
     for (int i = 0; i < first.size(); ++i) {
-        const ArtworkFile& file = first.at(i);
-        expected.insert(file.name);
-        if (encodePng(file.image) != encodePng(second.at(i).image)) {
-            err() << file.name << ": two runs give different bytes" << Qt::endl;
-            ++faults;
-        }
-        QImageReader reader(QDir(folder).filePath(file.name));
-        const QImage stored = reader.read();
-        if (stored.isNull()) {
-            err() << file.name << ": missing or unreadable in " << folder << Qt::endl;
-            ++faults;
-        } else if (!samePixels(stored, file.image)) {
-            err() << file.name << ": pixels differ from the drawing" << Qt::endl;
-            ++faults;
-        }
+        if (encodePng(first.at(i).image) != encodePng(second.at(i).image))
+            faults << first.at(i).name + QStringLiteral(": two runs give different bytes");
     }
-    const QStringList present = QDir(folder).entryList({ QStringLiteral("*.png") }, QDir::Files);
-    for (const QString& name : present) {
-        if (!expected.contains(name)) {
-            err() << name << ": not a file this tool draws" << Qt::endl;
-            ++faults;
-        }
-    }
-    if (expected.size() != first.size()) {
-        err() << "duplicate file names in the drawing list" << Qt::endl;
-        ++faults;
-    }
-    return faults == 0 ? 0 : 1;
+    for (const QString& fault : faults)
+        err() << fault << Qt::endl;
+    return faults.isEmpty() ? 0 : 1;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/base/BulkHeap.h"
 
+#include "platform/base/HugePages.h"
+
 #include <cstdlib> // defines __GLIBC__
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -12,7 +14,6 @@
 
 #if defined(__GLIBC__) && !defined(TOLVANE_OWN_ALLOCATOR)
 #include <malloc.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -60,7 +61,7 @@ void BulkHeap::follow()
             = (reinterpret_cast<std::uintptr_t>(mSeen) + kHugePage - 1) & ~(kHugePage - 1);
         const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end);
         if (to > from)
-            madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+            HugePages::advise(reinterpret_cast<void*>(from), to - from);
     }
     mSeen = end;
 }

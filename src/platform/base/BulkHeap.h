@@ -1,10 +1,10 @@
 #pragma once
 
 // For a reader that builds many small objects that outlive it (the contacts of a file, the
-// texts of a sheet). Fresh heap memory is paid for on first touch, one page fault per 4 KB, and
-// on these machines that costs more than parsing the bytes the memory holds. While a BulkHeap
-// lives, the heap grows in large steps and every step is marked for transparent huge pages, so
-// one fault brings 2 MB. Elsewhere (another allocator, no glibc) it does nothing.
+// texts of a sheet). Fresh heap memory is paid for on first touch, one page fault per 4 KB. While
+// a BulkHeap lives, the heap grows in large steps, and where HugePages asks for them every step
+// is marked for transparent huge pages, so one fault brings 2 MB. Elsewhere (another
+// allocator, no glibc) it does nothing.
 class BulkHeap
 {
 public:

@@ -1,5 +1,7 @@
 #include "platform/base/FileBytes.h"
 
+#include "platform/base/HugePages.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -69,9 +71,8 @@ bool FileBytes::load(QFile& file)
         void* buffer = ::mmap(
             nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (buffer != MAP_FAILED) {
-#ifdef MADV_HUGEPAGE
-            ::madvise(buffer, size_t(size), MADV_HUGEPAGE);
-#endif
+            if (size >= (qint64(2) << 20))
+                HugePages::advise(buffer, size_t(size));
             mBuffer = buffer;
             mBufferSize = qsizetype(size);
             char* at = static_cast<char*>(buffer);

@@ -7,9 +7,9 @@
 #include <functional>
 
 // The whole content of a file, for readers that scan it once. A regular file is read into one
-// buffer of its size asked for in huge pages where the system gives them: fresh memory faulted
-// in 4 KB page by page costs more than parsing the bytes. The file itself is not mapped, so a
-// file cut short by another program while it is read cannot bring the program down.
+// buffer of its size, in huge pages where HugePages asks for them and the system gives them.
+// The file itself is not mapped, so a file cut short by another program while it is read
+// cannot bring the program down.
 class FileBytes
 {
 public:

@@ -1,11 +1,9 @@
 #include "platform/base/LargeBlocks.h"
 
+#include "platform/base/HugePages.h"
+
 #include <cstdlib>
 #include <new>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace LargeBlocks
 {
@@ -22,10 +20,8 @@ Block* Block::create(size_t bytes)
         delete block;
         throw std::bad_alloc();
     }
-#ifdef __linux__
     if (huge)
-        madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
+        HugePages::advise(memory, bytes);
     block->mData = static_cast<char*>(memory);
     block->mCapacity = bytes;
     return block;

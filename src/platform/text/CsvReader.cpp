@@ -34,10 +34,9 @@ CsvReader::CsvReader(QByteArrayView bytes, const TextEncoding& encoding, qsizety
         mDecoder.decodeNext(mPieceBytes, mText);
     if (mText.startsWith(QChar(QChar::ByteOrderMark)))
         mText.remove(0, 1);
-    const CsvSplitter::Separator separator = CsvSplitter::detectSeparator(mText);
-    mDelimiter = separator.delimiter;
-    mSplitStart = separator.dataStart;
-    mSplitter = CsvSplitter(unsplit(mSplitStart), mDelimiter);
+    mSeparator = CsvSplitter::detectSeparator(mText);
+    mSplitStart = mSeparator.dataStart;
+    mSplitter = CsvSplitter(unsplit(mSplitStart), mSeparator.delimiter);
     mSplitter.setMoreToCome(!mDecoder.atEnd());
 }
 

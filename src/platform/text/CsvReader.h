@@ -49,7 +49,9 @@ public:
     // Only the first fields of each record are kept (CsvSplitter::setKeptFields).
     void setKeptFields(qsizetype kept) { mSplitter.setKeptFields(kept); }
 
-    QChar delimiter() const { return mDelimiter; }
+    QChar delimiter() const { return mSeparator.delimiter; }
+    // The separator and how well it splits the first records.
+    const CsvSplitter::Separator& separator() const { return mSeparator; }
     // The next record; false after the last. Its views hold until the next call.
     bool next(CsvSplitter::Record& record);
 
@@ -68,7 +70,7 @@ private:
     qsizetype mNextPieceBytes;
     QString mText; // the decoded piece, after what was left of the one before
     qsizetype mSplitStart = 0; // where mSplitter's view begins in mText
-    QChar mDelimiter;
+    CsvSplitter::Separator mSeparator;
     CsvSplitter mSplitter { QStringView() };
     std::function<void()> mOnLongRecord;
     std::function<void()> mOnAllDecoded;

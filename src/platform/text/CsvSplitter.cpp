@@ -3,6 +3,7 @@
 #include "platform/base/PieceRelease.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 CsvSplitter::CsvSplitter(QStringView text, QChar delimiter, Mark mark)
@@ -249,26 +250,56 @@ bool excelSeparatorLine(QStringView text, qsizetype start, CsvSplitter::Separato
     return true;
 }
 
-// The number of fields every one of the first records has with delimiter; 0 when they differ.
+// How a candidate splits the first records: how many were looked at, and the number of fields
+// (two or more) the most of them give, with how many give it.
+struct Fit {
+    qsizetype records = 0;
+    qsizetype alike = 0;
+    qsizetype fields = 0;
+
+    // Most of the records split alike: three in four.
+    bool good() const { return alike > 0 && 4 * alike >= 3 * records; }
+    // Taken before other: one that fits before one that does not; of two that fit, the one of
+    // more fields; of two that do not, the one that splits more records alike, then more fields.
+    bool before(const Fit& other) const
+    {
+        if (good() != other.good())
+            return good();
+        if (good() || alike == other.alike)
+            return fields > other.fields;
+        return alike > other.alike;
+    }
+};
+
 // A record cut off by the end of the sample does not count.
-qsizetype evenFieldCount(QStringView sample, bool cut, QChar delimiter)
+Fit fitOf(QStringView sample, bool cut, QChar delimiter)
 {
     constexpr int kRecords = 20;
     CsvSplitter splitter(sample, delimiter);
     QStringList fields;
-    qsizetype count = 0;
-    for (int records = 0; records < kRecords && splitter.next(fields);) {
+    std::vector<std::pair<qsizetype, qsizetype>> tally; // fields, records
+    Fit fit;
+    while (fit.records < kRecords && splitter.next(fields)) {
         if (cut && splitter.atEnd())
             break;
         if (std::all_of(fields.cbegin(), fields.cend(),
                 [](const QString& field) { return field.trimmed().isEmpty(); }))
             continue; // a blank line, or one of separators only, says nothing
-        if (count != 0 && fields.size() != count)
-            return 0;
-        count = fields.size();
-        ++records;
+        ++fit.records;
+        const qsizetype count = fields.size();
+        if (count < 2)
+            continue;
+        auto it = std::find_if(tally.begin(), tally.end(),
+            [count](const auto& entry) { return entry.first == count; });
+        if (it == tally.end())
+            it = tally.insert(tally.end(), { count, 0 });
+        ++it->second;
+        if (it->second > fit.alike || (it->second == fit.alike && count > fit.fields)) {
+            fit.alike = it->second;
+            fit.fields = count;
+        }
     }
-    return count;
+    return fit;
 }
 
 } // namespace
@@ -283,13 +314,24 @@ CsvSplitter::Separator CsvSplitter::detectSeparator(QStringView text)
     // whole file.
     const bool cut = text.size() > kSeparatorSample;
     const QStringView sample = cut ? text.first(kSeparatorSample) : text;
-    qsizetype most = 1;
+    std::optional<Fit> best;
+    int splitting = 0; // candidates that split any record
     for (const QChar candidate : { QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t') }) {
-        const qsizetype count = evenFieldCount(sample, cut, candidate);
-        if (count > most) {
-            most = count;
+        const Fit fit = fitOf(sample, cut, candidate);
+        if (fit.alike == 0)
+            continue;
+        ++splitting;
+        if (!best || fit.before(*best)) {
+            best = fit;
             found.delimiter = candidate;
         }
+    }
+    if (best) {
+        found.records = best->records;
+        found.alike = best->alike;
+        found.fields = best->fields;
+        // Ragged records split by the only candidate that splits any leave no doubt about it.
+        found.fitsWell = best->good() || splitting == 1;
     }
     return found;
 }

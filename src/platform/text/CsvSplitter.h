@@ -82,11 +82,21 @@ public:
     struct Separator {
         QChar delimiter;
         qsizetype dataStart = 0; // after an Excel "sep=" line, which is no record
+        // How the separator splits the first records (blank ones aside): of the records
+        // looked at, how many give the same number of fields, and that number (two or more).
+        qsizetype records = 0;
+        qsizetype alike = 0;
+        qsizetype fields = 0;
+        // False when no candidate splits most of the first records alike and another than the
+        // one taken splits some of them too: the choice is in doubt.
+        bool fitsWell = true;
     };
-    // Excel's "sep=X" first line (quoted or not) when there is one. Otherwise whichever of
-    // comma, semicolon and tab splits each of the first records into the same number of
-    // fields, two or more, outside quotes; of several, the one that gives the most fields,
-    // comma before semicolon before tab. Comma when none does.
+    // Excel's "sep=X" first line (quoted or not) when there is one. Otherwise, of comma,
+    // semicolon and tab, those that split most (three in four) of the first records into the
+    // same number of fields, two or more, outside quotes: a ragged record does not decide. Of
+    // several, the one that gives the most fields, comma before semicolon before tab. When none
+    // does, the one that splits the most records alike (fitsWell false where another splits
+    // some too); comma (fitting) when no candidate splits any record.
     static Separator detectSeparator(QStringView text);
     // How many characters detectSeparator looks at: a text longer than this is detected as
     // any longer text beginning with the same characters.

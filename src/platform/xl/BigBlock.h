@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/HugePages.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,10 +33,8 @@ inline void* growBlock(void* block, size_t oldBytes, size_t bytes)
                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (grown == MAP_FAILED)
         throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
     if (bytes >= (size_t(2) << 20))
-        madvise(grown, blockBytes(bytes), MADV_HUGEPAGE);
-#endif
+        HugePages::advise(grown, blockBytes(bytes));
     return grown;
 }
 

@@ -35,6 +35,7 @@ void Book::clear()
     mError.clear();
     mUnreachable = false;
     mLeftOut.clear();
+    mFailedChecks.clear();
     mStopped = false;
     mReadingSheet = 0;
     mSheetsToRead = 0;
@@ -77,6 +78,15 @@ void Book::leaveOutCells(const QString& sheet, qint64 cells, const QString& why)
                               .arg(mPath.isEmpty() ? QStringLiteral("in memory") : mPath, sheet,
                                   why);
     mLeftOut.push_back({ sheet, cells });
+}
+
+void Book::noteFailedCheck(const QString& sheet, bool sharedStrings, const QString& why)
+{
+    if (!why.isEmpty())
+        qDebug().noquote() << QStringLiteral("Workbook %1: sheet \"%2\" failed the check: %3")
+                                  .arg(mPath.isEmpty() ? QStringLiteral("in memory") : mPath,
+                                      sheet, why);
+    mFailedChecks.push_back({ sheet, sharedStrings });
 }
 
 void Book::dropSheet(const Sheet* sheet, const QString& why)

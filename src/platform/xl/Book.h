@@ -55,6 +55,15 @@ public:
     };
     const std::vector<LeftOut>& leftOut() const { return mLeftOut; }
 
+    // Parts whose bytes failed the package's check (their zip CRC) were read all the same:
+    // what they gave is kept, and any of it may be wrong. Each entry names a sheet whose own
+    // part failed, or (sharedStrings) one that shows texts of a shared string table that did.
+    struct FailedCheck {
+        QString sheet;
+        bool sharedStrings = false;
+    };
+    const std::vector<FailedCheck>& failedChecks() const { return mFailedChecks; }
+
     // Asked now and then while a load runs, with the sheet being read (from 1) of all sheets
     // (0 while they are not known yet); a false answer ends the load as a failure and
     // wasStopped() tells it from others. Runs on the loading thread.
@@ -103,6 +112,7 @@ private:
     // The readers' records of what they left out; why goes to the debug log.
     void leaveOutSheet(const QString& sheet, const QString& why);
     void leaveOutCells(const QString& sheet, qint64 cells, const QString& why);
+    void noteFailedCheck(const QString& sheet, bool sharedStrings, const QString& why);
     // Leaves the sheet out and takes it out of the book: sheet is gone after.
     void dropSheet(const Sheet* sheet, const QString& why);
     // After damage in a sheet's part, with the cells of its rows from fromRow (from 1) on taken
@@ -130,6 +140,7 @@ private:
     QString mPath;
     bool mUnreachable = false;
     std::vector<LeftOut> mLeftOut;
+    std::vector<FailedCheck> mFailedChecks;
     Progress mProgress;
     bool mStopped = false;
     int mReadingSheet = 0;

@@ -38,6 +38,8 @@ enum : quint16 {
     RecBoolErr = 0x0205,
     RecString = 0x0207,
     RecRk = 0x027E,
+    RecDbCell = 0x00D7,
+    RecWindow2 = 0x023E,
     RecFormula4 = 0x0406,
     RecFormat = 0x041E,
     RecBof = 0x0809,
@@ -564,15 +566,20 @@ bool XlsReader::readSubstream(BiffRecords& in, Sheet* sheet, bool worksheet)
     // Asked every few thousand records: a record costs a fraction of a microsecond.
     constexpr unsigned kRecordsPerAsk = 4096;
     unsigned records = 0;
+    // The last record of the sheet read (or begun); a chart inside it counts as its BOF.
+    quint16 last = 0;
     while (in.next()) {
         if (++records % kRecordsPerAsk == 0 && !mBook.keepGoing()) {
             mError = QStringLiteral("the reading was stopped");
             return false;
         }
         const quint16 type = in.type();
+        last = depth > 1 ? quint16(RecBof) : type;
         if (type == RecBof) {
-            if (++depth > kMaxNesting)
+            if (++depth > kMaxNesting) {
+                last = 0; // no workbook nests so deep: these records tell nothing
                 break;
+            }
             continue;
         }
         if (type == RecEof) {
@@ -586,30 +593,83 @@ bool XlsReader::readSubstream(BiffRecords& in, Sheet* sheet, bool worksheet)
             return false;
     }
     const QString name = sheet ? sheet->name() : QString();
+    // The cut record tells where the break is once its header is there; a cut CONTINUE
+    // belongs to the record before it.
+    if (in.broken())
+        last = in.brokenType() == RecContinue ? in.type() : in.brokenType();
     const QString why = depth > kMaxNesting
         ? QStringLiteral("sheet \"%1\": its records are nested too deeply").arg(name)
         : in.broken() ? QStringLiteral("sheet \"%1\": a record runs past the end").arg(name)
                       : QStringLiteral("sheet \"%1\": the records end without an EOF").arg(name);
-    mPending = false;
-    if (mSheet)
-        keepWholeRows(in, why);
-    return true;
+    if (!mSheet) {
+        mPending = false;
+        return true;
+    }
+    return keepWholeRows(in, last, why);
 }
 
-void XlsReader::keepWholeRows(const BiffRecords& in, const QString& why)
+bool XlsReader::endsCellTable(quint16 type)
 {
-    // Cell records come row by row. A cell record cut off says in which row the damage is;
-    // without one the row of the last cell read may lack the cells after it.
+    // A sheet's cells come first, row by row in blocks each closed by a DBCELL; the window
+    // settings, drawings, notes, merged cells, links and validations follow them. A chart
+    // inside the sheet comes after its cells too.
+    switch (type) {
+    case RecDbCell:
+    case RecWindow2:
+    case RecBof:
+    case RecEof:
+    case 0x001C: // NOTE
+    case 0x001D: // SELECTION
+    case 0x0041: // PANE
+    case 0x005D: // OBJ
+    case 0x00A0: // SCL
+    case 0x00E5: // MERGEDCELLS
+    case 0x00EC: // MSODRAWING
+    case 0x00EF: // PHONETICINFO
+    case 0x01B0: // CONDFMT
+    case 0x01B1: // CF
+    case 0x01B2: // DVAL
+    case 0x01B6: // TXO
+    case 0x01B8: // HLINK
+    case 0x01BA: // CODENAME
+    case 0x01BE: // DV
+    case 0x0862: // SHEETEXT
+    case 0x088B: // PLV
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool XlsReader::keepWholeRows(const BiffRecords& in, quint16 last, const QString& why)
+{
+    // Cell records come row by row. A cell record cut off says in which row the damage is.
+    // Records that come only after the cells say the rows read are whole: after a DBCELL the
+    // next rows may be gone, after any other the cell table was read whole. Elsewhere the
+    // break is among the cell records, and the row of the last cell read may lack the cells
+    // after it.
     const quint16 broken = in.broken() ? in.brokenType() : 0;
     const bool cellCutOff = in.brokenBody().size() >= 2 && broken != RecString
         && broken != RecDimensions
         && std::any_of(std::begin(kCellRules), std::end(kCellRules),
             [broken](const Rule& rule) { return rule.handle && rule.type == broken; });
+    const bool rowsWhole = !cellCutOff && endsCellTable(last);
+    // A formula's text would have come right after it: the cell stays, as at a sheet's end.
+    if (!rowsWhole)
+        mPending = false;
+    else if (!flushPending())
+        return false;
+    if (rowsWhole && last != RecDbCell) {
+        qDebug().noquote() << QStringLiteral("%1, after its cells").arg(why);
+        mSheet = nullptr;
+        return true;
+    }
     BigArray<Sheet::Cell>& cells = mSheet->mCells;
     size_t kept = 0;
     int fromRow = 0;
     if (!cells.empty()) {
-        fromRow = cellCutOff ? int(in.brokenBody().u16(0)) : Sheet::rowOf(cells.back());
+        fromRow = cellCutOff ? int(in.brokenBody().u16(0))
+                             : Sheet::rowOf(cells.back()) + (rowsWhole ? 1 : 0);
         for (size_t i = 0; i < cells.size(); ++i)
             if (Sheet::rowOf(cells[i]) < fromRow)
                 cells[kept++] = cells[i];
@@ -619,6 +679,7 @@ void XlsReader::keepWholeRows(const BiffRecords& in, const QString& why)
     if (!mBook.keepRowsBefore(mSheet, fromRow + 1, why) && mFirstProblem.isEmpty())
         mFirstProblem = why;
     mSheet = nullptr;
+    return true;
 }
 
 size_t XlsReader::sheetAt(quint32 position)

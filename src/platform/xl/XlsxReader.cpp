@@ -449,6 +449,8 @@ public:
     }
     // Whether the reading ended at the cap on cells, which is no damage.
     bool capped() const { return mCapped; }
+    // Whether a cell took its text from the shared strings.
+    bool sharedStringsUsed() const { return mSharedUsed; }
 
     bool endElement(QByteArrayView name) override
     {
@@ -607,6 +609,7 @@ private:
                 }
                 mCell.type = CellString;
                 mCell.text = mShared[size_t(index)];
+                mSharedUsed = true;
                 break;
             }
             case Kind::Boolean:
@@ -662,7 +665,7 @@ private:
     bool mHasValue = false, mSawInline = false;
     int mRow = -1, mCol = -1;
     // The row element being read, where its cells begin, and the last row read whole.
-    bool mInRow = false, mSheetDataDone = false, mCapped = false;
+    bool mInRow = false, mSheetDataDone = false, mCapped = false, mSharedUsed = false;
     int mRowElement = -1, mLastRow = -1;
     size_t mRowStart = 0;
     Kind mKind = Kind::Number;
@@ -759,7 +762,8 @@ bool XlsxReader::loadData(const QByteArray& bytes)
     return loadPackage();
 }
 
-bool XlsxReader::parsePart(const QString& part, XmlHandler& handler, QString* why)
+bool XlsxReader::parsePart(
+    const QString& part, XmlHandler& handler, QString* why, bool* failedCheck)
 {
     XmlScanner scanner(handler);
     QString zipError;
@@ -784,13 +788,22 @@ bool XlsxReader::parsePart(const QString& part, XmlHandler& handler, QString* wh
             return true;
         },
         &zipError);
-    if (streamed && !encoding.isNull()) {
+    // Bytes that failed the package's check all came; where the caller can say so, they are
+    // read to their end like any others.
+    const bool unchecked = !streamed && failedCheck && mZip.checkFailed();
+    if (unchecked)
+        *failedCheck = true;
+    const bool whole = streamed || unchecked;
+    if (whole && !encoding.isNull()) {
         const QByteArray utf8 = asUtf8(encoding.decode(gathered));
         gathered.clear();
         scanner.feed(utf8.constData(), utf8.size());
     }
-    if (streamed && scanner.finish())
+    if (whole && scanner.finish()) {
+        if (unchecked)
+            *why = zipError.startsWith(part) ? zipError : QStringLiteral("%1: %2").arg(part, zipError);
         return true;
+    }
     if (mBook.wasStopped())
         *why = QStringLiteral("The reading was stopped.");
     else if (!scanner.errorString().isEmpty())
@@ -842,7 +855,11 @@ bool XlsxReader::readSharedStrings(const QString& part)
 {
     SharedStringsHandler handler(mBook, mSharedStrings);
     QString why;
-    if (parsePart(part, handler, &why))
+    const bool read = parsePart(part, handler, &why, &mStringsFailedCheck);
+    if (mStringsFailedCheck)
+        qDebug().noquote() << QStringLiteral("Workbook %1: the shared strings failed the check: %2")
+                                  .arg(mBook.path(), why);
+    if (read)
         return true;
     // A stop, or a table that unpacks beyond the caps, is no damage to read past.
     if (mBook.wasStopped() || mZip.capped())
@@ -873,8 +890,20 @@ bool XlsxReader::readWorksheet(const QString& part, QString* problem)
         mBook, sheet, mSharedStrings, mStringsDamaged, mCellCount, mZip.inflatedSizeBound(part));
     sheet.mDirty = true;
     QString why;
-    if (parsePart(part, handler, &why))
+    bool failedCheck = false;
+    const bool read = parsePart(part, handler, &why, &failedCheck);
+    // Values from bytes that failed the check stay on show, and the user is told they may be
+    // wrong: the sheet's own, and the texts it took from shared strings that failed it.
+    const auto noteFailedChecks = [&] {
+        if (failedCheck)
+            mBook.noteFailedCheck(sheet.name(), false, why);
+        if (mStringsFailedCheck && handler.sharedStringsUsed())
+            mBook.noteFailedCheck(sheet.name(), true, QString());
+    };
+    if (read) {
+        noteFailedChecks();
         return true;
+    }
     // A stop, or a sheet beyond the caps, is no damage to read past. On failure the book
     // drops its sheets, this one included: touch nothing after.
     if (mBook.wasStopped() || mZip.capped() || handler.capped())
@@ -886,7 +915,9 @@ bool XlsxReader::readWorksheet(const QString& part, QString* problem)
                                   .arg(mBook.path(), sheet.name(), why);
     } else if (!mBook.keepRowsBefore(&sheet, fromRow, why)) {
         *problem = why;
+        return true; // the sheet is gone
     }
+    noteFailedChecks();
     return true;
 }
 

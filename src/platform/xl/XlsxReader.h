@@ -39,7 +39,10 @@ private:
     bool loadPackage();
     bool fail(const QString& message);
     // Streams a part through the handler; false with why set when it cannot be read to its end.
-    bool parsePart(const QString& part, XmlHandler& handler, QString* why);
+    // With failedCheck, a part whose bytes all came but failed the package's check is read
+    // like any other and *failedCheck set (why says so too, also when the part answers false).
+    bool parsePart(
+        const QString& part, XmlHandler& handler, QString* why, bool* failedCheck = nullptr);
     // The same; a failure becomes the book's.
     bool parsePart(const QString& part, XmlHandler& handler);
     bool readRelationships(const QString& part, QHash<QString, Relationship>* rels, QString* why);
@@ -58,6 +61,8 @@ private:
     std::vector<Sheet::TextRef> mSharedStrings;
     // Why the shared strings end early; empty when they were read whole.
     QString mStringsDamaged;
+    // Whether the shared strings' bytes failed the package's check (they were read all the same).
+    bool mStringsFailedCheck = false;
     qint64 mCellCount = 0;
 };
 

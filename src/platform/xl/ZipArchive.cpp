@@ -152,6 +152,7 @@ bool ZipArchive::read(
     static constexpr qsizetype kChunk = 256 * 1024;
     QByteArray buffer(kChunk, Qt::Uninitialized);
     mCapped = false;
+    mCheckFailed = false;
     const qint64 partLimit = unpackLimit(packedBytes(index));
     const qint64 totalLimit = unpackLimit(mPackageBytes, kMaxTotalBytes);
     qint64 partBytes = 0;
@@ -161,6 +162,8 @@ bool ZipArchive::read(
         if (got < 0) {
             *error = QStringLiteral("%1: damaged (%2)")
                          .arg(name, QString::fromUtf8(zip_file_strerror(file)));
+            // libzip compares the CRC once the last byte is out, so all of them reached sink.
+            mCheckFailed = zip_error_code_zip(zip_file_get_error(file)) == ZIP_ER_CRC;
             ok = false;
             break;
         }

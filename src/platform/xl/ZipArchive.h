@@ -45,6 +45,9 @@ public:
     bool readAll(const QString& name, QByteArray* out, QString* error);
     // Whether the last read stopped at a cap on what may be unpacked, not at damage.
     bool capped() const { return mCapped; }
+    // Whether the last read gave every byte of the part but they failed the package's check
+    // (their CRC is not the one stored for them): the bytes are there, any of them may be wrong.
+    bool checkFailed() const { return mCheckFailed; }
     // The most bytes reading the part can give: its declared size, but no more than its
     // stored bytes (at most the whole package) can inflate to, nor than kMaxPartBytes. 0 for
     // a part that is not there. For sizing what the part fills, never for trusting it.
@@ -69,6 +72,7 @@ private:
     qint64 mTotal = 0;
     bool mUnreachable = false;
     bool mCapped = false;
+    bool mCheckFailed = false;
 };
 
 } // namespace xl

@@ -20,6 +20,8 @@ private slots:
     void recordByRecord();
     void separator_data();
     void separator();
+    void separatorFit_data();
+    void separatorFit();
     void separatorOfCorpusFiles_data();
     void separatorOfCorpusFiles();
     void corpusFilesSplitWithoutLoss();
@@ -126,7 +128,8 @@ void TestCsvSplitter::separator_data()
     QTest::addRow("excel-sep-line-upper-case-lf") << "SEP=,\na;b;c\n" << QChar(',') << 6;
     QTest::addRow("excel-sep-line-after-mark") << QString(QChar(0xFEFF)) + "sep=\t\na\tb\n"
                                                << QChar('\t') << 7;
-    QTest::addRow("sep-line-without-character") << "sep=\na;b\n" << QChar(',') << 0;
+    // No "sep=" line: a record like any, and the best candidate splits the other.
+    QTest::addRow("sep-line-without-character") << "sep=\na;b\n" << QChar(';') << 0;
 }
 
 void TestCsvSplitter::separator()
@@ -137,6 +140,88 @@ void TestCsvSplitter::separator()
     const CsvSplitter::Separator found = CsvSplitter::detectSeparator(text);
     QCOMPARE(found.delimiter, delimiter);
     QCOMPARE(found.dataStart, qsizetype(dataStart));
+}
+
+namespace
+{
+
+// A semicolon file as German Excel writes it: six fields a record, a comma inside a field and
+// quoted line breaks; rows 5 and 12 (of 20 records) have two and eight fields.
+QString raggedSemicolonFile()
+{
+    QString text = QStringLiteral("Vorname;Nachname;Firma;Strasse;Ort;Notiz\r\n");
+    for (int i = 1; i < 20; ++i) {
+        if (i == 5)
+            text += QStringLiteral("Nur;Zwei\r\n");
+        else if (i == 12)
+            text += QStringLiteral("A;B;C;D;E;F;G;H\r\n");
+        else
+            text += QStringLiteral("Anna%1;Berg;\"Berg, M\u00FCller & Co\";\"Hauptstr. %1\r\n"
+                                   "Hinterhaus\";M\u00FCnchen;\"Zeile 1\r\nZeile 2, mehr\"\r\n")
+                        .arg(i);
+    }
+    return text;
+}
+
+} // namespace
+
+// The separator is the candidate that splits most of the first records alike: a ragged record
+// does not decide. How well it fits is told, so that a file none fits can say so.
+void TestCsvSplitter::separatorFit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QChar>("delimiter");
+    QTest::addColumn<bool>("fitsWell");
+    QTest::addColumn<int>("alike");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("fields");
+
+    QTest::addRow("one ragged row of two and one of eight do not decide")
+        << raggedSemicolonFile() << QChar(';') << true << 18 << 20 << 6;
+    QString names = QStringLiteral("Name;Ort;Telefon\n");
+    for (int i = 0; i < 9; ++i)
+        names += QStringLiteral("Berg, Anna;Bonn;%1\n").arg(i);
+    names += QStringLiteral("Cole, Ben;Ulm\n");
+    QTest::addRow("a comma in every row: the fitting candidate of most fields")
+        << names << QChar(';') << true << 10 << 11 << 3;
+    QTest::addRow("three in four fit") << "a,b,c\nd,e,f\ng,h\ni,j,k\n"
+                                       << QChar(',') << true << 3 << 4 << 3;
+    QTest::addRow("none fits: the most rows alike") << "a;b\nc;d;e\nf\ng,h;i;j\nk;l\n"
+                                                    << QChar(';') << false << 2 << 5 << 3;
+    QTest::addRow("none fits: of field counts as common, the most fields")
+        << "a;b\nc;d;e\nf,x\ng;h;i;j\n"
+        << QChar(';') << false << 1 << 4 << 4;
+    QTest::addRow("ragged rows of the only candidate that splits any leave no doubt")
+        << "a;b\nc;d;e\nf\ng;h;i;j\n"
+        << QChar(';') << true << 1 << 4 << 4;
+    QTest::addRow("one column fits") << "Name\nDoe\nRoe\n" << QChar(',') << true << 0 << 0 << 0;
+    QTest::addRow("a one-column file with a comma in some rows")
+        << "Berg, Anna\nCole\nDoe\nRoe\n"
+        << QChar(',') << true << 1 << 4 << 2;
+    QTest::addRow("a one-column file with a comma or a semicolon in some rows")
+        << "Berg, Anna\nCole\nDoe; Jon\nRoe\nLee\n"
+        << QChar(',') << false << 1 << 5 << 2;
+}
+
+void TestCsvSplitter::separatorFit()
+{
+    QFETCH(QString, text);
+    QFETCH(QChar, delimiter);
+    QFETCH(bool, fitsWell);
+    QFETCH(int, alike);
+    QFETCH(int, records);
+    QFETCH(int, fields);
+    const CsvSplitter::Separator found = CsvSplitter::detectSeparator(text);
+    QCOMPARE(found.delimiter, delimiter);
+    QCOMPARE(found.fitsWell, fitsWell);
+    QCOMPARE(found.alike, qsizetype(alike));
+    QCOMPARE(found.records, qsizetype(records));
+    QCOMPARE(found.fields, qsizetype(fields));
+    if (fitsWell && alike > 0) {
+        // The records the separator splits into fields: every quoted line break stays in its field.
+        const QList<QStringList> split = CsvSplitter::splitAll(text, delimiter);
+        QCOMPARE(split.size(), qsizetype(records));
+    }
 }
 
 void TestCsvSplitter::separatorOfCorpusFiles_data()

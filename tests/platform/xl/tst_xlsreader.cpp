@@ -533,6 +533,30 @@ void TestXlsReader::brokenSheetRecords_data()
     QTest::addRow("records-break-off-in-the-first-row")
         << cutAt(whole.indexOf("y1") + 1) << QStringList { "Kept: k||" }
         << QStringList { "Broken:0" };
+
+    // The same sheet as Excel writes it: its cells, a DBCELL closing their block, then the
+    // window settings. A break after the cells costs no row; one right after the DBCELL keeps
+    // every row of the block, while rows of a next block may be gone.
+    cut.addRecord(broken, 0x00D7, BiffWriter::u32(0) + BiffWriter::u16(0));
+    cut.addRecord(broken, 0x023E, QByteArray(18, '\0'));
+    const QByteArray excel = cut.stream();
+    const auto excelCutAt = [&](qsizetype at) {
+        return compoundFile({ { "Workbook", excel.left(at) } });
+    };
+    const QStringList everyRow { "Kept: k||", "Broken: y1|1|", "Broken: y2|2|", "Broken: y3|3|",
+        "Broken: y4|4|" };
+    const qsizetype window2 = excel.indexOf(QByteArray("\x3E\x02\x12\x00", 4));
+    QTest::addRow("records-break-off-inside-window2")
+        << excelCutAt(window2 + 10) << everyRow << QStringList {};
+    QTest::addRow("only-the-eof-missing")
+        << excelCutAt(excel.size() - 4) << everyRow << QStringList {};
+    QTest::addRow("records-end-after-a-dbcell")
+        << excelCutAt(window2) << everyRow << QStringList { "Broken:from row 5" };
+    // A break among the cells still leaves the last row in doubt.
+    QTest::addRow("records-end-among-the-cells-before-window2")
+        << excelCutAt(excel.indexOf("y4") - 13) << QStringList { "Kept: k||", "Broken: y1|1|",
+               "Broken: y2|2|" }
+        << QStringList { "Broken:from row 3" };
 }
 
 void TestXlsReader::brokenSheetRecords()

@@ -45,6 +45,8 @@ private slots:
     void readOnPastBadEntries();
     void damagedSheetPart_data();
     void damagedSheetPart();
+    void partFailsCheck_data();
+    void partFailsCheck();
     void zipBombStopsAtCap_data();
     void zipBombStopsAtCap();
     void largePartAtAnOrdinaryRatioIsRead();
@@ -581,6 +583,76 @@ void TestXlsxReader::damagedSheetPart()
     QVERIFY2(book->loadData(bytes), qPrintable(book->errorMessage()));
     QCOMPARE(LeftOutRows::rowsOf(*book), rows);
     QCOMPARE(LeftOutRows::leftOut(*book), leftOut);
+}
+
+// A part whose bytes fail the package's check (its CRC) is read all the same, and the book
+// names each sheet whose values came from it: its own part, or a shared string table that a
+// sheet takes texts from. A sheet that takes none from such a table is not named.
+void TestXlsxReader::partFailsCheck_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("rows"); // "sheet: A|B|C" for every row of every sheet
+    QTest::addColumn<QStringList>("leftOut"); // "sheet:from row N"
+    QTest::addColumn<QStringList>("failedChecks"); // "sheet", "sheet:strings"
+
+    QByteArray people, strings;
+    for (int r = 1; r <= 3; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        people += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number(r - 1)
+            + "</v></c><c r=\"B" + n + "\"><v>100" + QByteArray::number(r + 3) + "</v></c></row>";
+        strings += "<si><t>City " + QByteArray::number(r + 3) + "</t></si>";
+    }
+    const QByteArray numbers = "<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>";
+    const XlsxFixture::Entries entries
+        = XlsxFixture::workbookEntries({ { people, numbers }, strings, {}, false, false });
+    const auto changed = [&](const char* part, const std::function<void(QByteArray&)>& change) {
+        return XlsxFixture::zipWithChangedPart(entries, QString::fromLatin1(part), change);
+    };
+    const char* sheet1 = "xl/worksheets/sheet1.xml";
+    const QStringList asStored { "Sheet1: City 4|1004|", "Sheet1: City 5|1005|",
+        "Sheet1: City 6|1006|", "Sheet2: 7||" };
+    QStringList digit = asStored;
+    digit[2] = "Sheet1: City 6|1096|";
+    QStringList string = asStored;
+    string[2] = "Sheet1: City 9|1006|";
+    QStringList bit = asStored;
+    bit[1] = "Sheet1: City 5|1007|";
+
+    QTest::addRow("intact") << changed(sheet1, [](QByteArray&) {}) << asStored << QStringList()
+                            << QStringList();
+    QTest::addRow("sheet-digit-changed")
+        << changed(sheet1, [](QByteArray& b) { b.replace("1006", "1096"); }) << digit
+        << QStringList() << QStringList { "Sheet1" };
+    // '5' is 0x35; with one bit flipped it is '7'.
+    QTest::addRow("sheet-bit-flipped")
+        << changed(sheet1, [](QByteArray& b) { b[b.indexOf("1005") + 3] ^= 0x02; }) << bit
+        << QStringList() << QStringList { "Sheet1" };
+    QTest::addRow("shared-string-changed")
+        << changed("xl/sharedStrings.xml", [](QByteArray& b) { b.replace("City 6", "City 9"); })
+        << string << QStringList() << QStringList { "Sheet1:strings" };
+    // The '=' of row 2's r="2" (0x3D) flipped to '<' (0x3C) breaks the XML there: the reading
+    // ends before the check, and the rows from the damage on are told as left out.
+    QTest::addRow("sheet-bit-flipped-breaks-the-xml")
+        << changed(sheet1, [](QByteArray& b) { b[b.indexOf("<row r=\"2\"") + 6] ^= 0x01; })
+        << QStringList { "Sheet1: City 4|1004|", "Sheet2: 7||" }
+        << QStringList { "Sheet1:from row 2" } << QStringList();
+}
+
+void TestXlsxReader::partFailsCheck()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, leftOut);
+    QFETCH(QStringList, failedChecks);
+    QVERIFY(!bytes.isEmpty());
+    auto book = Book::create(true);
+    QVERIFY2(book->loadData(bytes), qPrintable(book->errorMessage()));
+    QCOMPARE(LeftOutRows::rowsOf(*book), rows);
+    QCOMPARE(LeftOutRows::leftOut(*book), leftOut);
+    QStringList named;
+    for (const Book::FailedCheck& entry : book->failedChecks())
+        named << entry.sheet + (entry.sharedStrings ? QStringLiteral(":strings") : QString());
+    QCOMPARE(named, failedChecks);
 }
 
 namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <cstddef>
+
+// Whether the memory the readers fill (the reading heap, the file's bytes, the grid's and the
+// workbook's blocks) is asked for in transparent huge pages, decided in one place. Asking
+// pays on one kind of machine and costs on another: where a fault of 4 KB is dear, one fault
+// bringing 2 MB made a vCard parse 1.7 times as fast, while on a virtual machine whose host
+// takes back free memory the kernel clearing each fresh 2 MB page cost 43 % of it. So the
+// first large block a process fills is preceded by a measurement: 2 MB of fresh memory
+// touched in 4 KB pages and as one huge page, and huge pages are asked for only where they
+// came clearly cheaper; elsewhere the system's own policy decides. TOLVANE_HUGE_PAGES=on or
+// =off settles it without measuring (the benchmarks measure both ways with it).
+namespace HugePages
+{
+
+// Whether advise() asks; settled once per process, on the first call.
+bool asked();
+// Asks for huge pages over [memory, memory + bytes) where asked() says so; nothing elsewhere.
+void advise(void* memory, size_t bytes);
+// How asked() was settled, for the debug log and the benchmarks.
+QString choice();
+
+} // namespace HugePages
