@@ -3,6 +3,9 @@
 //   editor go to that field, never to the grid's commands;
 // - the row and heading menus act on the rows and the column the grid shows them for;
 // - Undo and Redo of a replacement leave a cell the user changed since as the user left it;
+// - a re-read in another encoding counts the columns of the new reading, a single Replace moves
+//   on to the next hit, a file without a card says so once, and Undo and Redo show the sheet
+//   they change.
 #include "ScenarioSupport.h"
 
 #include "app/Language.h"
@@ -13,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
@@ -140,6 +144,7 @@ private slots:
     void headingMenuShowsItsColumn();
     void undoKeepsWhatTheUserTypedSince_data();
     void undoKeepsWhatTheUserTypedSince();
+    void vCardFileWithoutACardSaysSoOnce();
 
 private:
     QTemporaryDir mFiles;
@@ -411,6 +416,22 @@ void tst_PointedScenarios::undoKeepsWhatTheUserTypedSince()
         QCOMPARE(program.row(0).at(1), edited);
         QCOMPARE(program.row(1).at(1), other);
         QCOMPARE(program.statusText(), status);
+    });
+}
+
+// --- Smaller things on the same roads -------------------------------------------------------------
+
+void tst_PointedScenarios::vCardFileWithoutACardSaysSoOnce()
+{
+    run([&] {
+        Program program;
+        const QString path = writeFile(mFiles.path(), QStringLiteral("empty.vcf"),
+            QByteArrayLiteral("NOTE:no card here\r\n"));
+        program.openByMenu({ path });
+        QCOMPARE(program.ui().messages(),
+            QStringList { Language::LoadString(
+                Language::kFileHoldsNoData(), { QDir::toNativeSeparators(path) }) });
+        QCOMPARE(program.rowCount(), 0);
     });
 }
 
