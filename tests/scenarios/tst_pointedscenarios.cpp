@@ -144,6 +144,7 @@ private slots:
     void headingMenuShowsItsColumn();
     void undoKeepsWhatTheUserTypedSince_data();
     void undoKeepsWhatTheUserTypedSince();
+    void replaceMovesOnWhenOnlyTheCaseChanges();
     void vCardFileWithoutACardSaysSoOnce();
 
 private:
@@ -420,6 +421,42 @@ void tst_PointedScenarios::undoKeepsWhatTheUserTypedSince()
 }
 
 // --- Smaller things on the same roads -------------------------------------------------------------
+
+// "Baker" replaced by "BAKER" with "Case sensitive" off still matches the search: each click of
+// Replace changes the next cell, not the one it changed before.
+void tst_PointedScenarios::replaceMovesOnWhenOnlyTheCaseChanges()
+{
+    run([&] {
+        Program program;
+        program.openByMenu({ writeFile(mFiles.path(), QStringLiteral("bakers.csv"),
+            QByteArrayLiteral("first name,job title\r\n"
+                              "Anna,Head Baker\r\n"
+                              "Bernd,Sales\r\n"
+                              "Chloe,Baker\r\n"
+                              "Dana,baker's help\r\n")) });
+        winSearchAndReplace& search = openSearch(program);
+        search.rb_contains()->click();
+        QVERIFY(!search.cb_caseSensitive()->isChecked());
+        search.TF_Search()->insert(QStringLiteral("Baker"));
+        QTest::keyClicks(search.TF_ReplaceWith(), QStringLiteral("BAKER"));
+
+        const QStringList expected[] { { "Head BAKER", "Sales", "Baker", "baker's help" },
+            { "Head BAKER", "Sales", "BAKER", "baker's help" },
+            { "Head BAKER", "Sales", "BAKER", "BAKER's help" } };
+        for (const QStringList& titles : expected) {
+            QTest::mouseClick(search.PB_ReplaceNext(), Qt::LeftButton);
+            QStringList shown;
+            for (int r = 0; r < program.rowCount(); ++r)
+                shown << program.row(r).at(1);
+            QCOMPARE(shown, titles);
+        }
+        // Every hit holds the replacement already: a further click changes nothing and says so.
+        QTest::mouseClick(search.PB_ReplaceNext(), Qt::LeftButton);
+        QCOMPARE(program.row(3).at(1), QStringLiteral("BAKER's help"));
+        QCOMPARE(program.statusText(),
+            Language::LoadString(Language::kNumOfReplacementsHaveBeenExecuted(), { "0" }));
+    });
+}
 
 void tst_PointedScenarios::vCardFileWithoutACardSaysSoOnce()
 {
