@@ -9,7 +9,6 @@
 #include "mainwindow/winMainLB_Headers.h"
 #include "menus/RecentItemsManager.h"
 #include "menus/RecentItemsStuff.h"
-#include "platform/ui/PagePanel.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -97,6 +96,11 @@ void winMainBridge::importAssignColumn(qint64 column, const QString& fieldName)
 void winMainBridge::importEnableExportButtons()
 {
     w.enableExportButtons();
+}
+
+void winMainBridge::importCountAssignedColumns()
+{
+    ColumnAssignment::showNumOfAssignedColumns(*this);
 }
 
 void winMainBridge::importAddRecentFile(const QString& path)

@@ -46,6 +46,7 @@ public:
     std::vector<std::unique_ptr<UndoableAction>>& importUndoList() override;
     void importAssignColumn(qint64 column, const QString& fieldName) override;
     void importEnableExportButtons() override;
+    void importCountAssignedColumns() override;
     void importAddRecentFile(const QString& path) override;
 
     // AssignmentWindow

@@ -144,6 +144,7 @@ private slots:
     void headingMenuShowsItsColumn();
     void undoKeepsWhatTheUserTypedSince_data();
     void undoKeepsWhatTheUserTypedSince();
+    void encodingReReadCountsTheNewColumns();
     void replaceMovesOnWhenOnlyTheCaseChanges();
     void vCardFileWithoutACardSaysSoOnce();
 
@@ -421,6 +422,30 @@ void tst_PointedScenarios::undoKeepsWhatTheUserTypedSince()
 }
 
 // --- Smaller things on the same roads -------------------------------------------------------------
+
+// Read as UTF-16 the six fields of the file make one column of odd characters: the status counts
+// that column, not the six of the reading before.
+void tst_PointedScenarios::encodingReReadCountsTheNewColumns()
+{
+    run([&] {
+        Program program;
+        program.openByMenu({ writeFile(mFiles.path(), QStringLiteral("six.csv"),
+            QByteArrayLiteral("first name,last name,job title,company,city,country\r\n"
+                              "Anna,Berg,Sales,Acme,Bonn,DE\r\n")) });
+        QCOMPARE(program.grid().ColumnCount(), 6);
+        program.chooseEncoding(QStringLiteral("UTF-8"));
+        QCOMPARE(program.statusText(), assignedText(4, 6));
+
+        // The one column keeps the heading of the first; the other five are gone.
+        program.chooseEncoding(QStringLiteral("UTF-16LE"));
+        QCOMPARE(program.headings(), QStringList { "first name" });
+        QCOMPARE(program.statusText(), assignedText(1, 1));
+
+        program.chooseEncoding(QStringLiteral("UTF-8"));
+        QCOMPARE(program.grid().ColumnCount(), 6);
+        QCOMPARE(program.statusText(), assignedText(4, 6));
+    });
+}
 
 // "Baker" replaced by "BAKER" with "Case sensitive" off still matches the search: each click of
 // Replace changes the next cell, not the one it changed before.
