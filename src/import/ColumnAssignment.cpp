@@ -46,6 +46,18 @@ UndoableAction* oldestUndone(const std::vector<std::unique_ptr<UndoableAction>>&
     return nullptr;
 }
 
+// Undo and Redo change the grid of the entry, which may lie on a sheet not on show: the change
+// is made where the user sees it.
+void showPageOf(AssignmentWindow& window, const UndoableAction& entry)
+{
+    const cEditableListbox* grid = entry.changedGrid();
+    if (!grid)
+        return;
+    const qint64 page = window.assignPageOf(grid);
+    if (page >= 0 && page != window.assignCurrentPage())
+        window.assignShowPage(page);
+}
+
 void tellCellsKept(AssignmentWindow& window, const UndoableAction& entry)
 {
     const qint64 kept = entry.cellsKept();
@@ -69,6 +81,7 @@ void undoLastAssignment(AssignmentWindow& window)
     UndoableAction* entry = newestInForce(window.assignUndoList());
     if (!entry)
         return;
+    showPageOf(window, *entry);
     entry->undo();
     tellCellsKept(window, *entry);
 }
@@ -78,6 +91,7 @@ void redoLastAction(AssignmentWindow& window)
     UndoableAction* entry = oldestUndone(window.assignUndoList());
     if (!entry)
         return;
+    showPageOf(window, *entry);
     entry->redo();
     showNumOfAssignedColumns(window);
     tellCellsKept(window, *entry);

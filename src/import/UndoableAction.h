@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+class cEditableListbox;
+
 // One entry of the main window's undo list: a column assignment or a replace run. Undo and
 // redo flip the entry's state; an entry whose grid or column is gone only flips its state.
 class UndoableAction
@@ -14,4 +16,6 @@ public:
     virtual bool isUndone() const = 0;
     // Cells the last undo or redo left as the user changed them since.
     virtual qint64 cellsKept() const { return 0; }
+    // The grid undo and redo change; none when it is gone.
+    virtual const cEditableListbox* changedGrid() const { return nullptr; }
 };

@@ -30,6 +30,7 @@ public:
     // Cells the last undo or redo left alone because they hold other text than the run left
     // there (undo) or found there (redo).
     qint64 cellsKept() const override { return mKept; }
+    const cEditableListbox* changedGrid() const override { return mLB.data(); }
 
     QPointer<cEditableListbox> mLB;
     // Grown in blocks: a run over a large grid records hundreds of thousands of cells, and a

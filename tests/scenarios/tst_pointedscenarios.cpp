@@ -147,6 +147,8 @@ private slots:
     void encodingReReadCountsTheNewColumns();
     void replaceMovesOnWhenOnlyTheCaseChanges();
     void vCardFileWithoutACardSaysSoOnce();
+    void undoShowsTheSheetItChanges_data();
+    void undoShowsTheSheetItChanges();
 
 private:
     QTemporaryDir mFiles;
@@ -494,6 +496,63 @@ void tst_PointedScenarios::vCardFileWithoutACardSaysSoOnce()
             QStringList { Language::LoadString(
                 Language::kFileHoldsNoData(), { QDir::toNativeSeparators(path) }) });
         QCOMPARE(program.rowCount(), 0);
+    });
+}
+
+void tst_PointedScenarios::undoShowsTheSheetItChanges_data()
+{
+    QTest::addColumn<bool>("replaces");
+    QTest::addColumn<QString>("done");
+    QTest::addColumn<QString>("undone");
+    // The headings were recognised at the open: Undo takes back the job title's.
+    QTest::addRow("assignment") << false << "job title"
+                                << "B";
+    QTest::addRow("replacement") << true << "Cook"
+                                 << "Baker";
+}
+
+// The change is made on the first sheet; Undo and Redo pressed while the second is on show bring
+// the first back on show, where the change can be seen.
+void tst_PointedScenarios::undoShowsTheSheetItChanges()
+{
+    QFETCH(bool, replaces);
+    QFETCH(QString, done);
+    QFETCH(QString, undone);
+    run([&] {
+        Program program;
+        program.openByMenu({ writeWorkbook(mFiles.path(), QStringLiteral("two.xlsx"),
+            { { QStringLiteral("People"),
+                  { { QStringLiteral("first name"), QStringLiteral("job title") },
+                      { QStringLiteral("Anna"), QStringLiteral("Baker") } } },
+                { QStringLiteral("Notes"),
+                    { { QStringLiteral("x1"), QStringLiteral("y1") },
+                        { QStringLiteral("x2"), QStringLiteral("y2") } } } }) });
+        QCOMPARE(program.tabCaptions(), (QStringList { "People", "Notes" }));
+        QCOMPARE(program.pageOnShow(), 0);
+        if (replaces) {
+            winSearchAndReplace& search = openSearch(program);
+            search.TF_Search()->insert(QStringLiteral("Baker"));
+            QTest::keyClicks(search.TF_ReplaceWith(), QStringLiteral("Cook"));
+            QTest::mouseClick(search.PB_ReplaceAll(), Qt::LeftButton);
+            search.close();
+            program.activate(program.window());
+        }
+        const auto shown = [&] {
+            return replaces ? program.row(0).at(1) : program.headings().at(1);
+        };
+        QCOMPARE(shown(), done);
+
+        program.clickTab(1);
+        QCOMPARE(program.pageOnShow(), 1);
+        program.undoByKey();
+        QCOMPARE(program.pageOnShow(), 0);
+        QCOMPARE(shown(), undone);
+
+        program.clickTab(1);
+        QCOMPARE(program.pageOnShow(), 1);
+        program.redoByKey();
+        QCOMPARE(program.pageOnShow(), 0);
+        QCOMPARE(shown(), done);
     });
 }
 
