@@ -153,6 +153,10 @@
     X(kExportFailed, "The export failed: \"^1\" couldn't be written (^2).") \
     X(kExportFailedAfterFiles, "The export failed: \"^1\" couldn't be written (^2). ^3 files were written before it.") \
     X(kExportNeedsARegularFile, "An export can only be saved as a regular file: please choose another name.") \
+    X(kCouldntWriteIntoFolder, "No file could be written into the folder.") \
+    X(kExportFailedInFolder, "The export failed: no file could be written into the folder \"^1\" (^2).") \
+    X(kExportNoCardWritten, "None of the ^1 cards could be written into the folder \"^2\".") \
+    X(kExportFolderNotSynced, "The folder \"^1\" couldn't be synced to the disk (^2): after a power cut, what was written there may be missing.") \
     X(kGridTooLargeForExcel, "an Excel sheet holds at most ^1 rows and ^2 columns, and the grid has ^3 rows below its heading row and ^4 columns") \
     X(kCellCutForExcel, "1 cell held more than an Excel cell can (32,767 characters) and keeps only its first 32,767 characters in \"^1\": ^2.") \
     X(kCellsCutForExcel, "^1 cells held more than an Excel cell can (32,767 characters) and keep only their first 32,767 characters in \"^2\": ^3.") \

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <iterator>
 #include <utility>
 
@@ -21,9 +22,15 @@ ExportFiles::WriteResult CardFileBatch::add(
     result.path = QDir(mFolder).filePath(ExportFiles::candidateName(base, cardIndex, 0));
     auto file = std::make_unique<PendingFile>();
     // A new file of the user's like any other, not one only its owner may read.
-    if (!file->createInFolder(mFolder) || !file->write(bytes) || !file->write(lineEnd)) {
+    const bool made = file->createInFolder(mFolder);
+    if (!made || !file->write(bytes) || !file->write(lineEnd)) {
         result.error = file->errorString();
         result.errorNumber = file->errorNumber();
+        // A nameless temporary that cannot be made, or a disk that is full or fails, is no
+        // card's fault. Out of handles is the run's: a flush frees them.
+        const int error = result.errorNumber;
+        result.noLaterCard = (!made && error != EMFILE && error != ENFILE) || error == ENOSPC
+            || error == EDQUOT || error == EROFS || error == EIO;
         return result;
     }
     mCards.push_back({ std::move(file), base, cardIndex });
@@ -74,6 +81,7 @@ std::vector<ExportFiles::WriteResult> CardFileBatch::flush()
                 = QDir(mFolder).filePath(ExportFiles::candidateName(card.base, card.index, 0));
             failed.error = qt_error_string(error);
             failed.errorNumber = error;
+            failed.noLaterCard = true;
             results.push_back(failed);
         }
         return results;
@@ -89,15 +97,9 @@ std::vector<ExportFiles::WriteResult> CardFileBatch::flush()
     }
     // Those after it wait, on the disk already, for the next flush.
     std::move(card, cards.end(), std::back_inserter(mCards));
-    if (const int error = moved ? PendingFile::syncFolder(mFolder) : 0; error != 0) {
-        // The names may not be on the disk: said once, and that card is not counted as written.
-        for (ExportFiles::WriteResult& result : results)
-            if (result.ok) {
-                result.ok = false;
-                result.error = qt_error_string(error);
-                result.errorNumber = error;
-                break;
-            }
-    }
+    // The cards are in place, but their names may not be on the disk yet: told once at the end.
+    if (const int error = moved ? PendingFile::syncFolder(mFolder) : 0;
+        error != 0 && mFolderSyncError == 0)
+        mFolderSyncError = error;
     return results;
 }

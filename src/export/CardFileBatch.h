@@ -36,8 +36,13 @@ public:
 
     // The cards added since the last flush, synced and moved to their names in the order they
     // were added, up to one that cannot be moved: the result of each. The cards after that one
-    // stay for the next flush, or are discarded with the batch.
+    // stay for the next flush, or are discarded with the batch. A folder that cannot be synced
+    // after the moves fails no card: they have their names (folderSyncError).
     std::vector<ExportFiles::WriteResult> flush();
+
+    // The first error of a sync of the folder after cards took their names; 0 while every
+    // sync succeeded.
+    int folderSyncError() const { return mFolderSyncError; }
 
 private:
     struct Card {
@@ -49,4 +54,5 @@ private:
 
     QString mFolder;
     std::vector<Card> mCards;
+    int mFolderSyncError = 0;
 };

@@ -13,6 +13,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
 #include <vector>
@@ -57,15 +58,18 @@ QString cutCellsText(const QString& path, qint64 cut,
 
 SaveBook defaultSave()
 {
-    return
-        [](const QString& path, const std::function<bool(xl::XlsxWriter&)>& fill, QString* error) {
-            xl::XlsxWriter writer;
-            if (writer.begin(path) && fill(writer) && writer.finish())
-                return true;
-            if (error)
-                *error = writer.errorMessage();
-            return false;
-        };
+    return [](const QString& path, const std::function<bool(xl::XlsxWriter&)>& fill, QString* error,
+               int* folderSyncError) {
+        xl::XlsxWriter writer;
+        if (writer.begin(path) && fill(writer) && writer.finish()) {
+            if (folderSyncError)
+                *folderSyncError = writer.folderSyncError();
+            return true;
+        }
+        if (error)
+            *error = writer.errorMessage();
+        return false;
+    };
 }
 
 void exportToExcel(ExportWindow& window, const SaveBook& save)
@@ -138,7 +142,8 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
         return true;
     };
     QString error;
-    if (!save(target, fill, &error)) {
+    int folderSyncError = 0;
+    if (!save(target, fill, &error, &folderSyncError)) {
         if (stoppedAt >= 0) {
             progress.reportStopped(stoppedAt, true);
         } else if (grid) {
@@ -148,8 +153,13 @@ void exportToExcel(ExportWindow& window, const SaveBook& save)
         }
         return;
     }
-    window.exportNotifyUser(
-        Language::LoadString(Language::kSuccessfullyExported(), { QString::number(written) }));
+    QString text
+        = Language::LoadString(Language::kSuccessfullyExported(), { QString::number(written) });
+    // The workbook is in place, but its name may not be on the disk yet.
+    if (folderSyncError != 0)
+        text += u' '
+            + ExportFiles::folderNotSyncedText(QFileInfo(target).absolutePath(), folderSyncError);
+    window.exportNotifyUser(text);
     if (!cutCells.isEmpty())
         ui.showMessage(cutCells);
 }

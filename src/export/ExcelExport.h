@@ -17,9 +17,10 @@ namespace ExcelExport
 
 // Saves a workbook at path whose sheets fill(writer) writes; fill answers false when the
 // export was stopped, and the save then leaves the target as it was. False with error set
-// when the workbook was not written.
-using SaveBook = std::function<bool(
-    const QString& path, const std::function<bool(xl::XlsxWriter&)>& fill, QString* error)>;
+// when the workbook was not written; true with folderSyncError set (errno) when it was, but
+// its folder could not be synced after.
+using SaveBook = std::function<bool(const QString& path,
+    const std::function<bool(xl::XlsxWriter&)>& fill, QString* error, int* folderSyncError)>;
 
 // The workbook writer's save.
 SaveBook defaultSave();

@@ -5,7 +5,11 @@
 #include "platform/base/LineEnd.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <sys/statvfs.h>
 
 namespace ExportFiles
 {
@@ -75,11 +79,41 @@ QString writeTarget(const QString& path)
 
 QString refusalReason(const QString& path)
 {
+    bool notRegularFile = false;
+    const QString refusal = FileCommit::refusalReason(path, &notRegularFile);
     // A name that is no regular file also gets what an export needs instead.
-    const QString refusal = FileCommit::refusalReason(path);
-    if (!refusal.isEmpty() && QFileInfo::exists(path) && !QFileInfo(path).isFile())
+    if (notRegularFile)
         return refusal + QLatin1Char(' ') + Language::kExportNeedsARegularFile();
-    return refusal;
+    if (!refusal.isEmpty())
+        return refusal;
+    // Even a file that may be replaced is written beside it first.
+    return FileCommit::folderRefusalReason(path);
+}
+
+QString folderRefusal(const QString& folder)
+{
+    if (const int error = FileCommit::folderRefusal(folder); error != 0)
+        return qt_error_string(error);
+    // Nothing at all is left for a card's data or its name, not even the administrator's
+    // share.
+    struct statvfs room {
+    };
+    if (::statvfs(QFile::encodeName(folder).constData(), &room) == 0
+        && (room.f_bfree == 0 || (room.f_files > 0 && room.f_ffree == 0)))
+        return qt_error_string(ENOSPC);
+    return {};
+}
+
+QString couldntWriteIntoFolderText(const QString& folder, const QString& reason)
+{
+    return Language::kCouldntWriteIntoFolder() + LineEnd::text()
+        + QDir::toNativeSeparators(QDir::cleanPath(folder)) + LineEnd::text() + reason;
+}
+
+QString folderNotSyncedText(const QString& folder, int error)
+{
+    return Language::LoadString(Language::kExportFolderNotSynced(),
+        { QDir::toNativeSeparators(QDir::cleanPath(folder)), qt_error_string(error) });
 }
 
 } // namespace ExportFiles

@@ -21,6 +21,9 @@ struct WriteResult {
     QString path; // the file written, or the one that could not be
     QString error; // the system's error text on failure
     int errorNumber = 0; // and its number (errno)
+    // The failure is not the card's but the folder's (no file can be made there, it is full,
+    // or it fails) or the run's: no card after it can be written either.
+    bool noLaterCard = false;
 };
 
 // "The file couldn't be written." + CR LF + native path + CR LF + error.
@@ -30,8 +33,20 @@ QString couldntWriteFileText(const QString& path, const QString& error);
 // does not exist yet), so that the link stays and its target gets the new contents.
 QString writeTarget(const QString& path);
 
-// Why the file at path must not be replaced, in words a user understands (a read-only file;
-// a folder, a pipe, a device: no regular file); empty when it may be.
+// Why the file at path must not be replaced or made, in words a user understands (a read-only
+// file; a folder, a pipe, a device: no regular file; a folder that takes no new file, named),
+// with the system's reason; empty when it may be.
 QString refusalReason(const QString& path);
+
+// Why no card can be written into folder (missing, no folder, read-only by its permission bits,
+// or full): the system's reason; empty when cards can.
+QString folderRefusal(const QString& folder);
+
+// "No file could be written into the folder." + CR LF + native folder + CR LF + reason.
+QString couldntWriteIntoFolderText(const QString& folder, const QString& reason);
+
+// The sentence of a report whose files were written but whose folder could not be synced
+// after they took their names (error: the system's).
+QString folderNotSyncedText(const QString& folder, int error);
 
 } // namespace ExportFiles

@@ -338,7 +338,10 @@ void exportToOutlook(ExportWindow& window, bool allowDuplicates, bool updateMatc
     // Nobody is left to tell when the window was closed while the rows went out.
     if (!owner)
         return;
-    const QString text = reportText(outcome, kept, failure.has_value(), found, notExported);
+    QString text = reportText(outcome, kept, failure.has_value(), found, notExported);
+    // What was written is in the store, but its name may not be on the disk yet.
+    if (found.folderSyncError != 0)
+        text += u' ' + ExportFiles::folderNotSyncedText(found.storeFolder, found.folderSyncError);
     window.exportSetStatusText(text);
     if (failure)
         UiServices::instance().showMessage(*failure);

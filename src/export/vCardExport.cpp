@@ -34,6 +34,8 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <cerrno>
+
 namespace vCardExport
 {
 
@@ -134,6 +136,8 @@ struct WriteOutcome {
     // Failed: the file that could not be written and why (none when the grid went away).
     QString failedPath;
     QString reason;
+    // Why the folder could not be synced after files took their names there; 0 when it was.
+    int folderSyncError = 0;
 };
 
 // Where the folder dialog of a per-contact export starts: where the user last chose a file or
@@ -183,7 +187,9 @@ WriteOutcome writeSingleFile(const QString& path, const CardBlocks& cards,
         ui.showMessage(ExportFiles::couldntWriteFileText(path, error));
         return { WriteEnd::Failed, 0, path, error };
     }
-    return { WriteEnd::Done, done };
+    WriteOutcome outcome { WriteEnd::Done, done };
+    outcome.folderSyncError = file.folderSyncError();
+    return outcome;
 }
 
 // Asks whether to go on after a card that could not be written: false when the user aborts.
@@ -202,20 +208,22 @@ bool goOnAfter(const ExportFiles::WriteResult& result)
     return true;
 }
 
-WriteOutcome writePerContact(const QString& folder, const BuiltCards& built,
-    const QByteArray& lineEnd, const QPointer<cEditableListbox>& grid, ExportProgress& progress)
+WriteOutcome writeCards(CardFileBatch& batch, const BuiltCards& built, const QByteArray& lineEnd,
+    const QPointer<cEditableListbox>& grid, ExportProgress& progress)
 {
     WriteOutcome outcome;
-    InterruptedWrites::removeLeftovers(folder);
-    CardFileBatch batch(folder);
-    // The cards written so far get their names; false when the user aborts after one that
-    // could not be written.
+    // The cards written so far get their names; false when the run ends after one that could
+    // not be written: the user aborted, or the folder takes no more files, which is said once
+    // instead of being asked about for every card left.
     const auto settle = [&](const ExportFiles::WriteResult& result) {
         if (result.ok) {
             ++outcome.written;
             return true;
         }
-        if (goOnAfter(result))
+        if (result.noLaterCard)
+            UiServices::instance().showMessage(
+                ExportFiles::couldntWriteFileText(result.path, result.error));
+        else if (goOnAfter(result))
             return true;
         outcome = { WriteEnd::Failed, outcome.written, result.path, result.error };
         return false;
@@ -240,8 +248,20 @@ WriteOutcome writePerContact(const QString& folder, const BuiltCards& built,
             return { WriteEnd::Failed, outcome.written };
         }
         const QByteArrayView card = built.cards.card(k);
-        const ExportFiles::WriteResult result = batch.add(
-            built.names.at(k), k, QByteArray::fromRawData(card.data(), card.size()), lineEnd);
+        const QByteArray bytes = QByteArray::fromRawData(card.data(), card.size());
+        ExportFiles::WriteResult result = batch.add(built.names.at(k), k, bytes, lineEnd);
+        // Out of file handles (a low limit on open files): the cards held open go to the disk
+        // and their names, and the card is tried again.
+        const auto outOfHandles = [&result] {
+            return !result.ok && (result.errorNumber == EMFILE || result.errorNumber == ENFILE);
+        };
+        if (outOfHandles() && !batch.isEmpty()) {
+            if (!flush())
+                return outcome;
+            result = batch.add(built.names.at(k), k, bytes, lineEnd);
+        }
+        // Without a single handle to spare, no card can be written.
+        result.noLaterCard = result.noLaterCard || outOfHandles();
         if (!result.ok && !settle(result)) {
             flushQuietly();
             return outcome;
@@ -255,6 +275,16 @@ WriteOutcome writePerContact(const QString& folder, const BuiltCards& built,
         }
     }
     flush();
+    return outcome;
+}
+
+WriteOutcome writePerContact(const QString& folder, const BuiltCards& built,
+    const QByteArray& lineEnd, const QPointer<cEditableListbox>& grid, ExportProgress& progress)
+{
+    InterruptedWrites::removeLeftovers(folder);
+    CardFileBatch batch(folder);
+    WriteOutcome outcome = writeCards(batch, built, lineEnd, grid, progress);
+    outcome.folderSyncError = batch.folderSyncError();
     return outcome;
 }
 
@@ -342,6 +372,7 @@ void exportTovCard(ExportWindow& window)
     }
 
     WriteOutcome outcome;
+    QString target; // the folder written into
     if (singleFile) {
         const FileTypePtr type = FileTypes1::VCard();
         // The dialog added the suffix and asked before a file is replaced; the name stands.
@@ -351,14 +382,23 @@ void exportTovCard(ExportWindow& window)
             return;
         progress.restart(built->cards.size());
         outcome = writeSingleFile(path, built->cards, grid, progress);
+        target = QFileInfo(ExportFiles::writeTarget(path)).absolutePath();
     } else {
         const QString folder = ui.chooseFolder(Language::kTargetFolder(),
             Language::kPleaseSelectFolderToImportvCardsTo(), Language::kSelect(),
             perContactStartFolder());
         if (folder.isEmpty())
             return;
+        // Told once before the first card, not asked about for each.
+        if (const QString refusal = ExportFiles::folderRefusal(folder); !refusal.isEmpty()) {
+            ui.showMessage(ExportFiles::couldntWriteIntoFolderText(folder, refusal));
+            window.exportSetStatusText(Language::LoadString(
+                Language::kExportFailedInFolder(), { QDir(folder).dirName(), refusal }));
+            return;
+        }
         progress.restart(built->cards.size());
         outcome = writePerContact(folder, *built, lineEnd, grid, progress);
+        target = folder;
     }
     if (outcome.end == WriteEnd::Stopped)
         progress.reportStopped(outcome.written, singleFile);
@@ -368,10 +408,18 @@ void exportTovCard(ExportWindow& window)
             outcome.failedPath, outcome.reason, singleFile ? -1 : outcome.written);
     if (outcome.end != WriteEnd::Done)
         return;
+    // Every card was let go by after it failed: nothing was exported.
+    if (!singleFile && outcome.written == 0 && built->cards.size() > 0) {
+        window.exportSetStatusText(Language::LoadString(Language::kExportNoCardWritten(),
+            { QString::number(built->cards.size()), QDir(target).dirName() }));
+        return;
+    }
 
     // Cards the user let go by after they failed are not counted.
-    const QString text = Language::LoadString(
+    QString text = Language::LoadString(
         Language::kSuccessfullyExported(), { QString::number(outcome.written) });
+    if (outcome.folderSyncError != 0)
+        text += u' ' + ExportFiles::folderNotSyncedText(target, outcome.folderSyncError);
     window.exportNotifyUser(text);
     window.exportSetStatusText(text);
 }

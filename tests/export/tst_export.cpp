@@ -435,15 +435,15 @@ void tst_Export::repeatedExportNeverReplaces()
 void tst_Export::perContactUnwritable_data()
 {
     QTest::addColumn<QString>("answer");
-    QTest::addColumn<bool>("success");
-    QTest::addRow("continue") << u"continue"_s << true;
-    QTest::addRow("abort") << u"abort"_s << false;
+    QTest::addRow("continue") << u"continue"_s;
+    QTest::addRow("abort") << u"abort"_s;
 }
 
+// A folder no card can go to is told once before the first card, whatever the user would have
+// answered about each card: nothing is asked, and nothing is said to be exported.
 void tst_Export::perContactUnwritable()
 {
     QFETCH(QString, answer);
-    QFETCH(bool, success);
     QTemporaryDir dir;
     ScopedScriptedUi ui;
     storeExportChoices(false, u"3.0"_s);
@@ -456,44 +456,44 @@ void tst_Export::perContactUnwritable()
         ui->buttonAnswers.push_back(answer);
     vCardExport::exportTovCard(w);
 
-    QCOMPARE(ui->count(u"messageBox"_s), success ? 3 : 1);
-    const ScriptedUiServices::Call& box = ui->calls.at(1);
-    QVERIFY2(box.text.startsWith(u"coudn't create file "_s + QDir::toNativeSeparators(folder)),
-        qPrintable(box.text));
-    QVERIFY2(box.detail.contains(u"Please report this to "_s), qPrintable(box.detail));
+    QCOMPARE(ui->count(u"messageBox"_s), 0);
+    QCOMPARE(ui->messages(),
+        QStringList { u"No file could be written into the folder.\r\n"_s
+            + QDir::toNativeSeparators(folder) + u"\r\n"_s + qt_error_string(ENOTDIR) });
     QCOMPARE(filesIn(dir.path()), QStringList { u"plain-file"_s });
-    if (success) {
-        // Not one card was written: none is reported as exported.
-        QCOMPARE(w.statusTexts, QStringList { u"0 rows were exported successfully."_s });
-    } else {
-        // What failed, in place of the progress of a run that has ended.
-        QCOMPARE(w.statusTexts.size(), 1);
-        QVERIFY2(w.statusTexts.at(0).startsWith(
-                     u"The export failed: \"John_Smith.vcf\" couldn't be written ("_s),
-            qPrintable(w.statusTexts.at(0)));
-        QVERIFY2(w.statusTexts.at(0).endsWith(u"). 0 files were written before it."_s),
-            qPrintable(w.statusTexts.at(0)));
-    }
+    QCOMPARE(w.statusTexts,
+        QStringList {
+            u"The export failed: no file could be written into the folder \"below\" (%1)."_s.arg(
+                qt_error_string(ENOTDIR)) });
+    QVERIFY(w.notifications.isEmpty());
 }
 
 void tst_Export::perContactAbortKeepsLaterCardsOut_data()
 {
+    QTest::addColumn<QString>("refused"); // the card whose name is refused; empty: every card's
     QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("asked");
     QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QString>("status");
-    QTest::addRow("continue") << u"continue"_s
+    QTest::addColumn<QString>("status"); // "%1": the folder's name
+    QTest::addRow("continue") << u"John_Smith.vcf"_s << u"continue"_s << 1
                               << QStringList { u"Ann_Lee.vcf"_s, u"Jane_Doe.vcf"_s }
                               << u"2 rows were exported successfully."_s;
-    QTest::addRow("abort") << u"abort"_s << QStringList()
+    QTest::addRow("abort") << u"John_Smith.vcf"_s << u"abort"_s << 1 << QStringList()
                            << u"The export failed: \"John_Smith.vcf\" couldn't be written (%1). 0 "
                               u"files were written before it."_s.arg(qt_error_string(EACCES));
+    // The run wrote nothing and does not say "successfully".
+    QTest::addRow("continue after every card")
+        << QString() << u"continue"_s << 3 << QStringList()
+        << u"None of the 3 cards could be written into the folder \"%1\"."_s;
 }
 
 // Cards go to their names a batch at a time: the first of a batch that cannot take its name is
 // asked about before the cards after it take theirs, so an abort leaves them out.
 void tst_Export::perContactAbortKeepsLaterCardsOut()
 {
+    QFETCH(QString, refused);
     QFETCH(QString, answer);
+    QFETCH(int, asked);
     QFETCH(QStringList, files);
     QFETCH(QString, status);
     QTemporaryDir dir;
@@ -504,18 +504,22 @@ void tst_Export::perContactAbortKeepsLaterCardsOut()
     w.addRow({ u"Jane"_s, u"Doe"_s, QString() });
     w.addRow({ u"Ann"_s, u"Lee"_s, QString() });
     ui->folderAnswers.push_back(dir.path());
-    ui->buttonAnswers.push_back(answer);
+    for (int i = 0; i < asked; ++i)
+        ui->buttonAnswers.push_back(answer);
     WriteCalls calls = WriteCalls::system();
-    calls.moveToFree = [system = calls.moveToFree](const QByteArray& from, const QByteArray& to) {
-        return to.endsWith("/John_Smith.vcf") ? EACCES : system(from, to);
+    calls.moveToFree = [system = calls.moveToFree, refused](
+                           const QByteArray& from, const QByteArray& to) {
+        const bool refuse = refused.isEmpty() || QFile::decodeName(to).endsWith(u'/' + refused);
+        return refuse ? EACCES : system(from, to);
     };
     {
         const WriteCalls::Override refusing(std::move(calls));
         vCardExport::exportTovCard(w);
     }
-    QCOMPARE(ui->count(u"messageBox"_s), 1);
+    QCOMPARE(ui->count(u"messageBox"_s), asked);
     QCOMPARE(filesIn(dir.path()), files);
-    QCOMPARE(w.statusTexts, QStringList { status });
+    QCOMPARE(w.statusTexts,
+        QStringList { status.contains(u"%1"_s) ? status.arg(QDir(dir.path()).dirName()) : status });
 }
 
 void tst_Export::singleFileUnwritable()
@@ -1003,7 +1007,7 @@ void tst_Export::excelFailingSave()
     writeFile(target, "old bytes");
     ui->saveAnswers.push_back(target);
     ExcelExport::exportToExcel(
-        w, [](const QString&, const std::function<bool(xl::XlsxWriter&)>&, QString* error) {
+        w, [](const QString&, const std::function<bool(xl::XlsxWriter&)>&, QString* error, int*) {
             *error = u"disk full"_s;
             return false;
         });
@@ -1170,14 +1174,11 @@ void tst_Export::lockRefusals()
         return;
     }
     const QString reason = qt_error_string(refusal);
-    QString shown;
-    if (road == u"per-contact"_s) {
-        QCOMPARE(ui->count(u"messageBox"_s), 1);
-        shown = ui->calls.last().detail;
-    } else {
-        QCOMPARE(ui->messages().size(), 1);
-        shown = ui->messages().at(0);
-    }
+    // Per contact too: a card's temporary that cannot be locked is the folder's trouble, told
+    // once rather than asked about card by card.
+    QCOMPARE(ui->count(u"messageBox"_s), 0);
+    QCOMPARE(ui->messages().size(), 1);
+    const QString shown = ui->messages().at(0);
     QVERIFY2(shown.endsWith(reason), qPrintable(shown));
     QVERIFY(!shown.contains(u"Unknown error"_s));
     QVERIFY(w.notifications.isEmpty());

@@ -28,6 +28,7 @@
 #include <QFileOpenEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -570,6 +571,61 @@ void run(const std::function<void()>& steps)
     } catch (const std::exception& e) {
         QTest::qFail(e.what(), __FILE__, __LINE__);
     }
+}
+
+SmallDisk::SmallDisk(const QString& size)
+{
+    QProcess mount;
+    mount.start(QStringLiteral("mount"),
+        { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+            QStringLiteral("size=") + size, QStringLiteral("tmpfs"), mDir.path() });
+    mMounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit
+        && mount.exitCode() == 0;
+    if (!mMounted)
+        mWhy = QString::fromUtf8(mount.readAllStandardError()).trimmed();
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (mMounted)
+        QProcess::execute(QStringLiteral("umount"), { mDir.path() });
+}
+
+void SmallDisk::fill() const
+{
+    QFile file(QDir(path()).filePath(QStringLiteral("filler")));
+    require(file.open(QIODevice::WriteOnly), QStringLiteral("cannot fill the disk"));
+    const QByteArray block(4096, 'f');
+    while (file.write(block) == block.size() && file.flush()) { }
+}
+
+QString runInChildProcess()
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TOLVANE_SCENARIO_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QString row = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char* tag = QTest::currentDataTag())
+        row += QLatin1Char(':') + QString::fromUtf8(tag);
+    child.start(QCoreApplication::applicationFilePath(), { row });
+    if (!child.waitForFinished(300000)) {
+        child.kill();
+        child.waitForFinished();
+        return QStringLiteral("%1 did not end within five minutes").arg(row);
+    }
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    if (child.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("%1 was ended by a signal:\n%2").arg(row, output);
+    if (child.exitCode() != 0)
+        return QStringLiteral("%1 failed:\n%2").arg(row, output);
+    return {};
+}
+
+bool inChildProcess()
+{
+    return qEnvironmentVariableIsSet("TOLVANE_SCENARIO_CHILD");
 }
 
 winSearchAndReplace* searchWindow()

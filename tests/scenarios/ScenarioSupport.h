@@ -176,6 +176,37 @@ QStringList cardsOf(const QString& text);
 // Runs one scenario: a Failure (or any exception) becomes a test failure with its message.
 void run(const std::function<void()>& steps);
 
+// A tmpfs of the given size (as mount takes it: "1m", "64k") mounted on a folder of its own for
+// its life, where the system lets this process mount one.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString& size);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mMounted; }
+    // Why it is not.
+    QString why() const { return mWhy; }
+    QString path() const { return mDir.path(); }
+    // Fills what is left of it with one file.
+    void fill() const;
+
+private:
+    QTemporaryDir mDir;
+    bool mMounted = false;
+    QString mWhy;
+};
+
+// --- a run in a process of its own ------------------------------------------------------------
+// For what must not be left to this test program's own state (a signal it ignores, a limit it
+// set): the current test function and data row are run again in a new process of this test
+// program, in which inChildProcess() is true. Answers how that process ended: empty when the
+// row passed there, else what went wrong (a signal that ended it, or its failures).
+QString runInChildProcess();
+bool inChildProcess();
+
 // The program's other windows now on screen; nullptr when none is.
 winSearchAndReplace* searchWindow();
 winAbout* aboutWindow();

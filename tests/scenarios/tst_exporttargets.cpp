@@ -3,7 +3,11 @@
 // what failed instead of leaving the progress there, and the temporaries of writes that were
 // killed on the way are removed the next time the folder is written to, and nothing else is.
 // Exports succeed on file systems without locks, a new workbook is no more open to others than
-// the umask lets it be, and a workbook keeps to Excel's limits and says what it cut.
+// the umask lets it be, and a workbook keeps to Excel's limits and says what it cut. No write
+// ends the program or races another: a file-size limit is a failed write, a folder that takes
+// no file is told once, a low limit on open files does not stop a per-contact export, a card's
+// name on a file system without an atomic move is claimed before the card takes it, and a
+// folder that cannot be synced after the files took their names is told as such.
 #include "FileSizeLimit.h"
 #include "ScenarioSupport.h"
 #include "WriteRecorder.h"
@@ -11,14 +15,21 @@
 #include "app/Language.h"
 #include "mainwindow/winMain.h"
 
+#include "export/CardFileBatch.h"
+#include "export/ExportFiles.h"
+#include "platform/base/PendingFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +111,44 @@ QStringList entries(const QString& folder)
     return names;
 }
 
+// A CSV of count people ("Person1 Family" ...).
+QString manyPeopleCsv(const QString& folder, int count)
+{
+    QByteArray csv = QStringList { Language::kFirstName(), Language::kLastName() }
+                         .join(QLatin1Char(','))
+                         .toUtf8()
+        + "\r\n";
+    for (int i = 1; i <= count; ++i)
+        csv += "Person" + QByteArray::number(i) + ",Family\r\n";
+    return writeFile(folder, QStringLiteral("many.csv"), csv);
+}
+
+// At most count more files open for the scope than are open now.
+class OpenFileLimit
+{
+public:
+    explicit OpenFileLimit(rlim_t more)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &mPrevious);
+        const rlim_t open = rlim_t(
+            QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+        const rlimit limit { open + more, mPrevious.rlim_max };
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    ~OpenFileLimit() { ::setrlimit(RLIMIT_NOFILE, &mPrevious); }
+    OpenFileLimit(const OpenFileLimit&) = delete;
+    OpenFileLimit& operator=(const OpenFileLimit&) = delete;
+
+private:
+    rlimit mPrevious {};
+};
+
+QString folderFailedText(const QString& folder, const QString& reason)
+{
+    return Language::LoadString(
+        Language::kExportFailedInFolder(), { QDir(folder).dirName(), reason });
+}
+
 } // namespace
 
 class tst_ExportTargets : public QObject
@@ -119,6 +168,15 @@ private slots:
     void perContactAbortLeavesLaterCardsOut();
     void newWorkbookFollowsUmask();
     void longNoteCutInWorkbook();
+    void folderThatTakesNoCardIsToldOnce_data();
+    void folderThatTakesNoCardIsToldOnce();
+    void lowOpenFileLimitWritesEveryCard();
+    void twoExportsIntoOneFolderWithoutAtomicMovesKeepEveryCard();
+    void folderNotSyncedAfterTheMoveIsToldAsWritten_data();
+    void folderNotSyncedAfterTheMoveIsToldAsWritten();
+    void messagesNameTheFolderOrFileAndTheReason_data();
+    void messagesNameTheFolderOrFileAndTheReason();
+    void repetitiveWorkbookOpensAgain();
 };
 
 void tst_ExportTargets::noRegularFileIsRefusedInWords_data()
@@ -173,8 +231,19 @@ void tst_ExportTargets::failedWriteSaysWhatFailed_data()
     addRoads();
 }
 
+// A full disk as a file-size limit (ulimit -f) gives it: the system ends a process whose file
+// grows past the limit unless the process ignores the signal, and the program does so itself at
+// start-up, so the write fails with "File too large" and is told. Run in a process of its own,
+// where the signal keeps its default until the program starts.
 void tst_ExportTargets::failedWriteSaysWhatFailed()
 {
+    if (!inChildProcess()) {
+        const QString ended = runInChildProcess();
+        QVERIFY2(ended.isEmpty(), qPrintable(ended));
+        return;
+    }
+    // As a shell leaves it, whatever the test program that started this one did.
+    std::signal(SIGXFSZ, SIG_DFL);
     QFETCH(QString, road);
     QTemporaryDir files;
     QVERIFY(files.isValid());
@@ -190,7 +259,8 @@ void tst_ExportTargets::failedWriteSaysWhatFailed()
         const QString before = program.statusText();
         {
             // The workbook of these rows packs into less than the cards take.
-            const FileSizeLimit full(road == QLatin1String("excel") ? 256 : 4096);
+            const FileSizeLimit full(
+                road == QLatin1String("excel") ? 256 : 4096, FileSizeLimit::Signal::AsItIs);
             exportBy(program, road, target);
         }
         const QString status = program.statusText();
@@ -380,6 +450,286 @@ void tst_ExportTargets::longNoteCutInWorkbook()
                                          "in \"%1\": row 2 (%2).")
                               .arg(QDir::toNativeSeparators(target), Language::kNotes()) });
         QCOMPARE(program.statusText(), QStringLiteral("2 rows were exported successfully."));
+    });
+}
+
+void tst_ExportTargets::folderThatTakesNoCardIsToldOnce_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addRow("read-only") << "read-only";
+    QTest::addRow("missing") << "missing";
+    QTest::addRow("a file, not a folder") << "file";
+    QTest::addRow("full") << "full";
+    QTest::addRow("fills up during the run") << "fills up";
+    QTest::addRow("gone during the run") << "gone";
+    QTest::addRow("a loop of links") << "loop";
+}
+
+// A folder that takes no card is told once, before the first card where it can be known, else
+// at the card that found it out: never asked about card after card, and a run that wrote
+// nothing never says "successfully". One that cannot even be looked at (a loop of links, as an
+// I/O error) is told with the system's reason, not as missing.
+void tst_ExportTargets::folderThatTakesNoCardIsToldOnce()
+{
+    QFETCH(QString, trouble);
+    std::optional<SmallDisk> small;
+    if (trouble == u"full" || trouble == u"fills up") {
+        small.emplace(trouble == u"full" ? QStringLiteral("64k") : QStringLiteral("16k"));
+        if (!small->mounted())
+            QSKIP(qPrintable(QStringLiteral("mounting a small tmpfs needs root: ") + small->why()));
+    }
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        QString out = QDir(small ? small->path() : files.path()).filePath(QStringLiteral("out"));
+        if (trouble == u"file")
+            writeFile(files.path(), QStringLiteral("out"), "a file");
+        else if (trouble == u"loop") {
+            const QString other = QDir(files.path()).filePath(QStringLiteral("other"));
+            QVERIFY(QFile::link(other, out));
+            QVERIFY(QFile::link(out, other));
+        } else if (trouble != u"missing")
+            QVERIFY(QDir().mkdir(out));
+        if (trouble == u"read-only")
+            QVERIFY(QFile::setPermissions(out, QFile::ReadOwner | QFile::ExeOwner));
+        if (trouble == u"full")
+            small->fill();
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        // Answers for the questions the program used to ask about every card.
+        for (int i = 0; i < 4; ++i)
+            program.ui().buttonAnswers.push_back(QStringLiteral("continue"));
+        WriteCalls calls = WriteCalls::system();
+        if (trouble == u"gone")
+            // Deleted by another program once the program looked at it, as Anna's card was
+            // being made there.
+            calls.lock = [system = calls.lock, out](int handle) {
+                const int answer = system(handle);
+                QDir(out).removeRecursively();
+                return answer;
+            };
+        {
+            const WriteCalls::Override calling(std::move(calls));
+            exportBy(program, QStringLiteral("per-contact"), out);
+        }
+        QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QCOMPARE(program.ui().count(QStringLiteral("messageBox")), 0);
+        QStringList told;
+        QString status;
+        const auto before = [&](const QString& reason) {
+            told << ExportFiles::couldntWriteIntoFolderText(out, reason);
+            status = folderFailedText(out, reason);
+        };
+        const auto at = [&](const QString& card, const QString& reason) {
+            const QString path = QDir(out).filePath(card);
+            told << ExportFiles::couldntWriteFileText(path, reason);
+            status = Language::LoadString(
+                Language::kExportFailedAfterFiles(), { card, reason, QStringLiteral("0") });
+        };
+        if (trouble == u"read-only")
+            before(qt_error_string(EACCES));
+        else if (trouble == u"missing")
+            before(qt_error_string(ENOENT));
+        else if (trouble == u"file")
+            before(qt_error_string(ENOTDIR));
+        else if (trouble == u"loop")
+            before(qt_error_string(ELOOP));
+        else if (trouble == u"full")
+            before(qt_error_string(ENOSPC));
+        else if (trouble == u"fills up")
+            at(QStringLiteral("Anna_Berg.vcf"), qt_error_string(ENOSPC));
+        else
+            at(QStringLiteral("Anna_Berg.vcf"),
+                PendingFile::folderFailureText(out, qt_error_string(ENOENT)));
+        QCOMPARE(program.ui().messages(), told);
+        QCOMPARE(program.statusText(), status);
+        if (trouble == u"fills up")
+            QCOMPARE(entries(out), QStringList());
+    });
+}
+
+// Under a low limit on open files (macOS gives 256) every card of a long per-contact export is
+// written: the cards held open go to the disk and their names early, and the run goes on.
+void tst_ExportTargets::lowOpenFileLimitWritesEveryCard()
+{
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        Program program;
+        program.openByMenu({ manyPeopleCsv(files.path(), 300) });
+        QCOMPARE(program.rowCount(), 300);
+        const QString out = QDir(files.path()).filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkdir(out));
+        {
+            const OpenFileLimit limit(40);
+            exportBy(program, QStringLiteral("per-contact"), out);
+        }
+        QCOMPARE(program.ui().count(QStringLiteral("messageBox")), 0);
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.statusText(), QStringLiteral("300 rows were exported successfully."));
+        const QStringList cards = entries(out);
+        QCOMPARE(cards.size(), 300);
+        QVERIFY(cards.contains(QStringLiteral("Person1_Family.vcf")));
+        QVERIFY(cards.contains(QStringLiteral("Person300_Family.vcf")));
+    });
+}
+
+// Where a folder's file system has neither a move that never replaces nor links (FAT, some
+// network and FUSE file systems), another program that writes a card of the same name while
+// this one is between its look at the name and its move keeps its card, and so does this one.
+void tst_ExportTargets::twoExportsIntoOneFolderWithoutAtomicMovesKeepEveryCard()
+{
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        const QString out = QDir(files.path()).filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkdir(out));
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        WriteCalls calls = WriteCalls::system();
+        calls.moveToFree = &WriteCalls::moveByClaim;
+        bool raced = false;
+        calls.claimName = [system = calls.claimName, &raced, out](const QByteArray& path) {
+            const int answer = system(path);
+            // Slowed down here: the other program's export of its own Anna Berg runs meanwhile.
+            if (!raced && path.endsWith("/Anna_Berg.vcf")) {
+                raced = true;
+                CardFileBatch other(out);
+                other.add(QStringLiteral("Anna_Berg"), 0,
+                    "BEGIN:VCARD\r\nN:Berg;Anna (theirs)\r\n"
+                    "END:VCARD",
+                    "\r\n");
+                for (const ExportFiles::WriteResult& result : other.flush())
+                    require(result.ok, QStringLiteral("the other card: ") + result.error);
+            }
+            return answer;
+        };
+        {
+            const WriteCalls::Override withoutAtomicMoves(std::move(calls));
+            exportBy(program, QStringLiteral("per-contact"), out);
+        }
+        QVERIFY(raced);
+        QCOMPARE(program.statusText(), QStringLiteral("2 rows were exported successfully."));
+        QCOMPARE(entries(out), (QStringList { "Anna_Berg.vcf", "Anna_Berg0.vcf", "Ben_Cole.vcf" }));
+        QVERIFY(readFile(QDir(out).filePath("Anna_Berg.vcf")).contains(QByteArray(20000, 'x')));
+        QVERIFY(readFile(QDir(out).filePath("Anna_Berg0.vcf")).contains("(theirs)"));
+    });
+}
+
+void tst_ExportTargets::folderNotSyncedAfterTheMoveIsToldAsWritten_data()
+{
+    addRoads();
+}
+
+// The folder's sync fails after the files took their names (an I/O error): they are written,
+// and the report says so and that the folder could not be synced.
+void tst_ExportTargets::folderNotSyncedAfterTheMoveIsToldAsWritten()
+{
+    QFETCH(QString, road);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        const QString out = QDir(files.path()).filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkdir(out));
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        const QString target = targetIn(out, road);
+        {
+            WriteRecorder recorder;
+            recorder.syncFolderAnswer = EIO;
+            exportBy(program, road, target);
+        }
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.ui().count(QStringLiteral("messageBox")), 0);
+        QCOMPARE(program.statusText(),
+            QStringLiteral("2 rows were exported successfully. ")
+                + ExportFiles::folderNotSyncedText(out, EIO));
+        QCOMPARE(entries(out), entriesAfterExport({}, road, target));
+    });
+}
+
+void tst_ExportTargets::messagesNameTheFolderOrFileAndTheReason_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("trouble");
+    QTest::addRow("vcard, read-only folder") << "single"
+                                             << "read-only folder";
+    QTest::addRow("workbook, read-only folder") << "excel"
+                                                << "read-only folder";
+    QTest::addRow("vcard, loop of links") << "single"
+                                          << "loop";
+    QTest::addRow("workbook, loop of links") << "excel"
+                                             << "loop";
+}
+
+// A writable file in a read-only folder cannot be replaced (the new file is made beside it
+// first): the message names the folder. A name that cannot be looked at (here a loop of links,
+// as an I/O error) gets the system's reason, not the words for a name that is no regular
+// file. Both leave the name as it was.
+void tst_ExportTargets::messagesNameTheFolderOrFileAndTheReason()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, trouble);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        const QString out = QDir(files.path()).filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkdir(out));
+        const QString target = targetIn(out, road);
+        QString reason;
+        if (trouble == u"loop") {
+            const QString other = QDir(out).filePath(QStringLiteral("other"));
+            QVERIFY(QFile::link(other, target));
+            QVERIFY(QFile::link(target, other));
+            reason = qt_error_string(ELOOP);
+        } else {
+            writeFile(out, QFileInfo(target).fileName(), "the user's");
+            QVERIFY(QFile::setPermissions(out, QFile::ReadOwner | QFile::ExeOwner));
+            reason = PendingFile::folderFailureText(out, qt_error_string(EACCES));
+        }
+        const QStringList before = entries(out);
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        exportBy(program, road, target);
+        QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(program.ui().messages(),
+            QStringList { ExportFiles::couldntWriteFileText(target, reason) });
+        QCOMPARE(program.statusText(), failedText(QFileInfo(target).fileName(), reason));
+        QCOMPARE(entries(out), before);
+        if (trouble != u"loop")
+            QCOMPARE(readFile(target), QByteArray("the user's"));
+    });
+}
+
+// 60,000 rows of one note of 1,000 ampersands: the workbook packs a thousandfold, as zip bombs
+// do, and unpacks to more than the reader takes of a part whatever it packs to. The export
+// succeeds, and the program opens what it wrote.
+void tst_ExportTargets::repetitiveWorkbookOpensAgain()
+{
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        constexpr int kRows = 60000;
+        const QByteArray note(1000, '&');
+        QByteArray csv = QStringList { Language::kLastName(), Language::kNotes() }
+                             .join(QLatin1Char(','))
+                             .toUtf8()
+            + "\r\n";
+        for (int i = 0; i < kRows; ++i)
+            csv += "Berg," + note + "\r\n";
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("notes.csv"), csv) });
+        QCOMPARE(program.rowCount(), kRows);
+        const QString target = QDir(files.path()).filePath(QStringLiteral("notes.xlsx"));
+        program.exportWorkbook(target);
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.statusText(), QStringLiteral("60000 rows were exported successfully."));
+
+        program.openByMenu({ target });
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.rowCount(), kRows);
+        QCOMPARE(program.row(kRows - 1), (QStringList { "Berg", QString::fromLatin1(note) }));
     });
 }
 

@@ -6,6 +6,7 @@
 #include "ScenarioSupport.h"
 
 #include "FileSizeLimit.h"
+#include "WriteRecorder.h"
 #include "app/Language.h"
 #include "export/ExportFiles.h"
 #include "import/cEditableListbox.h"
@@ -36,6 +37,8 @@
 #include <QThread>
 #include <QWindow>
 
+#include <cerrno>
+#include <csignal>
 #include <optional>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -229,36 +232,6 @@ private:
     QStringList mNames;
 };
 
-// A tmpfs of 1 MiB mounted for the test's life, where the system lets it be mounted.
-class SmallDisk
-{
-public:
-    SmallDisk()
-    {
-        QProcess mount;
-        mount.start(QStringLiteral("mount"),
-            { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                QStringLiteral("size=1m"), QStringLiteral("tmpfs"), mDir.path() });
-        mMounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit
-            && mount.exitCode() == 0;
-        if (!mMounted)
-            mWhy = QString::fromUtf8(mount.readAllStandardError()).trimmed();
-    }
-    ~SmallDisk()
-    {
-        if (mMounted)
-            QProcess::execute(QStringLiteral("umount"), { mDir.path() });
-    }
-    bool mounted() const { return mMounted; }
-    QString why() const { return mWhy; }
-    QString path() const { return mDir.path(); }
-
-private:
-    QTemporaryDir mDir;
-    bool mMounted = false;
-    QString mWhy;
-};
-
 QString peopleCsv(const QString& folder)
 {
     return writeFile(folder, QStringLiteral("people.csv"),
@@ -397,6 +370,7 @@ private slots:
 
     void fullDiskKeepsTheStore_data();
     void fullDiskKeepsTheStore();
+    void folderNotSyncedAfterTheWriteKeepsTheCount();
     void twoProgramsKeepEachOthersContacts();
     void runsOfTwoProgramsGiveUniqueEntryIds();
     void lockOfAnotherProgramIsWaitedFor();
@@ -628,8 +602,12 @@ void tst_OutlookScenario::brokenStoreFileIsKept()
 }
 
 // A full disk while the store is written: the store file stays byte for byte what it was,
-// the message names the file and the system's reason, and the report counts only what the
-// store kept (nothing). Once there is room again, the same rows go in as new items.
+// neither its lock nor a temporary is left, the message names the file and the system's reason,
+// and the report counts only what the store kept (nothing). Once there is room again, the same
+// rows go in as new items. A file-size limit (ulimit -f) makes the system end a process whose
+// file grows past it unless the process ignores the signal; the program does so itself at
+// start-up, which that row shows in a process of its own, where the signal keeps its default
+// until the program starts.
 void tst_OutlookScenario::fullDiskKeepsTheStore_data()
 {
     QTest::addColumn<QString>("disk");
@@ -641,9 +619,17 @@ void tst_OutlookScenario::fullDiskKeepsTheStore_data()
 void tst_OutlookScenario::fullDiskKeepsTheStore()
 {
     QFETCH(QString, disk);
+    if (disk == u"limit" && !inChildProcess()) {
+        const QString ended = runInChildProcess();
+        QVERIFY2(ended.isEmpty(), qPrintable(ended));
+        return;
+    }
+    // As a shell leaves it, whatever the test program that started this one did.
+    if (disk == u"limit")
+        std::signal(SIGXFSZ, SIG_DFL);
     std::optional<SmallDisk> small;
     if (disk == u"tmpfs") {
-        small.emplace();
+        small.emplace(QStringLiteral("1m"));
         if (!small->mounted())
             QSKIP(qPrintable(
                 QStringLiteral("mounting a 1 MiB tmpfs needs root here: ") + small->why()));
@@ -662,7 +648,7 @@ void tst_OutlookScenario::fullDiskKeepsTheStore()
         {
             std::optional<FileSizeLimit> limit;
             if (!small)
-                limit.emplace(rlim_t(before.size()) + 200);
+                limit.emplace(rlim_t(before.size()) + 200, FileSizeLimit::Signal::AsItIs);
             exportWithOk(program);
         }
         const QString reason = qt_error_string(small ? ENOSPC : EFBIG);
@@ -680,6 +666,25 @@ void tst_OutlookScenario::fullDiskKeepsTheStore()
             QCOMPARE(store.contacts().size(), 303);
             QVERIFY(store.entryIdsAreUnique());
         }
+    });
+}
+
+// The store's folder cannot be synced after the store took its name (an I/O error): the store
+// holds the rows, and the report counts them and says that the folder could not be synced.
+void tst_OutlookScenario::folderNotSyncedAfterTheWriteKeepsTheCount()
+{
+    run([] {
+        PeopleOpened opened;
+        auto& [store, files, program] = opened;
+        {
+            WriteRecorder recorder;
+            recorder.syncFolderAnswer = EIO;
+            exportWithOk(program);
+        }
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(store.contacts().size(), 3);
+        QCOMPARE(program.statusText(),
+            reported(3, 0) + u' ' + ExportFiles::folderNotSyncedText(store.folder(), EIO));
     });
 }
 

@@ -4,8 +4,10 @@
 #include "platform/base/PendingFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace FileCommit
 {
@@ -27,32 +29,51 @@ QString writeTarget(const QString& path)
     return info.isSymLink() ? path : info.absoluteFilePath();
 }
 
-QString refusalReason(const QString& path)
+QString refusalReason(const QString& path, bool* notRegularFile)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {};
-    if (!info.isFile()) {
+    if (notRegularFile)
+        *notRegularFile = false;
+    // One look at the name decides, so that a failing look (an I/O error) is never taken for
+    // a kind of file.
+    struct stat info {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? QString() : qt_error_string(errno);
+    if (!S_ISREG(info.st_mode)) {
+        if (notRegularFile)
+            *notRegularFile = true;
         // In words ("It is a pipe (FIFO), not a regular file."), not "Invalid argument".
         const QString problem = InputFile::problemWith(path);
         return problem.isEmpty() ? qt_error_string(EINVAL) : problem;
     }
-    if (!info.isWritable() || !(info.permissions() & kWriteBits))
+    const QFileInfo file(path);
+    if (!file.isWritable() || !(file.permissions() & kWriteBits))
         return qt_error_string(EACCES);
     return {};
 }
 
+int folderRefusal(const QString& folder)
+{
+    // One look, whose failure is told with the system's reason (an I/O error, a loop of links),
+    // not taken for a missing folder.
+    struct stat look {
+    };
+    if (::stat(QFile::encodeName(folder).constData(), &look) != 0)
+        return errno;
+    if (!S_ISDIR(look.st_mode))
+        return ENOTDIR;
+    // As for files: a folder made read-only takes no new file, not even the administrator's.
+    const QFileInfo info(folder);
+    if (!info.isWritable() || !(info.permissions() & kWriteBits))
+        return EACCES;
+    return 0;
+}
+
 QString folderRefusalReason(const QString& path)
 {
-    const QFileInfo folder(QFileInfo(path).absolutePath());
-    if (!folder.exists())
-        return qt_error_string(ENOENT);
-    if (!folder.isDir())
-        return qt_error_string(ENOTDIR);
-    // As for files: a folder made read-only takes no new file, not even the administrator's.
-    if (!folder.isWritable() || !(folder.permissions() & kWriteBits))
-        return qt_error_string(EACCES);
-    return {};
+    const QString folder = QFileInfo(path).absolutePath();
+    const int error = folderRefusal(folder);
+    return error == 0 ? QString() : PendingFile::folderFailureText(folder, qt_error_string(error));
 }
 
 Result replaceFile(const QString& path, QByteArrayView bytes)
@@ -62,8 +83,8 @@ Result replaceFile(const QString& path, QByteArrayView bytes)
         return { false, refusal };
     PendingFile file;
     if (!file.create(target) || !file.write(bytes) || !file.commit())
-        return { false, file.errorString() };
-    return { true, {} };
+        return { false, file.errorString(), 0 };
+    return { true, {}, file.folderSyncError() };
 }
 
 } // namespace FileCommit

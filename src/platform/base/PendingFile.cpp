@@ -43,6 +43,23 @@ bool PendingFile::fail(int error)
     return false;
 }
 
+bool PendingFile::failInFolder(int error, const QString& folder)
+{
+    if (mError == 0) {
+        mError = error;
+        mErrorText = folderFailureText(folder, qt_error_string(error));
+    }
+    return false;
+}
+
+QString PendingFile::folderFailureText(const QString& folder, const QString& reason)
+{
+    // A file that may be replaced still needs a new one beside it: the folder is named, or a
+    // writable file in a read-only folder would seem refused for no reason.
+    return QStringLiteral("no file can be made in the folder \"%1\": %2")
+        .arg(QDir::toNativeSeparators(QDir::cleanPath(folder)), reason);
+}
+
 void PendingFile::close()
 {
     if (mHandle >= 0)
@@ -87,7 +104,8 @@ bool PendingFile::open(const QString& folder, unsigned mode)
             if (error == EEXIST)
                 continue;
             mPath.clear();
-            return fail(error);
+            // Out of handles is the program's state, not the folder's.
+            return error == EMFILE || error == ENFILE ? fail(error) : failInFolder(error, folder);
         }
         // Held until the file has its own name: the lock tells it from a leftover.
         const int claimed = InterruptedWrites::claim(handle, mPath);
@@ -167,8 +185,8 @@ bool PendingFile::commit()
     // In place: nothing of ours is left to remove.
     mPath.clear();
     close();
-    const int error = syncFolder(QFileInfo(mTarget).absolutePath());
-    return error == 0 || fail(error);
+    mFolderSyncError = syncFolder(QFileInfo(mTarget).absolutePath());
+    return true;
 }
 
 PendingFile::Move PendingFile::moveToFree(const QString& path)
@@ -221,9 +239,10 @@ int PendingFile::syncFolder(const QString& folder)
     const int handle
         = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // A folder that may be written but not read cannot be opened to sync; its entries reach
-    // the disk with the file system's own next sync.
+    // the disk with the file system's own next sync. Any other reason (an I/O error, a folder
+    // gone) is told.
     if (handle < 0)
-        return 0;
+        return errno == EACCES || errno == EPERM ? 0 : errno;
     const int error = WriteCalls::current().syncFolder(handle);
     ::close(handle);
     return cannotSync(error) ? 0 : error;

@@ -35,8 +35,11 @@ public:
     // limit).
     bool write(QByteArrayView bytes);
 
-    // Brings the file to the disk, puts it in place of its target and syncs the folder.
+    // Brings the file to the disk and puts it in place of its target: true once it is there.
+    // The folder is synced after; when that fails the file is in place all the same, and
+    // folderSyncError() says why its name may not be on the disk yet.
     bool commit();
+    int folderSyncError() const { return mFolderSyncError; }
 
     enum class Move { Done, Taken, Failed };
     // Gives the file the name path unless something has it already. The file's bytes must be on
@@ -58,10 +61,14 @@ public:
     // Brings the folder's entries (names just moved into it) to the disk. 0 or the error number.
     static int syncFolder(const QString& folder);
 
+    // Why no file could be made in folder, naming it: reason is the system's.
+    static QString folderFailureText(const QString& folder, const QString& reason);
+
 private:
     // The temporary in folder: a card's without a target.
     bool open(const QString& folder, unsigned mode);
     bool fail(int error);
+    bool failInFolder(int error, const QString& folder);
     void keepTargetsOwnerAndMode();
     void close();
 
@@ -70,4 +77,5 @@ private:
     QString mTarget;
     int mError = 0;
     QString mErrorText;
+    int mFolderSyncError = 0;
 };

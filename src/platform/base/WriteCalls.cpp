@@ -32,12 +32,28 @@ int moveToFreeName(const QByteArray& from, const QByteArray& to)
     }
     if (errno == EEXIST || (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS))
         return errno;
-    // No hard links either (FAT): the name is tested just before the move.
-    struct stat taken {
+    return WriteCalls::moveByClaim(from, to);
+}
+
+int claimFreeName(const QByteArray& path)
+{
+    int handle = -1;
+    do
+        handle
+            = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    while (handle < 0 && errno == EINTR);
+    return handle >= 0 ? handle : -errno;
+}
+
+// Whether the file open as handle is the one path names now.
+bool namesFile(const QByteArray& path, int handle)
+{
+    struct stat held {
     };
-    if (::lstat(to.constData(), &taken) == 0)
-        return EEXIST;
-    return answer(std::rename(from.constData(), to.constData()));
+    struct stat named {
+    };
+    return ::fstat(handle, &held) == 0 && ::lstat(path.constData(), &named) == 0
+        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 WriteCalls& inUse()
@@ -63,7 +79,24 @@ WriteCalls WriteCalls::system()
         return answer(std::rename(from.constData(), to.constData()));
     };
     calls.moveToFree = &moveToFreeName;
+    calls.claimName = &claimFreeName;
     return calls;
+}
+
+int WriteCalls::moveByClaim(const QByteArray& from, const QByteArray& to)
+{
+    // A test of the name followed by a move would let two programs both find it free and the
+    // later move replace the earlier one's file.
+    const WriteCalls& calls = current();
+    const int placeholder = calls.claimName(to);
+    if (placeholder < 0)
+        return -placeholder;
+    const int moved = calls.replace(from, to);
+    // Only our own placeholder goes, never a file put in its place meanwhile.
+    if (moved != 0 && namesFile(to, placeholder))
+        ::unlink(to.constData());
+    ::close(placeholder);
+    return moved;
 }
 
 const WriteCalls& WriteCalls::current()

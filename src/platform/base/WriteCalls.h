@@ -21,8 +21,17 @@ struct WriteCalls {
     std::function<int(const QByteArray& from, const QByteArray& to)> replace;
     // from takes the name to only while it is free: EEXIST otherwise.
     std::function<int(const QByteArray& from, const QByteArray& to)> moveToFree;
+    // An empty file made under path only where nothing has that name (open with O_CREAT and
+    // O_EXCL, which also FAT's case-blind names obey): its open handle, or minus the error
+    // number (-EEXIST when the name is taken).
+    std::function<int(const QByteArray& path)> claimName;
 
     static WriteCalls system();
+    // moveToFree where the file system has neither a move that never replaces nor links
+    // (FAT, some network and FUSE file systems): the name is claimed first (claimName), then
+    // from is moved over that placeholder of ours, so a name given meanwhile to another
+    // program's file is never taken from it. Through the calls in use.
+    static int moveByClaim(const QByteArray& from, const QByteArray& to);
     // The calls in use.
     static const WriteCalls& current();
 

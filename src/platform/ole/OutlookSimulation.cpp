@@ -1,8 +1,10 @@
 #include "OutlookSimulation.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/FileCommit.h"
 #include "platform/base/LiveWait.h"
 #include "platform/ole/Dispatch.h"
 #include "platform/ole/ItemChanges.h"
@@ -324,8 +326,16 @@ void OutlookSimulation::persist()
         throw;
     }
     mChanges.written();
+    if (mFolderSyncError == 0)
+        mFolderSyncError = mFile->folderSyncError();
     mLastWriteMs = writing.elapsed();
     mSinceWrite.start();
+}
+
+QString OutlookSimulation::storeFolder() const
+{
+    return mFilePath.isEmpty() ? QString()
+                               : QFileInfo(FileCommit::writeTarget(mFilePath)).absolutePath();
 }
 
 void OutlookSimulation::beginRun(qint64 expectedItems)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -94,6 +96,11 @@ public:
     // What the merges of the writes so far found, since the last call: saves of items deleted
     // in the file meanwhile, and the items another program changed as well.
     StoreChanges::Merge takeMergeFindings() { return mChanges.takeFound(); }
+    // Why the store's folder could not be synced after a write since the last call (the store
+    // was written all the same): the error number, 0 when every such sync succeeded.
+    int takeFolderSyncError() { return std::exchange(mFolderSyncError, 0); }
+    // The folder the store file is written in.
+    QString storeFolder() const;
 
     // A run of saves (one export): writes wait until the run ends, or are made every few
     // seconds while it lasts: every two, or eight times as long as the last write took, so
@@ -175,6 +182,7 @@ private:
 
     qint64 mRunWriteIntervalMs = 2000;
     qint64 mLastWriteMs = 0;
+    int mFolderSyncError = 0;
     QElapsedTimer mSinceWrite;
 
     QList<CallLogEntry> mLog;

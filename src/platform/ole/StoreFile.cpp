@@ -124,6 +124,7 @@ void StoreFile::write(const OutlookStore& store)
         throw StoreException(StoreException::Kind::Write, mPath, written.error);
     mKnown = true;
     mLast = fingerprintOf(mPath);
+    mFolderSyncError = written.folderSyncError;
 }
 
 QString StoreFile::writeRefusal() const

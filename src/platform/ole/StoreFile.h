@@ -31,8 +31,12 @@ public:
     // works on the store read before it is answered, on the reading thread.
     OutlookStore read(const std::function<void(OutlookStore&)>& alsoThere = {});
     // Replaces the file's content with the store. StoreException (Write) with the system's
-    // reason when a byte does not reach the disk; the file is then as it was.
+    // reason when a byte does not reach the disk; the file is then as it was. A folder that
+    // cannot be synced after the file took its name fails no write: the file is written, and
+    // folderNotSynced() says why its name may not be on the disk yet.
     void write(const OutlookStore& store);
+    // Of the last write: why its folder could not be synced (the error number); 0 when it was.
+    int folderSyncError() const { return mFolderSyncError; }
     // Whether the file is other than the one last read or written here (or there is none).
     bool changedSinceKnown() const;
 
@@ -73,6 +77,7 @@ private:
     QString mPath;
     bool mKnown = false;
     Fingerprint mLast;
+    int mFolderSyncError = 0;
 };
 
 } // namespace ole

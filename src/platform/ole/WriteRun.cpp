@@ -12,6 +12,7 @@ WriteRun::WriteRun(qint64 expectedItems)
         mSimulation->beginRun(expectedItems);
         // What writes before the run found is not the run's.
         (void)mSimulation->takeMergeFindings();
+        (void)mSimulation->takeFolderSyncError();
         mOpen = true;
     }
 }
@@ -44,8 +45,11 @@ WriteRun::Findings WriteRun::findings()
         const StoreChanges::Merge found = mSimulation->takeMergeFindings();
         mDeletedMeanwhile += found.deleted;
         mChangedByBoth.insert(found.changedByBoth);
+        if (mFolderSyncError == 0)
+            mFolderSyncError = mSimulation->takeFolderSyncError();
     }
-    return { mDeletedMeanwhile, mChangedByBoth.values() };
+    return { mDeletedMeanwhile, mChangedByBoth.values(), mFolderSyncError,
+        mSimulation ? mSimulation->storeFolder() : QString() };
 }
 
 } // namespace ole

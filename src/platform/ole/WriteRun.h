@@ -39,6 +39,10 @@ public:
         // The items another program changed as well, where both changed the same property
         // (the run's value is kept): their full names, else their names or entry IDs.
         QStringList changedByBoth;
+        // Why the store's folder could not be synced after a write (the error number, 0 when
+        // every sync succeeded), and that folder; the write counts all the same.
+        int folderSyncError = 0;
+        QString storeFolder;
     };
     // Of the writes so far (only written saves count: a failed write's are gone).
     Findings findings();
@@ -48,6 +52,7 @@ private:
     bool mOpen = false;
     qint64 mDeletedMeanwhile = 0;
     QMap<QString, QString> mChangedByBoth; // names by entry ID
+    int mFolderSyncError = 0;
 };
 
 } // namespace ole

@@ -424,9 +424,15 @@ bool XlsxWriter::endSheet()
     if (!mZip->endPart())
         return failZip();
     // What the program writes it opens again: the reader's cap on what a part may unpack to.
-    if (mZip->lastPartBytes() > ZipArchive::unpackLimit(mZip->lastPartPacked()))
-        return fail(QStringLiteral("Cannot save %1: the sheet \"%2\" would be too large to open")
-                        .arg(mPath, mSheets.last()));
+    // The zip writer keeps below it but for a sheet beyond the reader's largest.
+    const qint64 limit = ZipArchive::unpackLimit(mZip->lastPartPacked());
+    if (mZip->lastPartBytes() > limit)
+        return fail(QStringLiteral("Cannot save %1: the sheet \"%2\" would unpack to %3 MB, and "
+                                   "the program opens no part larger than %4 MB (its guard "
+                                   "against zip bombs); export fewer rows or columns at a time")
+                        .arg(mPath, mSheets.last())
+                        .arg(mZip->lastPartBytes() >> 20)
+                        .arg(limit >> 20));
     return true;
 }
 
@@ -455,6 +461,11 @@ bool XlsxWriter::finish()
         return fail(QStringLiteral("Cannot save %1: %2").arg(mPath, mFile->errorString()));
     mFinished = true;
     return true;
+}
+
+int XlsxWriter::folderSyncError() const
+{
+    return mFinished && mFile ? mFile->folderSyncError() : 0;
 }
 
 bool XlsxWriter::fitsACell(QStringView text)

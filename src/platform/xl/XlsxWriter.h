@@ -41,6 +41,9 @@ public:
     bool addCell(int row, int column, QStringView text);
     bool finish();
     QString errorMessage() const { return mError; }
+    // After finish(): why the folder could not be synced once the workbook took its name (the
+    // workbook is in place all the same); 0 when it was.
+    int folderSyncError() const;
 
     struct CellPlace {
         int row = 0;

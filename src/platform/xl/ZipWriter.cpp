@@ -1,6 +1,7 @@
 #include "platform/xl/ZipWriter.h"
 
 #include "platform/base/PendingFile.h"
+#include "platform/xl/ZipArchive.h"
 
 #include <QtEndian>
 #include <cstring>
@@ -16,6 +17,17 @@ constexpr qsizetype kOutBytes = qsizetype(256) << 10;
 constexpr qint64 kZipLimit = 0xFFFFFFFFll;
 // Deflate's default level, as spreadsheet programs use it: a sheet packs to a tenth or less.
 constexpr int kLevel = Z_DEFAULT_COMPRESSION;
+// Past half the reader's floor, data that packs denser than the first is stored until it is
+// back at the second: below the reader's ratio with room for what deflate holds back, and far
+// enough apart that the level changes seldom.
+constexpr qint64 kDenseRatio = ZipArchive::kMaxRatio * 2 / 3;
+constexpr qint64 kSparseRatio = ZipArchive::kMaxRatio / 3;
+
+// Whether bytes that packed to packed lie past half of floor and pack denser than ratio.
+bool denserThan(qint64 bytes, qint64 packed, qint64 floor, qint64 ratio)
+{
+    return bytes > floor / 2 && packed * ratio < bytes;
+}
 // 1 January 1980, midnight, as the format counts dates: no time that differs from run to run.
 constexpr quint16 kDosTime = 0;
 constexpr quint16 kDosDate = (0 << 9) | (1 << 5) | 1;
@@ -52,6 +64,7 @@ ZipWriter::ZipWriter(PendingFile& file)
     std::memset(mZ.get(), 0, sizeof(z_stream_s));
     // Raw deflate: the zip headers stand where zlib's own would.
     mZReady = deflateInit2(mZ.get(), kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    mLevel = kLevel;
     if (!mZReady)
         fail(QStringLiteral("the compressor cannot start"));
 }
@@ -113,6 +126,8 @@ bool ZipWriter::beginPart(const QByteArray& name)
     if (!put(header.out.constData(), header.out.size()))
         return false;
     deflateReset(mZ.get());
+    if (!setLevel(kLevel))
+        return false;
     mCrc = quint32(crc32(0, nullptr, 0));
     mPartBytes = 0;
     mPartStart = mWritten + mOutSize;
@@ -146,7 +161,46 @@ bool ZipWriter::write(const char* data, qsizetype size)
     mCrc = quint32(crc32_z(mCrc, reinterpret_cast<const Bytef*>(data), size_t(size)));
     mZ->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     mZ->avail_in = uInt(size);
-    return deflateInto(Z_NO_FLUSH);
+    return deflateInto(Z_NO_FLUSH) && keepOpenable();
+}
+
+bool ZipWriter::keepOpenable()
+{
+    const qint64 packed = mWritten + mOutSize - mPartStart;
+    const qint64 packageBytes = mEndedPartsBytes + mPartBytes;
+    const qint64 packagePacked = mWritten + mOutSize;
+    const auto denser = [&](qint64 ratio) {
+        return denserThan(mPartBytes, packed, ZipArchive::kMaxPartBytes, ratio)
+            || denserThan(packageBytes, packagePacked, ZipArchive::kMaxTotalBytes, ratio);
+    };
+    if (mLevel != Z_NO_COMPRESSION && denser(kDenseRatio))
+        return setLevel(Z_NO_COMPRESSION);
+    if (mLevel == Z_NO_COMPRESSION && !denser(kSparseRatio))
+        return setLevel(kLevel);
+    return true;
+}
+
+bool ZipWriter::setLevel(int level)
+{
+    if (level == mLevel)
+        return true;
+    // What came in so far is packed at the old level first, which may need room in the
+    // output more than once.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        if (mOutSize == kOutBytes && !flushOut())
+            return false;
+        mZ->next_out = reinterpret_cast<Bytef*>(mOut.get() + mOutSize);
+        mZ->avail_out = uInt(kOutBytes - mOutSize);
+        const int rc = deflateParams(mZ.get(), level, Z_DEFAULT_STRATEGY);
+        mOutSize = kOutBytes - qsizetype(mZ->avail_out);
+        if (rc == Z_OK) {
+            mLevel = level;
+            return true;
+        }
+        if (rc != Z_BUF_ERROR || !flushOut())
+            break;
+    }
+    return fail(QStringLiteral("the compressor failed"));
 }
 
 bool ZipWriter::endPart()
@@ -161,6 +215,7 @@ bool ZipWriter::endPart()
     const qint64 packed = mWritten + mOutSize - mPartStart;
     if (packed >= kZipLimit)
         return fail(QStringLiteral("a part of the workbook would be larger than 4 GB"));
+    mEndedPartsBytes += mPartBytes;
     Entry& e = mEntries.back();
     e.crc = mCrc;
     e.packed = quint32(packed);

@@ -15,6 +15,12 @@ namespace xl
 // come: what an .xlsx needs and no more. Every write to the file is checked, so a full disk is
 // a failure with the system's reason, never a package cut short. No part and no package
 // reaches 4 GiB (there is no Zip64 here): a part that would is a failure.
+//
+// What it writes, the program opens again: the reader refuses a part or package that unpacks
+// to more than ZipArchive::kMaxRatio times its packed size beyond a floor (its guard against
+// zip bombs), and a legitimate sheet of one text over and over packs a thousandfold. Such data
+// goes into the file uncompressed for a while whenever it packs denser than the reader takes,
+// so the package stays within the reader's rule at a few times the size it could have.
 class ZipWriter
 {
 public:
@@ -46,6 +52,10 @@ private:
     };
     bool fail(const QString& why);
     bool deflateInto(int flush);
+    // Switches between compressing and storing as the density of what was packed so far
+    // asks (see above).
+    bool keepOpenable();
+    bool setLevel(int level);
     bool flushOut();
     bool put(const char* bytes, qsizetype size);
 
@@ -61,6 +71,8 @@ private:
     quint32 mCrc = 0;
     qint64 mPartBytes = 0;
     qint64 mPartStart = 0; // where the part's deflated bytes begin
+    qint64 mEndedPartsBytes = 0; // what the parts ended so far unpack to
+    int mLevel = 0; // the compressor's level now
     QString mError;
 };
 

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -78,6 +79,9 @@ private slots:
     void ownerAndGroupKept();
     void hardLinkedFile();
     void killedWriteLeavesOnlyOurName();
+    void folderNotSyncedAfterTheMove();
+    void nameClaimedBeforeTheMove_data();
+    void nameClaimedBeforeTheMove();
 };
 
 void tst_WriteRoad::stepsInOrder_data()
@@ -278,6 +282,76 @@ void tst_WriteRoad::killedWriteLeavesOnlyOurName()
 
     QVERIFY(FileCommit::replaceFile(target, "new store").ok);
     QCOMPARE(entries(dir.path()), QStringList { "outlook.json" });
+}
+
+// The file took its name and the folder's sync fails after (an I/O error): the file is written,
+// and the caller learns that its name may not be on the disk yet.
+void tst_WriteRoad::folderNotSyncedAfterTheMove()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("store.json");
+    writeFile(target, "old");
+    WriteRecorder recorder;
+    recorder.syncFolderAnswer = EIO;
+    const FileCommit::Result written = FileCommit::replaceFile(target, "new");
+    QVERIFY2(written.ok, qPrintable(written.error));
+    QCOMPARE(written.folderSyncError, EIO);
+    QCOMPARE(readAll(target), QByteArray("new"));
+    QCOMPARE(entries(dir.path()), QStringList { "store.json" });
+    QVERIFY(recorder.steps().last().startsWith("syncFolder "));
+}
+
+void tst_WriteRoad::nameClaimedBeforeTheMove_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addRow("another file takes the name") << "other file";
+    QTest::addRow("the move fails") << "move fails";
+}
+
+// Without a move that never replaces and without links (FAT), the name is claimed with an
+// exclusive create before the file is moved over that placeholder. Another program that looks
+// at the name between the claim and the move (the claim slowed down here) finds it taken; a
+// move that fails removes the placeholder, and only that.
+void tst_WriteRoad::nameClaimedBeforeTheMove()
+{
+    QFETCH(QString, meanwhile);
+    QTemporaryDir dir;
+    const QString name = dir.filePath("Anna_Berg.vcf");
+    PendingFile ours;
+    QVERIFY(ours.createInFolder(dir.path()) && ours.write("ours"));
+    PendingFile theirs;
+    QVERIFY(theirs.createInFolder(dir.path()) && theirs.write("theirs"));
+    WriteCalls calls = WriteCalls::system();
+    calls.moveToFree = &WriteCalls::moveByClaim;
+    std::optional<PendingFile::Move> theirMove;
+    bool raced = false;
+    calls.claimName = [&, system = calls.claimName](const QByteArray& path) {
+        const int claimed = system(path);
+        if (!raced) {
+            raced = true;
+            theirMove = theirs.moveToFree(name);
+        }
+        return claimed;
+    };
+    if (meanwhile == "move fails")
+        calls.replace = [](const QByteArray&, const QByteArray&) { return EIO; };
+    const WriteCalls::Override withoutAtomicMoves(std::move(calls));
+
+    if (meanwhile == "other file") {
+        QCOMPARE(ours.moveToFree(name), PendingFile::Move::Done);
+        QCOMPARE(theirMove, std::optional(PendingFile::Move::Taken));
+        QCOMPARE(readAll(name), QByteArray("ours"));
+        // Theirs goes on to another name, ours keeps this one.
+        QCOMPARE(theirs.moveToFree(dir.filePath("Anna_Berg0.vcf")), PendingFile::Move::Done);
+        QCOMPARE(entries(dir.path()), (QStringList { "Anna_Berg.vcf", "Anna_Berg0.vcf" }));
+    } else {
+        QCOMPARE(ours.moveToFree(name), PendingFile::Move::Failed);
+        QCOMPARE(ours.errorNumber(), EIO);
+        QCOMPARE(theirMove, std::optional(PendingFile::Move::Taken));
+        ours.discard();
+        theirs.discard();
+        QCOMPARE(entries(dir.path()), QStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_WriteRoad)

@@ -49,6 +49,7 @@ private slots:
     void abandonedWorkbookLeavesNothing();
     void anotherProgramReadsIt();
     void mostSheetsOpenAgain();
+    void repetitiveSheetOpensAgain();
     void cutCellsKeepTheirStart_data();
     void cutCellsKeepTheirStart();
     void tooLargeSheetRefusedBeforeWriting_data();
@@ -572,6 +573,42 @@ void TestXlsxWriter::mostSheetsOpenAgain()
     QVERIFY2(back->load(path), qPrintable(back->errorMessage()));
     QCOMPARE(back->sheetCount(), sheets);
     QCOMPARE(back->sheet(sheets - 1)->readString(0, 0), QString::number(sheets));
+}
+
+// A sheet of one text over and over (60,000 rows of a note of 1,000 ampersands, each "&amp;" in
+// the file) packs a thousandfold, as zip bombs do, and is larger than the reader takes of a
+// part whatever it packs to: the writer keeps the part within the reader's rule for such parts,
+// and the workbook opens again whole.
+void TestXlsxWriter::repetitiveSheetOpensAgain()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("notes.xlsx");
+    const QString note(1000, u'&');
+    constexpr int kRows = 60000;
+    XlsxWriter writer;
+    QVERIFY(writer.begin(path));
+    QVERIFY(writer.beginSheet("sheet1", kRows, 1));
+    for (int r = 0; r < kRows; ++r)
+        QVERIFY(writer.addCell(r, 0, note));
+    QVERIFY2(writer.finish(), qPrintable(writer.errorMessage()));
+
+    ZipArchive zip;
+    QString error;
+    QVERIFY2(zip.openFile(path, &error), qPrintable(error));
+    // The size the part declares, which the reader takes only within its rule.
+    const qint64 bytes = zip.inflatedSizeBound("xl/worksheets/sheet1.xml");
+    QVERIFY2(bytes > ZipArchive::kMaxPartBytes, qPrintable(QString::number(bytes)));
+    // Still far smaller than its text: only what packs denser than the reader takes is stored.
+    const qint64 size = QFileInfo(path).size();
+    QVERIFY2(size * ZipArchive::kMaxRatio > bytes && size * 20 < bytes,
+        qPrintable(QString::number(size)));
+
+    auto back = Book::create(true);
+    QVERIFY2(back->load(path), qPrintable(back->errorMessage()));
+    const Sheet* sheet = back->sheet(0);
+    QCOMPARE(sheet->lastRow(), kRows);
+    for (int r : { 0, 1, kRows / 2, kRows - 1 })
+        QCOMPARE(sheet->readString(r, 0), note);
 }
 
 void TestXlsxWriter::cutCellsKeepTheirStart_data()
