@@ -223,6 +223,8 @@
     X(kWorkbookColumnsLeftOut, "Only the first ^2 columns of each sheet of \"^1\" are shown; left out: ^3.") \
     X(kSheetColumnsLeftOut, "^1 of the ^2 columns of the sheet \"^3\"") \
     X(kNumOfReplacementsHaveBeenExecuted, "^1 substitutions were made. You can undo the action by hitting ctrl-z.") \
+    X(kCellKeptAsChanged, "1 cell was left as you changed it after the replacement.") \
+    X(kCellsKeptAsChanged, "^1 cells were left as you changed them after the replacement.") \
     X(kAppName, "Tolvane") \
     X(kAppDescription, "converts excel, csv and vCards to Outlook, excel, csv or vCards") \
     X(kEncoding, "encoding") \

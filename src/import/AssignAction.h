@@ -27,6 +27,7 @@ public:
     void undo() override;
     bool isUndone() const override;
     void redo() override;
+    const cEditableListbox* changedGrid() const override { return mLB.data(); }
 
     // Where the column stood when the action was made.
     qint64 columnNumber;

@@ -27,6 +27,8 @@ public:
     virtual ListBox* assignFieldList(qint64 page) const = 0;
     // The page a grid lies on, -1 for none.
     virtual qint64 assignPageOf(const cEditableListbox* grid) const = 0;
+    // Brings the page on show, its sheet's tab selected.
+    virtual void assignShowPage(qint64 page) = 0;
     virtual std::vector<std::unique_ptr<UndoableAction>>& assignUndoList() = 0;
     // The status text, shown exactly as given.
     virtual void assignSetStatusText(const QString& text) = 0;

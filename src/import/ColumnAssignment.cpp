@@ -10,6 +10,8 @@
 #include "platform/base/UiServices.h"
 
 #include <QMenu>
+#include <QPointer>
+#include <QScopeGuard>
 #include <exception>
 #include <utility>
 
@@ -24,26 +26,75 @@ const QString& unassignedMarker()
 
 // --- the undo list -----------------------------------------------------------------------
 
+namespace
+{
+
+UndoableAction* newestInForce(const std::vector<std::unique_ptr<UndoableAction>>& list)
+{
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (!(*it)->isUndone())
+            return it->get();
+    return nullptr;
+}
+
+// Redo takes the oldest undone entry, wherever it stands.
+UndoableAction* oldestUndone(const std::vector<std::unique_ptr<UndoableAction>>& list)
+{
+    for (const auto& entry : list)
+        if (entry->isUndone())
+            return entry.get();
+    return nullptr;
+}
+
+// Undo and Redo change the grid of the entry, which may lie on a sheet not on show: the change
+// is made where the user sees it.
+void showPageOf(AssignmentWindow& window, const UndoableAction& entry)
+{
+    const cEditableListbox* grid = entry.changedGrid();
+    if (!grid)
+        return;
+    const qint64 page = window.assignPageOf(grid);
+    if (page >= 0 && page != window.assignCurrentPage())
+        window.assignShowPage(page);
+}
+
+void tellCellsKept(AssignmentWindow& window, const UndoableAction& entry)
+{
+    const qint64 kept = entry.cellsKept();
+    if (kept == 1)
+        window.assignSetStatusText(Language::kCellKeptAsChanged());
+    else if (kept > 1)
+        window.assignSetStatusText(
+            Language::LoadString(Language::kCellsKeptAsChanged(), { QString::number(kept) }));
+}
+
+} // namespace
+
 void undoLastAssignment(std::vector<std::unique_ptr<UndoableAction>>& list)
 {
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (!(*it)->isUndone()) {
-            (*it)->undo();
-            return;
-        }
-    }
+    if (UndoableAction* entry = newestInForce(list))
+        entry->undo();
+}
+
+void undoLastAssignment(AssignmentWindow& window)
+{
+    UndoableAction* entry = newestInForce(window.assignUndoList());
+    if (!entry)
+        return;
+    showPageOf(window, *entry);
+    entry->undo();
+    tellCellsKept(window, *entry);
 }
 
 void redoLastAction(AssignmentWindow& window)
 {
-    // Redo takes the oldest undone entry, wherever it stands.
-    for (const auto& entry : window.assignUndoList()) {
-        if (entry->isUndone()) {
-            entry->redo();
-            showNumOfAssignedColumns(window);
-            return;
-        }
-    }
+    UndoableAction* entry = oldestUndone(window.assignUndoList());
+    if (!entry)
+        return;
+    showPageOf(window, *entry);
+    entry->redo();
+    showNumOfAssignedColumns(window);
+    tellCellsKept(window, *entry);
 }
 
 bool IsUndoableActionAvaliable(const std::vector<std::unique_ptr<UndoableAction>>& list)
@@ -201,17 +252,21 @@ QString chooseFromMenu(cEditableListbox& grid, const QStringList& items, int x, 
     return UiServices::instance().popupMenu(&menu, grid.mapToGlobal(QPoint(x, y)));
 }
 
+// The menu acts on the rows the grid shows selected while it is open: a row outside the
+// selection becomes the selection first, a row inside it keeps the selection as it is. The
+// press ends with the menu, so nothing selects or edits the row that moved under the pointer.
 bool rowsMenu(cEditableListbox& grid, int x, int y)
 {
     const int row = grid.RowFromXY(x, y);
     if (row < 0 || row >= grid.ListCount())
         return false;
+    if (!grid.Selected(row))
+        grid.setListIndex(row);
+    const QPointer<cEditableListbox> alive(&grid);
     const QString chosen = chooseFromMenu(grid, { Language::kDeleteRow() }, x, y);
-    if (chosen.isEmpty())
-        return true;
-    if (chosen == Language::kDeleteRow())
+    if (alive && chosen == Language::kDeleteRow())
         ListboxExtensions::removeSelectedRows(&grid);
-    return false;
+    return true;
 }
 
 bool headingMenu(AssignmentWindow& window, cEditableListbox& grid, int x, int y)
@@ -226,8 +281,18 @@ bool headingMenu(AssignmentWindow& window, cEditableListbox& grid, int x, int y)
         items << Language::kDeleteColumnAssignment();
     items << Language::kDeleteColumn();
 
-    const QString chosen = chooseFromMenu(grid, items, x, y);
-    if (chosen.isEmpty())
+    // The column the menu acts on shows as such while the menu is open.
+    const QPointer<cEditableListbox> alive(&grid);
+    grid.setMarkedHeading(int(column));
+    QString chosen;
+    {
+        const auto unmark = qScopeGuard([&alive] {
+            if (alive)
+                alive->setMarkedHeading(-1);
+        });
+        chosen = chooseFromMenu(grid, items, x, y);
+    }
+    if (chosen.isEmpty() || !alive)
         return true;
     if (assigned && chosen == Language::kDeleteColumnAssignment()) {
         QString tag = grid.ColumnTag(int(column)).toString();

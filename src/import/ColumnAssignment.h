@@ -25,7 +25,11 @@ const QString& unassignedMarker();
 // --- the undo list ---------------------------------------------------------------------
 // Undoes the newest entry that is not undone.
 void undoLastAssignment(std::vector<std::unique_ptr<UndoableAction>>& list);
-// Redoes the oldest entry that is undone, then recounts.
+// The same as the window's Undo: the status text says how many cells it left as the user
+// changed them.
+void undoLastAssignment(AssignmentWindow& window);
+// Redoes the oldest entry that is undone, then recounts (and tells the cells left as the user
+// changed them).
 void redoLastAction(AssignmentWindow& window);
 bool IsUndoableActionAvaliable(const std::vector<std::unique_ptr<UndoableAction>>& list);
 bool IsRedoableActionAvaliable(const std::vector<std::unique_ptr<UndoableAction>>& list);

@@ -527,6 +527,9 @@ void PU_Encoding_evChange(ImportWindow& window)
         const OpenProgress::Finishing finishing;
         selectFirstPage(window);
         showCSVInGrid0(window, path, std::move(*read));
+        // A reading in which no heading was recognised assigns nothing, so nothing recounts:
+        // the count of the reading before would stay over a grid of other columns.
+        window.importCountAssignedColumns();
         shown = true;
     });
     // What is on show is still the file as it was read before.

@@ -56,6 +56,8 @@ public:
     // The window's undoable column assignment on the grid of the selected page.
     virtual void importAssignColumn(qint64 column, const QString& fieldName) = 0;
     virtual void importEnableExportButtons() = 0;
+    // The status text counts the assigned columns of the grid on show.
+    virtual void importCountAssignedColumns() = 0;
     // Puts a workbook on top of the recent-files list.
     virtual void importAddRecentFile(const QString& path) = 0;
 };

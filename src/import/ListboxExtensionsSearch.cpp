@@ -210,8 +210,13 @@ void replaceInColumn(cEditableListbox* grid, cReplaceAction* action, qint64 colu
             QString changed;
             changed.reserve(old.size() - length + replacement.size());
             changed.append(old.first(at)).append(replacement).append(old.sliced(at + length));
-            action->add(grid, row, column, old.toString(), changed);
-            grid->setCell(int(row), int(column), changed);
+            // A single Replace moves on past a cell that already holds the replacement: one
+            // that differs only in case still matches with case ignored, and would be the first
+            // hit again at every click.
+            if (replaceAll || changed != old) {
+                action->add(grid, row, column, old.toString(), changed);
+                grid->setCell(int(row), int(column), changed);
+            }
         }
         if (!replaceAll && action->count() == 1)
             return;

@@ -9,7 +9,7 @@ cReplaceAction::~cReplaceAction() = default;
 
 void cReplaceAction::undo()
 {
-    writeAll(mOldValues);
+    mKept = writeAll(mOldValues, mNewValues);
     mIsUndone = true;
 }
 
@@ -37,7 +37,7 @@ void cReplaceAction::add(cEditableListbox* grid, qint64 row, qint64 column, cons
 
 void cReplaceAction::redo()
 {
-    writeAll(mNewValues);
+    mKept = writeAll(mNewValues, mOldValues);
     mIsUndone = false;
 }
 
@@ -46,23 +46,34 @@ qint64 cReplaceAction::count() const
     return qint64(mRows.size());
 }
 
-void cReplaceAction::writeAll(const std::deque<QString>& values)
+qint64 cReplaceAction::writeAll(
+    const std::deque<QString>& values, const std::deque<QString>& expected)
 {
     // An empty run never received a grid; a closed grid has nothing left to write into.
     if (values.empty() || !mLB)
-        return;
+        return 0;
     // A run records few columns and many rows: each column is found once.
     std::unordered_map<quint64, int> columns;
     for (int c = 0; c < mLB->ColumnCount(); ++c)
         columns.emplace(mLB->ColumnId(c), c);
+    qint64 kept = 0;
+    QString scratch;
     auto rowId = mRowIds.cbegin();
     auto columnId = mColumnIds.cbegin();
+    auto wanted = expected.cbegin();
     for (const QString& value : values) {
         const int row = mLB->RowWithId(*rowId);
         const auto column = columns.find(*columnId);
-        if (row >= 0 && column != columns.end())
-            mLB->setCell(row, column->second, value);
+        if (row >= 0 && column != columns.end()) {
+            // Compared in place: a run over a large grid must not copy every cell it looks at.
+            if (mLB->CellView(row, column->second, scratch) == *wanted)
+                mLB->setCell(row, column->second, value);
+            else
+                ++kept;
+        }
         ++rowId;
         ++columnId;
+        ++wanted;
     }
+    return kept;
 }

@@ -9,10 +9,11 @@
 class cEditableListbox;
 
 // One replace run: every changed cell with its text before and after. Undo writes the old
-// texts back, redo the new ones, over whatever the cells hold by then. A cell is found again
-// by its row's and column's ids, not by where they stood: rows deleted, inserted or sorted
-// since the run leave the other rows' texts alone, and a cell whose row or column is gone is
-// skipped.
+// text back into a cell that still holds the text the run wrote, redo the new text into a cell
+// that still holds the text the run found: a cell changed since (by the user, by a later run)
+// keeps what it holds, and is counted as kept. A cell is found again by its row's and column's
+// ids, not by where they stood: rows deleted, inserted or sorted since the run leave the other
+// rows' texts alone, and a cell whose row or column is gone is skipped.
 class cReplaceAction : public UndoableAction
 {
 public:
@@ -26,6 +27,10 @@ public:
         const QString& newValue);
     void redo() override;
     qint64 count() const;
+    // Cells the last undo or redo left alone because they hold other text than the run left
+    // there (undo) or found there (redo).
+    qint64 cellsKept() const override { return mKept; }
+    const cEditableListbox* changedGrid() const override { return mLB.data(); }
 
     QPointer<cEditableListbox> mLB;
     // Grown in blocks: a run over a large grid records hundreds of thousands of cells, and a
@@ -41,5 +46,8 @@ public:
     bool mIsUndone = false;
 
 private:
-    void writeAll(const std::deque<QString>& values);
+    // Writes values into the cells that hold expected; answers how many were left alone.
+    qint64 writeAll(const std::deque<QString>& values, const std::deque<QString>& expected);
+
+    qint64 mKept = 0;
 };

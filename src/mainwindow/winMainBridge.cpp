@@ -10,6 +10,7 @@
 #include "menus/RecentItemsManager.h"
 #include "menus/RecentItemsStuff.h"
 #include "platform/ui/PagePanel.h"
+#include "tabs/CustomTabPanelTabs.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -99,6 +100,11 @@ void winMainBridge::importEnableExportButtons()
     w.enableExportButtons();
 }
 
+void winMainBridge::importCountAssignedColumns()
+{
+    ColumnAssignment::showNumOfAssignedColumns(*this);
+}
+
 void winMainBridge::importAddRecentFile(const QString& path)
 {
     if (RecentItemsManager* recent = RecentItemsStuff::RecentItems())
@@ -122,6 +128,13 @@ ListBox* winMainBridge::assignFieldList(qint64 page) const
 qint64 winMainBridge::assignPageOf(const cEditableListbox* grid) const
 {
     return w.pageIndexOf(grid);
+}
+void winMainBridge::assignShowPage(qint64 page)
+{
+    // Through the tab, as a click on it: the tab bar and the status text follow.
+    if (CustomTabPanelTabs* tabs = w.CTP(); tabs && page < tabs->tabCount())
+        tabs->setValue(page);
+    w.PagePanel1()->setSelectedPanelIndex(int(page));
 }
 std::vector<std::unique_ptr<UndoableAction>>& winMainBridge::assignUndoList()
 {

@@ -46,6 +46,7 @@ public:
     std::vector<std::unique_ptr<UndoableAction>>& importUndoList() override;
     void importAssignColumn(qint64 column, const QString& fieldName) override;
     void importEnableExportButtons() override;
+    void importCountAssignedColumns() override;
     void importAddRecentFile(const QString& path) override;
 
     // AssignmentWindow
@@ -53,6 +54,7 @@ public:
     cEditableListbox* assignGrid(qint64 page) const override;
     ListBox* assignFieldList(qint64 page) const override;
     qint64 assignPageOf(const cEditableListbox* grid) const override;
+    void assignShowPage(qint64 page) override;
     std::vector<std::unique_ptr<UndoableAction>>& assignUndoList() override;
     void assignSetStatusText(const QString& text) override;
     QString& assignPreviousHint() override;

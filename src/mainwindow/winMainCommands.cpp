@@ -36,7 +36,7 @@ void winMain::addCustomFieldToListbox()
 
 void winMain::undoLastAssignment()
 {
-    ColumnAssignment::undoLastAssignment(UndoableActions);
+    ColumnAssignment::undoLastAssignment(bridge());
 }
 
 void winMain::redoLastAction()

@@ -18,6 +18,7 @@
 #include "tabs/cPopup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <array>
 
@@ -132,8 +133,12 @@ void winMain::updateMenuState()
 
     MI_Redo()->setEnabled(IsRedoableActionAvaliable());
     EditUndo()->setEnabled(IsUndoableActionAvaliable());
-    guarded("winMain::updateMenuState delete rows",
-        [this] { EditDeleteRows()->setEnabled(getLBData()->SelCount() > 0); });
+    // Deleting rows is the grid's command: with a cell editor, a text field or another window
+    // focused, its key (Ctrl+Backspace deletes a word there) is theirs and no row goes.
+    guarded("winMain::updateMenuState delete rows", [this] {
+        const cEditableListbox* grid = getLBData();
+        EditDeleteRows()->setEnabled(grid->SelCount() > 0 && QApplication::focusWidget() == grid);
+    });
     AboutItem()->setEnabled(true);
     EditSearchAndReplace()->setEnabled(getLBData()->ListCount() > 0);
     QAction* vCard = MI_ExportTovCard();

@@ -194,8 +194,10 @@ private:
             mResult.failure = QStringLiteral(
                 "The file ends inside a card (its END:VCARD line is missing); the card is kept "
                 "as far as it goes.");
-        else if (mResult.contacts.isEmpty())
+        else if (mResult.contacts.isEmpty()) {
             mResult.failure = QStringLiteral("The file holds no card: it has no BEGIN:VCARD line.");
+            mResult.holdsNoCard = true;
+        }
     }
 
     void close()
@@ -347,7 +349,9 @@ std::optional<QList<std::shared_ptr<Contact>>> readFiles(
             if (stopped)
                 return contacts;
             if (failure.isEmpty()) {
-                failure = read.failure;
+                // One message for a file without a card: the caller's.
+                if (!(notices && read.holdsNoCard))
+                    failure = read.failure;
                 readInPart = read.lastCardReadInPart;
             }
         } catch (const IOException& e) {

@@ -23,6 +23,8 @@ struct Result {
     // The failure is that the last card ends before its END:VCARD line; it is kept as far as it
     // goes.
     bool lastCardReadInPart = false;
+    // The failure is that the text holds no card at all.
+    bool holdsNoCard = false;
     // Cards in another encoding than the cards around them that could not be read (their
     // END:VCARD line missing, and their bytes not text of that encoding); the other cards are
     // read.
@@ -53,7 +55,8 @@ Result readBytes(QByteArrayView fileBytes);
 // the first words instead. Cards left out of a file (see
 // Result::cardsLeftOut), and cards that lack their end before the next one (see
 // Result::cardsWithoutEnd), are told once per file each: added to notices when given, for the
-// caller to show, else shown through UiServices once the reading ends.
+// caller to show, else shown through UiServices once the reading ends. A caller that takes the
+// notices also tells of a file without a card itself (an empty list), as of an empty file.
 std::optional<QList<std::shared_ptr<Contact>>> readFiles(
     const QStringList& filePaths, QStringList* notices = nullptr);
 

@@ -252,6 +252,8 @@ static const QList<QPair<QString, QString>>& expectedCatalogue()
         { QStringLiteral("kWorkbookColumnsLeftOut"), QStringLiteral("Only the first ^2 columns of each sheet of \"^1\" are shown; left out: ^3.") },
         { QStringLiteral("kSheetColumnsLeftOut"), QStringLiteral("^1 of the ^2 columns of the sheet \"^3\"") },
         { QStringLiteral("kNumOfReplacementsHaveBeenExecuted"), QStringLiteral("^1 substitutions were made. You can undo the action by hitting ctrl-z.") },
+        { QStringLiteral("kCellKeptAsChanged"), QStringLiteral("1 cell was left as you changed it after the replacement.") },
+        { QStringLiteral("kCellsKeptAsChanged"), QStringLiteral("^1 cells were left as you changed them after the replacement.") },
         { QStringLiteral("kAppName"), QStringLiteral("Tolvane") },
         { QStringLiteral("kAppDescription"), QStringLiteral("converts excel, csv and vCards to Outlook, excel, csv or vCards") },
         { QStringLiteral("kEncoding"), QStringLiteral("encoding") },

@@ -47,6 +47,7 @@ public:
     std::vector<std::unique_ptr<UndoableAction>> undo;
     QStringList recent;
     int exportButtonsEnabled = 0;
+    int assignedColumnsCounted = 0;
     // Page index whose making fails, -1 for none.
     qint64 failingPage = -1;
 
@@ -147,6 +148,7 @@ public:
         undo.push_back(std::move(entry));
     }
     void importEnableExportButtons() override { ++exportButtonsEnabled; }
+    void importCountAssignedColumns() override { ++assignedColumnsCounted; }
     void importAddRecentFile(const QString& path) override { recent.prepend(path); }
 
     QStringList headings(qint64 page) const

@@ -379,16 +379,23 @@ void TestAssign::headerMenu()
 
 void TestAssign::rowMenuDeletesSelectedRowsOnly_data()
 {
+    QTest::addColumn<int>("pressed");
     QTest::addColumn<QString>("choice");
+    QTest::addColumn<QList<int>>("selectedWhileOpen");
     QTest::addColumn<QStringList>("rowsAfter");
-    QTest::addColumn<bool>("consumed");
 
-    QTest::addRow("delete-rows") << "Delete row/s" << QStringList { "r0", "r2" } << false;
-    QTest::addRow("dismissed") << "" << QStringList { "r0", "r1", "r2", "r3" } << true;
+    // Rows 1 and 3 are selected when the right press comes.
+    QTest::addRow("outside-selection-delete")
+        << 0 << "Delete row/s" << QList<int> { 0 } << QStringList { "r1", "r2", "r3" };
+    QTest::addRow("inside-selection-delete")
+        << 3 << "Delete row/s" << QList<int> { 1, 3 } << QStringList { "r0", "r2" };
+    QTest::addRow("outside-selection-dismissed")
+        << 0 << "" << QList<int> { 0 } << QStringList { "r0", "r1", "r2", "r3" };
 }
 
 void TestAssign::rowMenuDeletesSelectedRowsOnly()
 {
+    QFETCH(int, pressed);
     QFETCH(QString, choice);
     ScopedScriptedUi ui;
     AssignTestWindow w;
@@ -406,15 +413,23 @@ void TestAssign::rowMenuDeletesSelectedRowsOnly()
         consumed = LB_Data_MouseDown(w, *grid, x, y);
         return *consumed;
     };
+    QList<int> selectedWhileOpen;
+    ui->whenMenuOpen = [&](QMenu*) {
+        for (int r = 0; r < grid->ListCount(); ++r)
+            if (grid->Selected(r))
+                selectedWhileOpen << r;
+    };
     if (!choice.isEmpty())
         ui->menuAnswers.push_back(choice);
-    // A right press on row 0, which is not selected: it stays.
-    const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+    // The menu acts on the pointed row: outside the selection it becomes the selection.
+    const QRect cell = grid->visualRect(grid->model()->index(pressed, 0));
     QTest::mousePress(grid->viewport(), Qt::RightButton, {}, cell.center());
     QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, cell.center());
     QVERIFY(consumed.has_value());
-    QTEST(*consumed, "consumed");
+    // The press ends with the menu.
+    QVERIFY(*consumed);
     QCOMPARE(ui->calls.last().detail, QStringLiteral("Delete row/s"));
+    QTEST(selectedWhileOpen, "selectedWhileOpen");
     QStringList rows;
     for (int r = 0; r < grid->ListCount(); ++r)
         rows << grid->Cell(r, 0);

@@ -66,6 +66,7 @@ public:
     qint64 assignCurrentPage() const override { return current; }
     cEditableListbox* assignGrid(qint64 page) const override { return grids.at(page); }
     ListBox* assignFieldList(qint64 page) const override { return lists.at(page); }
+    void assignShowPage(qint64 page) override { current = page; }
     qint64 assignPageOf(const cEditableListbox* grid) const override
     {
         for (size_t p = 0; p < grids.size(); ++p)

@@ -425,12 +425,25 @@ void TestGridSearch::replaceUndoRedo()
     QCOMPARE(action.count(), qint64(3));
     grid.setCell(1, 0, "hand edit");
 
+    // A cell changed since the run keeps its text through Undo and Redo.
     action.undo();
     QVERIFY(action.isUndone());
-    QCOMPARE(columnTexts(grid, 0), QStringList({ "Abc", "abc", "x", "ABC" }));
+    QCOMPARE(columnTexts(grid, 0), QStringList({ "Abc", "hand edit", "x", "ABC" }));
+    QCOMPARE(action.cellsKept(), qint64(1));
     action.redo();
     QVERIFY(!action.isUndone());
-    QCOMPARE(columnTexts(grid, 0), QStringList({ "A_c", "a_c", "x", "A_C" }));
+    QCOMPARE(columnTexts(grid, 0), QStringList({ "A_c", "hand edit", "x", "A_C" }));
+    QCOMPARE(action.cellsKept(), qint64(1));
+    // Undone, then changed: Redo leaves that one as the user left it.
+    grid.setCell(1, 0, "a_c");
+    action.undo();
+    QCOMPARE(columnTexts(grid, 0), QStringList({ "Abc", "abc", "x", "ABC" }));
+    QCOMPARE(action.cellsKept(), qint64(0));
+    grid.setCell(3, 0, "typed");
+    action.redo();
+    QCOMPARE(columnTexts(grid, 0), QStringList({ "A_c", "a_c", "x", "typed" }));
+    QCOMPARE(action.cellsKept(), qint64(1));
+    grid.setCell(3, 0, "A_C");
 
     // Rows deleted after the run: the cells that still exist are written, the rest skipped.
     grid.RemoveRow(3);

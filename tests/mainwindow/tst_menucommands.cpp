@@ -299,6 +299,7 @@ private slots:
         QTest::addRow("first-name-assigned") << "assigned" << false << false << false << true  << true  << true  << true;
         QTest::addRow("rows-only-on-page-1") << "page1"    << false << false << false << false << false << false << true;
         QTest::addRow("row-selected")        << "selected" << false << false << true  << true  << false << false << true;
+        QTest::addRow("row-selected-field-list-focused") << "selected-elsewhere" << false << false << false << true << false << false << true;
         QTest::addRow("undo-not-not")        << "not-not"  << true  << false << false << false << false << false << false;
         QTest::addRow("undo-not-undone")     << "not-undone" << true << true << false << false << false << false << false;
         QTest::addRow("undo-undone-undone")  << "undone-undone" << false << true << false << false << false << false << false;
@@ -489,12 +490,21 @@ private:
             list->AddRow(QStringList { QStringLiteral("Anna"), QStringLiteral("Berg") });
             list->AddRow(QStringList { QStringLiteral("Ben"), QStringLiteral("Cole") });
         };
-        if (scenario == "rows" || scenario == "assigned" || scenario == "selected")
+        const bool selected = scenario.startsWith(QLatin1String("selected"));
+        if (scenario == "rows" || scenario == "assigned" || selected)
             twoRows(grid);
         if (scenario == "assigned")
             grid->setHeading(0, QStringLiteral("first name"));
-        if (scenario == "selected")
+        if (selected) {
             grid->setSelected(1, true);
+            // Deleting rows is the grid's key: on while the grid has the focus only.
+            QWidget* focus
+                = scenario == "selected" ? static_cast<QWidget*>(grid) : mWindow->getLBHeaders();
+            mWindow->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(mWindow));
+            focus->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), focus);
+        }
         if (scenario == "page1") {
             mWindow->CTP()->appendTab(QStringLiteral("Sheet1"), true);
             mWindow->CTP()->appendTab(QStringLiteral("Sheet2"), true);

@@ -298,9 +298,15 @@ void tst_WindowScenarios::undoFindsItsRowsAfterDeletion()
             }
         };
         press(before);
-        std::vector<bool> selected(3, false);
-        selected[size_t(deleted)] = true;
-        program.grid().setSelectedRows(selected);
+        // The row clicked is selected, and the grid has the focus its command needs.
+        cEditableListbox& grid = program.grid();
+        const QPoint row = grid.visualRect(grid.model()->index(deleted, 0)).center();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, row);
+        QCOMPARE(grid.SelectedRows(), [&] {
+            std::vector<bool> selected(3, false);
+            selected[size_t(deleted)] = true;
+            return selected;
+        }());
         program.choose(QStringLiteral("EditDeleteRows"));
         QCOMPARE(program.rowCount(), 2);
         press(after);

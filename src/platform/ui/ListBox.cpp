@@ -1126,6 +1126,18 @@ void ListBox::dropEvent(QDropEvent* event)
 
 // --- Sorting -------------------------------------------------------------------------------
 
+int ListBox::MarkedHeading() const
+{
+    return mModel->markedHeading();
+}
+
+void ListBox::setMarkedHeading(int column)
+{
+    const QPalette& colours = palette();
+    mModel->setMarkedHeading(column, colours.brush(QPalette::Active, QPalette::Highlight),
+        colours.brush(QPalette::Active, QPalette::HighlightedText));
+}
+
 void ListBox::setHeadingClickSorts(bool sorts)
 {
     mHeadingClickSorts = sorts;

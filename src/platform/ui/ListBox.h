@@ -249,6 +249,10 @@ public:
     bool SortAscending() const { return mSortAscending; }
     void setSortAscending(bool ascending) { mSortAscending = ascending; }
     void Sort();
+    // The column whose heading shows in the selection's colours (a heading menu's column while
+    // the menu is open); -1 for none.
+    int MarkedHeading() const;
+    void setMarkedHeading(int column);
     // True while the press being handled by MouseDown is a secondary-button press.
     bool IsContextualClick() const { return mContextualClick; }
     // Raises Open unless it was raised already (the owner calls it once it has placed the

@@ -60,10 +60,26 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const
 
 QVariant ListBoxModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
-        && section < mColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= mColumnCount)
+        return {};
+    if (role == Qt::DisplayRole)
         return mHeadings.value(section);
+    if (section == mMarkedHeading && role == Qt::BackgroundRole)
+        return mMarkBackground;
+    if (section == mMarkedHeading && role == Qt::ForegroundRole)
+        return mMarkText;
     return {};
+}
+
+void ListBoxModel::setMarkedHeading(int column, const QBrush& background, const QBrush& text)
+{
+    const int before = mMarkedHeading;
+    mMarkedHeading = column >= 0 && column < mColumnCount ? column : -1;
+    mMarkBackground = background;
+    mMarkText = text;
+    for (int changed : { before, mMarkedHeading })
+        if (changed >= 0 && changed < mAnnouncedColumns)
+            emit headerDataChanged(Qt::Horizontal, changed, changed);
 }
 
 Qt::ItemFlags ListBoxModel::flags(const QModelIndex& index) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QBrush>
 #include <QImage>
 #include <QStringList>
 #include <QVariant>
@@ -105,6 +106,9 @@ public:
     // Changes with every change of a heading or of the column count.
     quint64 headingsRevision() const { return mHeadingsRevision; }
     void setHeadings(const QStringList& headings);
+    // One heading drawn in the given colours (the column a heading menu is open on); -1: none.
+    int markedHeading() const { return mMarkedHeading; }
+    void setMarkedHeading(int column, const QBrush& background, const QBrush& text);
 
 signals:
     // Headings of columns first to last changed, or those columns came or went: raised for
@@ -164,6 +168,9 @@ private:
     int mColumnCount = 0;
     QStringList mHeadings;
     quint64 mHeadingsRevision = 0;
+    int mMarkedHeading = -1;
+    QBrush mMarkBackground;
+    QBrush mMarkText;
     std::vector<QVariant> mColumnTags;
     int mAnnouncedRows = 0;
     int mAnnouncedColumns = 0;

@@ -71,6 +71,8 @@ QString ScriptedUiServices::popupMenu(QMenu* menu, const QPoint&)
             entries << action->text();
     calls.append({ QStringLiteral("menu"), menu ? menu->title() : QString(),
         entries.join(QLatin1Char('|')) });
+    if (whenMenuOpen)
+        whenMenuOpen(menu);
     return takeFront(menuAnswers);
 }
 

@@ -38,6 +38,9 @@ public:
     // Called at every ask with its number, before it is answered: a test acts there while a
     // long loop runs (a second command, closing the window).
     std::function<void(int ask)> whenAsked;
+    // Called with a popup menu while it would be open, before it is answered: a test looks at
+    // what the window shows meanwhile.
+    std::function<void(QMenu* menu)> whenMenuOpen;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     bool urlResult = true;
 

@@ -1,0 +1,560 @@
+// What the user points at is what changes, through the real program:
+// - keys pressed in a cell editor, a text field of the search window or the custom-field name
+//   editor go to that field, never to the grid's commands;
+// - the row and heading menus act on the rows and the column the grid shows them for;
+// - Undo and Redo of a replacement leave a cell the user changed since as the user left it;
+// - a re-read in another encoding counts the columns of the new reading, a single Replace moves
+//   on to the next hit, a file without a card says so once, and Undo and Redo show the sheet
+//   they change.
+#include "ScenarioSupport.h"
+
+#include "app/Language.h"
+#include "import/cEditableListbox.h"
+#include "mainwindow/winMain.h"
+#include "platform/ui/ListBox.h"
+#include "search/winSearchAndReplace.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace Scenario;
+
+namespace
+{
+
+QString teamCsv(const QString& folder)
+{
+    return writeFile(folder, QStringLiteral("team.csv"),
+        QStringLiteral("first name,last name,job title\r\n"
+                       "Anna,Berg,Sales Manager\r\n"
+                       "Bernd,Cole,Head Baker\r\n"
+                       "Chlo\u00e9,Dorn,Chief Buyer\r\n")
+            .toUtf8());
+}
+
+QStringList firstNames(const Program& program)
+{
+    QStringList names;
+    for (int r = 0; r < program.rowCount(); ++r)
+        names << program.row(r).at(0);
+    return names;
+}
+
+QStringList selectedNames(const Program& program)
+{
+    QStringList names;
+    const cEditableListbox& grid = program.grid();
+    for (int r = 0; r < grid.ListCount(); ++r)
+        if (grid.Selected(r))
+            names << grid.Cell(r, 0);
+    return names;
+}
+
+int rowNamed(const Program& program, const QString& name)
+{
+    const int row = int(firstNames(program).indexOf(name));
+    require(row >= 0, QStringLiteral("no row of %1").arg(name));
+    return row;
+}
+
+QPoint cellCentre(const cEditableListbox& grid, int row, int column)
+{
+    return grid.visualRect(grid.model()->index(row, column)).center();
+}
+
+// A click as a user makes it on a row's cell (modifiers: Ctrl adds the row to the selection).
+void clickCell(Program& program, int row, int column,
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton)
+{
+    cEditableListbox& grid = program.grid();
+    const QPoint at = cellCentre(grid, row, column);
+    QTest::mousePress(grid.viewport(), button, modifiers, at);
+    QTest::mouseRelease(grid.viewport(), button, modifiers, at);
+}
+
+// The cell's editor, opened by a double click as a user opens it.
+QLineEdit& openCellEditor(Program& program, int row, int column)
+{
+    cEditableListbox& grid = program.grid();
+    const QPoint at = cellCentre(grid, row, column);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QLineEdit* editor = grid.ActiveCell();
+    require(editor, QStringLiteral("no cell editor opened"));
+    require(QApplication::focusWidget() == editor, QStringLiteral("the cell editor has no focus"));
+    return *editor;
+}
+
+// Keys written as "End Ctrl+Backspace", pressed one after the other as the keyboard delivers
+// them (shortcuts first).
+void pressKeys(Program& program, const QString& keys)
+{
+    for (const QString& key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QKeySequence sequence = QKeySequence::fromString(key, QKeySequence::PortableText);
+        require(sequence.count() == 1, QStringLiteral("no key %1").arg(key));
+        program.key(sequence[0].key(), sequence[0].keyboardModifiers());
+    }
+}
+
+winSearchAndReplace& openSearch(Program& program)
+{
+    program.choose(QStringLiteral("EditSearchAndReplace"));
+    winSearchAndReplace* search = searchWindow();
+    require(search, QStringLiteral("no search window opened"));
+    program.activate(*search);
+    return *search;
+}
+
+bool anyUndone(const winMain& window)
+{
+    for (const auto& entry : window.UndoableActions)
+        if (entry->isUndone())
+            return true;
+    return false;
+}
+
+QString assignedText(int assigned, int columns)
+{
+    return Language::LoadString(
+        Language::kNumOfColumnsAssigned(), { QString::number(assigned), QString::number(columns) });
+}
+
+} // namespace
+
+class tst_PointedScenarios : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keysGoToTheFocusedField_data();
+    void keysGoToTheFocusedField();
+    void gridKeyDeletesTheGridsRows();
+    void rowMenuActsOnThePointedRows_data();
+    void rowMenuActsOnThePointedRows();
+    void headingMenuShowsItsColumn_data();
+    void headingMenuShowsItsColumn();
+    void undoKeepsWhatTheUserTypedSince_data();
+    void undoKeepsWhatTheUserTypedSince();
+    void encodingReReadCountsTheNewColumns();
+    void replaceMovesOnWhenOnlyTheCaseChanges();
+    void vCardFileWithoutACardSaysSoOnce();
+    void undoShowsTheSheetItChanges_data();
+    void undoShowsTheSheetItChanges();
+
+private:
+    QTemporaryDir mFiles;
+};
+
+// --- Keys go to the focused field ----------------------------------------------------------------
+
+void tst_PointedScenarios::keysGoToTheFocusedField_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+
+    const QStringList fields { "cell-editor", "search-field", "replacement-field",
+        "custom-field-name" };
+    for (const QString& field : fields) {
+        const QByteArray f = field.toLatin1();
+        QTest::addRow("%s-ctrl-backspace", f.data()) << field << "End Ctrl+Backspace"
+                                                     << "Sales ";
+        QTest::addRow("%s-select-all-cut-paste", f.data()) << field << "Ctrl+A Ctrl+X Ctrl+V Ctrl+V"
+                                                           << "Sales ManagerSales Manager";
+        QTest::addRow("%s-copy-paste", f.data()) << field << "Ctrl+A Ctrl+C End Ctrl+V"
+                                                 << "Sales ManagerSales Manager";
+        QTest::addRow("%s-delete", f.data()) << field << "Home Delete"
+                                             << "ales Manager";
+    }
+    // The search window's fields hand Ctrl+Z to the main window's Undo (its replace message
+    // says so); the editors of the main window keep it for their typing.
+    QTest::addRow("cell-editor-undo") << "cell-editor"
+                                      << "End Ctrl+Backspace Ctrl+Z"
+                                      << "Sales Manager";
+    QTest::addRow("custom-field-name-undo") << "custom-field-name"
+                                            << "End Ctrl+Backspace Ctrl+Z"
+                                            << "Sales Manager";
+}
+
+// A key that the focused field uses for its text goes to it: no row is deleted behind it, no
+// entry of the undo list changes, and the field's text shows the key's work.
+void tst_PointedScenarios::keysGoToTheFocusedField()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    run([&] {
+        Program program;
+        program.openByMenu({ teamCsv(mFiles.path()) });
+        const QStringList names { "Anna", "Bernd", QStringLiteral("Chlo\u00e9") };
+        QCOMPARE(firstNames(program), names);
+        // The row behind the field is selected, and the grid had the focus a moment before.
+        clickCell(program, 1, 0);
+        QCOMPARE(QApplication::focusWidget(), &program.grid());
+        QCOMPARE(selectedNames(program), QStringList { "Bernd" });
+
+        QLineEdit* entry = nullptr;
+        if (field == QLatin1String("cell-editor")) {
+            entry = &openCellEditor(program, 0, 2);
+            QCOMPARE(entry->text(), QStringLiteral("Sales Manager"));
+        } else if (field == QLatin1String("custom-field-name")) {
+            program.clickTool(QStringLiteral("TI_addField"));
+            entry = program.fieldList().ActiveCell();
+            QVERIFY(entry);
+            QCOMPARE(QApplication::focusWidget(), entry);
+            entry->selectAll();
+            QTest::keyClicks(entry, QStringLiteral("Sales Manager"));
+        } else {
+            winSearchAndReplace& search = openSearch(program);
+            entry = field == QLatin1String("search-field") ? search.TF_Search()
+                                                           : search.TF_ReplaceWith();
+            QTest::mouseClick(entry, Qt::LeftButton);
+            QTest::keyClicks(entry, QStringLiteral("Sales Manager"));
+            QCOMPARE(QApplication::focusWidget(), entry);
+        }
+        QPointer<QLineEdit> alive(entry);
+
+        pressKeys(program, keys);
+
+        QVERIFY(alive);
+        QCOMPARE(alive->text(), text);
+        QCOMPARE(firstNames(program), names);
+        QVERIFY(!anyUndone(program.window()));
+        QCOMPARE(program.window().UndoableActions.size(), size_t(3));
+    });
+}
+
+// With the grid focused, Ctrl+Backspace is Edit > Delete row/s as before.
+void tst_PointedScenarios::gridKeyDeletesTheGridsRows()
+{
+    run([&] {
+        Program program;
+        program.openByMenu({ teamCsv(mFiles.path()) });
+        clickCell(program, 1, 0);
+        QVERIFY(program.isEnabled(QStringLiteral("EditDeleteRows")));
+        program.key(Qt::Key_Backspace, Qt::ControlModifier);
+        QCOMPARE(firstNames(program), (QStringList { "Anna", QStringLiteral("Chlo\u00e9") }));
+
+        // The editor of a cell has the focus: the item is off and nothing goes.
+        openCellEditor(program, 0, 2);
+        QVERIFY(!program.isEnabled(QStringLiteral("EditDeleteRows")));
+    });
+}
+
+// --- The row menu acts on the rows it is shown for -------------------------------------------
+
+void tst_PointedScenarios::rowMenuActsOnThePointedRows_data()
+{
+    QTest::addColumn<QStringList>("selectedFirst");
+    QTest::addColumn<QString>("pointedAt");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QStringList>("selectedWhileOpen");
+    QTest::addColumn<QStringList>("rowsAfter");
+
+    const QString chloe = QStringLiteral("Chlo\u00e9");
+    QTest::addRow("outside-the-selection")
+        << QStringList { "Anna" } << chloe << "Delete row/s" << QStringList { chloe }
+        << QStringList { "Anna", "Bernd" };
+    QTest::addRow("nothing-selected") << QStringList {} << chloe << "Delete row/s"
+                                      << QStringList { chloe } << QStringList { "Anna", "Bernd" };
+    QTest::addRow("inside-the-selection")
+        << QStringList { "Anna", chloe } << chloe << "Delete row/s" << QStringList { "Anna", chloe }
+        << QStringList { "Bernd" };
+    QTest::addRow("dismissed-outside")
+        << QStringList { "Anna" } << "Bernd"
+        << "" << QStringList { "Bernd" } << QStringList { "Anna", "Bernd", chloe };
+}
+
+void tst_PointedScenarios::rowMenuActsOnThePointedRows()
+{
+    QFETCH(QStringList, selectedFirst);
+    QFETCH(QString, pointedAt);
+    QFETCH(QString, choice);
+    QFETCH(QStringList, selectedWhileOpen);
+    QFETCH(QStringList, rowsAfter);
+    run([&] {
+        Program program;
+        program.openByMenu({ teamCsv(mFiles.path()) });
+        for (int k = 0; k < selectedFirst.size(); ++k)
+            clickCell(program, rowNamed(program, selectedFirst.at(k)), 0,
+                k == 0 ? Qt::NoModifier : Qt::ControlModifier);
+        QCOMPARE(selectedNames(program), selectedFirst);
+
+        QStringList shown;
+        program.ui().whenMenuOpen = [&](QMenu*) { shown = selectedNames(program); };
+        if (!choice.isEmpty())
+            program.ui().menuAnswers.push_back(choice);
+        clickCell(program, rowNamed(program, pointedAt), 1, Qt::NoModifier, Qt::RightButton);
+        program.ui().whenMenuOpen = nullptr;
+
+        QCOMPARE(program.ui().count(QStringLiteral("menu")), 1);
+        QCOMPARE(shown, selectedWhileOpen);
+        QCOMPARE(firstNames(program), rowsAfter);
+        // The press ended with the menu: no cell editor opened under the pointer.
+        QVERIFY(!program.grid().ActiveCell());
+    });
+}
+
+// --- The heading menu shows the column it acts on --------------------------------------------
+
+void tst_PointedScenarios::headingMenuShowsItsColumn_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QStringList>("headingsAfter");
+    QTest::addRow("remove-column") << "Remove Column" << QStringList { "first name", "job title" };
+    QTest::addRow("delete-assignment")
+        << "delete column assignment" << QStringList { "first name", "B", "job title" };
+    QTest::addRow("dismissed") << "" << QStringList { "first name", "last name", "job title" };
+}
+
+void tst_PointedScenarios::headingMenuShowsItsColumn()
+{
+    QFETCH(QString, choice);
+    QFETCH(QStringList, headingsAfter);
+    run([&] {
+        Program program;
+        program.openByMenu({ teamCsv(mFiles.path()) });
+        cEditableListbox& grid = program.grid();
+        QCOMPARE(program.headings(), (QStringList { "first name", "last name", "job title" }));
+        clickCell(program, 0, 0);
+
+        // Which headings are drawn in the selection's colours while the menu is open.
+        QList<int> marked;
+        QStringList rowsWhileOpen;
+        program.ui().whenMenuOpen = [&](QMenu*) {
+            for (int c = 0; c < grid.ColumnCount(); ++c)
+                if (grid.model()->headerData(c, Qt::Horizontal, Qt::BackgroundRole).isValid())
+                    marked << c;
+            rowsWhileOpen = selectedNames(program);
+        };
+        if (!choice.isEmpty())
+            program.ui().menuAnswers.push_back(choice);
+        QHeaderView* header = grid.horizontalHeader();
+        const int x = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
+        QTest::mouseClick(
+            header->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+        program.ui().whenMenuOpen = nullptr;
+
+        QCOMPARE(program.ui().count(QStringLiteral("menu")), 1);
+        QCOMPARE(marked, QList<int> { 1 });
+        // The rows' selection is not the heading menu's business.
+        QCOMPARE(rowsWhileOpen, QStringList { "Anna" });
+        QCOMPARE(program.headings(), headingsAfter);
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            QVERIFY(!grid.model()->headerData(c, Qt::Horizontal, Qt::BackgroundRole).isValid());
+    });
+}
+
+// --- Undo and Redo of a replacement keep the user's later typing -----------------------------
+
+void tst_PointedScenarios::undoKeepsWhatTheUserTypedSince_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("status");
+
+    const QString kept = Language::kCellKeptAsChanged();
+    // Replace All made "Backin" and "Back" of the two job titles; the first is typed over.
+    QTest::addRow("edit-undo") << "edit undo"
+                               << "Meisterin" << QStringLiteral("B\u00e4cker") << kept;
+    QTest::addRow("edit-undo-redo") << "edit undo redo"
+                                    << "Meisterin"
+                                    << "Back" << kept;
+    QTest::addRow("undo-edit-redo") << "undo edit redo"
+                                    << "Meisterin"
+                                    << "Back" << kept;
+    QTest::addRow("undo-redo-untouched") << "undo redo"
+                                         << "Backin"
+                                         << "Back" << assignedText(2, 2);
+}
+
+void tst_PointedScenarios::undoKeepsWhatTheUserTypedSince()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, edited);
+    QFETCH(QString, other);
+    QFETCH(QString, status);
+    run([&] {
+        Program program;
+        program.openByMenu({ writeWorkbook(mFiles.path(), QStringLiteral("backstube.xlsx"),
+            { { QStringLiteral("Team"),
+                { { QStringLiteral("first name"), QStringLiteral("job title") },
+                    { QStringLiteral("Anna"), QStringLiteral("B\u00e4ckerin") },
+                    { QStringLiteral("Bernd"), QStringLiteral("B\u00e4cker") } } } }) });
+        QCOMPARE(program.headings(), (QStringList { "first name", "job title" }));
+
+        winSearchAndReplace& search = openSearch(program);
+        search.rb_contains()->click();
+        search.TF_Search()->insert(QStringLiteral("B\u00e4cker"));
+        QTest::keyClicks(search.TF_ReplaceWith(), QStringLiteral("Back"));
+        QTest::mouseClick(search.PB_ReplaceAll(), Qt::LeftButton);
+        QCOMPARE(program.row(0).at(1), QStringLiteral("Backin"));
+        QCOMPARE(program.row(1).at(1), QStringLiteral("Back"));
+        search.close();
+        program.activate(program.window());
+
+        for (const QString& step : steps.split(QLatin1Char(' '))) {
+            if (step == QLatin1String("edit")) {
+                QLineEdit& editor = openCellEditor(program, 0, 1);
+                QTest::keyClicks(&editor, QStringLiteral("Meisterin"));
+                QTest::keyClick(&editor, Qt::Key_Return);
+                // The editor hands its text over once the key press has been handled.
+                QTRY_COMPARE(program.row(0).at(1), QStringLiteral("Meisterin"));
+                QTRY_VERIFY(!program.grid().IsInEditMode);
+            } else if (step == QLatin1String("undo")) {
+                program.undoByKey();
+            } else {
+                program.redoByKey();
+            }
+        }
+        QCOMPARE(program.row(0).at(1), edited);
+        QCOMPARE(program.row(1).at(1), other);
+        QCOMPARE(program.statusText(), status);
+    });
+}
+
+// --- Smaller things on the same roads -------------------------------------------------------------
+
+// Read as UTF-16 the six fields of the file make one column of odd characters: the status counts
+// that column, not the six of the reading before.
+void tst_PointedScenarios::encodingReReadCountsTheNewColumns()
+{
+    run([&] {
+        Program program;
+        program.openByMenu({ writeFile(mFiles.path(), QStringLiteral("six.csv"),
+            QByteArrayLiteral("first name,last name,job title,company,city,country\r\n"
+                              "Anna,Berg,Sales,Acme,Bonn,DE\r\n")) });
+        QCOMPARE(program.grid().ColumnCount(), 6);
+        program.chooseEncoding(QStringLiteral("UTF-8"));
+        QCOMPARE(program.statusText(), assignedText(4, 6));
+
+        // The one column keeps the heading of the first; the other five are gone.
+        program.chooseEncoding(QStringLiteral("UTF-16LE"));
+        QCOMPARE(program.headings(), QStringList { "first name" });
+        QCOMPARE(program.statusText(), assignedText(1, 1));
+
+        program.chooseEncoding(QStringLiteral("UTF-8"));
+        QCOMPARE(program.grid().ColumnCount(), 6);
+        QCOMPARE(program.statusText(), assignedText(4, 6));
+    });
+}
+
+// "Baker" replaced by "BAKER" with "Case sensitive" off still matches the search: each click of
+// Replace changes the next cell, not the one it changed before.
+void tst_PointedScenarios::replaceMovesOnWhenOnlyTheCaseChanges()
+{
+    run([&] {
+        Program program;
+        program.openByMenu({ writeFile(mFiles.path(), QStringLiteral("bakers.csv"),
+            QByteArrayLiteral("first name,job title\r\n"
+                              "Anna,Head Baker\r\n"
+                              "Bernd,Sales\r\n"
+                              "Chloe,Baker\r\n"
+                              "Dana,baker's help\r\n")) });
+        winSearchAndReplace& search = openSearch(program);
+        search.rb_contains()->click();
+        QVERIFY(!search.cb_caseSensitive()->isChecked());
+        search.TF_Search()->insert(QStringLiteral("Baker"));
+        QTest::keyClicks(search.TF_ReplaceWith(), QStringLiteral("BAKER"));
+
+        const QStringList expected[] { { "Head BAKER", "Sales", "Baker", "baker's help" },
+            { "Head BAKER", "Sales", "BAKER", "baker's help" },
+            { "Head BAKER", "Sales", "BAKER", "BAKER's help" } };
+        for (const QStringList& titles : expected) {
+            QTest::mouseClick(search.PB_ReplaceNext(), Qt::LeftButton);
+            QStringList shown;
+            for (int r = 0; r < program.rowCount(); ++r)
+                shown << program.row(r).at(1);
+            QCOMPARE(shown, titles);
+        }
+        // Every hit holds the replacement already: a further click changes nothing and says so.
+        QTest::mouseClick(search.PB_ReplaceNext(), Qt::LeftButton);
+        QCOMPARE(program.row(3).at(1), QStringLiteral("BAKER's help"));
+        QCOMPARE(program.statusText(),
+            Language::LoadString(Language::kNumOfReplacementsHaveBeenExecuted(), { "0" }));
+    });
+}
+
+void tst_PointedScenarios::vCardFileWithoutACardSaysSoOnce()
+{
+    run([&] {
+        Program program;
+        const QString path = writeFile(mFiles.path(), QStringLiteral("empty.vcf"),
+            QByteArrayLiteral("NOTE:no card here\r\n"));
+        program.openByMenu({ path });
+        QCOMPARE(program.ui().messages(),
+            QStringList { Language::LoadString(
+                Language::kFileHoldsNoData(), { QDir::toNativeSeparators(path) }) });
+        QCOMPARE(program.rowCount(), 0);
+    });
+}
+
+void tst_PointedScenarios::undoShowsTheSheetItChanges_data()
+{
+    QTest::addColumn<bool>("replaces");
+    QTest::addColumn<QString>("done");
+    QTest::addColumn<QString>("undone");
+    // The headings were recognised at the open: Undo takes back the job title's.
+    QTest::addRow("assignment") << false << "job title"
+                                << "B";
+    QTest::addRow("replacement") << true << "Cook"
+                                 << "Baker";
+}
+
+// The change is made on the first sheet; Undo and Redo pressed while the second is on show bring
+// the first back on show, where the change can be seen.
+void tst_PointedScenarios::undoShowsTheSheetItChanges()
+{
+    QFETCH(bool, replaces);
+    QFETCH(QString, done);
+    QFETCH(QString, undone);
+    run([&] {
+        Program program;
+        program.openByMenu({ writeWorkbook(mFiles.path(), QStringLiteral("two.xlsx"),
+            { { QStringLiteral("People"),
+                  { { QStringLiteral("first name"), QStringLiteral("job title") },
+                      { QStringLiteral("Anna"), QStringLiteral("Baker") } } },
+                { QStringLiteral("Notes"),
+                    { { QStringLiteral("x1"), QStringLiteral("y1") },
+                        { QStringLiteral("x2"), QStringLiteral("y2") } } } }) });
+        QCOMPARE(program.tabCaptions(), (QStringList { "People", "Notes" }));
+        QCOMPARE(program.pageOnShow(), 0);
+        if (replaces) {
+            winSearchAndReplace& search = openSearch(program);
+            search.TF_Search()->insert(QStringLiteral("Baker"));
+            QTest::keyClicks(search.TF_ReplaceWith(), QStringLiteral("Cook"));
+            QTest::mouseClick(search.PB_ReplaceAll(), Qt::LeftButton);
+            search.close();
+            program.activate(program.window());
+        }
+        const auto shown = [&] {
+            return replaces ? program.row(0).at(1) : program.headings().at(1);
+        };
+        QCOMPARE(shown(), done);
+
+        program.clickTab(1);
+        QCOMPARE(program.pageOnShow(), 1);
+        program.undoByKey();
+        QCOMPARE(program.pageOnShow(), 0);
+        QCOMPARE(shown(), undone);
+
+        program.clickTab(1);
+        QCOMPARE(program.pageOnShow(), 1);
+        program.redoByKey();
+        QCOMPARE(program.pageOnShow(), 0);
+        QCOMPARE(shown(), done);
+    });
+}
+
+QTEST_MAIN(tst_PointedScenarios)
+#include "tst_pointedscenarios.moc"
