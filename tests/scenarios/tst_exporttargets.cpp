@@ -619,7 +619,10 @@ void tst_ExportTargets::twoExportsIntoOneFolderWithoutAtomicMovesKeepEveryCard()
         QVERIFY(raced);
         QCOMPARE(program.statusText(), QStringLiteral("2 rows were exported successfully."));
         QCOMPARE(entries(out), (QStringList { "Anna_Berg.vcf", "Anna_Berg0.vcf", "Ben_Cole.vcf" }));
-        QVERIFY(readFile(QDir(out).filePath("Anna_Berg.vcf")).contains(QByteArray(20000, 'x')));
+        // The long note is folded over many lines: unfolded, it is whole.
+        QVERIFY(readFile(QDir(out).filePath("Anna_Berg.vcf"))
+                    .replace("\r\n ", "")
+                    .contains(QByteArray(20000, 'x')));
         QVERIFY(readFile(QDir(out).filePath("Anna_Berg0.vcf")).contains("(theirs)"));
     });
 }
@@ -731,12 +734,15 @@ void tst_ExportTargets::repetitiveWorkbookOpensAgain()
         const QString target = QDir(files.path()).filePath(QStringLiteral("notes.xlsx"));
         program.exportWorkbook(target);
         QCOMPARE(program.ui().messages(), QStringList());
-        QCOMPARE(program.statusText(), QStringLiteral("60000 rows were exported successfully."));
+        QCOMPARE(program.statusText(), QStringLiteral("60,000 rows were exported successfully."));
 
         program.openByMenu({ target });
         QCOMPARE(program.ui().messages(), QStringList());
         QCOMPARE(program.rowCount(), kRows);
         QCOMPARE(program.row(kRows - 1), (QStringList { "Berg", QString::fromLatin1(note) }));
+    });
+}
+
 // Polish names exported as 2.1 in windows-1252, the encoding the settings offer: the file
 // stays in that encoding with "?" for the letters it lacks, and the report names the contacts
 // (the first ten of twelve) and suggests UTF-8.
