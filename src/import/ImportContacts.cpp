@@ -35,6 +35,7 @@ public:
     HeadingColumns(ImportWindow& window, cEditableListbox& grid, size_t fields)
         : mWindow(window)
         , mGrid(grid)
+        , mRowsBefore(grid.ListCount())
         , mFields(fields)
     {
     }
@@ -110,7 +111,7 @@ private:
         const auto at = std::lower_bound(columns.begin(), columns.end(), start);
         if (at != columns.end())
             return *at;
-        int column = mGrid.getFirstUnassignedColumn(false);
+        int column = freeColumn();
         QString before;
         if (column >= 0) {
             before = mGrid.Heading(column).toCaseFolded();
@@ -140,8 +141,37 @@ private:
         return column;
     }
 
+    // The first unassigned column that holds no text in the rows on show before these contacts
+    // came: a column of another file the user has not assigned yet (a CSV's "Display Name") keeps
+    // its text under its letters, instead of being headed as a field of the cards and exported
+    // as one.
+    int freeColumn()
+    {
+        for (int c = mGrid.nextUnassignedColumn(0); c >= 0; c = mGrid.nextUnassignedColumn(c + 1)) {
+            if (size_t(c) >= mHoldsText.size())
+                mHoldsText.resize(size_t(c) + 1, Unknown);
+            if (mHoldsText[size_t(c)] == Unknown) {
+                mHoldsText[size_t(c)] = Empty;
+                QString scratch;
+                for (int row = 0; row < mRowsBefore; ++row) {
+                    if (!mGrid.CellView(row, c, scratch).isEmpty()) {
+                        mHoldsText[size_t(c)] = Holds;
+                        break;
+                    }
+                }
+            }
+            if (mHoldsText[size_t(c)] == Empty)
+                return c;
+        }
+        return -1;
+    }
+
+    enum Look : char { Unknown, Empty, Holds };
+
     ImportWindow& mWindow;
     cEditableListbox& mGrid;
+    const int mRowsBefore;
+    std::vector<Look> mHoldsText; // by column, of the rows before
     quint64 mRevision = 0;
     std::vector<Field> mFields;
     // By heading, letter case folded.

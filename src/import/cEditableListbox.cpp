@@ -201,7 +201,7 @@ void cEditableListbox::headingsChanged(int first, int last)
     }
 }
 
-int cEditableListbox::getFirstUnassignedColumn(bool appendWhenNone)
+int cEditableListbox::nextUnassignedColumn(int from)
 {
     // Kept rather than searched for: a card of thousands of fields asks once per field.
     if (!mUnassignedKnown) {
@@ -211,8 +211,14 @@ int cEditableListbox::getFirstUnassignedColumn(bool appendWhenNone)
                 mUnassigned.insert(mUnassigned.end(), c);
         mUnassignedKnown = true;
     }
-    if (!mUnassigned.empty())
-        return *mUnassigned.begin();
+    const auto next = mUnassigned.lower_bound(from);
+    return next == mUnassigned.end() ? -1 : *next;
+}
+
+int cEditableListbox::getFirstUnassignedColumn(bool appendWhenNone)
+{
+    if (const int column = nextUnassignedColumn(0); column >= 0)
+        return column;
     if (!appendWhenNone)
         return -1;
     const int count = ColumnCount();

@@ -59,6 +59,8 @@ public:
     bool hasColumnBeenAssigned(int column) const;
     static QString getExcelLikeHeaderForColumnIndex(int index);
     int getFirstUnassignedColumn(bool appendWhenNone);
+    // The first unassigned column at or right of from; -1 when there is none.
+    int nextUnassignedColumn(int from);
     void resetHeaders();
     // Removes all rows, then resetHeaders(). (Also the view's reset slot: a model reset
     // reaches the view's own handling only.)

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "app/Language.h"
+#include "contact/eNums.h"
 #include "import/cEditableListbox.h"
 #include "mainwindow/winMain.h"
 #include "menus/winAbout.h"
@@ -616,6 +617,36 @@ void vCardJoinsTheSheetOnShow(const QString& files)
     QCOMPARE(program.rowCount(), 2);
 }
 
+// Cards that join a file on show fill its columns of their fields and empty unassigned ones; a
+// column the user has not assigned yet that holds the file's text keeps it and its letters, and
+// the cards' company gets a column of its own, so the text is not exported as a company.
+void vCardKeepsTheUnassignedTextOnShow(const QString& files)
+{
+    const QString csv = writeFile(files, QStringLiteral("people.csv"),
+        "First Name,Last Name,Spitzname\r\nAnna,Berg,Annie\r\n");
+    const QString card = writeFile(files, QStringLiteral("ben.vcf"),
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Cole;Ben;;;\r\nORG:Acme\r\nEND:VCARD\r\n");
+    Program program;
+    program.openByMenu({ csv });
+    const QStringList before = program.headings();
+    const int nickColumn = int(before.indexOf(QStringLiteral("C")));
+    QVERIFY2(nickColumn >= 0, qPrintable(before.join(u'|')));
+    const int annie = program.rowCount() - 1;
+    QCOMPARE(program.row(annie).at(nickColumn), QStringLiteral("Annie"));
+
+    program.openByMenu({ card });
+    const QStringList after = program.headings();
+    QCOMPARE(after.at(nickColumn), QStringLiteral("C"));
+    const int company = int(after.indexOf(eNums::getUserFriendlyFieldName(eNums::eFieldName::company)));
+    QVERIFY2(company > nickColumn, qPrintable(after.join(u'|')));
+    QCOMPARE(program.rowCount(), annie + 2);
+    QCOMPARE(program.row(annie).at(nickColumn), QStringLiteral("Annie"));
+    QCOMPARE(program.row(annie).at(company), QString());
+    QCOMPARE(program.row(annie + 1).at(0), QStringLiteral("Ben"));
+    QCOMPARE(program.row(annie + 1).at(nickColumn), QString());
+    QCOMPARE(program.row(annie + 1).at(company), QStringLiteral("Acme"));
+}
+
 // A card with more phones than the columns so far gets columns of its own for the others,
 // later cards fill the first ones again, and custom fields whose names differ in case alone
 // share one column.
@@ -1074,6 +1105,7 @@ void tst_Scenarios::scenario_data()
     QTest::addRow("exports-replace-nothing-unasked") << &exportsReplaceNothingUnasked;
     QTest::addRow("close-a-tab-then-undo") << &closeATabThenUndo;
     QTest::addRow("vcard-joins-the-sheet-on-show") << &vCardJoinsTheSheetOnShow;
+    QTest::addRow("vcard-keeps-the-unassigned-text-on-show") << &vCardKeepsTheUnassignedTextOnShow;
     QTest::addRow("vcard-lists-find-their-columns") << &vCardListsAndCustomFieldsFindTheirColumns;
     QTest::addRow("vcard-rare-fields-show-and-export") << &vCardRareFieldsShowAndExport;
     QTest::addRow("tab-bar-repaints-on-activation") << &tabBarRepaintsWhenTheWindowIsActivated;
