@@ -1,4 +1,5 @@
 #include "app/Language.h"
+#include "app/IntegerExtensions.h"
 
 #include <QLocale>
 
@@ -106,6 +107,17 @@ QString lookup(const QString& key, const QString& languageCode)
 QString englishText(const QString& key)
 {
     return QString::fromUtf8(entryFor(key).english);
+}
+
+QString listWithMore(const QStringList& items, qint64 more)
+{
+    QString list = items.join(QStringLiteral(", "));
+    if (more > 0) {
+        if (!list.isEmpty())
+            list += QStringLiteral(", ");
+        list += LoadString(kAndMoreLeftOut(), { IntegerExtensions::toGroupedText(more) });
+    }
+    return list;
 }
 
 QString LoadString(const QString& text, const QStringList& arguments)

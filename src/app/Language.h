@@ -51,6 +51,10 @@ QString englishText(const QString& key);
 // three spaces become two). Ampersands are not touched.
 QString LoadString(const QString& text, const QStringList& arguments = QStringList());
 
+// The items of a message joined by ", ", and "N more" after them when more > 0: a long list
+// names its first few and counts the rest.
+QString listWithMore(const QStringList& items, qint64 more);
+
 // True when the English texts are in force (kFirstName reads "first name", any case).
 bool isEnglish();
 

@@ -54,11 +54,8 @@ QString cutCellsText(const QString& path, qint64 cut,
         places << Language::LoadString(Language::kCutCellPlace(),
             { QString::number(place.row + 1),
                 place.column < grid.ColumnCount() ? grid.HeaderAt(place.column) : QString() });
-    if (cut > qint64(first.size()))
-        places << Language::LoadString(Language::kAndMoreLeftOut(),
-            { IntegerExtensions::toGroupedText(cut - qint64(first.size())) });
     const QString file = QDir::toNativeSeparators(path);
-    const QString list = places.join(QStringLiteral(", "));
+    const QString list = Language::listWithMore(places, cut - qint64(first.size()));
     return cut == 1 ? Language::LoadString(Language::kCellCutForExcel(), { file, list })
                     : Language::LoadString(Language::kCellsCutForExcel(),
                         { IntegerExtensions::toGroupedText(cut), file, list });

@@ -2,6 +2,7 @@
 
 #include "app/IntegerExtensions.h"
 #include "app/Language.h"
+#include "contact/Contact.h"
 #include "export/ExportWindow.h"
 #include "platform/base/LineEnd.h"
 
@@ -69,4 +70,15 @@ QString ExportProgress::exportedText(qint64 written)
         return Language::kNoRowExported();
     return Language::LoadString(
         Language::kSuccessfullyExported(), { IntegerExtensions::toGroupedText(written) });
+}
+
+QString ExportProgress::contactName(const Contact& contact)
+{
+    const QString names = (contact.firstName.trimmed() + u' ' + contact.lastName.trimmed()).trimmed();
+    return names.isEmpty() ? contact.businessName.trimmed() : names;
+}
+
+QString ExportProgress::rowText(qint64 row)
+{
+    return Language::LoadString(Language::kRowNumber(), { IntegerExtensions::toGroupedText(row + 1) });
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class Contact;
 class ExportWindow;
 
 // The progress of an export: rows done of all rows in the status text after a second, stopped
@@ -48,6 +49,10 @@ public:
     // The end of a run that wrote written rows; never "successfully" when it wrote none.
     static QString exportedText(qint64 written);
     static QString failedText(const QString& path, const QString& reason, qint64 filesBefore = -1);
+    // How a report names a contact: by its names, else its company; empty when it has neither.
+    static QString contactName(const Contact& contact);
+    // "row N" for the grid's row (from 0).
+    static QString rowText(qint64 row);
 
 private:
     ExportWindow& mWindow;

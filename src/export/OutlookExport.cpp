@@ -198,13 +198,8 @@ QString namesOf(const QStringList& names)
 // How the report names a row's contact: by its names, else its company, else its row.
 QString contactName(const Contact& contact, int row)
 {
-    const QString names = (contact.firstName + u' ' + contact.lastName).trimmed();
-    if (!names.isEmpty())
-        return names;
-    if (!contact.businessName.trimmed().isEmpty())
-        return contact.businessName.trimmed();
-    return Language::LoadString(
-        Language::kOutlookRowNumber(), { IntegerExtensions::toGroupedText(row + 1) });
+    const QString name = ExportProgress::contactName(contact);
+    return name.isEmpty() ? ExportProgress::rowText(row) : name;
 }
 
 // What a run came to: its rows, what the store holds of them and what it found there, the

@@ -60,24 +60,18 @@ struct BuiltCards {
 // How the report names a row's contact: by its names, else its company, and its row.
 QString contactName(const Contact& contact, qint64 row)
 {
-    const QString number = IntegerExtensions::toGroupedText(row + 1);
-    QString name = (contact.firstName.trimmed() + u' ' + contact.lastName.trimmed()).trimmed();
+    const QString name = ExportProgress::contactName(contact);
     if (name.isEmpty())
-        name = contact.businessName.trimmed();
-    if (name.isEmpty())
-        return Language::LoadString(Language::kRowNumber(), { number });
-    return Language::LoadString(Language::kContactInRow(), { name, number });
+        return ExportProgress::rowText(row);
+    return Language::LoadString(
+        Language::kContactInRow(), { name, IntegerExtensions::toGroupedText(row + 1) });
 }
 
 // The first few of a list of contacts: a large grid may hold thousands.
 QString someOf(const QStringList& names)
 {
     constexpr qsizetype kShown = 10;
-    QStringList shown = names.first(std::min(names.size(), kShown));
-    if (names.size() > kShown)
-        shown << Language::LoadString(Language::kAndMoreLeftOut(),
-            { IntegerExtensions::toGroupedText(names.size() - kShown) });
-    return shown.join(QStringLiteral(", "));
+    return Language::listWithMore(names.first(std::min(names.size(), kShown)), names.size() - kShown);
 }
 
 // What the cards could not hold of the grid: the contacts whose characters the encoding lacks

@@ -154,15 +154,10 @@ namespace
 {
 
 // A list of a message. A long one says what it is about and how much more there is.
-QString namedList(QStringList items)
+QString namedList(const QStringList& items)
 {
     constexpr qsizetype kNamed = 10;
-    if (items.size() > kNamed) {
-        const qsizetype more = items.size() - kNamed;
-        items.resize(kNamed);
-        items << Language::LoadString(Language::kAndMoreLeftOut(), { QString::number(more) });
-    }
-    return items.join(QStringLiteral(", "));
+    return Language::listWithMore(items.first(std::min(items.size(), kNamed)), items.size() - kNamed);
 }
 
 QString failedCheckMessage(const xl::Book& book)

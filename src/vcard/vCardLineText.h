@@ -227,36 +227,12 @@ template <typename Out> void appendWithEscapedLineEnds(Out& out, QStringView val
 // True when identifier names the GEO property, whose values are written as they are.
 bool isVerbatim(QStringView identifier);
 
-#if defined(__SSE2__)
-namespace detail
-{
-// The lanes of the last eight units of a text of n >= 8 units that lie past the last whole
-// block of eight: the tail, read as the last eight units so that no unit past the end is read.
-inline __m128i tailLanes(qsizetype n)
-{
-    const qsizetype tail = n % 8;
-    return _mm_cmpgt_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(short(7 - tail)));
-}
-} // namespace detail
-#endif
-
-// Whether every unit of text is ASCII.
+// Whether every unit of text is ASCII. (Asked of a line's worth of text at most.)
 inline bool isAscii(QStringView text)
 {
-    const char16_t* const data = text.utf16();
-    const qsizetype n = text.size();
-#if defined(__SSE2__)
-    if (n >= 8) {
-        __m128i all = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + n - 8));
-        for (qsizetype i = 0; n - i >= 8; i += 8)
-            all = _mm_or_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)));
-        const __m128i high = _mm_and_si128(all, _mm_set1_epi16(short(0xFF80)));
-        return _mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF;
-    }
-#endif
     char16_t all = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        all |= data[i];
+    for (const QChar c : text)
+        all |= c.unicode();
     return all < 0x80;
 }
 
@@ -267,32 +243,6 @@ inline qsizetype utf8Prefix(QStringView text, qsizetype start, qsizetype octets)
     const char16_t* const data = text.utf16();
     const qsizetype n = text.size();
     qsizetype i = start;
-#if defined(__SSE2__)
-    // Eight at a time: each unit's width (3, less one below U+0800, less one below U+0080),
-    // summed lane by lane, and the first lane past what is left. A block with a surrogate
-    // goes the slow way, as a pair takes four octets, not six.
-    const __m128i zero = _mm_setzero_si128();
-    // The sums are 16 bits a lane: a budget past that goes the slow way.
-    while (n - i >= 8 && octets < 0x7FFF) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i surrogates = _mm_cmpeq_epi16(
-            _mm_and_si128(chars, _mm_set1_epi16(short(0xF800))), _mm_set1_epi16(short(0xD800)));
-        if (_mm_movemask_epi8(surrogates))
-            break;
-        __m128i sums = _mm_add_epi16(_mm_set1_epi16(3),
-            _mm_add_epi16(_mm_cmpeq_epi16(_mm_subs_epu16(chars, _mm_set1_epi16(0x7F)), zero),
-                _mm_cmpeq_epi16(_mm_subs_epu16(chars, _mm_set1_epi16(0x7FF)), zero)));
-        sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 2));
-        sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 4));
-        sums = _mm_add_epi16(sums, _mm_slli_si128(sums, 8));
-        const unsigned over
-            = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi16(sums, _mm_set1_epi16(short(octets)))));
-        if (over)
-            return i + __builtin_ctz(over) / 2;
-        octets -= _mm_extract_epi16(sums, 7);
-        i += 8;
-    }
-#endif
     for (; i < n; ++i) {
         const char16_t u = data[i];
         const bool pair
@@ -308,40 +258,11 @@ inline qsizetype utf8Prefix(QStringView text, qsizetype start, qsizetype octets)
 }
 
 // The octets of text in UTF-8, or a few more where it holds surrogate pairs (each counted as
-// six, not four): enough to tell that a line fits without walking it character by character.
+// six, not four): enough to tell that a line fits without finding its characters.
 inline qsizetype utf8OctetsAtMost(QStringView text)
 {
     const char16_t* const data = text.utf16();
     const qsizetype n = text.size();
-#if defined(__SSE2__)
-    if (n >= 8) {
-        // Per unit: one more octet from U+0080 on, another from U+0800 on. The units below
-        // each bound are counted (a compare gives -1 for each), eight lanes at a time.
-        const __m128i below80 = _mm_set1_epi16(0x7F);
-        const __m128i below800 = _mm_set1_epi16(0x7FF);
-        const __m128i zero = _mm_setzero_si128();
-        const auto count = [&](__m128i chars, __m128i lanes, __m128i below) {
-            below = _mm_sub_epi16(
-                below, _mm_and_si128(lanes, _mm_cmpeq_epi16(_mm_subs_epu16(chars, below80), zero)));
-            return _mm_sub_epi16(below,
-                _mm_and_si128(lanes, _mm_cmpeq_epi16(_mm_subs_epu16(chars, below800), zero)));
-        };
-        const __m128i every = _mm_set1_epi16(-1);
-        __m128i below = zero;
-        qsizetype i = 0;
-        for (; n - i >= 8; i += 8)
-            below
-                = count(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), every, below);
-        if (i < n)
-            below = count(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + n - 8)),
-                detail::tailLanes(n), below);
-        // Each lane holds at most 2 * n / 8, far from overflowing for a line.
-        __m128i sums = _mm_madd_epi16(below, _mm_set1_epi16(1));
-        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(1, 0, 3, 2)));
-        sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(2, 3, 0, 1)));
-        return 3 * n - _mm_cvtsi128_si32(sums);
-    }
-#endif
     qsizetype octets = n;
     for (qsizetype i = 0; i < n; ++i)
         octets += (data[i] >= 0x80) + (data[i] >= 0x800);

@@ -265,10 +265,7 @@ QString placesOf(const QList<Result::CardWithoutEnd>& cards)
                 ? Language::LoadString(Language::kvCardCardNumber(), { number })
                 : Language::LoadString(Language::kvCardCardNumberNamed(), { number, card.name }));
     }
-    if (cards.size() > kNamed)
-        places << Language::LoadString(
-            Language::kAndMoreLeftOut(), { QString::number(cards.size() - kNamed) });
-    return places.join(QLatin1String(", "));
+    return Language::listWithMore(places, cards.size() - kNamed);
 }
 
 // The file's text walked again from its start, for the code page of its undeclared 8-bit text.
