@@ -42,6 +42,7 @@ ExportFiles::WriteResult CardFileBatch::moveToFreeName(Card& card)
 {
     const QDir dir(mFolder);
     ExportFiles::WriteResult result;
+    result.card = card.index;
     // A taken name moves on to the next candidate; the move never replaces an existing file,
     // so a name taken between the test and the move only costs one more try.
     for (qint64 n = 0;; ++n) {
@@ -82,6 +83,7 @@ std::vector<ExportFiles::WriteResult> CardFileBatch::flush()
             failed.error = qt_error_string(error);
             failed.errorNumber = error;
             failed.noLaterCard = true;
+            failed.card = card.index;
             results.push_back(failed);
         }
         return results;

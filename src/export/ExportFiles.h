@@ -24,6 +24,7 @@ struct WriteResult {
     // The failure is not the card's but the folder's (no file can be made there, it is full,
     // or it fails) or the run's: no card after it can be written either.
     bool noLaterCard = false;
+    qint64 card = -1; // the card's index in its run, where a batch of cards wrote it
 };
 
 // "The file couldn't be written." + CR LF + native path + CR LF + error.

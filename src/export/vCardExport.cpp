@@ -52,9 +52,13 @@ struct BuiltCards {
     bool stopped = false; // by Escape, after `rows` rows
     qint64 rows = 0;
     // The contacts whose cards lost characters to the encoding, and those whose birth dates
-    // are no dates and were left out, as the report names them.
-    QStringList charactersLost;
-    QStringList birthdaysLeftOut;
+    // are no dates and were left out, as the report names them, by their cards.
+    struct Loss {
+        qsizetype card = 0;
+        QString name;
+    };
+    QList<Loss> charactersLost;
+    QList<Loss> birthdaysLeftOut;
 };
 
 // How the report names a row's contact: by its names, else its company, and its row.
@@ -74,21 +78,29 @@ QString someOf(const QStringList& names)
     return Language::listWithMore(names.first(std::min(names.size(), kShown)), names.size() - kShown);
 }
 
-// What the cards could not hold of the grid: the contacts whose characters the encoding lacks
-// (with the advice of UTF-8), and those whose birth dates were left out. Empty when nothing.
-QString lossesText(const BuiltCards& built, const TextEncoding& encoding,
-    SystemInformation::evCardFormatVersion version)
+// What the cards written could not hold of the grid: the contacts whose characters the encoding
+// lacks (with the advice of UTF-8), and those whose birth dates were left out. Empty when
+// nothing.
+QString lossesText(const BuiltCards& built, const std::function<bool(qsizetype card)>& written,
+    const TextEncoding& encoding, SystemInformation::evCardFormatVersion version)
 {
+    const auto namesWritten = [&written](const QList<BuiltCards::Loss>& losses) {
+        QStringList names;
+        for (const BuiltCards::Loss& loss : losses)
+            if (written(loss.card))
+                names << loss.name;
+        return names;
+    };
     QStringList parts;
     const auto count = [](const QStringList& names) {
         return IntegerExtensions::toGroupedText(names.size());
     };
-    if (const QStringList& lost = built.charactersLost; !lost.isEmpty())
+    if (const QStringList lost = namesWritten(built.charactersLost); !lost.isEmpty())
         parts << (lost.size() == 1 ? Language::LoadString(Language::kvCardCharactersLostOne(),
                       { encoding.internetName(), someOf(lost) })
                                    : Language::LoadString(Language::kvCardCharactersLost(),
                                        { count(lost), encoding.internetName(), someOf(lost) }));
-    if (const QStringList& left = built.birthdaysLeftOut; !left.isEmpty()) {
+    if (const QStringList left = namesWritten(built.birthdaysLeftOut); !left.isEmpty()) {
         const QString versionName
             = version == SystemInformation::evCardFormatVersion::version21 ? QStringLiteral("2.1")
                                                                             : QStringLiteral("3.0");
@@ -158,10 +170,11 @@ std::optional<BuiltCards> buildCards(ExportWindow& window, const QPointer<cEdita
         vCardCardLosses losses;
         built.cards.append(
             contact->tovCardString(customToNotes, version, encoding, &losses), lineEnd);
+        const qsizetype card = built.cards.size() - 1;
         if (losses.characters) [[unlikely]]
-            built.charactersLost.append(contactName(*contact, i));
+            built.charactersLost.append({ card, contactName(*contact, i) });
         if (losses.birthday) [[unlikely]]
-            built.birthdaysLeftOut.append(contactName(*contact, i));
+            built.birthdaysLeftOut.append({ card, contactName(*contact, i) });
         built.names.append(perContactNames ? chooseBaseName(*contact, i, taken) : QString());
         built.rows = i + 1;
         heap.follow();
@@ -193,6 +206,8 @@ struct WriteOutcome {
     QString reason;
     // Why the folder could not be synced after files took their names there; 0 when it was.
     int folderSyncError = 0;
+    // Of a run of one file per card: which cards were written, by index.
+    std::vector<bool> cardWritten;
 };
 
 // Where the folder dialog of a per-contact export starts: where the user last chose a file or
@@ -264,15 +279,20 @@ bool goOnAfter(const ExportFiles::WriteResult& result)
 }
 
 WriteOutcome writeCards(CardFileBatch& batch, const BuiltCards& built, const QByteArray& lineEnd,
-    const QPointer<cEditableListbox>& grid, ExportProgress& progress)
+    const QPointer<cEditableListbox>& grid, ExportProgress& progress, std::vector<bool>& written)
 {
     WriteOutcome outcome;
+    const auto count = [&](const ExportFiles::WriteResult& result) {
+        ++outcome.written;
+        if (result.card >= 0 && size_t(result.card) < written.size())
+            written[size_t(result.card)] = true;
+    };
     // The cards written so far get their names; false when the run ends after one that could
     // not be written: the user aborted, or the folder takes no more files, which is said once
     // instead of being asked about for every card left.
     const auto settle = [&](const ExportFiles::WriteResult& result) {
         if (result.ok) {
-            ++outcome.written;
+            count(result);
             return true;
         }
         if (result.noLaterCard)
@@ -295,7 +315,8 @@ WriteOutcome writeCards(CardFileBatch& batch, const BuiltCards& built, const QBy
     const auto flushQuietly = [&] {
         while (!batch.isEmpty())
             for (const ExportFiles::WriteResult& result : batch.flush())
-                outcome.written += result.ok ? 1 : 0;
+                if (result.ok)
+                    count(result);
     };
     for (qsizetype k = 0; k < built.cards.size(); ++k) {
         if (!grid) {
@@ -338,8 +359,10 @@ WriteOutcome writePerContact(const QString& folder, const BuiltCards& built,
 {
     InterruptedWrites::removeLeftovers(folder);
     CardFileBatch batch(folder);
-    WriteOutcome outcome = writeCards(batch, built, lineEnd, grid, progress);
+    std::vector<bool> written(size_t(built.cards.size()), false);
+    WriteOutcome outcome = writeCards(batch, built, lineEnd, grid, progress, written);
     outcome.folderSyncError = batch.folderSyncError();
+    outcome.cardWritten = std::move(written);
     return outcome;
 }
 
@@ -455,15 +478,31 @@ void exportTovCard(ExportWindow& window)
         outcome = writePerContact(folder, *built, lineEnd, grid, progress);
         target = folder;
     }
+    // What the cards written could not hold, once, after the run however it ended: a single
+    // file is written whole or not at all.
+    const QString lost = lossesText(
+        *built,
+        [&outcome, singleFile](qsizetype card) {
+            if (singleFile)
+                return outcome.end == WriteEnd::Done;
+            return size_t(card) < outcome.cardWritten.size() && outcome.cardWritten[size_t(card)];
+        },
+        getPreferredTextEncoding(window), App::instance().getPreferredExportFormat());
+    const auto tellLosses = [&lost, &ui] {
+        if (!lost.isEmpty())
+            ui.showMessage(lost);
+    };
     if (outcome.end == WriteEnd::Stopped)
         progress.reportStopped(outcome.written, singleFile);
     // Not the progress of a run that has ended: what failed.
     if (outcome.end == WriteEnd::Failed && !outcome.failedPath.isEmpty())
         progress.reportFailed(
             outcome.failedPath, outcome.reason, singleFile ? -1 : outcome.written);
-    if (outcome.end != WriteEnd::Done)
+    if (outcome.end != WriteEnd::Done) {
+        tellLosses();
         return;
-    // Every card was let go by after it failed: nothing was exported.
+    }
+    // Every card was let go by after it failed: nothing was exported (and nothing lost).
     if (!singleFile && outcome.written == 0 && built->cards.size() > 0) {
         window.exportSetStatusText(Language::LoadString(Language::kExportNoCardWritten(),
             { IntegerExtensions::toGroupedText(built->cards.size()), QDir(target).dirName() }));
@@ -476,13 +515,7 @@ void exportTovCard(ExportWindow& window)
         text += u' ' + ExportFiles::folderNotSyncedText(target, outcome.folderSyncError);
     window.exportNotifyUser(text);
     window.exportSetStatusText(text);
-    // What the cards written could not hold, once, after the run.
-    if (outcome.written > 0) {
-        const QString lost = lossesText(
-            *built, getPreferredTextEncoding(window), App::instance().getPreferredExportFormat());
-        if (!lost.isEmpty())
-            ui.showMessage(lost);
-    }
+    tellLosses();
 }
 
 bool isExportRunning()

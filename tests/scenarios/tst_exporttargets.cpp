@@ -181,6 +181,7 @@ private slots:
     void messagesNameTheFolderOrFileAndTheReason();
     void repetitiveWorkbookOpensAgain();
     void charactersTheEncodingLacksAreNamed();
+    void charactersLostAreNamedForTheCardsWritten();
     void birthdaysThatAreNotDates_data();
     void birthdaysThatAreNotDates();
     void wholeAddressesKeptIn40();
@@ -789,6 +790,44 @@ void tst_ExportTargets::charactersTheEncodingLacksAreNamed()
         QVERIFY(QString::fromUtf8(readFile(target))
                     .contains(QStringLiteral("\r\nN:\u0141ukasiewicz;Eva1;;;\r\n")));
         QCOMPARE(program.ui().messages(), QStringList());
+    });
+}
+
+// One card per contact, and the second card cannot take its name: the user lets it go, and the
+// report names only the contacts whose cards were written with "?", not the one left out.
+void tst_ExportTargets::charactersLostAreNamedForTheCardsWritten()
+{
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    QByteArray csv = QStringList { Language::kFirstName(), Language::kLastName() }
+                         .join(u',')
+                         .toUtf8()
+        + "\r\n";
+    for (int i = 1; i <= 3; ++i)
+        csv += QStringLiteral("Eva%1,\u0141ukasiewicz\r\n").arg(i).toUtf8();
+    const QString people = writeFile(files.path(), QStringLiteral("polish.csv"), csv);
+    run([&] {
+        const QString out = QDir(files.path()).filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkdir(out));
+        Program program;
+        program.openByMenu({ people });
+        program.ui().buttonAnswers.push_back(QStringLiteral("continue"));
+        WriteCalls calls = WriteCalls::system();
+        calls.moveToFree
+            = [system = calls.moveToFree](const QByteArray& from, const QByteArray& to) {
+                  return to.contains("Eva2") ? EACCES : system(from, to);
+              };
+        {
+            const WriteCalls::Override refusing(std::move(calls));
+            program.exportvCards(
+                QStringLiteral("2.1"), false, out, QStringLiteral("windows-1252"));
+        }
+        QCOMPARE(entries(out).size(), 2);
+        QCOMPARE(program.ui().messages(),
+            QStringList { QStringLiteral(
+                "2 contacts hold characters that windows-1252 lacks; they were written as "
+                "\"?\": \"Eva1 \u0141ukasiewicz\" (row 1), \"Eva3 \u0141ukasiewicz\" (row 3). "
+                "UTF-8 keeps every character: choose it in the vCard settings.") });
     });
 }
 
