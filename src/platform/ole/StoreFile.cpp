@@ -76,8 +76,11 @@ QString heldText(const QString& lockPath, qint64 pid, const QString& host,
     const QString lockFile = QDir::toNativeSeparators(lockPath);
     if (!named) {
         const QFileInfo info(lockPath);
+        // A user without an account here (another computer's, on a shared folder) has a number.
+        const QString owner
+            = info.owner().isEmpty() ? QString::number(info.ownerId()) : info.owner();
         const QString why = info.exists() && !info.isReadable()
-            ? QStringLiteral("cannot be read (it belongs to user %1)").arg(info.owner())
+            ? QStringLiteral("cannot be read (it belongs to user %1)").arg(owner)
             : QStringLiteral("names no program");
         return QStringLiteral("Its lock file \"%1\" %2. If no program uses the store, delete "
                               "the lock file and try again.")

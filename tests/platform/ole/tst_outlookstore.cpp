@@ -10,10 +10,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "AnotherUser.h"
 #include "AtFirstSync.h"
 #include "FileSizeLimit.h"
-#include "platform/base/FileCommit.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/FileCommit.h"
 #include "platform/ole/FindFilter.h"
 #include "platform/ole/Object.h"
 #include "platform/ole/OutlookSimulation.h"
@@ -32,6 +33,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1054,7 +1056,7 @@ void TestOutlookStore::lockHeldElsewhereIsToldWithWhatToDo_data()
            "program no longer runs there, delete the lock file \"%1\" and try again.";
     QTest::addRow("another user's, unreadable")
         << QByteArray("4711\ntolvane\nfar-away-host\n") << true
-        << "Its lock file \"%1\" cannot be read (it belongs to user nobody). If no program uses "
+        << "Its lock file \"%1\" cannot be read (it belongs to user %2). If no program uses "
            "the store, delete the lock file and try again.";
 }
 
@@ -1063,13 +1065,22 @@ void TestOutlookStore::lockHeldElsewhereIsToldWithWhatToDo()
     QFETCH(QByteArray, lock);
     QFETCH(bool, unreadable);
     QFETCH(QString, told);
-    if (unreadable && ::geteuid() == 0)
-        QSKIP("the administrator reads every file: no lock file is unreadable to it");
+    std::optional<AnotherUser> user;
+    if (unreadable) {
+        user.emplace(QStringList { mDir->path() });
+        QVERIFY2(user->problem().isEmpty(), qPrintable(user->problem()));
+    }
     const QString path = mDir->filePath(QStringLiteral("outlook.json"));
     const QString lockPath = path + QStringLiteral(".lock");
     writeFile(lockPath, lock);
-    if (unreadable)
+    if (unreadable) {
         QVERIFY(QFile::setPermissions(lockPath, QFileDevice::Permissions()));
+        QVERIFY2(!QFile(lockPath).open(QIODevice::ReadOnly), "permissions do not bind this user");
+        // Its owner by name, or by number where the user has no account here.
+        const QFileInfo info(lockPath);
+        told = told.arg(QStringLiteral("%1"),
+            info.owner().isEmpty() ? QString::number(info.ownerId()) : info.owner());
+    }
     const auto simulation = OutlookSimulation::forFile(path);
     simulation->setLockWait(300);
     try {
