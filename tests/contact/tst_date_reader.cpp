@@ -15,6 +15,8 @@ private slots:
     void defaultLocaleIsUsed();
     void timeOnly_data();
     void timeOnly();
+    void timeOfDayStart_data();
+    void timeOfDayStart();
 };
 
 void TestDateReader::reads_data()
@@ -56,6 +58,23 @@ void TestDateReader::reads_data()
                                     << "1980-05-17 10:30" << may17at1030;
     QTest::addRow("iso-t-time-zulu") << "en_US"
                                      << "1980-05-17T10:30:00Z" << may17at1030;
+    QTest::addRow("iso-seconds-blank-midnight") << "de_DE"
+                                                << "1980-05-17 00:00:00" << may17;
+    QTest::addRow("iso-t-time-offset") << "de_DE"
+                                       << "1980-05-17T10:30:00+02:00" << may17at1030;
+    QTest::addRow("iso-t-time-compact-offset") << "en_US"
+                                               << "1980-05-17T10:30:00-0500" << may17at1030;
+    QTest::addRow("iso-fraction-zulu") << "de_DE"
+                                       << "1980-05-17T00:00:00.000Z" << may17;
+    QTest::addRow("us-seconds-am") << "en_US"
+                                   << "5/17/1980 12:00:00 AM" << may17;
+    QTest::addRow("us-seconds-pm")
+        << "en_US"
+        << "5/17/1980 10:30:00 PM" << QDateTime(QDate(1980, 5, 17), QTime(22, 30));
+    QTest::addRow("de-minutes-midnight") << "de_DE"
+                                         << "17.05.1980 00:00" << may17;
+    QTest::addRow("offset-without-time") << "de_DE"
+                                         << "17.05.1980 +02:00" << none;
     QTest::addRow("basic") << "en_US"
                            << "19800517" << may17;
     QTest::addRow("basic-t-time") << "en_US"
@@ -146,6 +165,42 @@ void TestDateReader::timeOnly()
     }
     QVERIFY(time.has_value());
     QCOMPARE(*time, expected);
+}
+
+void TestDateReader::timeOfDayStart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("before"); // what comes before the time; the text: no time
+    QTest::addRow("database") << "1980-05-17 00:00:00"
+                              << "1980-05-17";
+    QTest::addRow("iso-t") << "1980-05-17T10:00:00"
+                           << "1980-05-17";
+    QTest::addRow("iso-t-offset") << "1980-05-17T00:00:00+02:00"
+                                  << "1980-05-17";
+    QTest::addRow("basic-t") << "19800517T000000"
+                             << "19800517";
+    QTest::addRow("us-am") << "5/17/1980 12:00:00 AM"
+                           << "5/17/1980";
+    QTest::addRow("unknown-date-form") << "17/05/80 00:00"
+                                       << "17/05/80";
+    QTest::addRow("long-date") << "Samstag, 17. Mai 1980 10:30"
+                               << "Samstag, 17. Mai 1980";
+    QTest::addRow("date-only") << "1980-05-17"
+                               << "1980-05-17";
+    QTest::addRow("number-after-blank") << "17 05 1230"
+                                        << "17 05 1230";
+    QTest::addRow("no-digit-before") << "um 10:30"
+                                     << "um 10:30";
+    QTest::addRow("words-after") << "17.05.1980 abends"
+                                 << "17.05.1980 abends";
+}
+
+void TestDateReader::timeOfDayStart()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, before);
+    const qsizetype start = DateReader::timeOfDayStart(text, QLocale("de_DE"));
+    QCOMPARE(start < 0 ? text : text.left(start), before);
 }
 
 QTEST_GUILESS_MAIN(TestDateReader)
