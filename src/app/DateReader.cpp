@@ -21,6 +21,7 @@ struct Form {
 struct LocaleForms {
     std::vector<Form> dates;
     std::vector<Form> times;
+    QString shortDate; // the short form with a four-digit year
 };
 
 // A form with a two-digit year ("yy" but not "yyyy") widened to four digits, or "".
@@ -89,6 +90,9 @@ const LocaleForms& formsFor(const QLocale& locale)
             addForm(forms->dates, form);
             addForm(forms->dates, widenedYear(form));
         }
+        forms->shortDate = locale.dateFormat(QLocale::ShortFormat);
+        if (const QString wide = widenedYear(forms->shortDate); !wide.isEmpty())
+            forms->shortDate = wide;
         addForm(forms->dates, QStringLiteral("yyyy-MM-dd"));
         addForm(forms->dates, QStringLiteral("yyyyMMdd"));
         addForm(forms->dates, QStringLiteral("d.M.yyyy"));
@@ -112,6 +116,22 @@ const LocaleForms& formsFor(const QLocale& locale)
     lastLocale = locale;
     lastForms = *found;
     return *lastForms;
+}
+
+// A year of two digits in the century that puts it at most at this year: "05" is 2005 and
+// "80" is 1980 (in 2026), as the century completion of birth dates reads them.
+int fullYear(int twoDigits)
+{
+    thread_local int currentYear = 0;
+    thread_local qint64 takenAt = 0;
+    // Read again now and then, so a program left running over New Year moves on.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (currentYear == 0 || now - takenAt > 60) {
+        currentYear = QDate::currentDate().year();
+        takenAt = now;
+    }
+    const int century = currentYear / 100 * 100;
+    return century + twoDigits > currentYear ? century - 100 + twoDigits : century + twoDigits;
 }
 
 struct Fields {
@@ -174,7 +194,7 @@ bool matchNumeric(const QString& text, const QString& form, Fields& out)
             fields.month = value;
             break;
         case 'y':
-            fields.year = run >= 4 ? value : 1900 + value;
+            fields.year = run >= 4 ? value : fullYear(value);
             break;
         case 'H':
         case 'h':
@@ -361,6 +381,11 @@ std::optional<QDate> readDate(const QString& text, const QLocale& locale)
     if (const auto parts = readParts(text, locale))
         return parts->first;
     return std::nullopt;
+}
+
+QString shortDateForm(const QLocale& locale)
+{
+    return formsFor(locale).shortDate;
 }
 
 qsizetype timeOfDayStart(const QString& text, const QLocale& locale)

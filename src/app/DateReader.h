@@ -26,12 +26,17 @@ enum class TimePart {
 };
 
 // The date (and time) the text holds, or nothing. Leading and trailing blanks are ignored;
-// a two-digit year in a form that has one is read as 19xx.
+// a two-digit year in a numeric form is read in the century that puts it at most at the
+// current year ("5/17/80" is 1980, "1/2/05" is 2005).
 std::optional<QDateTime> read(
     const QString& text, TimePart timePart = TimePart::Read, const QLocale& locale = QLocale());
 
 // Only the calendar day; a trailing time is accepted and dropped.
 std::optional<QDate> readDate(const QString& text, const QLocale& locale = QLocale());
+
+// The locale's short date form with a four-digit year: dates shown in it read back as the
+// same day, whatever their century.
+QString shortDateForm(const QLocale& locale = QLocale());
 
 // Where a time of day that ends the text begins: the position of the blank or "T" before it,
 // with a digit somewhere before that. -1 when the text ends in no time. What comes before is

@@ -17,6 +17,8 @@ private slots:
     void timeOnly();
     void timeOfDayStart_data();
     void timeOfDayStart();
+    void shortFormReadsBack_data();
+    void shortFormReadsBack();
 };
 
 void TestDateReader::reads_data()
@@ -30,6 +32,14 @@ void TestDateReader::reads_data()
     const QDateTime none;
     QTest::addRow("us-short-two-digit") << "en_US"
                                         << "5/17/80" << may17;
+    // Two digits name the latest year up to this one, as the century completion of birth
+    // dates has it: a year of this century stays in it.
+    QTest::addRow("us-short-two-digit-this-century")
+        << "en_US"
+        << "1/2/05" << QDateTime(QDate(2005, 1, 2), QTime(0, 0));
+    QTest::addRow("de-short-two-digit-last-century")
+        << "de_DE"
+        << "31.12.99" << QDateTime(QDate(1999, 12, 31), QTime(0, 0));
     QTest::addRow("us-short-four-digit") << "en_US"
                                          << "5/17/1980" << may17;
     QTest::addRow("us-long") << "en_US"
@@ -201,6 +211,30 @@ void TestDateReader::timeOfDayStart()
     QFETCH(QString, before);
     const qsizetype start = DateReader::timeOfDayStart(text, QLocale("de_DE"));
     QCOMPARE(start < 0 ? text : text.left(start), before);
+}
+
+// Dates the program shows (workbook cells, birth dates) are read again for an export: shown in
+// the short form, every day comes back as itself, whatever its century.
+void TestDateReader::shortFormReadsBack_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QDate>("day");
+    for (const char* name : { "en_US", "de_DE", "fr_FR", "en_GB", "ja_JP" }) {
+        QTest::addRow("%s-1905", name) << name << QDate(1905, 3, 4);
+        QTest::addRow("%s-2024", name) << name << QDate(2024, 1, 1);
+        QTest::addRow("%s-1999", name) << name << QDate(1999, 12, 31);
+    }
+}
+
+void TestDateReader::shortFormReadsBack()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, day);
+    const QLocale l(locale);
+    const QString form = DateReader::shortDateForm(l);
+    QVERIFY2(form.contains(QLatin1String("yyyy")), qPrintable(form));
+    const QString shown = l.toString(day, form);
+    QCOMPARE(DateReader::readDate(shown, l), std::optional<QDate>(day));
 }
 
 QTEST_GUILESS_MAIN(TestDateReader)
