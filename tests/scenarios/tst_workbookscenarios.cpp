@@ -177,7 +177,8 @@ void damagedSheetCostsOnlyItsRowsFromTheDamageOn(const QString& files)
 
 // An .xls whose last sheet's records stop after its cells, as Excel writes them (a DBCELL,
 // then WINDOW2): cut inside WINDOW2 or with only its EOF missing, every row is on show and
-// nothing is said to be left out.
+// nothing is said to be left out. The same where no DBCELL closes the cells and the stream
+// ends a few records after them.
 void xlsCutAfterItsCellsKeepsItsLastRow(const QString& files)
 {
     BiffWriter w;
@@ -190,9 +191,25 @@ void xlsCutAfterItsCellsKeepsItsLastRow(const QString& files)
     w.addRecord(kunden, 0x023E, QByteArray(18, '\0'));
     const QByteArray stream = w.stream();
     const qsizetype window2 = stream.indexOf(QByteArray("\x3E\x02\x12\x00", 4));
-    for (const qsizetype at : { window2 + 10, stream.size() - 4 }) {
-        const QString path = writeFile(files, QStringLiteral("cut %1.xls").arg(at),
-            compoundFile({ { "Workbook", stream.left(at) } }));
+    QList<QByteArray> cut;
+    for (const qsizetype at : { window2 + 10, stream.size() - 4 })
+        cut << stream.left(at);
+    // Written without DBCELLs: the cells, then a drawing, the window settings, the selection
+    // and the sheet's protection, and the stream ends there.
+    BiffWriter plain;
+    const int kunden2 = plain.addSheet(QStringLiteral("Kunden"));
+    for (int r = 0; r < 3; ++r) {
+        plain.label(kunden2, r, 0, QStringLiteral("Name %1").arg(r + 1));
+        plain.number(kunden2, r, 1, r + 1);
+    }
+    plain.addRecord(kunden2, 0x00EC, QByteArray(24, '\x0F'));
+    plain.addRecord(kunden2, 0x023E, QByteArray(18, '\0'));
+    plain.addRecord(kunden2, 0x001D, QByteArray(15, '\0'));
+    plain.addRecord(kunden2, 0x0012, BiffWriter::u16(1));
+    cut << plain.stream().chopped(4);
+    for (qsizetype i = 0; i < cut.size(); ++i) {
+        const QString path = writeFile(files, QStringLiteral("cut %1.xls").arg(i),
+            compoundFile({ { "Workbook", cut.at(i) } }));
         Program program;
         program.openByMenu({ path });
         QCOMPARE(program.ui().messages(), QStringList());
