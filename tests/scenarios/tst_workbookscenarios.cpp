@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Scenario;
@@ -284,6 +286,87 @@ void partFailingTheCheckIsNamed(const QString& files)
     }
 }
 
+// An .xlsx whose styles, workbook part or relationships changed after they were written (a
+// number format, the date system, the name of a link) while the package kept their CRC: the
+// file opens with its data in the grid as read, and the message after the open names what may
+// be wrong and what it means. A sheet of texts alone is not named for the formats or dates.
+void bookPartFailingTheCheckIsNamed(const QString& files)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const QByteArray styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"0.00\"/>"
+                              "</numFmts><cellXfs count=\"3\"><xf numFmtId=\"0\"/>"
+                              "<xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs>";
+    // Birth dates in the 1904 date system: 17 May 1980 and 3 November 1975.
+    const QByteArray people
+        = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Anna</t></is></c>"
+          "<c r=\"B1\" s=\"1\"><v>27896</v></c><c r=\"C1\" s=\"2\"><v>12.5</v></c></row>"
+          "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Berg</t></is></c>"
+          "<c r=\"B2\" s=\"1\"><v>26239</v></c><c r=\"C2\" s=\"2\"><v>3</v></c></row>";
+    const QByteArray notes
+        = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>call back</t></is></c></row>";
+    XlsxFixture::Entries entries
+        = XlsxFixture::workbookEntries({ { people, notes }, {}, styles, true, false });
+    for (auto& [name, bytes] : entries)
+        if (name == QLatin1String("xl/workbook.xml")) {
+            bytes.replace("name=\"Sheet1\"", "name=\"People\"");
+            bytes.replace("name=\"Sheet2\"", "name=\"Notes\"");
+        }
+    const auto changed
+        = [&](const QString& file, const char* part, const char* from, const char* to) {
+              return writeFile(files, file,
+                  XlsxFixture::zipWithChangedPart(entries, QString::fromLatin1(part),
+                      [&](QByteArray& b) { b.replace(from, to); }));
+          };
+    const QString formats
+        = changed(QStringLiteral("formats.xlsx"), "xl/styles.xml", "\"0.00\"", "\"0.0%\"");
+    const QString dates = changed(
+        QStringLiteral("dates.xlsx"), "xl/workbook.xml", "date1904=\"1\"", "date1904=\"0\"");
+    const QString links
+        = changed(QStringLiteral("links.xlsx"), "xl/_rels/workbook.xml.rels", "rIdT", "rIdX");
+
+    const auto date = [](int y, int m, int d) {
+        return QLocale().toString(QDate(y, m, d), QLocale::ShortFormat);
+    };
+    const auto told = [](const QString& path, const QStringList& parts) {
+        return Language::LoadString(
+            Language::kWorkbookFailedCheck(), { native(path), parts.join(QStringLiteral(", ")) });
+    };
+    const struct {
+        QString path;
+        QList<QStringList> rows;
+        QString message;
+    } cases[] = {
+        { formats,
+            { { "Anna", date(1980, 5, 17), "1250,0%" }, { "Berg", date(1975, 11, 3), "300,0%" } },
+            told(
+                formats, { Language::LoadString(Language::kFormatsFailedCheck(), { "People" }) }) },
+        // The date system read is the 1900 one: every date is four years and a day early.
+        { dates, { { "Anna", date(1976, 5, 16), "12,50" }, { "Berg", date(1971, 11, 2), "3,00" } },
+            told(dates,
+                { Language::kSheetListFailedCheck(),
+                    Language::LoadString(Language::kDateSystemFailedCheck(), { "People" }) }) },
+        { links, { { "Anna", date(1980, 5, 17), "12,50" }, { "Berg", date(1975, 11, 3), "3,00" } },
+            told(links, { Language::kPartLinksFailedCheck() }) },
+    };
+    for (const auto& c : cases) {
+        const DataFolder data = newDataFolder();
+        {
+            Program program({}, data);
+            program.openByMenu({ c.path });
+            QCOMPARE(program.ui().messages(), QStringList { c.message });
+            QCOMPARE(program.tabCaptions(), (QStringList { "People", "Notes" }));
+            QCOMPARE(program.rowCount(), int(c.rows.size()));
+            for (qsizetype i = 0; i < c.rows.size(); ++i)
+                QCOMPARE(program.row(int(i)), c.rows.at(i));
+        }
+        Program handedOver({ c.path }, data);
+        QCOMPARE(handedOver.ui().messages(), QStringList { c.message });
+        QCOMPARE(handedOver.row(0), c.rows.first());
+    }
+}
+
 // A workbook sheet wider than the grid's 255 columns says, once its sheets are on show, how
 // many of its columns were left out, as a CSV file does: a 256-column .xls beside a narrow
 // sheet; the grid shows columns A to IU.
@@ -399,6 +482,7 @@ void tst_WorkbookScenarios::scenario_data()
     QTest::addRow("xls-cut-after-its-cells-keeps-its-last-row")
         << &xlsCutAfterItsCellsKeepsItsLastRow;
     QTest::addRow("part-failing-the-check-is-named") << &partFailingTheCheckIsNamed;
+    QTest::addRow("book-part-failing-the-check-is-named") << &bookPartFailingTheCheckIsNamed;
     QTest::addRow("wide-sheet-says-columns-were-left-out") << &wideSheetSaysColumnsWereLeftOut;
     QTest::addRow("values-as-excel-shows-them") << &valuesShowAsExcelShowsThem;
     QTest::addRow("rename-advice-only-for-unreachable-files")
