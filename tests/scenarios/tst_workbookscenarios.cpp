@@ -289,7 +289,9 @@ void partFailingTheCheckIsNamed(const QString& files)
 // An .xlsx whose styles, workbook part or relationships changed after they were written (a
 // number format, the date system, the name of a link) while the package kept their CRC: the
 // file opens with its data in the grid as read, and the message after the open names what may
-// be wrong and what it means. A sheet of texts alone is not named for the formats or dates.
+// be wrong and what it means. A sheet of texts alone is not named for the formats or dates. A
+// sheet whose changed bytes break its XML keeps the rows before the damage, and they are named
+// as read from bytes that fail the check.
 void bookPartFailingTheCheckIsNamed(const QString& files)
 {
     const QLocale before;
@@ -325,6 +327,9 @@ void bookPartFailingTheCheckIsNamed(const QString& files)
         QStringLiteral("dates.xlsx"), "xl/workbook.xml", "date1904=\"1\"", "date1904=\"0\"");
     const QString links
         = changed(QStringLiteral("links.xlsx"), "xl/_rels/workbook.xml.rels", "rIdT", "rIdX");
+    // Row 2's '<' turned into '=' breaks the sheet's XML there, and its bytes fail the check.
+    const QString broken = changed(
+        QStringLiteral("broken.xlsx"), "xl/worksheets/sheet1.xml", "<row r=\"2\"", "=row r=\"2\"");
 
     const auto date = [](int y, int m, int d) {
         return QLocale().toString(QDate(y, m, d), QLocale::ShortFormat);
@@ -349,6 +354,13 @@ void bookPartFailingTheCheckIsNamed(const QString& files)
                     Language::LoadString(Language::kDateSystemFailedCheck(), { "People" }) }) },
         { links, { { "Anna", date(1980, 5, 17), "12,50" }, { "Berg", date(1975, 11, 3), "3,00" } },
             told(links, { Language::kPartLinksFailedCheck() }) },
+        // The row before the damage is kept and named as read from bytes that fail the check.
+        { broken, { { "Anna", date(1980, 5, 17), "12,50" } },
+            leftOutMessage(
+                broken, { Language::LoadString(Language::kRowsLeftOut(), { "People", "2" }) })
+                + LineEnd::text() + LineEnd::text()
+                + told(broken,
+                    { Language::LoadString(Language::kSheetFailedCheck(), { "People" }) }) },
     };
     for (const auto& c : cases) {
         const DataFolder data = newDataFolder();

@@ -441,8 +441,17 @@ public:
     {
         if (mSheetDataDone)
             return 0;
-        if (!mInRow)
+        if (!mInRow) {
+            // Cells outside any row element after the last whole row may lack the cells that
+            // would have followed them in their row, as a row cut short does.
+            size_t kept = mRowsEnd;
+            for (size_t i = mRowsEnd; i < mSheet.mCells.size(); ++i)
+                if (Sheet::rowOf(mSheet.mCells[i]) <= mLastRow)
+                    mSheet.mCells[kept++] = mSheet.mCells[i];
+            mCellCount -= qint64(mSheet.mCells.size() - kept);
+            mSheet.mCells.resize(kept);
             return mLastRow + 2;
+        }
         mCellCount -= qint64(mSheet.mCells.size() - mRowStart);
         mSheet.mCells.resize(mRowStart);
         return mRowElement + 1;
@@ -458,6 +467,7 @@ public:
             if (is(name, "row") && mInRow) {
                 mInRow = false;
                 mLastRow = mRowElement;
+                mRowsEnd = mSheet.mCells.size();
             } else if (is(name, "sheetData")) {
                 mInSheetData = false;
                 mSheetDataDone = true;
@@ -664,10 +674,12 @@ private:
     bool mInSheetData = false, mInCell = false, mInValue = false, mInInline = false;
     bool mHasValue = false, mSawInline = false;
     int mRow = -1, mCol = -1;
-    // The row element being read, where its cells begin, and the last row read whole.
+    // The row element being read and the last row read whole.
     bool mInRow = false, mSheetDataDone = false, mCapped = false, mSharedUsed = false;
     int mRowElement = -1, mLastRow = -1;
-    size_t mRowStart = 0;
+    // Where the cells of the row element being read begin, and where those of the last one
+    // read whole end.
+    size_t mRowStart = 0, mRowsEnd = 0;
     Kind mKind = Kind::Number;
     Sheet::Cell mCell {};
     TextBuffer mValue;

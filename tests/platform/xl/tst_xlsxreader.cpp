@@ -554,6 +554,10 @@ void TestXlsxReader::damagedSheetPart_data()
     QTest::addRow("bad-row-number")
         << damaged([](QByteArray& b) { b.replace("<row r=\"3\">", "<row r=\"x\">"); })
         << firstSheet + twoRows << QStringList { "Sheet2:from row 3" };
+    // Row 3's cells read outside a row element, then the damage: the row may lack cells.
+    QTest::addRow("cells-outside-a-row-before-the-damage")
+        << damaged([](QByteArray& b) { b.replace("<row r=\"3\">", "=row r=\"3\">"); })
+        << firstSheet + twoRows << QStringList { "Sheet2:from row 3" };
     QTest::addRow("damaged-in-the-first-row")
         << damaged([](QByteArray& b) { b.truncate(b.indexOf("<c r=\"B1\"")); }) << firstSheet
         << QStringList { "Sheet2:0" };
