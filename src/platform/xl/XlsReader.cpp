@@ -580,7 +580,7 @@ bool XlsReader::readSubstream(BiffRecords& in, Sheet* sheet, bool worksheet)
         last = depth > 1 ? quint16(RecBof) : type;
         if (last != RecDbCell && endsCellTable(last))
             tableRead = true;
-        else if (isCellRecord(type))
+        else if (tableRead && isCellRecord(type))
             tableRead = false;
         if (type == RecBof) {
             if (++depth > kMaxNesting) {
