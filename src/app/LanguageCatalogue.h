@@ -219,6 +219,10 @@
     X(kWorkbookFailedCheck, "Some data in \"^1\" failed the file's check and may be wrong; it is shown as it was read: ^2.") \
     X(kSheetFailedCheck, "the sheet \"^1\"") \
     X(kStringsFailedCheck, "the texts of the sheet \"^1\" kept in the shared strings") \
+    X(kFormatsFailedCheck, "the number formats of the sheet \"^1\" (how its numbers and dates show)") \
+    X(kDateSystemFailedCheck, "the dates of the sheet \"^1\" (the workbook's date system: a changed one moves every date by four years)") \
+    X(kSheetListFailedCheck, "the names of the sheets and which cells each one shows") \
+    X(kPartLinksFailedCheck, "which cells each sheet shows and where its texts and number formats come from") \
     X(kWorkbookColumnsLeftOut, "Only the first ^2 columns of each sheet of \"^1\" are shown; left out: ^3.") \
     X(kSheetColumnsLeftOut, "^1 of the ^2 columns of the sheet \"^3\"") \
     X(kNumOfReplacementsHaveBeenExecuted, "^1 substitutions were made. You can undo the action by hitting ctrl-z.") \
