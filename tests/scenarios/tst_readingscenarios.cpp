@@ -1,6 +1,6 @@
 // Files read as a user opens them in the real program: vCard cards that end early, in one
 // encoding or another, categories that hold a comma, and CSV files whose separator is not
-// plain from every record.
+// plain from every record or whose text holds the other separators.
 #include "ScenarioSupport.h"
 
 #include "app/Language.h"
@@ -186,6 +186,30 @@ void noFittingSeparatorIsTold(const QString& files)
             { native(path), Language::kCsvSemicolons(), "2", "5", "2" }) });
 }
 
+// A semicolon file as a European spreadsheet program writes it, whose names and addresses
+// hold commas that split every record into as many fields as its semicolons do: it opens in
+// its columns, its headings are recognised and the heading row leaves the grid, and nothing is
+// said.
+void semicolonFileWithCommasInItsText(const QString& files)
+{
+    QByteArray csv = "company;E-Mail;business address\r\n";
+    for (int i = 1; i <= 22; ++i)
+        csv += "M\xC3\xBCller, Hans " + QByteArray::number(i) + ";hans" + QByteArray::number(i)
+            + "@example.de;Hauptstr. " + QByteArray::number(i) + ", 10110 Berlin\r\n";
+    Program program;
+    program.openByMenu({ writeFile(files, QStringLiteral("kontakte.csv"), csv) });
+    QCOMPARE(program.ui().messages(), QStringList());
+    QCOMPARE(program.grid().ColumnCount(), 3);
+    QCOMPARE(program.headings(),
+        (QStringList {
+            Language::kbusiness(), Language::kBusinessEmail(), Language::kbusinessAddress() }));
+    QCOMPARE(program.rowCount(), 22);
+    QCOMPARE(program.row(0),
+        (QStringList { QStringLiteral("M\u00FCller, Hans 1"), "hans1@example.de",
+            "Hauptstr. 1, 10110 Berlin" }));
+    QCOMPARE(program.row(21).at(2), QStringLiteral("Hauptstr. 22, 10110 Berlin"));
+}
+
 } // namespace
 
 using Steps = void (*)(const QString& folder);
@@ -208,6 +232,7 @@ void tst_ReadingScenarios::scenario_data()
     QTest::addRow("categories-keep-their-commas") << &categoriesKeepTheirCommas;
     QTest::addRow("ragged-rows-do-not-pick-the-separator") << &raggedRowsDoNotPickTheSeparator;
     QTest::addRow("no-fitting-separator-told") << &noFittingSeparatorIsTold;
+    QTest::addRow("semicolon-file-with-commas-in-its-text") << &semicolonFileWithCommasInItsText;
 }
 
 void tst_ReadingScenarios::scenario()

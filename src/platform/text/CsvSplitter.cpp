@@ -251,20 +251,33 @@ bool excelSeparatorLine(QStringView text, qsizetype start, CsvSplitter::Separato
 }
 
 // How a candidate splits the first records: how many were looked at, and the number of fields
-// (two or more) the most of them give, with how many give it.
+// (two or more) the most of them give, with how many give it; and the fields of the first
+// record, the heading row where the file has one.
 struct Fit {
     qsizetype records = 0;
     qsizetype alike = 0;
     qsizetype fields = 0;
+    qsizetype heading = 0;
 
     // Most of the records split alike: three in four.
     bool good() const { return alike > 0 && 4 * alike >= 3 * records; }
-    // Taken before other: one that fits before one that does not; of two that fit, the one of
-    // more fields; of two that do not, the one that splits more records alike, then more fields.
+    bool headingAlike() const { return alike > 0 && heading == fields; }
+    bool headingWhole() const { return heading < 2; }
+    // Taken before other. The heading row weighs most: it names the columns, and seldom holds
+    // the commas that names, addresses and amounts hold, so one that splits it like the records
+    // wins over one that leaves it whole ("Name;E-Mail" over rows like "Müller, Hans;h@x.de",
+    // which commas split into two fields as well). Then one that fits before one that does not;
+    // then the one that splits the heading row like the records; then, of two that fit, the one
+    // of more fields; of two that do not, the one that splits more records alike, then more
+    // fields.
     bool before(const Fit& other) const
     {
+        if (headingAlike() != other.headingAlike() && (headingWhole() || other.headingWhole()))
+            return headingAlike();
         if (good() != other.good())
             return good();
+        if (headingAlike() != other.headingAlike())
+            return headingAlike();
         if (good() || alike == other.alike)
             return fields > other.fields;
         return alike > other.alike;
@@ -285,8 +298,9 @@ Fit fitOf(QStringView sample, bool cut, QChar delimiter)
         if (std::all_of(fields.cbegin(), fields.cend(),
                 [](const QString& field) { return field.trimmed().isEmpty(); }))
             continue; // a blank line, or one of separators only, says nothing
-        ++fit.records;
         const qsizetype count = fields.size();
+        if (fit.records++ == 0)
+            fit.heading = count;
         if (count < 2)
             continue;
         auto it = std::find_if(tally.begin(), tally.end(),
