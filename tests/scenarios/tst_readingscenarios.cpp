@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Scenario;
@@ -96,6 +97,29 @@ void middleCardWithoutEndIsNamed(const QString& files)
             { native(path),
                 Language::LoadString(
                     Language::kvCardCardNumberNamed(), { "2", "Bernd Beispiel" }) }) });
+}
+
+// A 2.1 card that holds two whole cards and then its own phone, and a note that quotes a card
+// over quoted-printable soft breaks: every card is on show with its own values, the outer
+// card's phone and the whole note included, and nothing is said.
+void cardsInsideACardKeepTheirLines(const QString& files)
+{
+    const QByteArray begin = "BEGIN:VCARD\r\nVERSION:2.1\r\n";
+    const QString path = writeFile(files, QStringLiteral("inside.vcf"),
+        begin + "N:Outer;Otto\r\n" + begin + "N:Inner;Ida\r\nEND:VCARD\r\n" + begin
+            + "N:Other;Ina\r\nEND:VCARD\r\nTEL;WORK:+49 1\r\nEND:VCARD\r\n" + begin
+            + "N:Fwd;Fred\r\nNOTE;ENCODING=QUOTED-PRINTABLE:Forwarded card:=0D=0A=\r\n"
+              "BEGIN:VCARD=0D=0A=\r\nFN:Quoted Person=0D=0A=\r\nEND:VCARD=0D=0A=\r\nend\r\n"
+              "TEL;WORK:+49 2\r\nEND:VCARD\r\n");
+    Program program;
+    program.openByMenu({ path });
+    QCOMPARE(program.ui().messages(), QStringList());
+    QCOMPARE(column(program, kLast), (QStringList { "Outer", "Inner", "Other", "Fwd" }));
+    QCOMPARE(
+        column(program, Language::kBusinessPhone()), (QStringList { "+49 1", "", "", "+49 2" }));
+    const QString note = column(program, Language::kNotes()).value(3);
+    QCOMPARE(QStringList(note.split(QRegularExpression(QStringLiteral("\r\n|\n")))),
+        (QStringList { "Forwarded card:", "BEGIN:VCARD", "FN:Quoted Person", "END:VCARD", "end" }));
 }
 
 // --- categories ------------------------------------------------------------------------------
@@ -229,6 +253,7 @@ void tst_ReadingScenarios::scenario_data()
     QTest::addColumn<Steps>("steps");
     QTest::addRow("cut-last-card-in-another-encoding-kept") << &cutLastCardInAnotherEncodingIsKept;
     QTest::addRow("middle-card-without-end-named") << &middleCardWithoutEndIsNamed;
+    QTest::addRow("cards-inside-a-card-keep-their-lines") << &cardsInsideACardKeepTheirLines;
     QTest::addRow("categories-keep-their-commas") << &categoriesKeepTheirCommas;
     QTest::addRow("ragged-rows-do-not-pick-the-separator") << &raggedRowsDoNotPickTheSeparator;
     QTest::addRow("no-fitting-separator-told") << &noFittingSeparatorIsTold;
