@@ -92,11 +92,11 @@ public:
         bool fitsWell = true;
     };
     // Excel's "sep=X" first line (quoted or not) when there is one. Otherwise, of comma,
-    // semicolon and tab, the one that splits the first record (the heading row) into as many
-    // fields as most of the first records give, where another leaves that record whole; else
+    // semicolon and tab, the one that splits the heading row (the first record any of them
+    // splits) like most of the first records, where another leaves that record whole; else
     // those that split most (three in four) of the first records into the same number of
     // fields, two or more, outside quotes: a ragged record does not decide. Of several, the one
-    // that splits the first record alike too, then the one that gives the most fields, comma
+    // that splits the heading row alike too, then the one that gives the most fields, comma
     // before semicolon before tab. When none fits, the one that splits the most records alike
     // (fitsWell false where another splits some too); comma (fitting) when no candidate splits
     // any record.

@@ -247,8 +247,8 @@ void TestCsvSplitter::separatorWithCommasInText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QChar>("delimiter");
-    QTest::addColumn<QStringList>("heading");
-    QTest::addColumn<QStringList>("record"); // the first after the heading
+    QTest::addColumn<QStringList>("heading"); // the first record
+    QTest::addColumn<QStringList>("record"); // the second record
     QTest::addColumn<bool>("fitsWell");
 
     const QString mueller = QStringLiteral("M\u00FCller, Hans");
@@ -281,6 +281,13 @@ void TestCsvSplitter::separatorWithCommasInText_data()
         << file("\"Name, Vorname\";E-Mail", mueller + ";hans%1@example.de") << QChar(';')
         << QStringList { "Name, Vorname", "E-Mail" } << QStringList { mueller, "hans1@example.de" }
         << true;
+    QTest::addRow("semicolon, a title line above the heading row")
+        << file("Kontakte Mai 2024\r\nName;E-Mail", mueller + ";hans%1@example.de") << QChar(';')
+        << QStringList { "Kontakte Mai 2024" } << QStringList { "Name", "E-Mail" } << true;
+    QTest::addRow("semicolon, every record but the heading row ends in a separator")
+        << file("Name;E-Mail", mueller + ", Dr.;hans%1@example.de;") << QChar(';')
+        << QStringList { "Name", "E-Mail" }
+        << QStringList { mueller + ", Dr.", "hans1@example.de", "" } << true;
     // Kept as they were.
     QTest::addRow("comma, a quoted heading that holds semicolons")
         << file("\"Name; Vorname\",E-Mail,Telefon", "Berg %1,b%1@example.de,030 %1") << QChar(',')
