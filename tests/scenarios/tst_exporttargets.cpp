@@ -934,8 +934,8 @@ void tst_ExportTargets::wholeAddressesKeptIn40()
 
 // The folder of a per-contact export is moved away while the cards are written (by the user in a
 // file manager, or a sync tool): the run ends with one message instead of a question about each
-// card, and leaves no temporary in the folder wherever it went. The cards that took their names
-// before stay there, and the report counts them.
+// card, and leaves no temporary in the folder wherever it went, not even while the message is
+// read. The cards that took their names before stay there, and the report counts them.
 void tst_ExportTargets::folderMovedAwayKeepsNoTemporaries_data()
 {
     QTest::addColumn<QString>("when");
@@ -985,12 +985,17 @@ void tst_ExportTargets::folderMovedAwayKeepsNoTemporaries()
                 moveAway();
             return answer;
         };
+        // What the folder holds, wherever it went, while the user reads the message.
+        QStringList whenTold;
+        program.ui().whenTold = [&](const QString&) { whenTold = entries(movedTo); };
         {
             const WriteCalls::Override moving(std::move(calls));
             exportBy(program, QStringLiteral("per-contact"), out);
         }
         program.ui().whenAsked = {};
+        program.ui().whenTold = {};
         QVERIFY(moved);
+        QCOMPARE(whenTold.filter(QStringLiteral(".tolvane-")), QStringList());
         const QString reason = PendingFile::folderFailureText(out, qt_error_string(ENOENT));
         QCOMPARE(program.ui().count(QStringLiteral("messageBox")), 0);
         QCOMPARE(program.ui().messages(),
