@@ -502,6 +502,7 @@ private slots:
     void rowWhoseWriteFailedIsCounted();
     void readOnlyFileSystemIsToldSo_data();
     void readOnlyFileSystemIsToldSo();
+    void categoryMadeWhileTheStoreIsAwayIsRefused();
 };
 
 void tst_OutlookScenario::exportsTheOpenedCsvIntoTheStore()
@@ -2074,6 +2075,38 @@ void tst_OutlookScenario::readOnlyFileSystemIsToldSo()
             QCOMPARE(program.statusText(), report);
             QCOMPARE(store.firstNames(), (QStringList { "Person1", "Anna" }));
         }
+    });
+}
+
+// The store goes away while the settings dialog is open, and a category is created there: the
+// store is not taken for an empty one, no file holding only the category is made in its place,
+// and the message says why the store cannot be used.
+void tst_OutlookScenario::categoryMadeWhileTheStoreIsAwayIsRefused()
+{
+    run([] {
+        PeopleOpened opened(storeWith(1));
+        auto& [store, files, program] = opened;
+        const QByteArray before = readFile(store.path());
+        const QString movedTo = QDir(files.path()).filePath(QStringLiteral("outlook.json"));
+        answerSettings(program, [&](winOutlookExportSettings& settings) {
+            require(QFile::rename(store.path(), movedTo),
+                QStringLiteral("the store cannot be moved away"));
+            cPopupWithAddElement* popup = settings.PU_OutlookCategories();
+            popup->setListIndex(popup->ListCount() - 1);
+            require(popup->IsInEntryMode(), QStringLiteral("no entry mode"));
+            popup->TF_newValue()->setText(QStringLiteral("Friends"));
+            popup->PB_ok()->click();
+            settings.PB_OK()->click();
+        });
+        program.choose(QStringLiteral("MI_ExportToOutlook"));
+        QCOMPARE(program.ui().messages(),
+            QStringList { Language::kOutlookStoreUnreadable() + QStringLiteral("\r\n")
+                + QDir::toNativeSeparators(store.path()) + QStringLiteral("\r\n")
+                + QStringLiteral("it was moved or deleted since it was last read (%1)")
+                      .arg(qt_error_string(ENOENT)) });
+        QVERIFY(!store.exists());
+        QCOMPARE(store.folderFiles(), QStringList());
+        QCOMPARE(readFile(movedTo), before);
     });
 }
 
