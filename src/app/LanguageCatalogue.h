@@ -183,7 +183,7 @@
     X(kOutlookExportEndedByError, "The export ended after ^1 rows because of an error.") \
     X(kOutlookColumnsNotExported, "These columns were not exported into Outlook: ^1.") \
     X(kOutlookNothingExported, "No contact was written into Outlook.") \
-    X(kOutlookDeletedMeanwhile, "Not updated, deleted in Outlook meanwhile: ^1 rows.") \
+    X(kOutlookDeletedMeanwhile, "Not updated, changed or deleted in Outlook meanwhile: ^1 rows (^2).") \
     X(kOutlookChangedByBoth, "Changed by another program as well (this export's values were kept): ^1.") \
     X(kOutlookAndMore, "and ^1 more") \
     X(kOutlookSavedAgain, "Merged with an earlier row of this export: ^1 rows.") \
@@ -193,6 +193,7 @@
     X(kOutlookExportFailed, "The export into Outlook failed.") \
     X(kOutlookStoreUnreadable, "The Outlook store couldn't be read.") \
     X(kOutlookStoreInUse, "The Outlook store is in use by another program.") \
+    X(kOutlookStoreKeptChanging, "The Outlook store kept changing while it was being written.") \
     X(kOutlookStoreFull, "The Outlook store has no entry ID left for a new contact.") \
     X(kCouldntSaveConfig, "The column configuration couldn't be saved.") \
     X(kInvalidConfigFile, "invalid config file") \
