@@ -310,21 +310,32 @@ void tst_PointedScenarios::headingMenuShowsItsColumn_data()
 {
     QTest::addColumn<QString>("choice");
     QTest::addColumn<QStringList>("headingsAfter");
-    QTest::addRow("remove-column") << "Remove Column" << QStringList { "first name", "job title" };
+    // The status's count of assigned columns ("" for the status as it was) and the job title's
+    // column number in the field list, both of the grid as it is afterwards.
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("jobTitleColumn");
+    QTest::addRow("remove-column") << "Remove Column" << QStringList { "first name", "job title" }
+                                   << assignedText(2, 2) << "2";
     QTest::addRow("delete-assignment")
-        << "delete column assignment" << QStringList { "first name", "B", "job title" };
-    QTest::addRow("dismissed") << "" << QStringList { "first name", "last name", "job title" };
+        << "delete column assignment" << QStringList { "first name", "B", "job title" }
+        << assignedText(2, 3) << "3";
+    QTest::addRow("dismissed") << "" << QStringList { "first name", "last name", "job title" } << ""
+                               << "3";
 }
 
 void tst_PointedScenarios::headingMenuShowsItsColumn()
 {
     QFETCH(QString, choice);
     QFETCH(QStringList, headingsAfter);
+    QFETCH(QString, status);
+    QFETCH(QString, jobTitleColumn);
     run([&] {
         Program program;
         program.openByMenu({ teamCsv(mFiles.path()) });
         cEditableListbox& grid = program.grid();
         QCOMPARE(program.headings(), (QStringList { "first name", "last name", "job title" }));
+        QCOMPARE(program.fieldCount(QStringLiteral("job title")), QStringLiteral("3"));
+        const QString statusBefore = program.statusText();
         clickCell(program, 0, 0);
 
         // Which headings are drawn in the selection's colours while the menu is open.
@@ -351,6 +362,8 @@ void tst_PointedScenarios::headingMenuShowsItsColumn()
         QCOMPARE(program.headings(), headingsAfter);
         for (int c = 0; c < grid.ColumnCount(); ++c)
             QVERIFY(!grid.model()->headerData(c, Qt::Horizontal, Qt::BackgroundRole).isValid());
+        QCOMPARE(program.statusText(), status.isEmpty() ? statusBefore : status);
+        QCOMPARE(program.fieldCount(QStringLiteral("job title")), jobTitleColumn);
     });
 }
 
