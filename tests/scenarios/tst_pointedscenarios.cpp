@@ -5,7 +5,8 @@
 // - Undo and Redo of a replacement leave a cell the user changed since as the user left it;
 // - a re-read in another encoding counts the columns of the new reading, a single Replace moves
 //   on to the next hit, a file without a card says so once, and Undo and Redo show the sheet
-//   they change.
+//   they change;
+// - Remove Column recounts the assigned columns, and Tab in a cell editor stays in its row.
 #include "ScenarioSupport.h"
 
 #include "app/Language.h"
@@ -149,6 +150,9 @@ private slots:
     void vCardFileWithoutACardSaysSoOnce();
     void undoShowsTheSheetItChanges_data();
     void undoShowsTheSheetItChanges();
+    void tabStaysInTheEditedRow_data();
+    void tabStaysInTheEditedRow();
+    void tabEndsTheFieldNameEdit();
 
 private:
     QTemporaryDir mFiles;
@@ -566,6 +570,93 @@ void tst_PointedScenarios::undoShowsTheSheetItChanges()
         program.redoByKey();
         QCOMPARE(program.pageOnShow(), 0);
         QCOMPARE(shown(), done);
+    });
+}
+
+// --- Tab in a cell editor ----------------------------------------------------------------------
+
+void tst_PointedScenarios::tabStaysInTheEditedRow_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("backwards");
+    // The cell the editor is on afterwards; -1: no editor is open.
+    QTest::addColumn<int>("editedColumn");
+
+    QTest::addRow("tab-within-the-row") << 1 << 0 << false << 1;
+    QTest::addRow("tab-at-the-last-column") << 0 << 2 << false << -1;
+    QTest::addRow("tab-in-the-last-cell") << 2 << 2 << false << -1;
+    QTest::addRow("shift-tab-within-the-row") << 2 << 2 << true << 1;
+    QTest::addRow("shift-tab-at-the-first-column") << 1 << 0 << true << -1;
+}
+
+// Tab moves the editor on along its row, to a cell in view, and the row's end ends the edit: the
+// next key never overwrites a contact in another row.
+void tst_PointedScenarios::tabStaysInTheEditedRow()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, backwards);
+    QFETCH(int, editedColumn);
+    run([&] {
+        Program program;
+        program.openByMenu({ teamCsv(mFiles.path()) });
+        QList<QStringList> rows;
+        for (int r = 0; r < program.rowCount(); ++r)
+            rows << program.row(r);
+        clickCell(program, row, column);
+        QLineEdit& editor = openCellEditor(program, row, column);
+        QTest::keyClicks(&editor, QStringLiteral("Typed"));
+
+        program.key(backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+            backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        rows[row][column] = QStringLiteral("Typed");
+        cEditableListbox& grid = program.grid();
+        if (editedColumn < 0) {
+            QVERIFY(!grid.ActiveCell());
+            QVERIFY(!grid.IsInEditMode);
+            QCOMPARE(QApplication::focusWidget(), &grid);
+        } else {
+            QVERIFY(grid.ActiveCell());
+            QCOMPARE(QApplication::focusWidget(), grid.ActiveCell());
+            QVERIFY(grid.IsInEditMode);
+            QCOMPARE(grid.currentIndex(), grid.model()->index(row, editedColumn));
+            // The cell it moved to is in view.
+            QVERIFY(grid.viewport()->rect().contains(grid.visualRect(grid.currentIndex())));
+            rows[row][editedColumn] = QStringLiteral("Next");
+        }
+        // Typed wherever the focus is now.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Next"));
+        program.key(Qt::Key_Return);
+
+        QTRY_VERIFY(!grid.ActiveCell());
+        for (int r = 0; r < rows.size(); ++r)
+            QCOMPARE(program.row(r), rows.at(r));
+    });
+}
+
+// The field list edits only a custom field's name: Tab ends that edit, and the keys after it
+// change no other cell of the list, such as the field's column number.
+void tst_PointedScenarios::tabEndsTheFieldNameEdit()
+{
+    run([&] {
+        Program program;
+        program.openByMenu({ teamCsv(mFiles.path()) });
+        program.clickTool(QStringLiteral("TI_addField"));
+        ListBox& fields = program.fieldList();
+        QLineEdit* editor = fields.ActiveCell();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Shoe size"));
+
+        program.key(Qt::Key_Tab);
+        QVERIFY(!fields.ActiveCell());
+        QCOMPARE(QApplication::focusWidget(), &fields);
+        QCOMPARE(program.fieldCount(QStringLiteral("Shoe size")), QStringLiteral("0"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        program.key(Qt::Key_Return);
+        QTRY_VERIFY(!fields.ActiveCell());
+        QCOMPARE(program.fieldCount(QStringLiteral("Shoe size")), QStringLiteral("0"));
     });
 }
 
