@@ -227,6 +227,7 @@
     X(kWorkbookColumnsLeftOut, "Only the first ^2 columns of each sheet of \"^1\" are shown; left out: ^3.") \
     X(kSheetColumnsLeftOut, "^1 of the ^2 columns of the sheet \"^3\"") \
     X(kNumOfReplacementsHaveBeenExecuted, "^1 substitutions were made. You can undo the action by hitting ctrl-z.") \
+    X(kNoSubstitutionsMade, "No substitutions were made; there is nothing to undo.") \
     X(kCellKeptAsChanged, "1 cell was left as you changed it after the replacement.") \
     X(kCellsKeptAsChanged, "^1 cells were left as you changed them after the replacement.") \
     X(kAppName, "Tolvane") \

@@ -256,6 +256,7 @@ static const QList<QPair<QString, QString>>& expectedCatalogue()
         { QStringLiteral("kWorkbookColumnsLeftOut"), QStringLiteral("Only the first ^2 columns of each sheet of \"^1\" are shown; left out: ^3.") },
         { QStringLiteral("kSheetColumnsLeftOut"), QStringLiteral("^1 of the ^2 columns of the sheet \"^3\"") },
         { QStringLiteral("kNumOfReplacementsHaveBeenExecuted"), QStringLiteral("^1 substitutions were made. You can undo the action by hitting ctrl-z.") },
+        { QStringLiteral("kNoSubstitutionsMade"), QStringLiteral("No substitutions were made; there is nothing to undo.") },
         { QStringLiteral("kCellKeptAsChanged"), QStringLiteral("1 cell was left as you changed it after the replacement.") },
         { QStringLiteral("kCellsKeptAsChanged"), QStringLiteral("^1 cells were left as you changed them after the replacement.") },
         { QStringLiteral("kAppName"), QStringLiteral("Tolvane") },
