@@ -285,8 +285,11 @@ bool goOnAfter(const ExportFiles::WriteResult& result)
     return true;
 }
 
+// told: the message for a failure no later card can escape (the folder's), shown by the caller
+// once the cards still in the batch are gone.
 WriteOutcome writeCards(CardFileBatch& batch, const BuiltCards& built, const QByteArray& lineEnd,
-    const QPointer<cEditableListbox>& grid, ExportProgress& progress, std::vector<bool>& written)
+    const QPointer<cEditableListbox>& grid, ExportProgress& progress, std::vector<bool>& written,
+    QString& told)
 {
     WriteOutcome outcome;
     const auto count = [&](const ExportFiles::WriteResult& result) {
@@ -303,8 +306,7 @@ WriteOutcome writeCards(CardFileBatch& batch, const BuiltCards& built, const QBy
             return true;
         }
         if (result.noLaterCard)
-            UiServices::instance().showMessage(
-                ExportFiles::couldntWriteFileText(result.path, result.error));
+            told = ExportFiles::couldntWriteFileText(result.path, result.error);
         else if (goOnAfter(result))
             return true;
         outcome = { WriteEnd::Failed, outcome.written, result.path, result.error };
@@ -365,10 +367,18 @@ WriteOutcome writePerContact(const QString& folder, const BuiltCards& built,
     const QByteArray& lineEnd, const QPointer<cEditableListbox>& grid, ExportProgress& progress)
 {
     InterruptedWrites::removeLeftovers(folder);
-    CardFileBatch batch(folder);
     std::vector<bool> written(size_t(built.cards.size()), false);
-    WriteOutcome outcome = writeCards(batch, built, lineEnd, grid, progress, written);
-    outcome.folderSyncError = batch.folderSyncError();
+    QString told;
+    WriteOutcome outcome;
+    {
+        CardFileBatch batch(folder);
+        outcome = writeCards(batch, built, lineEnd, grid, progress, written, told);
+        outcome.folderSyncError = batch.folderSyncError();
+    }
+    // The cards that did not get their names are gone with the batch (wherever their folder
+    // went) before the user hears why.
+    if (!told.isEmpty())
+        UiServices::instance().showMessage(told);
     outcome.cardWritten = std::move(written);
     return outcome;
 }

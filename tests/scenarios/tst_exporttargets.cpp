@@ -37,6 +37,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace Scenario;
@@ -190,6 +191,10 @@ private slots:
     void wholeAddressesKeptIn40();
     void databaseValuesKeepTheirMeaning_data();
     void databaseValuesKeepTheirMeaning();
+    void folderMovedAwayKeepsNoTemporaries_data();
+    void folderMovedAwayKeepsNoTemporaries();
+    void fileSystemWithoutCountsIsNotFull_data();
+    void fileSystemWithoutCountsIsNotFull();
 };
 
 void tst_ExportTargets::noRegularFileIsRefusedInWords_data()
@@ -1014,6 +1019,135 @@ void tst_ExportTargets::databaseValuesKeepTheirMeaning()
                 QVERIFY2(DateReader::readDate(shown) == days[row], qPrintable(shown));
             if (genderKept)
                 QCOMPARE(program.row(row).at(gender), genders[row]);
+        }
+    });
+}
+
+// The folder of a per-contact export is moved away while the cards are written (by the user in a
+// file manager, or a sync tool): the run ends with one message instead of a question about each
+// card, and leaves no temporary in the folder wherever it went, not even while the message is
+// read. The cards that took their names before stay there, and the report counts them.
+void tst_ExportTargets::folderMovedAwayKeepsNoTemporaries_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("failedCard");
+    QTest::addColumn<int>("written");
+    QTest::addRow("while the cards are made") << "made" << 20 << "Person11_Family.vcf" << 0;
+    QTest::addRow("while the cards take their names") << "names" << 20 << "Person1_Family.vcf" << 0;
+    QTest::addRow("after the first cards took their names")
+        << "made" << 300 << "Person281_Family.vcf" << 256;
+}
+
+void tst_ExportTargets::folderMovedAwayKeepsNoTemporaries()
+{
+    QFETCH(QString, when);
+    QFETCH(int, rows);
+    QFETCH(QString, failedCard);
+    QFETCH(int, written);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        const QString out = QDir(files.path()).filePath(QStringLiteral("out"));
+        const QString movedTo = QDir(files.path()).filePath(QStringLiteral("moved"));
+        QVERIFY(QDir().mkdir(out));
+        Program program;
+        program.openByMenu({ manyPeopleCsv(files.path(), rows) });
+        for (int i = 0; i < rows; ++i)
+            program.ui().buttonAnswers.push_back(QStringLiteral("continue"));
+        bool moved = false;
+        const auto moveAway = [&] {
+            if (!moved)
+                require(QFile::rename(out, movedTo), QStringLiteral("the folder cannot be moved"));
+            moved = true;
+        };
+        // The cards are made one by one once the folder was chosen, each before its ask for
+        // Escape; the first 256 are moved to their names together.
+        int cardsMade = 0;
+        program.ui().whenAsked = [&](int) {
+            if (when == u"made" && program.ui().count(QStringLiteral("folder")) == 1
+                && ++cardsMade == (written > 0 ? 280 : 10))
+                moveAway();
+        };
+        WriteCalls calls = WriteCalls::system();
+        calls.syncFileSystem = [sync = calls.syncFileSystem, &moveAway, when](int handle) {
+            const int answer = sync(handle);
+            if (when == u"names")
+                moveAway();
+            return answer;
+        };
+        // What the folder holds, wherever it went, while the user reads the message.
+        QStringList whenTold;
+        program.ui().whenTold = [&](const QString&) { whenTold = entries(movedTo); };
+        {
+            const WriteCalls::Override moving(std::move(calls));
+            exportBy(program, QStringLiteral("per-contact"), out);
+        }
+        program.ui().whenAsked = {};
+        program.ui().whenTold = {};
+        QVERIFY(moved);
+        QCOMPARE(whenTold.filter(QStringLiteral(".tolvane-")), QStringList());
+        const QString reason = PendingFile::folderFailureText(out, qt_error_string(ENOENT));
+        QCOMPARE(program.ui().count(QStringLiteral("messageBox")), 0);
+        QCOMPARE(program.ui().messages(),
+            QStringList {
+                ExportFiles::couldntWriteFileText(QDir(out).filePath(failedCard), reason) });
+        QCOMPARE(program.statusText(),
+            Language::LoadString(Language::kExportFailedAfterFiles(),
+                { failedCard, reason, QString::number(written) }));
+        QVERIFY(!QFileInfo::exists(out));
+        const QStringList left = entries(movedTo);
+        QCOMPARE(left.filter(QStringLiteral(".tolvane-")), QStringList());
+        QCOMPARE(left.size(), written);
+    });
+}
+
+// Whether a folder is full is told by the counts its file system keeps: one that keeps none
+// (a FUSE FAT file system gives 0 blocks in all and 0 free) has room and takes the cards; one
+// that counts its blocks and has none free is full, told once before the first card.
+void tst_ExportTargets::fileSystemWithoutCountsIsNotFull_data()
+{
+    QTest::addColumn<qulonglong>("blocks");
+    QTest::addRow("no counts") << qulonglong(0);
+    QTest::addRow("counted, none free") << qulonglong(1000);
+}
+
+void tst_ExportTargets::fileSystemWithoutCountsIsNotFull()
+{
+    QFETCH(qulonglong, blocks);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        const QString out = QDir(files.path()).filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkdir(out));
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        const QByteArray folder = QFile::encodeName(out);
+        WriteCalls calls = WriteCalls::system();
+        calls.fileSystemOf = [of = calls.fileSystemOf, folder, blocks](
+                                 const QByteArray& path, struct statvfs& info) {
+            const int answer = of(path, info);
+            if (path.startsWith(folder)) {
+                info.f_bfree = info.f_bavail = 0;
+                info.f_files = info.f_ffree = info.f_favail = 0;
+                info.f_blocks = fsblkcnt_t(blocks);
+            }
+            return answer;
+        };
+        {
+            const WriteCalls::Override counting(std::move(calls));
+            exportBy(program, QStringLiteral("per-contact"), out);
+        }
+        if (blocks > 0) {
+            const QString reason = qt_error_string(ENOSPC);
+            QCOMPARE(program.ui().messages(),
+                QStringList { ExportFiles::couldntWriteIntoFolderText(out, reason) });
+            QCOMPARE(program.statusText(), folderFailedText(out, reason));
+            QCOMPARE(entries(out), QStringList());
+        } else {
+            QCOMPARE(program.ui().messages(), QStringList());
+            QCOMPARE(program.statusText(), QStringLiteral("2 rows were exported successfully."));
+            QCOMPARE(entries(out), (QStringList { "Anna_Berg.vcf", "Ben_Cole.vcf" }));
         }
     });
 }
