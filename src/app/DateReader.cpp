@@ -81,7 +81,10 @@ const LocaleForms& formsFor(const QLocale& locale)
         return *lastForms;
 
     thread_local QHash<QString, std::shared_ptr<const LocaleForms>> cache;
-    const QString key = locale.name() + u'|' + QString::number(int(locale.language()));
+    // Two locales can share a name and differ by script ("bm_ML" in Latin and in N'Ko), with
+    // other date forms.
+    const QString key = locale.name() + u'|' + QString::number(int(locale.language())) + u'|'
+        + QString::number(int(locale.script()));
     auto found = cache.constFind(key);
     if (found == cache.constEnd()) {
         auto forms = std::make_shared<LocaleForms>();
