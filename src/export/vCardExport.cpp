@@ -59,6 +59,7 @@ struct BuiltCards {
     };
     QList<Loss> charactersLost;
     QList<Loss> birthdaysLeftOut;
+    QList<Loss> gendersLeftOut;
 };
 
 // How the report names a row's contact: by its names, else its company, and its row.
@@ -79,8 +80,8 @@ QString someOf(const QStringList& names)
 }
 
 // What the cards written could not hold of the grid: the contacts whose characters the encoding
-// lacks (with the advice of UTF-8), and those whose birth dates were left out. Empty when
-// nothing.
+// lacks (with the advice of UTF-8), and those whose birth dates or genders were left out. Empty
+// when nothing.
 QString lossesText(const BuiltCards& built, const std::function<bool(qsizetype card)>& written,
     const TextEncoding& encoding, SystemInformation::evCardFormatVersion version)
 {
@@ -100,15 +101,19 @@ QString lossesText(const BuiltCards& built, const std::function<bool(qsizetype c
                       { encoding.internetName(), someOf(lost) })
                                    : Language::LoadString(Language::kvCardCharactersLost(),
                                        { count(lost), encoding.internetName(), someOf(lost) }));
-    if (const QStringList left = namesWritten(built.birthdaysLeftOut); !left.isEmpty()) {
-        const QString versionName
-            = version == SystemInformation::evCardFormatVersion::version21 ? QStringLiteral("2.1")
-                                                                            : QStringLiteral("3.0");
+    const QString versionName = version == SystemInformation::evCardFormatVersion::version21
+        ? QStringLiteral("2.1")
+        : QStringLiteral("3.0");
+    if (const QStringList left = namesWritten(built.birthdaysLeftOut); !left.isEmpty())
         parts << (left.size() == 1 ? Language::LoadString(Language::kvCardBirthdayNotDateOne(),
                       { versionName, someOf(left) })
                                    : Language::LoadString(Language::kvCardBirthdaysNotDates(),
                                        { count(left), versionName, someOf(left) }));
-    }
+    if (const QStringList left = namesWritten(built.gendersLeftOut); !left.isEmpty())
+        parts << (left.size() == 1 ? Language::LoadString(
+                      Language::kvCardGenderNotWrittenOne(), { versionName, someOf(left) })
+                                   : Language::LoadString(Language::kvCardGendersNotWritten(),
+                                       { count(left), versionName, someOf(left) }));
     return parts.join(u' ');
 }
 
@@ -175,6 +180,8 @@ std::optional<BuiltCards> buildCards(ExportWindow& window, const QPointer<cEdita
             built.charactersLost.append({ card, contactName(*contact, i) });
         if (losses.birthday) [[unlikely]]
             built.birthdaysLeftOut.append({ card, contactName(*contact, i) });
+        if (losses.gender) [[unlikely]]
+            built.gendersLeftOut.append({ card, contactName(*contact, i) });
         built.names.append(perContactNames ? chooseBaseName(*contact, i, taken) : QString());
         built.rows = i + 1;
         heap.follow();

@@ -198,6 +198,8 @@ static const QList<QPair<QString, QString>>& expectedCatalogue()
         { QStringLiteral("kvCardCharactersLost"), QStringLiteral("^1 contacts hold characters that ^2 lacks; they were written as \"?\": ^3. UTF-8 keeps every character: choose it in the vCard settings.") },
         { QStringLiteral("kvCardBirthdayNotDateOne"), QStringLiteral("1 birth date is not a date and was not written, as vCard ^1 holds only dates: ^2. vCard 4.0 keeps such a birth date as text.") },
         { QStringLiteral("kvCardBirthdaysNotDates"), QStringLiteral("^1 birth dates are not dates and were not written, as vCard ^2 holds only dates: ^3. vCard 4.0 keeps such birth dates as text.") },
+        { QStringLiteral("kvCardGenderNotWrittenOne"), QStringLiteral("1 gender was not written, as vCard ^1 has no gender: ^2. vCard 4.0 keeps the gender.") },
+        { QStringLiteral("kvCardGendersNotWritten"), QStringLiteral("^1 genders were not written, as vCard ^2 has no gender: ^3. vCard 4.0 keeps the gender.") },
         { QStringLiteral("kContactInRow"), QStringLiteral("\"^1\" (row ^2)") },
         { QStringLiteral("kRowNumber"), QStringLiteral("row ^1") },
         { QStringLiteral("kOutlookIsNotInstalled"), QStringLiteral("MS Outlook is not installed") },

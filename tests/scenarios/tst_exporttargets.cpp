@@ -8,12 +8,15 @@
 // no file is told once, a low limit on open files does not stop a per-contact export, a card's
 // name on a file system without an atomic move is claimed before the card takes it, and a
 // folder that cannot be synced after the files took their names is told as such. A vCard
-// export says what its cards could not hold: characters the 2.1 encoding lacks and birth dates
-// that are not dates (4.0 keeps them as text); 4.0 keeps whole-address columns.
+// export says what its cards could not hold: characters the 2.1 encoding lacks, birth dates
+// that are not dates (4.0 keeps them as text) and genders (4.0 only); 4.0 keeps whole-address
+// columns. A database's date-times and early years are birth dates in every version, and the
+// gender goes into 4.0 as its sex letter with the grid's words.
 #include "FileSizeLimit.h"
 #include "ScenarioSupport.h"
 #include "WriteRecorder.h"
 
+#include "app/DateReader.h"
 #include "app/Language.h"
 #include "mainwindow/winMain.h"
 #include "platform/text/TextEncoding.h"
@@ -186,6 +189,8 @@ private slots:
     void birthdaysThatAreNotDates_data();
     void birthdaysThatAreNotDates();
     void wholeAddressesKeptIn40();
+    void databaseValuesKeepTheirMeaning_data();
+    void databaseValuesKeepTheirMeaning();
     void folderMovedAwayKeepsNoTemporaries_data();
     void folderMovedAwayKeepsNoTemporaries();
     void fileSystemWithoutCountsIsNotFull_data();
@@ -929,6 +934,92 @@ void tst_ExportTargets::wholeAddressesKeptIn40()
         QVERIFY2(column >= 0, qPrintable(program.headings().join(u'|')));
         QCOMPARE(program.row(0).at(column), address);
         QCOMPARE(program.row(1).at(column), QString());
+    });
+}
+
+void tst_ExportTargets::databaseValuesKeepTheirMeaning_data()
+{
+    QTest::addColumn<QString>("version"); // "xlsx": the workbook export
+    QTest::addRow("2.1") << "2.1";
+    QTest::addRow("3.0") << "3.0";
+    QTest::addRow("4.0") << "4.0";
+    QTest::addRow("xlsx") << "xlsx";
+}
+
+// A semicolon CSV as a database writes it, with date-times, a "no date" year and genders in the
+// users' own words: every export writes what the grid means or names the contacts it could
+// not, and File > Open shows the file written with the same days and words.
+void tst_ExportTargets::databaseValuesKeepTheirMeaning()
+{
+    QFETCH(QString, version);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    const QStringList births { "1980-05-17 00:00:00", "0001-01-01", "17.05.1980 00:00:00",
+        "1980-05-17T10:00:00" };
+    const QList<QDate> days { QDate(1980, 5, 17), QDate(1, 1, 1), QDate(1980, 5, 17),
+        QDate(1980, 5, 17) };
+    const QStringList genders { "weiblich", "male", "divers", "" };
+    const QByteArray csv = QStringList { Language::kFirstName(), Language::kLastName(),
+        Language::kBirthdate(), Language::kgender() }
+                               .join(u';')
+                               .toUtf8()
+        + "\r\nAnna;Berg;" + births[0].toUtf8() + ";weiblich\r\nBen;Cole;" + births[1].toUtf8()
+        + ";male\r\nCleo;Dorn;" + births[2].toUtf8() + ";divers\r\nDan;Eck;" + births[3].toUtf8()
+        + ";\r\n";
+    const QString people = writeFile(files.path(), QStringLiteral("export.csv"), csv);
+    const bool workbook = version == QLatin1String("xlsx");
+    const bool genderKept = version == QLatin1String("4.0") || workbook;
+    const QString target
+        = QDir(files.path())
+              .filePath(workbook ? QStringLiteral("people.xlsx") : QStringLiteral("people.vcf"));
+    run([&] {
+        Program program;
+        program.openByMenu({ people });
+        QCOMPARE(program.rowCount(), 4);
+        if (workbook)
+            program.exportWorkbook(target);
+        else
+            program.exportvCards(version, true, target, QStringLiteral("UTF-8"));
+        QCOMPARE(program.statusText(), QStringLiteral("4 rows were exported successfully."));
+        QCOMPARE(program.ui().messages(),
+            genderKept ? QStringList()
+                       : QStringList { QStringLiteral(
+                           "3 genders were not written, as vCard %1 has no gender: \"Anna "
+                           "Berg\" (row 1), \"Ben Cole\" (row 2), \"Cleo Dorn\" (row 3). vCard "
+                           "4.0 keeps the gender.")
+                                           .arg(version) });
+        if (!workbook) {
+            const QByteArray cards = readFile(target);
+            QVERIFY2(cards.contains(version == QLatin1String("3.0") ? "\r\nBDAY:0001-01-01\r\n"
+                                                                    : "\r\nBDAY:00010101\r\n"),
+                cards.constData());
+            if (version == QLatin1String("4.0"))
+                for (const QByteArray line :
+                    { "GENDER:F;weiblich", "GENDER:M;male", "GENDER:O;divers" })
+                    QVERIFY2(cards.contains("\r\n" + line + "\r\n"), cards.constData());
+        }
+    });
+    // Opened by a program started afresh, where the file is the only one on show.
+    run([&] {
+        Program program;
+        program.openByMenu({ target });
+        QCOMPARE(program.rowCount(), 4);
+        const int birthdays = int(program.headings().indexOf(Language::kBirthdate()));
+        const int gender = int(program.headings().indexOf(Language::kgender()));
+        QVERIFY2(birthdays >= 0, qPrintable(program.headings().join(u'|')));
+        QCOMPARE(gender >= 0, genderKept);
+        for (int row = 0; row < 4; ++row) {
+            const QString shown = program.row(row).at(birthdays);
+            if (workbook)
+                QCOMPARE(shown, births[row]);
+            else
+                QVERIFY2(DateReader::readDate(shown) == days[row], qPrintable(shown));
+            if (genderKept)
+                QCOMPARE(program.row(row).at(gender), genders[row]);
+        }
     });
 }
 

@@ -5,6 +5,7 @@
 #include "ScenarioSupport.h"
 #include "XlsxFixture.h"
 
+#include "app/DateReader.h"
 #include "app/Language.h"
 #include "platform/base/LineEnd.h"
 
@@ -332,7 +333,7 @@ void bookPartFailingTheCheckIsNamed(const QString& files)
         QStringLiteral("broken.xlsx"), "xl/worksheets/sheet1.xml", "<row r=\"2\"", "=row r=\"2\"");
 
     const auto date = [](int y, int m, int d) {
-        return QLocale().toString(QDate(y, m, d), QLocale::ShortFormat);
+        return QLocale().toString(QDate(y, m, d), DateReader::shortDateForm());
     };
     const auto told = [](const QString& path, const QStringList& parts) {
         return Language::LoadString(
