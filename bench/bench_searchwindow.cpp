@@ -25,6 +25,8 @@ public:
     std::vector<std::unique_ptr<UndoableAction>> undo;
 
     cEditableListbox* getLBData() override { return grid.data(); }
+    // One grid on show for the whole run.
+    void watchPageOnShow(QObject*, std::function<void()>) override { }
     std::vector<std::unique_ptr<UndoableAction>>& UndoableActions() override { return undo; }
     void notifyUser(const QString&) override { }
     QWidget* searchWindowOwner() override { return nullptr; }

@@ -21,6 +21,7 @@ struct Form {
 struct LocaleForms {
     std::vector<Form> dates;
     std::vector<Form> times;
+    QString shortDate; // the short form with a four-digit year
 };
 
 // A form with a two-digit year ("yy" but not "yyyy") widened to four digits, or "".
@@ -31,6 +32,15 @@ QString widenedYear(const QString& form)
     QString wide = form;
     wide.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return wide;
+}
+
+// A time form without its trailing zone name ("h:mm:ss AP t" gives "h:mm:ss AP"), or "".
+QString withoutZoneName(const QString& form)
+{
+    const QString trimmed = form.trimmed();
+    if (!trimmed.endsWith(u't') || (trimmed.size() > 1 && trimmed.at(trimmed.size() - 2) == u't'))
+        return QString();
+    return trimmed.chopped(1).trimmed();
 }
 
 bool isNumericToken(QChar c)
@@ -71,7 +81,10 @@ const LocaleForms& formsFor(const QLocale& locale)
         return *lastForms;
 
     thread_local QHash<QString, std::shared_ptr<const LocaleForms>> cache;
-    const QString key = locale.name() + u'|' + QString::number(int(locale.language()));
+    // Two locales can share a name and differ by script ("bm_ML" in Latin and in N'Ko), with
+    // other date forms.
+    const QString key = locale.name() + u'|' + QString::number(int(locale.language())) + u'|'
+        + QString::number(int(locale.script()));
     auto found = cache.constFind(key);
     if (found == cache.constEnd()) {
         auto forms = std::make_shared<LocaleForms>();
@@ -80,22 +93,48 @@ const LocaleForms& formsFor(const QLocale& locale)
             addForm(forms->dates, form);
             addForm(forms->dates, widenedYear(form));
         }
+        forms->shortDate = locale.dateFormat(QLocale::ShortFormat);
+        if (const QString wide = widenedYear(forms->shortDate); !wide.isEmpty())
+            forms->shortDate = wide;
         addForm(forms->dates, QStringLiteral("yyyy-MM-dd"));
         addForm(forms->dates, QStringLiteral("yyyyMMdd"));
         addForm(forms->dates, QStringLiteral("d.M.yyyy"));
 
-        addForm(forms->times, locale.timeFormat(QLocale::ShortFormat));
-        addForm(forms->times, locale.timeFormat(QLocale::LongFormat));
+        for (const auto format : { QLocale::ShortFormat, QLocale::LongFormat }) {
+            const QString form = locale.timeFormat(format);
+            addForm(forms->times, form);
+            // Long forms end in the zone's name, which no cell written by a program holds.
+            addForm(forms->times, withoutZoneName(form));
+        }
         addForm(forms->times, QStringLiteral("H:mm"));
         addForm(forms->times, QStringLiteral("H:mm:ss"));
         addForm(forms->times, QStringLiteral("H:mm:ss.zzz"));
         addForm(forms->times, QStringLiteral("HHmmss"));
         addForm(forms->times, QStringLiteral("HHmm"));
+        // Spreadsheets and databases of the United States write "5/17/1980 12:00:00 AM".
+        addForm(forms->times, QStringLiteral("h:mm AP"));
+        addForm(forms->times, QStringLiteral("h:mm:ss AP"));
         found = cache.insert(key, std::move(forms));
     }
     lastLocale = locale;
     lastForms = *found;
     return *lastForms;
+}
+
+// A year of two digits in the century that puts it at most at this year: "05" is 2005 and
+// "80" is 1980 (in 2026), as the century completion of birth dates reads them.
+int fullYear(int twoDigits)
+{
+    thread_local int currentYear = 0;
+    thread_local qint64 takenAt = 0;
+    // Read again now and then, so a program left running over New Year moves on.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (currentYear == 0 || now - takenAt > 60) {
+        currentYear = QDate::currentDate().year();
+        takenAt = now;
+    }
+    const int century = currentYear / 100 * 100;
+    return century + twoDigits > currentYear ? century - 100 + twoDigits : century + twoDigits;
 }
 
 struct Fields {
@@ -158,7 +197,7 @@ bool matchNumeric(const QString& text, const QString& form, Fields& out)
             fields.month = value;
             break;
         case 'y':
-            fields.year = run >= 4 ? value : 1900 + value;
+            fields.year = run >= 4 ? value : fullYear(value);
             break;
         case 'H':
         case 'h':
@@ -241,10 +280,41 @@ std::optional<QDate> wholeDate(const QString& text, const LocaleForms& forms, co
     return std::nullopt;
 }
 
+// The length of a UTC offset that ends the text ("+02:00", "-0500", "+01"), or 0. It follows a
+// digit of the time, with or without a blank between.
+qsizetype zoneOffsetLength(const QString& text)
+{
+    qsizetype end = text.size();
+    qsizetype digits = 0;
+    while (end > 0 && text.at(end - 1).isDigit() && text.at(end - 1).unicode() < 128) {
+        --end;
+        ++digits;
+    }
+    if (digits == 2 && end > 3 && text.at(end - 1) == u':' && text.at(end - 2).isDigit()
+        && text.at(end - 3).isDigit()) {
+        end -= 3;
+        digits = 4;
+    }
+    if ((digits != 2 && digits != 4) || end < 2)
+        return 0;
+    const QChar sign = text.at(end - 1);
+    if (sign != u'+' && sign != u'-')
+        return 0;
+    qsizetype before = end - 1;
+    while (before > 0 && text.at(before - 1).isSpace())
+        --before;
+    if (before == 0 || !text.at(before - 1).isDigit())
+        return 0;
+    return text.size() - before;
+}
+
 std::optional<QTime> wholeTime(QString text, const LocaleForms& forms, const QLocale& locale)
 {
+    // The time is taken as written: a zone (Z or an offset) moves no date here.
     if (text.endsWith(u'Z') || text.endsWith(u'z'))
         text.chop(1);
+    else
+        text.chop(zoneOffsetLength(text));
     text = text.trimmed();
     if (text.isEmpty())
         return std::nullopt;
@@ -314,6 +384,33 @@ std::optional<QDate> readDate(const QString& text, const QLocale& locale)
     if (const auto parts = readParts(text, locale))
         return parts->first;
     return std::nullopt;
+}
+
+QString shortDateForm(const QLocale& locale)
+{
+    return formsFor(locale).shortDate;
+}
+
+qsizetype timeOfDayStart(const QString& text, const QLocale& locale)
+{
+    if (text.size() > kLongestDateText)
+        return -1;
+    const LocaleForms& forms = formsFor(locale);
+    bool digitBefore = false;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (digitBefore && (c.isSpace() || c == u'T')) {
+            const QString time = text.mid(i + 1).trimmed();
+            // After a blank, digits alone are a year or a number as often as a time.
+            bool digitsOnly = true;
+            for (const QChar d : time)
+                digitsOnly = digitsOnly && d.isDigit();
+            if ((c == u'T' || !digitsOnly) && wholeTime(time, forms, locale))
+                return i;
+        }
+        digitBefore = digitBefore || c.isDigit();
+    }
+    return -1;
 }
 
 std::optional<QTime> readTime(const QString& text, const QLocale& locale)

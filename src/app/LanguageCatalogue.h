@@ -169,6 +169,8 @@
     X(kvCardCharactersLost, "^1 contacts hold characters that ^2 lacks; they were written as \"?\": ^3. UTF-8 keeps every character: choose it in the vCard settings.") \
     X(kvCardBirthdayNotDateOne, "1 birth date is not a date and was not written, as vCard ^1 holds only dates: ^2. vCard 4.0 keeps such a birth date as text.") \
     X(kvCardBirthdaysNotDates, "^1 birth dates are not dates and were not written, as vCard ^2 holds only dates: ^3. vCard 4.0 keeps such birth dates as text.") \
+    X(kvCardGenderNotWrittenOne, "1 gender was not written, as vCard ^1 has no gender: ^2. vCard 4.0 keeps the gender.") \
+    X(kvCardGendersNotWritten, "^1 genders were not written, as vCard ^2 has no gender: ^3. vCard 4.0 keeps the gender.") \
     X(kContactInRow, "\"^1\" (row ^2)") \
     X(kRowNumber, "row ^1") \
     X(kOutlookIsNotInstalled, "MS Outlook is not installed") \
@@ -183,7 +185,7 @@
     X(kOutlookExportEndedByError, "The export ended after ^1 rows because of an error.") \
     X(kOutlookColumnsNotExported, "These columns were not exported into Outlook: ^1.") \
     X(kOutlookNothingExported, "No contact was written into Outlook.") \
-    X(kOutlookDeletedMeanwhile, "Not updated, deleted in Outlook meanwhile: ^1 rows.") \
+    X(kOutlookDeletedMeanwhile, "Not updated, changed or deleted in Outlook meanwhile: ^1 rows (^2).") \
     X(kOutlookChangedByBoth, "Changed by another program as well (this export's values were kept): ^1.") \
     X(kOutlookAndMore, "and ^1 more") \
     X(kOutlookSavedAgain, "Merged with an earlier row of this export: ^1 rows.") \
@@ -193,6 +195,7 @@
     X(kOutlookExportFailed, "The export into Outlook failed.") \
     X(kOutlookStoreUnreadable, "The Outlook store couldn't be read.") \
     X(kOutlookStoreInUse, "The Outlook store is in use by another program.") \
+    X(kOutlookStoreKeptChanging, "The Outlook store kept changing while it was being written.") \
     X(kOutlookStoreFull, "The Outlook store has no entry ID left for a new contact.") \
     X(kCouldntSaveConfig, "The column configuration couldn't be saved.") \
     X(kInvalidConfigFile, "invalid config file") \
@@ -219,9 +222,14 @@
     X(kWorkbookFailedCheck, "Some data in \"^1\" failed the file's check and may be wrong; it is shown as it was read: ^2.") \
     X(kSheetFailedCheck, "the sheet \"^1\"") \
     X(kStringsFailedCheck, "the texts of the sheet \"^1\" kept in the shared strings") \
+    X(kFormatsFailedCheck, "the number formats of the sheet \"^1\" (how its numbers and dates show)") \
+    X(kDateSystemFailedCheck, "the dates of the sheet \"^1\" (the workbook's date system: a changed one moves every date by four years)") \
+    X(kSheetListFailedCheck, "the names of the sheets and which cells each one shows") \
+    X(kPartLinksFailedCheck, "which cells each sheet shows and where its texts and number formats come from") \
     X(kWorkbookColumnsLeftOut, "Only the first ^2 columns of each sheet of \"^1\" are shown; left out: ^3.") \
     X(kSheetColumnsLeftOut, "^1 of the ^2 columns of the sheet \"^3\"") \
     X(kNumOfReplacementsHaveBeenExecuted, "^1 substitutions were made. You can undo the action by hitting ctrl-z.") \
+    X(kNoSubstitutionsMade, "No substitutions were made; there is nothing to undo.") \
     X(kCellKeptAsChanged, "1 cell was left as you changed it after the replacement.") \
     X(kCellsKeptAsChanged, "^1 cells were left as you changed them after the replacement.") \
     X(kAppName, "Tolvane") \

@@ -40,7 +40,9 @@ bool WorkProgress::step(qint64 done)
 {
     yield();
     const qint64 elapsed = mClock.elapsed();
-    if (elapsed >= kQuietMs && (mLastShown < 0 || elapsed - mLastShown >= kRefreshMs)) {
+    const bool due = sShowAtOnce > 0
+        || (elapsed >= kQuietMs && (mLastShown < 0 || elapsed - mLastShown >= kRefreshMs));
+    if (due) {
         mLastShown = elapsed;
         if (mShow && mText)
             mShow(mText(done, mTotal));

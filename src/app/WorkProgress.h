@@ -28,7 +28,20 @@ public:
     void stop() { mStopped = true; }
     bool stopped() const { return mStopped; }
 
+    // While one lives, progress shows from the first step on, as on a machine slow enough to
+    // take a second over the work: what the window shows after long work must not depend on
+    // the machine's speed.
+    class ShowAtOnce
+    {
+    public:
+        ShowAtOnce() { ++sShowAtOnce; }
+        ~ShowAtOnce() { --sShowAtOnce; }
+        ShowAtOnce(const ShowAtOnce&) = delete;
+        ShowAtOnce& operator=(const ShowAtOnce&) = delete;
+    };
+
 private:
+    static inline int sShowAtOnce = 0;
     Show mShow;
     Text mText;
     qint64 mTotal = 0;

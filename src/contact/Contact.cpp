@@ -1,5 +1,6 @@
 #include "Contact.h"
 
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 
@@ -241,6 +242,82 @@ bool Contact::hasBusinessAddressData() const
 }
 
 // ---- Value checks ----
+
+Contact::GenderParts Contact::genderParts(const QString& gender)
+{
+    static const QString kSexes = QStringLiteral("MFONU");
+    const QString trimmed = gender.trimmed();
+    if (trimmed.size() == 1 && kSexes.contains(trimmed.at(0).toUpper()))
+        return { trimmed.toUpper(), QString() };
+    const qsizetype semicolon = trimmed.indexOf(u';');
+    if (semicolon == 0 || (semicolon == 1 && kSexes.contains(trimmed.at(0).toUpper())))
+        return { trimmed.left(semicolon).toUpper(), trimmed.mid(semicolon + 1) };
+    return { genderSexOf(trimmed), gender };
+}
+
+QString Contact::genderSexOf(const QString& words)
+{
+    // The words address books, HR systems and forms use, in the languages met most; a word not
+    // listed means no sex here, never the one its first letter happens to name ("nonbinary" is
+    // not N).
+    static const QHash<QString, QChar> kSexes = [] {
+        const std::pair<char, const char*> words[] = {
+            { 'M', "m" },
+            { 'M', "male" },
+            { 'M', "man" },
+            { 'M', "masculine" },
+            { 'M', "m\u00E4nnlich" },
+            { 'M', "maennlich" },
+            { 'M', "mann" },
+            { 'M', "masculin" },
+            { 'M', "masculino" },
+            { 'M', "maschile" },
+            { 'M', "mannelijk" },
+            { 'F', "f" },
+            { 'F', "female" },
+            { 'F', "woman" },
+            { 'F', "feminine" },
+            { 'F', "w" },
+            { 'F', "weiblich" },
+            { 'F', "frau" },
+            { 'F', "f\u00E9minin" },
+            { 'F', "feminin" },
+            { 'F', "femenino" },
+            { 'F', "femminile" },
+            { 'F', "vrouwelijk" },
+            { 'F', "vrouw" },
+            { 'O', "o" },
+            { 'O', "other" },
+            { 'O', "nonbinary" },
+            { 'O', "non-binary" },
+            { 'O', "non binary" },
+            { 'O', "divers" },
+            { 'O', "diverse" },
+            { 'O', "andere" },
+            { 'O', "anderes" },
+            { 'O', "autre" },
+            { 'O', "otro" },
+            { 'N', "n" },
+            { 'N', "none" },
+            { 'N', "n/a" },
+            { 'N', "not applicable" },
+            { 'U', "u" },
+            { 'U', "unknown" },
+            { 'U', "unbekannt" },
+            { 'U', "undisclosed" },
+            { 'U', "unspecified" },
+            { 'U', "keine angabe" },
+            { 'U', "prefer not to say" },
+        };
+        QHash<QString, QChar> sexes;
+        for (const auto& [sex, word] : words)
+            sexes.insert(QString::fromUtf8(word).toCaseFolded(), QChar::fromLatin1(sex));
+        return sexes;
+    }();
+    const QString key = words.trimmed().toCaseFolded();
+    const auto found = kSexes.constFind(key);
+    return found == kSexes.cend() ? QString() : QString(*found);
+}
 
 bool Contact::genderValueLooksValid(const QString& value)
 {

@@ -180,6 +180,16 @@ public:
     bool hasBusinessAddressData() const;
 
     static bool genderValueLooksValid(const QString& value);
+    // A gender text as vCard 4.0 states it: the sex (M, F, O, N or U; empty when the words
+    // mean none of them) and the person's own words beside it (empty for a lone letter).
+    // A text already in that form ("M;male", ";divers") is taken apart at its ";".
+    struct GenderParts {
+        QString sex;
+        QString identity;
+    };
+    static GenderParts genderParts(const QString& gender);
+    // The sex the words mean ("male", "weiblich", "nonbinary" ...), or empty.
+    static QString genderSexOf(const QString& words);
     // Takes the academic titles out of a name into title and returns the trimmed rest.
     QString extractTitle(const QString& name);
 

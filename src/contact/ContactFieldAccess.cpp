@@ -348,16 +348,17 @@ void Contact::splitLastNameCommaFirstName(const QString& value)
 
 void Contact::setGender(const QString& value)
 {
-    if (value.isEmpty())
+    const QString text = value.trimmed();
+    if (text.isEmpty())
         return;
-    auto endsWith = [&value](const char* word) {
-        return value.endsWith(QLatin1String(word), Qt::CaseInsensitive);
+    auto endsWith = [&text](const char* word) {
+        return text.endsWith(QLatin1String(word), Qt::CaseInsensitive);
     };
-    auto beginsWith = [&value](const char* word) {
-        return value.startsWith(QLatin1String(word), Qt::CaseInsensitive);
+    auto beginsWith = [&text](const char* word) {
+        return text.startsWith(QLatin1String(word), Qt::CaseInsensitive);
     };
-    auto contains = [&value](const char* word) {
-        return value.contains(QLatin1String(word), Qt::CaseInsensitive);
+    auto contains = [&text](const char* word) {
+        return text.contains(QLatin1String(word), Qt::CaseInsensitive);
     };
     // "Mrs" begins with "Mr", so it is told apart before the male tests run.
     if (endsWith("Herr") || contains("Herr "))
@@ -366,23 +367,47 @@ void Contact::setGender(const QString& value)
         rareForWriting().gender = QStringLiteral("F");
     else if (beginsWith("Mr"))
         rareForWriting().gender = QStringLiteral("M");
-    else if (endsWith("Frau") || value.compare(QLatin1String("w"), Qt::CaseInsensitive) == 0
+    else if (endsWith("Frau") || text.compare(QLatin1String("w"), Qt::CaseInsensitive) == 0
         || contains("Frau ") || beginsWith("Ms"))
         rareForWriting().gender = QStringLiteral("F");
-    else if (genderValueLooksValid(value))
-        rareForWriting().gender = value;
+    else // the person's own words ("male", "weiblich", "divers"): kept as they are written
+        rareForWriting().gender = text;
 }
+
+namespace
+{
+
+bool touchesTime(const QString& text, qsizetype at)
+{
+    if (at < 0 || at >= text.size())
+        return false;
+    const QChar c = text.at(at);
+    return c.isDigit() || c == u':';
+}
+
+} // namespace
 
 void Contact::setBirthdate(const QString& value)
 {
-    QString text = value;
-    // Workbooks hand dates over with a midnight time; only the first one is meant.
-    const qsizetype midnight = text.indexOf(QLatin1String("00:00"));
-    if (midnight >= 0)
-        text.remove(midnight, 5);
-    text = text.trimmed();
-    birthdate = StringExtensions::prependCenturyIfNecessary(text, today());
     mKeptBirthday.reset();
+    QString text = value.trimmed();
+    // Databases, spreadsheets and cards give a birth date with a time of day
+    // ("1980-05-17 00:00:00", "1980-05-17T10:00:00Z"): the day is meant, the time is not.
+    if (const qsizetype time = DateReader::timeOfDayStart(text); time > 0) {
+        QString day
+            = StringExtensions::prependCenturyIfNecessary(text.left(time).trimmed(), today());
+        if (const std::optional<QDate> date = DateReader::readDate(day)) {
+            birthdate = std::move(day);
+            keepBirthdayDay(*date, QLocale());
+            return;
+        }
+    }
+    // Otherwise a midnight that stands as a time of its own goes, never a piece of a longer
+    // time: "5/17/1980 12:00:00 AM", no date in this locale, stays whole for the report.
+    const qsizetype midnight = text.indexOf(QLatin1String("00:00"));
+    if (midnight >= 0 && !touchesTime(text, midnight - 1) && !touchesTime(text, midnight + 5))
+        text = text.remove(midnight, 5).trimmed();
+    birthdate = StringExtensions::prependCenturyIfNecessary(text, today());
 }
 
 void Contact::keepBirthdayDay(QDate day, const QLocale& locale)

@@ -9,7 +9,7 @@
 #include <utility>
 
 CardFileBatch::CardFileBatch(QString folder)
-    : mFolder(std::move(folder))
+    : mFolder(std::make_shared<const PendingFile::Folder>(std::move(folder)))
 {
 }
 
@@ -19,7 +19,7 @@ ExportFiles::WriteResult CardFileBatch::add(
     const QString& base, qint64 cardIndex, const QByteArray& bytes, const QByteArray& lineEnd)
 {
     ExportFiles::WriteResult result;
-    result.path = QDir(mFolder).filePath(ExportFiles::candidateName(base, cardIndex, 0));
+    result.path = QDir(mFolder->path()).filePath(ExportFiles::candidateName(base, cardIndex, 0));
     auto file = std::make_unique<PendingFile>();
     // A new file of the user's like any other, not one only its owner may read.
     const bool made = file->createInFolder(mFolder);
@@ -38,9 +38,21 @@ ExportFiles::WriteResult CardFileBatch::add(
     return result;
 }
 
+ExportFiles::WriteResult CardFileBatch::folderGone(const Card& card, int error) const
+{
+    ExportFiles::WriteResult gone;
+    gone.path
+        = QDir(mFolder->path()).filePath(ExportFiles::candidateName(card.base, card.index, 0));
+    gone.error = PendingFile::folderFailureText(mFolder->path(), qt_error_string(error));
+    gone.errorNumber = error;
+    gone.noLaterCard = true;
+    gone.card = card.index;
+    return gone;
+}
+
 ExportFiles::WriteResult CardFileBatch::moveToFreeName(Card& card)
 {
-    const QDir dir(mFolder);
+    const QDir dir(mFolder->path());
     ExportFiles::WriteResult result;
     result.card = card.index;
     // A taken name moves on to the next candidate; the move never replaces an existing file,
@@ -61,6 +73,9 @@ ExportFiles::WriteResult CardFileBatch::moveToFreeName(Card& card)
             result.error = card.file->errorString();
             result.errorNumber = card.file->errorNumber();
             card.file->discard();
+            // Not the card's fault: its folder went away (or another took its place) meanwhile.
+            if (!mFolder->stillAtItsPath())
+                return folderGone(card, result.errorNumber);
             return result;
         }
     }
@@ -71,6 +86,14 @@ std::vector<ExportFiles::WriteResult> CardFileBatch::flush()
     std::vector<Card> cards = std::exchange(mCards, {});
     std::vector<ExportFiles::WriteResult> results;
     results.reserve(cards.size());
+    // Moved away or replaced: no card goes in, and their temporaries go, wherever it went.
+    if (!mFolder->stillAtItsPath()) {
+        for (Card& card : cards) {
+            card.file->discard();
+            results.push_back(folderGone(card, ENOENT));
+        }
+        return results;
+    }
     std::vector<PendingFile*> files;
     for (Card& card : cards)
         files.push_back(card.file.get());
@@ -78,8 +101,8 @@ std::vector<ExportFiles::WriteResult> CardFileBatch::flush()
     if (const int error = PendingFile::syncTogether(files); error != 0) {
         for (Card& card : cards) {
             ExportFiles::WriteResult failed;
-            failed.path
-                = QDir(mFolder).filePath(ExportFiles::candidateName(card.base, card.index, 0));
+            failed.path = QDir(mFolder->path())
+                              .filePath(ExportFiles::candidateName(card.base, card.index, 0));
             failed.error = qt_error_string(error);
             failed.errorNumber = error;
             failed.noLaterCard = true;
@@ -100,7 +123,7 @@ std::vector<ExportFiles::WriteResult> CardFileBatch::flush()
     // Those after it wait, on the disk already, for the next flush.
     std::move(card, cards.end(), std::back_inserter(mCards));
     // The cards are in place, but their names may not be on the disk yet: told once at the end.
-    if (const int error = moved ? PendingFile::syncFolder(mFolder) : 0;
+    if (const int error = moved ? PendingFile::syncFolder(mFolder->path()) : 0;
         error != 0 && mFolderSyncError == 0)
         mFolderSyncError = error;
     return results;

@@ -1,19 +1,20 @@
 #pragma once
 
 #include "export/ExportFiles.h"
+#include "platform/base/PendingFile.h"
 
 #include <QByteArray>
 #include <QString>
 #include <memory>
 #include <vector>
 
-class PendingFile;
-
 // Per-contact cards on their way to their names. A card is written to a temporary of its own
 // at once; the cards written since the last flush are brought to the disk together (one sync of
 // the file system, not one per card, which would make an export of many cards take minutes),
 // then each is moved to its first free name, then the folder is synced once. So no card ever
-// shows under its name before its bytes are on the disk, and none replaces a file.
+// shows under its name before its bytes are on the disk, and none replaces a file. A folder
+// moved away (or replaced) under the run takes no more cards, and the temporaries in it go
+// wherever it went.
 class CardFileBatch
 {
 public:
@@ -36,8 +37,9 @@ public:
 
     // The cards added since the last flush, synced and moved to their names in the order they
     // were added, up to one that cannot be moved: the result of each. The cards after that one
-    // stay for the next flush, or are discarded with the batch. A folder that cannot be synced
-    // after the moves fails no card: they have their names (folderSyncError).
+    // stay for the next flush, or are discarded with the batch. A folder that is no longer at
+    // its path fails every card at once (noLaterCard). A folder that cannot be synced after the
+    // moves fails no card: they have their names (folderSyncError).
     std::vector<ExportFiles::WriteResult> flush();
 
     // The first error of a sync of the folder after cards took their names; 0 while every
@@ -51,8 +53,10 @@ private:
         qint64 index = 0;
     };
     ExportFiles::WriteResult moveToFreeName(Card& card);
+    // The result of a card the folder can no longer take: it was moved away or replaced.
+    ExportFiles::WriteResult folderGone(const Card& card, int error) const;
 
-    QString mFolder;
+    std::shared_ptr<const PendingFile::Folder> mFolder;
     std::vector<Card> mCards;
     int mFolderSyncError = 0;
 };

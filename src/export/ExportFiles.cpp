@@ -3,6 +3,7 @@
 #include "app/Language.h"
 #include "platform/base/FileCommit.h"
 #include "platform/base/LineEnd.h"
+#include "platform/base/WriteCalls.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,11 +96,12 @@ QString folderRefusal(const QString& folder)
     if (const int error = FileCommit::folderRefusal(folder); error != 0)
         return qt_error_string(error);
     // Nothing at all is left for a card's data or its name, not even the administrator's
-    // share.
+    // share. Only a count the file system keeps tells: some (FUSE file systems, network
+    // shares) give 0 for all of them and have room.
     struct statvfs room {
     };
-    if (::statvfs(QFile::encodeName(folder).constData(), &room) == 0
-        && (room.f_bfree == 0 || (room.f_files > 0 && room.f_ffree == 0)))
+    if (WriteCalls::current().fileSystemOf(QFile::encodeName(folder), room) == 0
+        && ((room.f_blocks > 0 && room.f_bfree == 0) || (room.f_files > 0 && room.f_ffree == 0)))
         return qt_error_string(ENOSPC);
     return {};
 }

@@ -96,9 +96,12 @@ QString failureText(const RuntimeException& failure)
         case ole::StoreException::Kind::Write:
             return ExportFiles::couldntWriteFileText(store->path(), store->reason());
         case ole::StoreException::Kind::Read:
+        case ole::StoreException::Kind::Away:
             return place(Language::kOutlookStoreUnreadable(), store->path(), store->reason());
         case ole::StoreException::Kind::InUse:
             return place(Language::kOutlookStoreInUse(), store->path(), store->reason());
+        case ole::StoreException::Kind::Changing:
+            return place(Language::kOutlookStoreKeptChanging(), store->path(), store->reason());
         case ole::StoreException::Kind::Full:
             return place(Language::kOutlookStoreFull(), store->path(), store->reason());
         }
@@ -130,14 +133,15 @@ OutlookRowExport::ExportRow windowsWriter(
 }
 
 // The row loop over the grid on show when it starts, whatever shows later, with the progress
-// in the status text.
+// in the status text; afterRow as exportRows() has it.
 void runRows(ExportWindow& window, bool selectedRecordsOnly,
-    const OutlookRowExport::ExportRow& exportRow, Outcome& outcome)
+    const OutlookRowExport::ExportRow& exportRow, Outcome& outcome,
+    const std::function<void()>& afterRow = {})
 {
     const QPointer<cEditableListbox> grid = window.exportGrid();
     const qint64 total = grid ? OutlookRowExport::rowsInScope(*grid, selectedRecordsOnly) : 0;
     ExportProgress progress(window, total, &ExportProgress::progressTextWithStopHint);
-    OutlookRowExport::exportRows(grid, selectedRecordsOnly, exportRow, progress, outcome);
+    OutlookRowExport::exportRows(grid, selectedRecordsOnly, exportRow, progress, outcome, afterRow);
 }
 
 // The quoted headings of the assigned columns whose cells do not reach Outlook: fields the export
@@ -244,7 +248,8 @@ QString reportText(const Report& report)
         parts << Language::LoadString(Language::kOutlookRowsNotWritten(),
             { number(counts.notWritten), namesOf(counts.notWrittenNames) });
     if (counts.deleted > 0)
-        parts << Language::LoadString(Language::kOutlookDeletedMeanwhile(), { number(counts.deleted) });
+        parts << Language::LoadString(Language::kOutlookDeletedMeanwhile(),
+            { number(counts.deleted), namesOf(counts.deletedNames) });
     if (!report.found.changedByBoth.isEmpty())
         parts << Language::LoadString(
             Language::kOutlookChangedByBoth(), { namesOf(report.found.changedByBoth) });
@@ -357,16 +362,17 @@ void exportToOutlook(ExportWindow& window, bool allowDuplicates, bool updateMatc
             = windowsWriter(allowDuplicates, updateMatches, categoryName);
         Outcome& outcome = report.outcome;
         try {
+            // The write after a row comes once the row is counted: a row saved and then lost
+            // with a failed write is one of the rows the run handed over.
             runRows(
                 window, selectedRecordsOnly,
                 [&](Contact& contact) {
                     const RowResult result = writer(contact);
                     if (birthdayDropped(contact, result))
                         report.birthdaysNotDates.append(contactName(contact, outcome.row));
-                    saves.checkpoint();
                     return result;
                 },
-                outcome);
+                outcome, [&saves] { saves.checkpoint(); });
         } catch (const RuntimeException& e) {
             fail(e);
         }

@@ -62,7 +62,8 @@ bool fillContactFromRow(Contact& contact, const QPointer<cEditableListbox>& grid
 }
 
 void exportRows(const QPointer<cEditableListbox>& grid, bool selectedOnly,
-    const ExportRow& exportRow, ExportProgress& progress, Outcome& outcome)
+    const ExportRow& exportRow, ExportProgress& progress, Outcome& outcome,
+    const std::function<void()>& afterRow)
 {
     for (int row = 0;; ++row) {
         if (!grid) {
@@ -93,6 +94,8 @@ void exportRows(const QPointer<cEditableListbox>& grid, bool selectedOnly,
         if (filled) {
             outcome.row = row;
             outcome.count(exportRow(*contact));
+            if (afterRow)
+                afterRow();
         }
     }
     outcome.inScope = rowsInScope(*grid, selectedOnly);

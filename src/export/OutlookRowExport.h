@@ -43,9 +43,12 @@ struct Outcome {
 // every row (Escape ends the run there, as does a picture download Escape stopped); rows not
 // selected (selected only) and rows without a contact are passed over. Yields after every
 // column. Counts into outcome as it goes, so what it counted stays when the export call
-// raises, which ends the run and reaches the caller; items written before stay.
+// raises, which ends the run and reaches the caller; items written before stay. afterRow, when
+// given, runs once a row is counted (a write of what the rows saved): what it raises ends the
+// run the same way, with that row counted.
 void exportRows(const QPointer<cEditableListbox>& grid, bool selectedOnly,
-    const ExportRow& exportRow, ExportProgress& progress, Outcome& outcome);
+    const ExportRow& exportRow, ExportProgress& progress, Outcome& outcome,
+    const std::function<void()>& afterRow = {});
 
 // The rows in scope: the selected ones (selected only) or all.
 qint64 rowsInScope(const cEditableListbox& grid, bool selectedOnly);

@@ -59,6 +59,7 @@ struct BuiltCards {
     };
     QList<Loss> charactersLost;
     QList<Loss> birthdaysLeftOut;
+    QList<Loss> gendersLeftOut;
 };
 
 // How the report names a row's contact: by its names, else its company, and its row.
@@ -79,8 +80,8 @@ QString someOf(const QStringList& names)
 }
 
 // What the cards written could not hold of the grid: the contacts whose characters the encoding
-// lacks (with the advice of UTF-8), and those whose birth dates were left out. Empty when
-// nothing.
+// lacks (with the advice of UTF-8), and those whose birth dates or genders were left out. Empty
+// when nothing.
 QString lossesText(const BuiltCards& built, const std::function<bool(qsizetype card)>& written,
     const TextEncoding& encoding, SystemInformation::evCardFormatVersion version)
 {
@@ -100,15 +101,19 @@ QString lossesText(const BuiltCards& built, const std::function<bool(qsizetype c
                       { encoding.internetName(), someOf(lost) })
                                    : Language::LoadString(Language::kvCardCharactersLost(),
                                        { count(lost), encoding.internetName(), someOf(lost) }));
-    if (const QStringList left = namesWritten(built.birthdaysLeftOut); !left.isEmpty()) {
-        const QString versionName
-            = version == SystemInformation::evCardFormatVersion::version21 ? QStringLiteral("2.1")
-                                                                            : QStringLiteral("3.0");
+    const QString versionName = version == SystemInformation::evCardFormatVersion::version21
+        ? QStringLiteral("2.1")
+        : QStringLiteral("3.0");
+    if (const QStringList left = namesWritten(built.birthdaysLeftOut); !left.isEmpty())
         parts << (left.size() == 1 ? Language::LoadString(Language::kvCardBirthdayNotDateOne(),
                       { versionName, someOf(left) })
                                    : Language::LoadString(Language::kvCardBirthdaysNotDates(),
                                        { count(left), versionName, someOf(left) }));
-    }
+    if (const QStringList left = namesWritten(built.gendersLeftOut); !left.isEmpty())
+        parts << (left.size() == 1 ? Language::LoadString(
+                      Language::kvCardGenderNotWrittenOne(), { versionName, someOf(left) })
+                                   : Language::LoadString(Language::kvCardGendersNotWritten(),
+                                       { count(left), versionName, someOf(left) }));
     return parts.join(u' ');
 }
 
@@ -175,6 +180,8 @@ std::optional<BuiltCards> buildCards(ExportWindow& window, const QPointer<cEdita
             built.charactersLost.append({ card, contactName(*contact, i) });
         if (losses.birthday) [[unlikely]]
             built.birthdaysLeftOut.append({ card, contactName(*contact, i) });
+        if (losses.gender) [[unlikely]]
+            built.gendersLeftOut.append({ card, contactName(*contact, i) });
         built.names.append(perContactNames ? chooseBaseName(*contact, i, taken) : QString());
         built.rows = i + 1;
         heap.follow();
@@ -278,8 +285,11 @@ bool goOnAfter(const ExportFiles::WriteResult& result)
     return true;
 }
 
+// told: the message for a failure no later card can escape (the folder's), shown by the caller
+// once the cards still in the batch are gone.
 WriteOutcome writeCards(CardFileBatch& batch, const BuiltCards& built, const QByteArray& lineEnd,
-    const QPointer<cEditableListbox>& grid, ExportProgress& progress, std::vector<bool>& written)
+    const QPointer<cEditableListbox>& grid, ExportProgress& progress, std::vector<bool>& written,
+    QString& told)
 {
     WriteOutcome outcome;
     const auto count = [&](const ExportFiles::WriteResult& result) {
@@ -296,8 +306,7 @@ WriteOutcome writeCards(CardFileBatch& batch, const BuiltCards& built, const QBy
             return true;
         }
         if (result.noLaterCard)
-            UiServices::instance().showMessage(
-                ExportFiles::couldntWriteFileText(result.path, result.error));
+            told = ExportFiles::couldntWriteFileText(result.path, result.error);
         else if (goOnAfter(result))
             return true;
         outcome = { WriteEnd::Failed, outcome.written, result.path, result.error };
@@ -358,10 +367,18 @@ WriteOutcome writePerContact(const QString& folder, const BuiltCards& built,
     const QByteArray& lineEnd, const QPointer<cEditableListbox>& grid, ExportProgress& progress)
 {
     InterruptedWrites::removeLeftovers(folder);
-    CardFileBatch batch(folder);
     std::vector<bool> written(size_t(built.cards.size()), false);
-    WriteOutcome outcome = writeCards(batch, built, lineEnd, grid, progress, written);
-    outcome.folderSyncError = batch.folderSyncError();
+    QString told;
+    WriteOutcome outcome;
+    {
+        CardFileBatch batch(folder);
+        outcome = writeCards(batch, built, lineEnd, grid, progress, written, told);
+        outcome.folderSyncError = batch.folderSyncError();
+    }
+    // The cards that did not get their names are gone with the batch (wherever their folder
+    // went) before the user hears why.
+    if (!told.isEmpty())
+        UiServices::instance().showMessage(told);
     outcome.cardWritten = std::move(written);
     return outcome;
 }

@@ -302,8 +302,11 @@ bool headingMenu(AssignmentWindow& window, cEditableListbox& grid, int x, int y)
         assignColumn(window, column, tag);
         return true;
     }
-    if (chosen == Language::kDeleteColumn())
+    if (chosen == Language::kDeleteColumn()) {
         ListboxExtensions::deleteColumn(&grid, column);
+        // The field list's column numbers and the count of assigned columns go with it.
+        showNumOfAssignedColumns(window);
+    }
     return false;
 }
 

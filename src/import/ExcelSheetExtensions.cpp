@@ -1,5 +1,7 @@
 #include "import/ExcelSheetExtensions.h"
 
+#include "app/DateReader.h"
+
 #include "platform/xl/Book.h"
 #include "platform/xl/DateSerial.h"
 #include "platform/xl/NumberFormat.h"
@@ -43,7 +45,8 @@ QString dateText(double x, const xl::NumberFormat& format, bool date1904)
     // A time of day alone shows no day; a time beyond the first day keeps it.
     if (kind == xl::DateKind::Time && x < 1)
         return time;
-    const QString date = locale.toString(d->date(), QLocale::ShortFormat);
+    // With all four digits of the year: "1/1/24" would be read back as some other century.
+    const QString date = locale.toString(d->date(), DateReader::shortDateForm(locale));
     if (kind != xl::DateKind::Time && d->time() == QTime(0, 0))
         return date;
     return date + QLatin1Char(' ') + time;

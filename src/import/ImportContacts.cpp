@@ -222,10 +222,16 @@ void showCustomFields(HeadingColumns& columns, const Contact& contact, RowCells&
     }
 }
 
-// Cards give birth dates with a time; one of midnight only says that none was given, and a
-// date without a time shows without one, as workbook dates do.
-QString dateAsShown(const QString& text)
+// Cards give birth dates with a time. A birth date is a day and shows as one, as workbook dates
+// do: the time goes from a date read from a card (kept beside its text, which ends in " HH:mm"),
+// and a midnight from any other text.
+QString dateAsShown(const Contact& contact, const QString& text)
 {
+    if (contact.keptBirthdayDay(QLocale())) {
+        const qsizetype blank = text.size() - 6;
+        if (blank > 0 && text.at(blank) == u' ' && text.at(blank + 3) == u':')
+            return text.left(blank);
+    }
     static const QLatin1String midnight(" 00:00");
     return text.endsWith(midnight) ? text.chopped(midnight.size()) : text;
 }
@@ -280,7 +286,7 @@ void loadContacts(ImportWindow& window,
                 } else {
                     QString text = fieldValueToText(value);
                     if (fields.at(f) == eNums::eFieldName::birthdate)
-                        text = dateAsShown(text);
+                        text = dateAsShown(*contact, text);
                     if (!text.isEmpty())
                         cells.set(columns.columnFor(size_t(f), heading, 0), text);
                 }

@@ -259,9 +259,10 @@ bool vCardRoad(ImportWindow& window, const QString& path)
         setTabBarVisible(window, false);
     hideEncodingPopup(window);
     ImportRoad::showFieldCounts(window);
-    // This road leaves the status text to the assignments; a progress text must not stay.
-    if (OpenProgress::statusIsOpenProgress(window))
-        window.importSetStatusText(Language::kAssignColumns());
+    // This road leaves the status text to the assignments: their count, whether the cards took
+    // new columns or only joined assigned ones, and whether or not a slow machine showed the
+    // progress of the last steps (the column widths) after the assignments counted.
+    window.importCountAssignedColumns();
     for (const QString& notice : std::as_const(leftOut))
         showMessage(notice);
     return true;

@@ -160,13 +160,31 @@ QString namedList(const QStringList& items)
     return Language::listWithMore(items.first(std::min(items.size(), kNamed)), items.size() - kNamed);
 }
 
+QString failedCheckText(const xl::Book::FailedCheck& entry)
+{
+    using What = xl::Book::FailedCheck::What;
+    switch (entry.what) {
+    case What::SheetCells:
+        return Language::LoadString(Language::kSheetFailedCheck(), { entry.sheet });
+    case What::SharedStrings:
+        return Language::LoadString(Language::kStringsFailedCheck(), { entry.sheet });
+    case What::NumberFormats:
+        return Language::LoadString(Language::kFormatsFailedCheck(), { entry.sheet });
+    case What::DateSystem:
+        return Language::LoadString(Language::kDateSystemFailedCheck(), { entry.sheet });
+    case What::SheetList:
+        return Language::kSheetListFailedCheck();
+    case What::PartLinks:
+        return Language::kPartLinksFailedCheck();
+    }
+    return {};
+}
+
 QString failedCheckMessage(const xl::Book& book)
 {
     QStringList parts;
     for (const xl::Book::FailedCheck& entry : book.failedChecks())
-        parts << Language::LoadString(entry.sharedStrings ? Language::kStringsFailedCheck()
-                                                          : Language::kSheetFailedCheck(),
-            { entry.sheet });
+        parts << failedCheckText(entry);
     if (parts.isEmpty())
         return {};
     return Language::LoadString(Language::kWorkbookFailedCheck(),

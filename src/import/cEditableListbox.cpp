@@ -42,6 +42,24 @@ void cEditableListbox::Event_CellLostFocus(int, int)
     IsInEditMode = false;
 }
 
+void cEditableListbox::tabFromEditor(int row, int column, bool backwards)
+{
+    ListBox::tabFromEditor(row, column, backwards);
+    // On along the row being edited, to a cell brought into view; the row's end ends the edit.
+    // Going on into the next row (or round to the first) put the editor on a contact out of
+    // sight, its text selected for the next key to overwrite.
+    if (row >= ListCount() || !Selected(row))
+        return;
+    const int step = backwards ? -1 : 1;
+    for (int next = column + step; next >= 0 && next < ColumnCount(); next += step) {
+        if (isColumnHidden(next) || columnWidth(next) <= 0)
+            continue;
+        EditCell(row, next);
+        IsInEditMode = ActiveCell() != nullptr;
+        return;
+    }
+}
+
 bool cEditableListbox::Event_CellBackgroundPaint(Graphics& g, int row, int column)
 {
     // The cheap tests come first; the preference is read only for a hit cell.

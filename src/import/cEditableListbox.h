@@ -84,6 +84,9 @@ public:
     std::optional<quint64> headingsRevision() const override { return HeadingsRevision(); }
     std::shared_ptr<Contact> rowContact(qint64 row) const override { return getContact(int(row)); }
 
+protected:
+    void tabFromEditor(int row, int column, bool backwards) override;
+
 private:
     void headingsChanged(int first, int last);
 

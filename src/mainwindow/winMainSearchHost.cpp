@@ -2,6 +2,7 @@
 
 #include "mainwindow/winMain.h"
 #include "platform/base/Exceptions.h"
+#include "platform/ui/PagePanel.h"
 #include "search/SearchWindowHost.h"
 
 #include <QAction>
@@ -18,6 +19,12 @@ public:
     {
         winMain* window = winMain::existing();
         return window ? window->getLBData() : nullptr;
+    }
+    void watchPageOnShow(QObject* context, std::function<void()> changed) override
+    {
+        if (winMain* window = winMain::existing())
+            QObject::connect(window->PagePanel1(), &QStackedWidget::currentChanged, context,
+                [changed = std::move(changed)] { changed(); });
     }
     std::vector<std::unique_ptr<UndoableAction>>& UndoableActions() override
     {

@@ -48,13 +48,15 @@ void writeBirthday(const Object& item, const QString& property, const QString& t
         item.set(property, {}, Value::fromDate(QDateTime(*day, QTime(0, 0))));
 }
 
-// Outlook's numbers: 1 female, 2 male, 0 unspecified; only "F" and "M" count, in either case.
+// Outlook's numbers: 1 female, 2 male, 0 unspecified, by the sex the text means ("F",
+// "female", "weiblich" are female).
 void writeGender(const Object& item, const QString& property, const QString& text)
 {
+    const QString sex = Contact::genderParts(text).sex;
     qint64 number = 0;
-    if (text.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0)
+    if (sex == QLatin1String("F"))
         number = 1;
-    else if (text.compare(QLatin1String("M"), Qt::CaseInsensitive) == 0)
+    else if (sex == QLatin1String("M"))
         number = 2;
     item.set(property, {}, Value::fromInt64(number));
 }

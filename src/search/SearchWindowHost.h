@@ -3,10 +3,12 @@
 #include "import/UndoableAction.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class cEditableListbox;
+class QObject;
 class QWidget;
 
 // What a search window needs of the main window. The window lies above this library, so it
@@ -20,6 +22,8 @@ public:
 
     // The grid of the selected page, nullptr when there is none.
     virtual cEditableListbox* getLBData() = 0;
+    // Calls changed whenever another page comes on show, for as long as context lives.
+    virtual void watchPageOnShow(QObject* context, std::function<void()> changed) = 0;
     // The undo list, oldest entry first; a replace run appends its action at the end.
     virtual std::vector<std::unique_ptr<UndoableAction>>& UndoableActions() = 0;
     // Shows a message as the status text (and as a desktop notification where one can be shown).

@@ -9,13 +9,16 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/Guarded.h"
 #include "platform/base/Yield.h"
+#include "platform/ui/ListBoxModel.h"
 #include "search/SearchWindowHost.h"
 #include "tabs/UIStuff.h"
 #include "tabs/cPopup.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -23,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QShortcut>
 
 using StringExtensions::eSearchMode;
@@ -40,6 +44,15 @@ bool isSelectedRowsChoice(const QString& popupText)
 {
     return popupText.startsWith(Language::kSelectedRecords(), Qt::CaseInsensitive);
 }
+
+// A row of the records popup: its text and the number of records it stands for.
+QString recordsChoice(const QString& text, int count)
+{
+    return text + QStringLiteral(" (") + QString::number(count) + QLatin1Char(')');
+}
+
+// While a file opens into the grids a count waits; it is tried again this much later.
+constexpr int kCountRetryMs = 100;
 
 // The grid property naming the window whose count made the grid's marks.
 const char* const kMarksOf = "tolvaneSearchMarksOf";
@@ -67,6 +80,12 @@ winSearchAndReplace::winSearchAndReplace(SearchWindowHost& host, QWidget* parent
 {
     Layout();
     CreateControls();
+
+    mRecountTimer.setSingleShot(true);
+    mRecountTimer.setInterval(0);
+    connect(&mRecountTimer, &QTimer::timeout, this,
+        [this] { guarded("winSearchAndReplace recount", [this] { countAfterChange(); }); });
+    mHost.watchPageOnShow(this, [this] { gridChanged(Change::Content); });
 
     // The open steps: each control's first, then the window's, whose count reads the filled
     // column popup. A failing step leaves the window open with what it has.
@@ -428,15 +447,15 @@ void winSearchAndReplace::PU_WhichColumn_Open(cPopup& sender)
         requireAlive(grid, "grid");
     }
     popup->SetLine(0);
+    mColumnsOf = grid.data();
+    mColumnsRevision = grid->HeadingsRevision();
 }
 
 void winSearchAndReplace::PU_WhichRows_Open(cPopup& sender)
 {
     const cEditableListbox& grid = shownGrid();
-    sender.AddRow(Language::kAllRecords() + QStringLiteral(" (") + QString::number(grid.ListCount())
-        + QLatin1Char(')'));
-    sender.AddRow(Language::kSelectedRecords() + QStringLiteral(" (")
-        + QString::number(grid.SelCount()) + QLatin1Char(')'));
+    sender.AddRow(recordsChoice(Language::kAllRecords(), grid.ListCount()));
+    sender.AddRow(recordsChoice(Language::kSelectedRecords(), grid.SelCount()));
     sender.SetLine(0);
 }
 
@@ -518,6 +537,10 @@ void winSearchAndReplace::replaceThenCount(bool all)
     // while a file opens into the grids.
     if (mBusy || ImportRoad::isOpening())
         return;
+    if (mRecountTimer.isActive() && countIsStale()) {
+        runCounts();
+        return;
+    }
     QPointer<winSearchAndReplace> self(this);
     mBusy = true;
     try {
@@ -566,13 +589,20 @@ void winSearchAndReplace::requestCount()
 void winSearchAndReplace::runCounts()
 {
     QPointer<winSearchAndReplace> self(this);
+    // This count shows every change made before it.
+    mRecountTimer.stop();
+    mContentChanged = false;
+    mSelectionChanged = false;
     mBusy = true;
+    mOwnChanges = true;
     struct Release {
         QPointer<winSearchAndReplace> window;
         ~Release()
         {
-            if (window)
+            if (window) {
                 window->mBusy = false;
+                window->mOwnChanges = false;
+            }
         }
     } release { self };
     do {
@@ -585,6 +615,8 @@ qint64 winSearchAndReplace::getNumOfHits()
 {
     QPointer<winSearchAndReplace> self(this);
     QPointer<cEditableListbox> grid(&shownGrid());
+    followGrid(*grid);
+    followSearch();
     grid->resetSearchHits();
     // Rows that lose their mark are repainted too, not only those that gain one.
     grid->Invalidate();
@@ -595,11 +627,12 @@ qint64 winSearchAndReplace::getNumOfHits()
     const QString searchText = TF_Search()->text();
     qint64 count = 0;
     if (isAllColumnsChoice(choice)) {
-        count = ListboxExtensions::getNumOfHits(grid, searchText, getSearchMode());
+        count = ListboxExtensions::getNumOfHits(grid, searchText, getSearchMode(), &mDone);
     } else {
         // A heading that has left the grid gives -1: a column without hits.
         const qint64 column = ListboxExtensions::getColumnFromHeading(grid, choice);
-        count = ListboxExtensions::getNumOfHitsInColumn(grid, column, searchText, getSearchMode());
+        count = ListboxExtensions::getNumOfHitsInColumn(
+            grid, column, searchText, getSearchMode(), &mDone);
     }
     requireAlive(self, "search window");
 
@@ -631,6 +664,7 @@ void winSearchAndReplace::replace(bool all)
     SearchWindowHost& host = mHost;
     QPointer<cEditableListbox> grid(&shownGrid());
     auto action = std::make_unique<cReplaceAction>();
+    followSearch();
 
     // The rule of the count the user was shown: mode, match case, column and rows, so that
     // the cells changed are the cells counted.
@@ -641,13 +675,19 @@ void winSearchAndReplace::replace(bool all)
     const QString searchText = TF_Search()->text();
     const QString replacement = TF_ReplaceWith()->text();
 
+    QPointer<winSearchAndReplace> self(this);
+    mOwnChanges = true;
+    const auto replaced = qScopeGuard([&self] {
+        if (self)
+            self->mOwnChanges = false;
+    });
     try {
         if (allColumns)
             ListboxExtensions::replaceInAllColumns(
-                grid, action.get(), searchText, replacement, mode, all);
+                grid, action.get(), searchText, replacement, mode, all, &mDone);
         else
             ListboxExtensions::replaceInColumn(
-                grid, action.get(), column, searchText, replacement, mode, all);
+                grid, action.get(), column, searchText, replacement, mode, all, &mDone);
     } catch (...) {
         // Cells already changed stay undoable although the run broke off.
         if (action->count() > 0)
@@ -655,8 +695,142 @@ void winSearchAndReplace::replace(bool all)
         throw;
     }
 
+    // A run that changed nothing leaves no undo entry: it would undo nothing, and the next
+    // Undo would seem to do nothing while the user's last real change stays.
     const qint64 changed = action->count();
+    if (changed == 0) {
+        host.notifyUser(Language::kNoSubstitutionsMade());
+        return;
+    }
     host.UndoableActions().push_back(std::move(action));
     host.notifyUser(Language::LoadString(
         Language::kNumOfReplacementsHaveBeenExecuted(), { QString::number(changed) }));
+}
+
+// --- Following the grid and the search ---------------------------------------------------------
+
+void winSearchAndReplace::followGrid(cEditableListbox& grid)
+{
+    watchGrid(grid);
+    refreshColumnPopup(grid);
+    refreshRowsPopup(grid);
+}
+
+void winSearchAndReplace::watchGrid(cEditableListbox& grid)
+{
+    if (mWatchedGrid == &grid)
+        return;
+    for (const QMetaObject::Connection& connection : mGridWatch)
+        disconnect(connection);
+    mGridWatch.clear();
+    mWatchedGrid = &grid;
+
+    const auto content = [this] { gridChanged(Change::Content); };
+    const QAbstractItemModel* model = grid.model();
+    mGridWatch.push_back(connect(model, &QAbstractItemModel::dataChanged, this, content));
+    mGridWatch.push_back(connect(model, &QAbstractItemModel::rowsInserted, this, content));
+    mGridWatch.push_back(connect(model, &QAbstractItemModel::rowsRemoved, this, content));
+    mGridWatch.push_back(connect(model, &QAbstractItemModel::modelReset, this, content));
+    mGridWatch.push_back(connect(model, &QAbstractItemModel::layoutChanged, this, content));
+    // Columns and headings the view does not know yet count too.
+    mGridWatch.push_back(
+        connect(grid.listModel(), &ListBoxModel::storedHeadingsChanged, this, content));
+    mGridWatch.push_back(connect(grid.selectionModel(), &QItemSelectionModel::selectionChanged,
+        this, [this] { gridChanged(Change::Selection); }));
+}
+
+void winSearchAndReplace::refreshColumnPopup(const cEditableListbox& grid)
+{
+    if (mColumnsOf == &grid && mColumnsRevision == grid.HeadingsRevision())
+        return;
+    cPopup* popup = PU_WhichColumn();
+    // The chosen heading stays chosen where the grid has it. Where it has not, it stays in the
+    // popup as the choice, which finds nothing, rather than the search spreading to other
+    // columns unasked.
+    const bool headingChosen = popup->currentIndex() > 0;
+    const QString chosen = popup->currentText();
+    popup->SuppressChangeHandler();
+    popup->clear();
+    popup->AddRow(Language::kAllColumns());
+    int line = headingChosen ? -1 : 0;
+    for (int column = 0; column < grid.ColumnCount(); ++column) {
+        const QString heading = grid.Heading(column);
+        popup->AddRow(heading);
+        if (line < 0 && heading.compare(chosen, Qt::CaseInsensitive) == 0)
+            line = popup->count() - 1;
+    }
+    if (line < 0) {
+        popup->AddRow(chosen);
+        line = popup->count() - 1;
+    }
+    popup->SetLine(line);
+    mColumnsOf = &grid;
+    mColumnsRevision = grid.HeadingsRevision();
+}
+
+void winSearchAndReplace::refreshRowsPopup(const cEditableListbox& grid)
+{
+    cPopup* popup = PU_WhichRows();
+    const QString all = recordsChoice(Language::kAllRecords(), grid.ListCount());
+    const QString selected = recordsChoice(Language::kSelectedRecords(), grid.SelCount());
+    if (popup->count() == 2) {
+        // Texts only: the choice stays, and no change is raised.
+        if (popup->itemText(0) != all)
+            popup->setItemText(0, all);
+        if (popup->itemText(1) != selected)
+            popup->setItemText(1, selected);
+        return;
+    }
+    // A popup that opened without a grid gets its two rows now.
+    popup->SuppressChangeHandler();
+    popup->clear();
+    popup->AddRow(all);
+    popup->AddRow(selected);
+    popup->SetLine(0);
+}
+
+void winSearchAndReplace::gridChanged(Change change)
+{
+    if (mOwnChanges)
+        return;
+    (change == Change::Content ? mContentChanged : mSelectionChanged) = true;
+    mRecountTimer.start(0);
+}
+
+void winSearchAndReplace::countAfterChange()
+{
+    if (ImportRoad::isOpening()) {
+        mRecountTimer.start(kCountRetryMs);
+        return;
+    }
+    if (mBusy) {
+        // The count or run under way counts again once it is over.
+        mCountPending = true;
+        return;
+    }
+    if (countIsStale()) {
+        runCounts();
+        return;
+    }
+    mSelectionChanged = false;
+    // The selection changed, which the count over all records does not depend on: only the
+    // record popup's number of selected records does.
+    if (cEditableListbox* grid = mHost.getLBData())
+        refreshRowsPopup(*grid);
+}
+
+bool winSearchAndReplace::countIsStale() const
+{
+    return mContentChanged || (mSelectionChanged && getSearchMode().mSelectedRowsOnly);
+}
+
+void winSearchAndReplace::followSearch()
+{
+    // The options (case, mode, column, records) only narrow the same search: a replacement
+    // made under one is the search's own under the others as well.
+    const QString search = TF_Search()->text();
+    if (search == mDoneSearch)
+        return;
+    mDone.clear();
+    mDoneSearch = search;
 }

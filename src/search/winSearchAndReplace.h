@@ -1,10 +1,14 @@
 #pragma once
 
 #include "import/ListboxExtensionsSearch.h"
+#include "import/ReplacedCells.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
+#include <vector>
 
 class cEditableListbox;
 class cPopup;
@@ -30,7 +34,13 @@ class SearchWindowHost;
 // their names, so a grid closed meanwhile is never touched. The host must outlive the window.
 //
 // On every change of the search text or an option the window counts and marks the matching
-// cells of the grid on show; "Replace" and "Replace All" record each run as one undo entry.
+// cells of the grid on show; "Replace" and "Replace All" record each run that changed a cell as
+// one undo entry. It counts again, and brings its popups up to date, whenever another grid
+// comes on show or the grid on show changes (its cells, rows, columns, headings, and its
+// selection while the search keeps to selected records). A search never takes its own
+// replacement again: a single Replace goes on after the cell it changed last, and the count
+// leaves out the cells whose next match would fall on what the search wrote there, until the
+// search text changes.
 class winSearchAndReplace : public QWidget
 {
     Q_OBJECT
@@ -86,9 +96,12 @@ public:
     // Clears the marks of the grid on show, counts and marks the hits under the current
     // options and enables both replace buttons exactly when there is one.
     qint64 getNumOfHits();
-    // Replaces in the next matching cell (all = false) or in every one; always one undo entry.
+    // Replaces in the next matching cell (all = false) or in every one; one undo entry when a
+    // cell changed, and a message either way.
     void replace(bool all);
     // One replace button's run: replace, then count afresh; ignored while a run is under way.
+    // A count the grid's change still owes the user is shown instead: the run acts only on
+    // the hits the user has seen.
     void replaceThenCount(bool all);
     // Counts through getNumOfHits and shows the count.
     void showNumOfHits();
@@ -128,6 +141,20 @@ private:
     cEditableListbox& shownGrid() const;
     void clearMarksOnClose();
 
+    // The grid on show is watched for changes, and the popups list its headings and counts.
+    void followGrid(cEditableListbox& grid);
+    void watchGrid(cEditableListbox& grid);
+    void refreshColumnPopup(const cEditableListbox& grid);
+    void refreshRowsPopup(const cEditableListbox& grid);
+    enum class Change { Content, Selection };
+    // A change of the grid on show, or another grid on show: one count once the change is over.
+    void gridChanged(Change change);
+    void countAfterChange();
+    // A change since the last count alters what it would show.
+    bool countIsStale() const;
+    // Forgets the cells done when the search text is another than the one they were done in.
+    void followSearch();
+
     SearchWindowHost& mHost;
     // The grid of the last count, whose marks are this window's until another window counts
     // over it; the window's number tells whose they are.
@@ -136,4 +163,20 @@ private:
     bool mBusy = false;
     bool mCountPending = false;
     int mCountsShown = 0;
+
+    // The cells this search replaced in, and the search they belong to.
+    ReplacedCells mDone;
+    QString mDoneSearch;
+    // While the window counts or replaces, the grid's changes are its own (cells written, rows
+    // announced to the view by a read) and the count that ends the work shows them.
+    bool mOwnChanges = false;
+    // The grid whose changes are watched, and the grid and headings the column popup lists.
+    QPointer<cEditableListbox> mWatchedGrid;
+    std::vector<QMetaObject::Connection> mGridWatch;
+    QPointer<const cEditableListbox> mColumnsOf;
+    quint64 mColumnsRevision = 0;
+    // Changes are gathered until the event loop is free: a run over many cells counts once.
+    QTimer mRecountTimer;
+    bool mContentChanged = false;
+    bool mSelectionChanged = false;
 };

@@ -311,6 +311,8 @@ public:
 
     // Whether the contact's birth date is no date and was left out (2.1 and 3.0).
     bool birthdayLeftOut() const { return mBirthdayLeftOut; }
+    // Whether the contact's gender was left out (2.1 and 3.0 have no GENDER).
+    bool genderLeftOut() const { return mGenderLeftOut; }
 
     // The card's text, valid until the buffers are used for the next card.
     QStringView write()
@@ -527,7 +529,7 @@ private:
     }
 
     // A quoted parameter value as 4.0 escapes it: ^n a line end, ^' a quotation mark, ^^ a
-    // caret. A backslash is doubled, as readers (ours too) undo value escapes in it as well.
+    // caret; nothing else, a backslash included, is escaped there.
     void appendParameterValue(QStringView text)
     {
         char16_t units = 0;
@@ -548,9 +550,6 @@ private:
                 break;
             case u'^':
                 mCard += u"^^";
-                break;
-            case u'\\':
-                mCard += u"\\\\";
                 break;
             default:
                 mCard += QChar(u);
@@ -578,10 +577,25 @@ private:
                     QStringView() });
     }
 
+    // The sex letter, then the person's own words as its text: "GENDER:M;male", "GENDER:;x".
+    // A reader that takes the first letter for the sex would read "nonbinary" as N.
     void writeGender()
     {
-        if (mVersion == Version::version40 && !mContact.rare().gender.isEmpty())
-            addLine(u"GENDER", mContact.rare().gender);
+        const QString& gender = mContact.rare().gender;
+        if (gender.isEmpty())
+            return;
+        if (mVersion != Version::version40) {
+            mGenderLeftOut = true;
+            return;
+        }
+        const Contact::GenderParts parts = Contact::genderParts(gender);
+        startLine();
+        mCard += u"GENDER:";
+        mCard += parts.sex;
+        if (parts.identity.isEmpty())
+            return;
+        mCard += u';';
+        vCardLineText::appendEscaped(mCard, parts.identity);
     }
 
     void writeWebPages()
@@ -673,14 +687,11 @@ private:
         const bool digitsOnly = mVersion == Version::version21 || mVersion == Version::version40;
         startLine();
         mCard += u"BDAY:";
+        // Four digits in every version, "0001" too: "10101" is no date to any reader. The
+        // date reader reads no year past 9999.
         const int year = date->year();
-        if (year >= 1000 && year <= 9999) {
-            appendTwoDigits(year / 100);
-            appendTwoDigits(year % 100);
-        } else {
-            const QString digits = QString::number(year);
-            mCard += digitsOnly ? digits : digits.rightJustified(4, u'0');
-        }
+        appendTwoDigits(year / 100);
+        appendTwoDigits(year % 100);
         if (!digitsOnly)
             mCard += u'-';
         appendTwoDigits(date->month());
@@ -805,6 +816,7 @@ private:
     qsizetype mLineStart = 0; // where the line being written starts in the card
     bool mLineFolded = false; // the line being written is folded already
     bool mBirthdayLeftOut = false;
+    bool mGenderLeftOut = false;
     LabelTypes mLabelTypes;
     qsizetype mNoteParts = 0;
     QString mHomeAddress;
@@ -823,7 +835,7 @@ QByteArray Contact::tovCardString(const cBooleanPtr& customFieldsToNotes, Versio
     CardWriter writer(*this, customFieldsToNotes.get(), version, *buffers);
     const QStringView card = writer.write();
     if (losses)
-        *losses = { false, writer.birthdayLeftOut() };
+        *losses = { false, writer.birthdayLeftOut(), writer.genderLeftOut() };
     if (version == Version::version21) // "?" for what it cannot hold
         return vCardOutputEncoding::encode(card, encoding, losses ? &losses->characters : nullptr);
     return vCardOutputEncoding::toUtf8(card);

@@ -37,10 +37,8 @@ void vCardBirthdateText::prepare()
 {
     mPrepared = true;
     mLocale = QLocale();
-    mFormat = mLocale.dateFormat(QLocale::ShortFormat);
     // Short formats often carry a two-digit year; a birth date needs all four.
-    if (!mFormat.contains(QLatin1String("yyyy")))
-        mFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    mFormat = DateReader::shortDateForm(mLocale);
     mByTokens = mLocale.zeroDigit() == QLatin1String("0") && takeTokens();
     if (!mByTokens)
         return;

@@ -6,4 +6,6 @@ struct vCardCardLosses {
     bool characters = false;
     // A birth date that reads as no date, which the version can state only as a date.
     bool birthday = false;
+    // A gender, which only 4.0 holds.
+    bool gender = false;
 };

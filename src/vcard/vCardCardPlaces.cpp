@@ -202,7 +202,8 @@ int freeAddress(const vCardCardState& card, Place place)
     return -1;
 }
 
-// RFC 6868 escapes of parameter values: ^n a line end, ^' a quotation mark, ^^ a caret.
+// RFC 6868 escapes of parameter values: ^n a line end, ^' a quotation mark, ^^ a caret. A
+// backslash is no escape in a parameter value: "C:\new" stays as written.
 QString decodeParameterValue(QByteArrayView raw)
 {
     QByteArray text;
@@ -223,7 +224,7 @@ QString decodeParameterValue(QByteArrayView raw)
         }
         text.append(raw[i]);
     }
-    return unescape(QString::fromUtf8(text));
+    return QString::fromUtf8(text);
 }
 
 // The LABEL parameter of a 4.0 ADR: the address as one formatted text. Parameters are cut at

@@ -299,10 +299,28 @@ void readGeo(Target& t, const cvCardLine& line, QByteArrayView)
     replaceField(t, t.contact.rareForWriting().geoData, valueText(t, line), QStringLiteral("GEO"));
 }
 
+// A sex letter, then the person's own words (RFC 6350): the words are what the grid showed
+// when we wrote them ("M;male" comes back "male"); a letter the words do not mean stays beside
+// them, and a lone letter ("M") is read as it stands.
 void readGender(Target& t, const cvCardLine& line, QByteArrayView)
 {
-    replaceField(
-        t, t.contact.rareForWriting().gender, valueText(t, line), QStringLiteral("GENDER"));
+    const Components parts(t, line);
+    const QString sex = parts[0].trimmed();
+    QStringList rest;
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        rest << parts[i];
+    const QString words = rest.join(u';');
+    QString gender;
+    if (words.isEmpty())
+        gender = sex;
+    else if (sex.isEmpty()
+        || (sex.size() == 1 && sex.compare(Contact::genderSexOf(words), Qt::CaseInsensitive) == 0))
+        gender = words;
+    else
+        gender = sex + u';' + words;
+    if (gender.isEmpty())
+        return;
+    replaceField(t, t.contact.rareForWriting().gender, gender, QStringLiteral("GENDER"));
 }
 
 namespace

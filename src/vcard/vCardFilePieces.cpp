@@ -27,12 +27,26 @@ vCardFilePieces::vCardFilePieces(QFile& file, KeepGoing keepGoing)
 {
 }
 
+namespace
+{
+
+// Whether the line at p ends right after BEGIN:VCARD (blanks aside), its line end read.
+bool endsAfterBegin(QByteArrayView text, qsizetype p)
+{
+    qsizetype end = p + kBegin.size();
+    while (end < text.size() && (text[end] == ' ' || text[end] == '\t'))
+        ++end;
+    return end < text.size() && (text[end] == '\r' || text[end] == '\n');
+}
+
+} // namespace
+
 qsizetype vCardFilePieces::lastCardStart(QByteArrayView text, qsizetype from)
 {
     const char* data = text.data();
-    for (qsizetype p = text.size() - kBegin.size(); p >= std::max<qsizetype>(from, 1); --p) {
+    for (qsizetype p = text.size() - kBegin.size() - 1; p >= std::max<qsizetype>(from, 1); --p) {
         if (lowerAscii(data[p]) == 'b' && (data[p - 1] == '\n' || data[p - 1] == '\r')
-            && equalsIgnoringCase(text.sliced(p, kBegin.size()), kBegin))
+            && equalsIgnoringCase(text.sliced(p, kBegin.size()), kBegin) && endsAfterBegin(text, p))
             return p;
     }
     return 0;
@@ -156,8 +170,9 @@ bool vCardFilePieces::next(QByteArrayView& piece)
     while (true) {
         const QByteArrayView text(mBuffer.get(), mSize);
         const qsizetype cut = lastCardStart(text, mScanFrom);
-        // A card start whose BEGIN:VCARD is not all read yet is found after the next read.
-        mScanFrom = std::max<qsizetype>(0, mSize - kBegin.size() + 1);
+        // A card start whose BEGIN:VCARD line is not all read yet, its line end included, is
+        // found after the next read.
+        mScanFrom = std::max<qsizetype>(0, mSize - kBegin.size());
         if (cut > 0 || (mAtEnd && mSize > 0)) {
             mHandedOut = cut > 0 ? cut : mSize;
             piece = text.first(mHandedOut);

@@ -11,10 +11,10 @@
 class QFile;
 
 // The text of a vCard file as UTF-8, a piece at a time, so that a large file is never held
-// whole beside the contacts made from it. A piece ends where a line that begins with
-// BEGIN:VCARD starts (or at the end of the file): no line joins across such a line (soft breaks,
-// folding and escaped breaks all stop at it), so the lines of the pieces are exactly the lines
-// of the whole text.
+// whole beside the contacts made from it. A piece ends where a line that is BEGIN:VCARD (blanks
+// after it aside) starts, or at the end of the file: no line joins across such a line (soft
+// breaks, folding and escaped breaks all stop at it), so the lines of the pieces are exactly the
+// lines of the whole text. A line that only begins so may be text of a quoted-printable value.
 //
 // A UTF-8 byte-order mark is skipped. A file in UTF-16 or UTF-32 (by its mark, or by the NUL
 // bytes of text without one) is converted whole and handed out as one piece; a mark of any other
@@ -56,7 +56,8 @@ public:
     static Head headOf(QByteArrayView head);
 
     // The position of the last line start in text at or after from (and after 0) where a line
-    // beginning with BEGIN:VCARD (any case) starts; 0 when there is none.
+    // that is BEGIN:VCARD (any case, blanks after it aside) starts, its line end within text; 0
+    // when there is none.
     static qsizetype lastCardStart(QByteArrayView text, qsizetype from);
 
 private:

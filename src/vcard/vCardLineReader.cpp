@@ -51,9 +51,16 @@ bool isQuotedPrintableLine(QByteArrayView line)
     return false;
 }
 
+// Whether a line is BEGIN:VCARD or END:VCARD and nothing more (blanks after it aside): after a
+// soft break, a line that only begins so is the value's text, as in a note that quotes a card
+// ("BEGIN:VCARD=0D=0A=").
 bool isCardBoundary(QByteArrayView line)
 {
-    return startsWithIgnoringCase(line, "END:VCARD") || startsWithIgnoringCase(line, "BEGIN:VCARD");
+    qsizetype end = line.size();
+    while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t'))
+        --end;
+    const QByteArrayView whole = line.first(end);
+    return equalsIgnoringCase(whole, "END:VCARD") || equalsIgnoringCase(whole, "BEGIN:VCARD");
 }
 
 // Whether a trimmed content line names the AGENT property, with a group or not.

@@ -9,9 +9,10 @@
 // joined:
 //  - physical lines end at CR LF, a lone LF or a lone CR (files mix them);
 //  - a quoted-printable value whose line ends in "=" (a soft line break) takes the next line
-//    as it stands, repeatedly; a BEGIN:VCARD / END:VCARD line ends it, and so does an empty
-//    line unless the next line that is not empty cannot be a property line (then the empty
-//    lines are passed over);
+//    as it stands, repeatedly; a line that is BEGIN:VCARD or END:VCARD and nothing more ends
+//    it (one that only begins so is text of the value), and so does an empty line unless the
+//    next line that is not empty cannot be a property line (then the empty lines are passed
+//    over);
 //  - empty lines are dropped;
 //  - a line that begins with a blank or a tab continues the previous one, minus that
 //    character (folding; it also joins the data lines of a photo);

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -48,8 +49,14 @@ bool keepGoingInCard(qint64 cards, qint64 properties)
     return true;
 }
 
-// The cards of one file, in the order they begin: a card nested in another (2.1 AGENT) comes
-// right after the card that holds it.
+// The cards of one file, in the order they begin: a card nested in another comes right after
+// the card that holds it.
+//
+// A card that begins inside a begun card, other than a 2.1 AGENT's, is a card of its own either
+// way; whether the open card holds it or was cut off there, the END lines that follow tell: the
+// open card stays open and keeps the lines that come after the inner cards, and only when the
+// file ends with it still open (its END line never came) was it cut where its first inner card
+// began.
 class CardWalk
 {
 public:
@@ -76,8 +83,10 @@ public:
     {
         if (mStopped)
             dropOpenCards();
-        else if (!mBegun.empty())
+        else if (!mOpen.empty())
             finishTruncated();
+        std::sort(mResult.cardsWithoutEnd.begin(), mResult.cardsWithoutEnd.end(),
+            [](const auto& a, const auto& b) { return a.number < b.number; });
         return std::move(mResult);
     }
 
@@ -86,6 +95,20 @@ public:
     qint64 cardsRead() const { return mResult.contacts.size() - qsizetype(mOpen.size()); }
 
 private:
+    // Cards hold cards a level or two deep. Cards that lack their END lines one after another
+    // are not all kept open: past this depth a card that begins ends the innermost one.
+    static constexpr size_t kDeepest = 8;
+
+    struct OpenCard {
+        std::shared_ptr<Contact> card;
+        qsizetype at = 0; // where it stands in the result's contacts
+        bool begun = false; // its BEGIN:VCARD line was read
+        // A card began inside it (no AGENT's): it holds that card, or lacks its end there.
+        bool holds = false;
+        // Lines of its own came after the last card it holds: it holds them.
+        bool linesAfterHeld = false;
+    };
+
     void readLines(QByteArrayView text)
     {
         vCardLineReader lines(text);
@@ -93,7 +116,7 @@ private:
         QByteArrayView line;
         while (!mStopped && lines.next(line) && !mStopped) {
             const vCardLineReader::Boundary boundary = vCardLineReader::boundaryOf(line);
-            if (mBegun.empty())
+            if (mOpen.empty())
                 open(); // any text starts a card; lines before BEGIN:VCARD are read with it
             const bool afterAgent = std::exchange(mAfterAgent, false);
             switch (boundary) {
@@ -101,21 +124,29 @@ private:
                 close();
                 break;
             case vCardLineReader::Boundary::Begin:
-                if (mBegun.back()) {
+                if (mOpen.back().begun) {
                     // A 2.1 AGENT's card on the lines after it is a card inside the open one;
-                    // any other card that begins there says the open one lacks its end.
-                    if (!afterAgent && !closeWithoutEnd())
-                        break;
+                    // so is any other, unless the END lines to come show the open one cut.
+                    if (!afterAgent) {
+                        if (mOpen.size() >= kDeepest) {
+                            if (!closeWithoutEnd())
+                                break;
+                        } else {
+                            mOpen.back().holds = true;
+                            mOpen.back().linesAfterHeld = false;
+                        }
+                    }
                     open();
                 }
-                mBegun.back() = true;
+                mOpen.back().begun = true;
                 break;
             case vCardLineReader::Boundary::AgentBegin:
                 open();
-                mBegun.back() = true;
+                mOpen.back().begun = true;
                 break;
             case vCardLineReader::Boundary::None:
                 mAfterAgent = vCardLineReader::isEmptyAgent(line);
+                mOpen.back().linesAfterHeld = true;
                 mParser.handleLine(line);
                 // A card of hundreds of thousands of properties keeps the window live too.
                 if (++mCardProperties % ProgressScope::kPropertiesPerAsk == 0 && !mStopped)
@@ -125,14 +156,13 @@ private:
         }
     }
 
-    // The innermost open card ends where the next card begins, as far as it goes; it is named
-    // in the result. False when the reading was stopped meanwhile.
+    // The innermost open card ends here, as far as it goes, without its END:VCARD line; it is
+    // named in the result. False when the reading was stopped meanwhile.
     bool closeWithoutEnd()
     {
-        const std::shared_ptr<Contact> card = mOpen.back();
-        const qsizetype number = mOpenAt.back() + 1;
+        const OpenCard cut = mOpen.back();
         close();
-        mResult.cardsWithoutEnd.append({ number, nameOf(*card) });
+        mResult.cardsWithoutEnd.append({ cut.at + 1, nameOf(*cut.card) });
         return !mStopped;
     }
 
@@ -151,43 +181,45 @@ private:
         return !mStopped;
     }
 
-    // A card the reading stopped inside is left out, with the cards nested in it: the contacts
-    // read are whole cards, as after a stop between cards.
+    // A card the reading stopped inside is left out, with the AGENT cards nested in it: the
+    // contacts read are whole cards, as after a stop between cards. The cards that open cards
+    // hold were read whole and stay.
     void dropOpenCards()
     {
-        if (mOpen.empty())
-            return;
-        const qsizetype first = mResult.contacts.lastIndexOf(mOpen.front());
-        if (first >= 0)
-            mResult.contacts.resize(first);
+        auto inside = std::find_if(
+            mOpen.cbegin(), mOpen.cend(), [](const OpenCard& open) { return !open.holds; });
+        if (inside != mOpen.cend())
+            mResult.contacts.resize(inside->at);
+        while (inside != mOpen.cbegin())
+            mResult.contacts.remove((--inside)->at);
         mOpen.clear();
-        mOpenAt.clear();
-        mBegun.clear();
     }
 
     void open()
     {
         mCardProperties = 0;
-        mOpenAt.push_back(mResult.contacts.size());
+        mOpen.push_back({ nullptr, mResult.contacts.size() });
         mResult.contacts.append(std::make_shared<Contact>());
-        mParser.startCard(*mResult.contacts.back());
-        mBegun.push_back(false);
-        mOpen.push_back(mResult.contacts.back());
+        mOpen.back().card = mResult.contacts.back();
+        mParser.startCard(*mOpen.back().card);
     }
 
-    // A truncated file: what its last card holds is kept. Text after the last card that no
-    // BEGIN:VCARD opened (a stray character at the end) is no card.
+    // The file ends inside cards: what each holds is kept. A card that holds cards and has no
+    // line of its own after them lacked its end where the first of them began; another was cut
+    // by the end of the file. Text after the last card that no BEGIN:VCARD opened (a stray
+    // character at the end) is no card.
     void finishTruncated()
     {
         bool truncated = false;
-        while (!mBegun.empty()) {
-            const bool begun = mBegun.back();
-            const std::shared_ptr<Contact> card = mOpen.back();
+        while (!mOpen.empty()) {
+            const OpenCard last = mOpen.back();
             close();
-            if (begun)
+            if (last.holds && !last.linesAfterHeld)
+                mResult.cardsWithoutEnd.append({ last.at + 1, nameOf(*last.card) });
+            else if (last.begun)
                 truncated = true;
             else
-                mResult.contacts.removeOne(card);
+                mResult.contacts.removeOne(last.card);
         }
         mResult.lastCardReadInPart = truncated;
         if (truncated)
@@ -203,11 +235,12 @@ private:
     void close()
     {
         mParser.finishCard();
-        mBegun.pop_back();
         mOpen.pop_back();
-        mOpenAt.pop_back();
         mHeap.follow();
-        if (mBegun.empty())
+        // Between cards, also where every open card may have been cut before the cards it
+        // holds: those may be all the rest of the file.
+        if (std::all_of(
+                mOpen.cbegin(), mOpen.cend(), [](const OpenCard& open) { return open.holds; }))
             mStopped = !keepGoing(mResult.contacts.size());
     }
 
@@ -215,10 +248,7 @@ private:
     vCardCardParser mParser;
     // Asked within one long line or value.
     std::function<bool()> mInsideCard;
-    // Per open card, innermost last: the card, and whether its BEGIN:VCARD line was read.
-    std::vector<std::shared_ptr<Contact>> mOpen;
-    std::vector<qsizetype> mOpenAt; // where each stands in the result's contacts
-    std::vector<bool> mBegun;
+    std::vector<OpenCard> mOpen; // innermost last
     // The line before was an AGENT line with nothing after its colon.
     bool mAfterAgent = false;
     qint64 mCardProperties = 0; // of the card begun last

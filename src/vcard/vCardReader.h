@@ -29,8 +29,9 @@ struct Result {
     // END:VCARD line missing, and their bytes not text of that encoding); the other cards are
     // read.
     qsizetype cardsLeftOut = 0;
-    // Cards that end before their END:VCARD line where the next card begins, each kept as far
-    // as it goes: its place among the file's cards (from 1) and its name ("" for none).
+    // Cards that end before their END:VCARD line where the next card begins (the END lines of
+    // the file do not balance), each kept as far as it goes, in file order: its place among
+    // the file's cards (from 1) and its name ("" for none).
     struct CardWithoutEnd {
         qsizetype number = 0;
         QString name;
@@ -42,11 +43,14 @@ struct Result {
 // Reads the cards of one file's bytes. A UTF-8 mark is skipped, UTF-16 and UTF-32 (by their
 // mark, or by the NUL bytes of text without one) are converted, and so is each card written in
 // another encoding than the file's own; bytes with a mark of another encoding hold no cards. Every
-// non-empty line starts a card, which ends at a line beginning with END:VCARD (any case); a
-// BEGIN:VCARD inside a begun card ends it there (Result::cardsWithoutEnd), unless the line
-// before is an empty 2.1 AGENT, whose card then comes after the card that holds it. A last card
-// without its END:VCARD line is kept, with a failure that says so. Never throws; yields to the
-// event loop between cards.
+// non-empty line starts a card, which ends at a line beginning with END:VCARD (any case). A
+// BEGIN:VCARD inside a begun card (a 2.1 AGENT's or any other) starts a card of its own that
+// comes after the card that holds it; the holding card keeps its lines after it. Only where
+// the file ends with a card still open does that card lack its end: where its first inner card
+// began when no line of its own came after the cards it holds (Result::cardsWithoutEnd), else
+// cut by the end of the file, kept with a failure that says so (past eight levels, a card that
+// begins ends the innermost one without its end). Never throws; yields to the event loop
+// between cards.
 Result readBytes(QByteArrayView fileBytes);
 
 // Reads the listed files in order. Nothing (no list, no message) when a path is empty or

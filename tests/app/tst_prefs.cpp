@@ -1,3 +1,4 @@
+#include "AnotherUser.h"
 #include "AppTestSupport.h"
 #include "FileSizeLimit.h"
 #include "HeldDatabaseLock.h"
@@ -321,6 +322,13 @@ void TestPrefs::troubledStore()
     ScopedDataHome home;
     const QString folder = home.path() + QStringLiteral("/Tolvane");
     const QString file = home.prefsFile();
+    // Permissions bind the user the program runs as, not the administrator.
+    std::optional<AnotherUser> user;
+    if (fixture.endsWith(QLatin1String("read-only folder"))
+        || fixture == QLatin1String("unreadable")) {
+        user.emplace(QStringList { home.path() });
+        QVERIFY2(user->problem().isEmpty(), qPrintable(user->problem()));
+    }
     if (fixture != QLatin1String("file as folder"))
         QVERIFY(QDir().mkpath(folder));
     const auto writeBytes = [&](const QByteArray& bytes) {
@@ -332,12 +340,8 @@ void TestPrefs::troubledStore()
         if (fixture.startsWith(QLatin1String("random bytes")))
             writeBytes(randomBytes(5000));
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        if (QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly)) {
-            QFile::remove(folder + QStringLiteral("/probe"));
-            QFile::setPermissions(
-                folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            QSKIP("folder permissions do not bind this user");
-        }
+        QVERIFY2(!QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly),
+            "folder permissions do not bind this user");
     } else if (fixture == QLatin1String("zero bytes")) {
         writeBytes({});
     } else if (fixture.startsWith(QLatin1String("random bytes"))) {
@@ -367,8 +371,7 @@ void TestPrefs::troubledStore()
     } else if (fixture == QLatin1String("unreadable")) {
         writeBytes(randomBytes(100));
         QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
-        if (QFile(file).open(QIODevice::ReadOnly))
-            QSKIP("file permissions do not bind this user");
+        QVERIFY2(!QFile(file).open(QIODevice::ReadOnly), "file permissions do not bind this user");
     } else if (fixture == QLatin1String("file as folder")) {
         writeFile(folder, "not a folder");
     }

@@ -451,10 +451,17 @@ void TestContactFields::gender_data()
                          << "n/a";
     QTest::addRow("undisclosed") << "undisclosed"
                                  << "undisclosed";
-    QTest::addRow("weiblich") << "weiblich" << unchanged;
-    QTest::addRow("divers") << "divers" << unchanged;
+    // Words no test above knows are the person's own and are kept, never dropped.
+    QTest::addRow("weiblich") << "weiblich"
+                              << "weiblich";
+    QTest::addRow("divers") << "divers"
+                            << "divers";
+    QTest::addRow("x") << "x"
+                       << "x";
     QTest::addRow("empty") << "" << unchanged;
-    QTest::addRow("leading-blank") << " M" << unchanged;
+    QTest::addRow("blanks") << "  " << unchanged;
+    QTest::addRow("leading-blank") << " M"
+                                   << "M";
 }
 
 void TestContactFields::gender()
@@ -473,7 +480,30 @@ void TestContactFields::birthdate_data()
     QTest::addRow("midnight") << "12.05.1980 00:00"
                               << "12.05.1980";
     QTest::addRow("midnight-seconds") << "12.05.1980 00:00:00"
-                                      << "12.05.1980 :00";
+                                      << "12.05.1980";
+    QTest::addRow("database-midnight") << "1980-05-17 00:00:00"
+                                       << "1980-05-17";
+    QTest::addRow("iso-t-time") << "1980-05-17T10:00:00"
+                                << "1980-05-17";
+    QTest::addRow("iso-t-time-zulu") << "1980-05-17T00:00:00Z"
+                                     << "1980-05-17";
+    QTest::addRow("iso-t-time-offset") << "1980-05-17T00:00:00+02:00"
+                                       << "1980-05-17";
+    QTest::addRow("time-not-midnight") << "12.05.1980 10:30"
+                                       << "12.05.1980";
+    QTest::addRow("two-digit-year-and-seconds") << "01.02.85 00:00:00"
+                                                << "01.02.1985";
+    QTest::addRow("us-seconds-am") << "5/17/1980 12:00:00 AM"
+                                   << "5/17/1980";
+    // No date in this locale: kept whole for the export to name, not cut into "17/05/1980 :00".
+    QTest::addRow("no-date-here-with-seconds") << "17/05/1980 00:00:00"
+                                               << "17/05/1980 00:00:00";
+    QTest::addRow("day-first-slashes-midnight") << "17/05/1980 00:00"
+                                                << "17/05/1980";
+    QTest::addRow("basic-t-time") << "19800517T000000"
+                                  << "19800517";
+    QTest::addRow("number-after-date-is-no-time") << "12.05.1980 1230"
+                                                  << "12.05.1980 1230";
     QTest::addRow("two-midnights") << "00:00 00:00"
                                    << "00:00";
     QTest::addRow("two-digit-year") << "01.02.85"

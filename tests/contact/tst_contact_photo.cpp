@@ -341,8 +341,7 @@ void TestContactPhoto::loopbackDownloads()
 void TestContactPhoto::loopbackSelfSignedGivesNoPhoto()
 {
     TlsTestServer tls;
-    if (!tls.isReady())
-        QSKIP("openssl is not available to run a TLS server");
+    QVERIFY2(tls.isReady(), qPrintable(tls.problem()));
     Contact::setPhotoFetcher(std::make_shared<net::CurlHttpFetcher>());
     Contact c;
     c.setFieldValue(eFieldName::pictureURL, tls.url());

@@ -15,6 +15,10 @@ private slots:
     void defaultLocaleIsUsed();
     void timeOnly_data();
     void timeOnly();
+    void timeOfDayStart_data();
+    void timeOfDayStart();
+    void shortFormReadsBack_data();
+    void shortFormReadsBack();
 };
 
 void TestDateReader::reads_data()
@@ -28,6 +32,14 @@ void TestDateReader::reads_data()
     const QDateTime none;
     QTest::addRow("us-short-two-digit") << "en_US"
                                         << "5/17/80" << may17;
+    // Two digits name the latest year up to this one, as the century completion of birth
+    // dates has it: a year of this century stays in it.
+    QTest::addRow("us-short-two-digit-this-century")
+        << "en_US"
+        << "1/2/05" << QDateTime(QDate(2005, 1, 2), QTime(0, 0));
+    QTest::addRow("de-short-two-digit-last-century")
+        << "de_DE"
+        << "31.12.99" << QDateTime(QDate(1999, 12, 31), QTime(0, 0));
     QTest::addRow("us-short-four-digit") << "en_US"
                                          << "5/17/1980" << may17;
     QTest::addRow("us-long") << "en_US"
@@ -56,6 +68,23 @@ void TestDateReader::reads_data()
                                     << "1980-05-17 10:30" << may17at1030;
     QTest::addRow("iso-t-time-zulu") << "en_US"
                                      << "1980-05-17T10:30:00Z" << may17at1030;
+    QTest::addRow("iso-seconds-blank-midnight") << "de_DE"
+                                                << "1980-05-17 00:00:00" << may17;
+    QTest::addRow("iso-t-time-offset") << "de_DE"
+                                       << "1980-05-17T10:30:00+02:00" << may17at1030;
+    QTest::addRow("iso-t-time-compact-offset") << "en_US"
+                                               << "1980-05-17T10:30:00-0500" << may17at1030;
+    QTest::addRow("iso-fraction-zulu") << "de_DE"
+                                       << "1980-05-17T00:00:00.000Z" << may17;
+    QTest::addRow("us-seconds-am") << "en_US"
+                                   << "5/17/1980 12:00:00 AM" << may17;
+    QTest::addRow("us-seconds-pm")
+        << "en_US"
+        << "5/17/1980 10:30:00 PM" << QDateTime(QDate(1980, 5, 17), QTime(22, 30));
+    QTest::addRow("de-minutes-midnight") << "de_DE"
+                                         << "17.05.1980 00:00" << may17;
+    QTest::addRow("offset-without-time") << "de_DE"
+                                         << "17.05.1980 +02:00" << none;
     QTest::addRow("basic") << "en_US"
                            << "19800517" << may17;
     QTest::addRow("basic-t-time") << "en_US"
@@ -146,6 +175,66 @@ void TestDateReader::timeOnly()
     }
     QVERIFY(time.has_value());
     QCOMPARE(*time, expected);
+}
+
+void TestDateReader::timeOfDayStart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("before"); // what comes before the time; the text: no time
+    QTest::addRow("database") << "1980-05-17 00:00:00"
+                              << "1980-05-17";
+    QTest::addRow("iso-t") << "1980-05-17T10:00:00"
+                           << "1980-05-17";
+    QTest::addRow("iso-t-offset") << "1980-05-17T00:00:00+02:00"
+                                  << "1980-05-17";
+    QTest::addRow("basic-t") << "19800517T000000"
+                             << "19800517";
+    QTest::addRow("us-am") << "5/17/1980 12:00:00 AM"
+                           << "5/17/1980";
+    QTest::addRow("unknown-date-form") << "17/05/80 00:00"
+                                       << "17/05/80";
+    QTest::addRow("long-date") << "Samstag, 17. Mai 1980 10:30"
+                               << "Samstag, 17. Mai 1980";
+    QTest::addRow("date-only") << "1980-05-17"
+                               << "1980-05-17";
+    QTest::addRow("number-after-blank") << "17 05 1230"
+                                        << "17 05 1230";
+    QTest::addRow("no-digit-before") << "um 10:30"
+                                     << "um 10:30";
+    QTest::addRow("words-after") << "17.05.1980 abends"
+                                 << "17.05.1980 abends";
+}
+
+void TestDateReader::timeOfDayStart()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, before);
+    const qsizetype start = DateReader::timeOfDayStart(text, QLocale("de_DE"));
+    QCOMPARE(start < 0 ? text : text.left(start), before);
+}
+
+// Dates the program shows (workbook cells, birth dates) are read again for an export: shown in
+// the short form, every day comes back as itself, whatever its century.
+void TestDateReader::shortFormReadsBack_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QDate>("day");
+    for (const char* name : { "en_US", "de_DE", "fr_FR", "en_GB", "ja_JP" }) {
+        QTest::addRow("%s-1905", name) << name << QDate(1905, 3, 4);
+        QTest::addRow("%s-2024", name) << name << QDate(2024, 1, 1);
+        QTest::addRow("%s-1999", name) << name << QDate(1999, 12, 31);
+    }
+}
+
+void TestDateReader::shortFormReadsBack()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, day);
+    const QLocale l(locale);
+    const QString form = DateReader::shortDateForm(l);
+    QVERIFY2(form.contains(QLatin1String("yyyy")), qPrintable(form));
+    const QString shown = l.toString(day, form);
+    QCOMPARE(DateReader::readDate(shown, l), std::optional<QDate>(day));
 }
 
 QTEST_GUILESS_MAIN(TestDateReader)

@@ -148,7 +148,12 @@ public:
         undo.push_back(std::move(entry));
     }
     void importEnableExportButtons() override { ++exportButtonsEnabled; }
-    void importCountAssignedColumns() override { ++assignedColumnsCounted; }
+    // The window's count replaces the status text; which count is the window's own business.
+    void importCountAssignedColumns() override
+    {
+        ++assignedColumnsCounted;
+        status = QStringLiteral("columns counted");
+    }
     void importAddRecentFile(const QString& path) override { recent.prepend(path); }
 
     QStringList headings(qint64 page) const

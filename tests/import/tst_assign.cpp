@@ -364,7 +364,8 @@ void TestAssign::headerMenu()
     }
     if (choice == "Remove Column") {
         QCOMPARE(grid->ColumnCount(), before.size() - 1);
-        QCOMPARE(w.statusWrites, statusWrites);
+        // The count of assigned columns is shown anew, of the columns left.
+        QCOMPARE(w.statusWrites, statusWrites + 1);
     }
 
     // Right of the last column: no menu, the press is left to the grid.

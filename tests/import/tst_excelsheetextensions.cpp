@@ -1,5 +1,6 @@
 #include "BiffWriter.h"
 #include "TestSupport.h"
+#include "app/DateReader.h"
 #include "import/ExcelSheetExtensions.h"
 #include "platform/xl/Book.h"
 
@@ -75,9 +76,9 @@ void TestExcelSheetExtensions::readCell_data()
     QTest::addRow("builtin-keeps-decimals") << "C5"
                                             << "12.70";
     QTest::addRow("date") << "D1"
-                          << "1/1/24";
+                          << "1/1/2024";
     QTest::addRow("date-and-time") << "D2"
-                                   << "1/1/24 " + sixPm;
+                                   << "1/1/2024 " + sixPm;
     QTest::addRow("date-before-epoch-is-plain") << "D6"
                                                 << "-1";
     QTest::addRow("custom-165") << "E1"
@@ -235,14 +236,14 @@ void TestExcelSheetExtensions::asExcelShowsIt_data()
     QTest::addRow("custom-literal") << number(75, -1, "0\" kg\"") << "75 kg";
     QTest::addRow("custom-line-end") << number(7, -1, "0\"\n\"0") << "0 7";
     QTest::addRow("date") << number(45292, 14)
-                          << l.toString(QDate(2024, 1, 1), QLocale::ShortFormat);
+                          << l.toString(QDate(2024, 1, 1), DateReader::shortDateForm(l));
     QTest::addRow("date-with-time")
-        << number(45292.75, 14) << "1/1/24 " + l.toString(QTime(18, 0), QLocale::ShortFormat);
-    QTest::addRow("custom-date-in-the-users-form") << number(45292, -1, "dd.mm.yyyy") << "1/1/24";
+        << number(45292.75, 14) << "1/1/2024 " + l.toString(QTime(18, 0), QLocale::ShortFormat);
+    QTest::addRow("custom-date-in-the-users-form") << number(45292, -1, "dd.mm.yyyy") << "1/1/2024";
     QTest::addRow("date-time-with-seconds")
-        << number(serial(45292, 15, 10, 10), -1, "yyyy-mm-dd hh:mm:ss") << "1/1/24 " + threeTen;
+        << number(serial(45292, 15, 10, 10), -1, "yyyy-mm-dd hh:mm:ss") << "1/1/2024 " + threeTen;
     QTest::addRow("time-of-day") << number(serial(0, 15, 10, 10), -1, "hh:mm:ss") << threeTen;
-    QTest::addRow("time-keeps-its-day") << number(tenDays, -1, "hh:mm:ss") << "1/10/00 " + threeTen;
+    QTest::addRow("time-keeps-its-day") << number(tenDays, -1, "hh:mm:ss") << "1/10/1900 " + threeTen;
     QTest::addRow("time-builtin") << number(0.75, 20)
                                   << l.toString(QTime(18, 0), QLocale::ShortFormat);
     QTest::addRow("duration-hours") << number(tenDays, 46) << "255:10:10";
@@ -254,7 +255,7 @@ void TestExcelSheetExtensions::asExcelShowsIt_data()
     QTest::addRow("boolean-false") << of("boolean", 0) << "false";
     QTest::addRow("formula-number-formatted") << of("formula-number", 468, {}, 2) << "468.00";
     QTest::addRow("formula-number-general") << of("formula-number", -20.998) << "-20.998";
-    QTest::addRow("formula-date") << of("formula-number", 45292, {}, 14) << "1/1/24";
+    QTest::addRow("formula-date") << of("formula-number", 45292, {}, 14) << "1/1/2024";
     QTest::addRow("formula-text") << of("formula-text", 0, "Anna Berg") << "Anna Berg";
     // What libxlsxwriter cannot write: the .xls alone (readcell.xlsx has the .xlsx cells).
     QTest::addRow("formula-boolean") << of("formula-boolean", 1) << "true";
@@ -297,7 +298,7 @@ void TestExcelSheetExtensions::sectionDecidesDateAndText_data()
     QTest::addRow("half-an-hour-in-the-second") << 1.0 / 48 << elapsed << "00:30:00" << true;
     QTest::addRow("five-days-in-the-third") << 5.0 << elapsed << "120:00" << true;
     const QString dateAbove = QStringLiteral("[>=1]m/d/yyyy;0.00");
-    QTest::addRow("date-section-by-condition") << 45292.0 << dateAbove << "1/1/24" << true;
+    QTest::addRow("date-section-by-condition") << 45292.0 << dateAbove << "1/1/2024" << true;
     QTest::addRow("number-section-by-condition") << 0.5 << dateAbove << "0.50" << false;
     QTest::addRow("first-condition-fails") << 5.0 << "[<1]0.00;0"
                                            << "5" << false;

@@ -187,7 +187,7 @@ void tst_EndToEnd::xlsOpensFromTheFileMenuAsExcelShowsIt()
     // The heading row is recognised or kept; the data rows are the last two either way.
     QVERIFY(grid->ListCount() >= 2);
     const int anna = grid->ListCount() - 2, ben = anna + 1;
-    const QStringList expectedAnna { "Anna", "Müller", "491761234567", "1/1/90", "Anna Müller",
+    const QStringList expectedAnna { "Anna", "Müller", "491761234567", "1/1/1990", "Anna Müller",
         "true", "-21.00" };
     for (int c = 0; c < expectedAnna.size(); ++c)
         QCOMPARE(grid->Cell(anna, c), expectedAnna.at(c));

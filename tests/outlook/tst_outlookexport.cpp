@@ -277,9 +277,13 @@ void TestOutlookExport::gender_data()
     QTest::addRow("f") << "f" << 1;
     QTest::addRow("M") << "M" << 2;
     QTest::addRow("m") << "m" << 2;
-    QTest::addRow("female") << "female" << 0;
-    QTest::addRow("space-F") << " F" << 0;
+    QTest::addRow("female") << "female" << 1;
+    QTest::addRow("weiblich") << "weiblich" << 1;
+    QTest::addRow("male-in-4.0-form") << "M;male" << 2;
+    QTest::addRow("space-F") << " F" << 1;
     QTest::addRow("O") << "O" << 0;
+    QTest::addRow("divers") << "divers" << 0;
+    QTest::addRow("mister-is-no-word-for-male") << "Mister" << 0;
     QTest::addRow("empty") << "" << -1;
 }
 
@@ -306,6 +310,9 @@ void TestOutlookExport::birthday_data()
     QTest::addColumn<QDate>("written"); // null: nothing set
     QTest::addRow("iso") << "1980-12-24" << QDate(1980, 12, 24);
     QTest::addRow("us") << "12/24/1980" << QDate(1980, 12, 24);
+    QTest::addRow("database-midnight") << "1980-12-24 00:00:00" << QDate(1980, 12, 24);
+    QTest::addRow("iso-t-time-offset") << "1980-12-24T10:00:00+02:00" << QDate(1980, 12, 24);
+    QTest::addRow("us-seconds-am") << "12/24/1980 12:00:00 AM" << QDate(1980, 12, 24);
     QTest::addRow("not-a-date") << "not a date" << QDate();
     QTest::addRow("empty") << "" << QDate();
 }
@@ -316,7 +323,8 @@ void TestOutlookExport::birthday()
     QFETCH(QDate, written);
     OutlookScope outlook;
     ContactPtr contact = named(QStringLiteral("Pat"), QString());
-    contact->birthdate = birthdate;
+    // As the export fills it from a grid row.
+    contact->setFieldValue(eNums::eFieldName::birthdate, birthdate);
     QCOMPARE(exportToOutlook_WIN(*contact, false, false, QString()), QStringLiteral("1"));
     QCOMPARE(count(outlook, QStringLiteral("ContactItem.call Save()")), 1);
     const QStringList sets = outlook.logLines(QStringLiteral("ContactItem.set Birthday"));

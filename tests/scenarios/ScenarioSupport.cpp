@@ -366,12 +366,19 @@ void Program::chooseEncoding(const QString& name)
     require(popup.isVisible(), QStringLiteral("the encoding popup is hidden"));
     const int row = popup.findText(name, Qt::MatchFixedString);
     require(row >= 0, QStringLiteral("the encoding popup has no %1").arg(name));
+    choosePopupRow(popup, row);
+}
+
+void choosePopupRow(QComboBox& popup, int row)
+{
+    require(row >= 0 && row < popup.count(), QStringLiteral("the popup has no row %1").arg(row));
     // Opened, the row highlighted, then Return: the choice a user makes.
     popup.showPopup();
     QAbstractItemView* view = popup.view();
     view->setCurrentIndex(popup.model()->index(row, popup.modelColumn()));
     QTest::keyClick(view, Qt::Key_Return);
-    require(popup.currentIndex() == row, QStringLiteral("the popup did not take %1").arg(name));
+    require(popup.currentIndex() == row,
+        QStringLiteral("the popup did not take %1").arg(popup.itemText(row)));
     require(!view->isVisible(), QStringLiteral("the popup stayed open"));
 }
 

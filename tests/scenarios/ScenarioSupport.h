@@ -32,6 +32,7 @@ class cEditableListbox;
 class cPopup;
 class ListBox;
 class QAction;
+class QComboBox;
 class QDialog;
 class QMenu;
 class winAbout;
@@ -159,6 +160,9 @@ private:
     std::unique_ptr<App> mApp;
     QPointer<winMain> mWindow;
 };
+
+// Chooses a row of a popup with the mouse and keys, as a user does.
+void choosePopupRow(QComboBox& popup, int row);
 
 // --- files ------------------------------------------------------------------------------------
 // Writes bytes to name in folder; Failure when it cannot.

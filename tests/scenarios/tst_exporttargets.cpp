@@ -8,12 +8,15 @@
 // no file is told once, a low limit on open files does not stop a per-contact export, a card's
 // name on a file system without an atomic move is claimed before the card takes it, and a
 // folder that cannot be synced after the files took their names is told as such. A vCard
-// export says what its cards could not hold: characters the 2.1 encoding lacks and birth dates
-// that are not dates (4.0 keeps them as text); 4.0 keeps whole-address columns.
+// export says what its cards could not hold: characters the 2.1 encoding lacks, birth dates
+// that are not dates (4.0 keeps them as text) and genders (4.0 only); 4.0 keeps whole-address
+// columns. A database's date-times and early years are birth dates in every version, and the
+// gender goes into 4.0 as its sex letter with the grid's words.
 #include "FileSizeLimit.h"
 #include "ScenarioSupport.h"
 #include "WriteRecorder.h"
 
+#include "app/DateReader.h"
 #include "app/Language.h"
 #include "mainwindow/winMain.h"
 #include "platform/text/TextEncoding.h"
@@ -34,6 +37,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace Scenario;
@@ -185,6 +189,12 @@ private slots:
     void birthdaysThatAreNotDates_data();
     void birthdaysThatAreNotDates();
     void wholeAddressesKeptIn40();
+    void databaseValuesKeepTheirMeaning_data();
+    void databaseValuesKeepTheirMeaning();
+    void folderMovedAwayKeepsNoTemporaries_data();
+    void folderMovedAwayKeepsNoTemporaries();
+    void fileSystemWithoutCountsIsNotFull_data();
+    void fileSystemWithoutCountsIsNotFull();
 };
 
 void tst_ExportTargets::noRegularFileIsRefusedInWords_data()
@@ -924,6 +934,221 @@ void tst_ExportTargets::wholeAddressesKeptIn40()
         QVERIFY2(column >= 0, qPrintable(program.headings().join(u'|')));
         QCOMPARE(program.row(0).at(column), address);
         QCOMPARE(program.row(1).at(column), QString());
+    });
+}
+
+void tst_ExportTargets::databaseValuesKeepTheirMeaning_data()
+{
+    QTest::addColumn<QString>("version"); // "xlsx": the workbook export
+    QTest::addRow("2.1") << "2.1";
+    QTest::addRow("3.0") << "3.0";
+    QTest::addRow("4.0") << "4.0";
+    QTest::addRow("xlsx") << "xlsx";
+}
+
+// A semicolon CSV as a database writes it, with date-times, a "no date" year and genders in the
+// users' own words: every export writes what the grid means or names the contacts it could
+// not, and File > Open shows the file written with the same days and words.
+void tst_ExportTargets::databaseValuesKeepTheirMeaning()
+{
+    QFETCH(QString, version);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    const QStringList births { "1980-05-17 00:00:00", "0001-01-01", "17.05.1980 00:00:00",
+        "1980-05-17T10:00:00" };
+    const QList<QDate> days { QDate(1980, 5, 17), QDate(1, 1, 1), QDate(1980, 5, 17),
+        QDate(1980, 5, 17) };
+    const QStringList genders { "weiblich", "male", "divers", "" };
+    const QByteArray csv = QStringList { Language::kFirstName(), Language::kLastName(),
+        Language::kBirthdate(), Language::kgender() }
+                               .join(u';')
+                               .toUtf8()
+        + "\r\nAnna;Berg;" + births[0].toUtf8() + ";weiblich\r\nBen;Cole;" + births[1].toUtf8()
+        + ";male\r\nCleo;Dorn;" + births[2].toUtf8() + ";divers\r\nDan;Eck;" + births[3].toUtf8()
+        + ";\r\n";
+    const QString people = writeFile(files.path(), QStringLiteral("export.csv"), csv);
+    const bool workbook = version == QLatin1String("xlsx");
+    const bool genderKept = version == QLatin1String("4.0") || workbook;
+    const QString target
+        = QDir(files.path())
+              .filePath(workbook ? QStringLiteral("people.xlsx") : QStringLiteral("people.vcf"));
+    run([&] {
+        Program program;
+        program.openByMenu({ people });
+        QCOMPARE(program.rowCount(), 4);
+        if (workbook)
+            program.exportWorkbook(target);
+        else
+            program.exportvCards(version, true, target, QStringLiteral("UTF-8"));
+        QCOMPARE(program.statusText(), QStringLiteral("4 rows were exported successfully."));
+        QCOMPARE(program.ui().messages(),
+            genderKept ? QStringList()
+                       : QStringList { QStringLiteral(
+                           "3 genders were not written, as vCard %1 has no gender: \"Anna "
+                           "Berg\" (row 1), \"Ben Cole\" (row 2), \"Cleo Dorn\" (row 3). vCard "
+                           "4.0 keeps the gender.")
+                                           .arg(version) });
+        if (!workbook) {
+            const QByteArray cards = readFile(target);
+            QVERIFY2(cards.contains(version == QLatin1String("3.0") ? "\r\nBDAY:0001-01-01\r\n"
+                                                                    : "\r\nBDAY:00010101\r\n"),
+                cards.constData());
+            if (version == QLatin1String("4.0"))
+                for (const QByteArray line :
+                    { "GENDER:F;weiblich", "GENDER:M;male", "GENDER:O;divers" })
+                    QVERIFY2(cards.contains("\r\n" + line + "\r\n"), cards.constData());
+        }
+    });
+    // Opened by a program started afresh, where the file is the only one on show.
+    run([&] {
+        Program program;
+        program.openByMenu({ target });
+        QCOMPARE(program.rowCount(), 4);
+        const int birthdays = int(program.headings().indexOf(Language::kBirthdate()));
+        const int gender = int(program.headings().indexOf(Language::kgender()));
+        QVERIFY2(birthdays >= 0, qPrintable(program.headings().join(u'|')));
+        QCOMPARE(gender >= 0, genderKept);
+        for (int row = 0; row < 4; ++row) {
+            const QString shown = program.row(row).at(birthdays);
+            if (workbook)
+                QCOMPARE(shown, births[row]);
+            else
+                QVERIFY2(DateReader::readDate(shown) == days[row], qPrintable(shown));
+            if (genderKept)
+                QCOMPARE(program.row(row).at(gender), genders[row]);
+        }
+    });
+}
+
+// The folder of a per-contact export is moved away while the cards are written (by the user in a
+// file manager, or a sync tool): the run ends with one message instead of a question about each
+// card, and leaves no temporary in the folder wherever it went, not even while the message is
+// read. The cards that took their names before stay there, and the report counts them.
+void tst_ExportTargets::folderMovedAwayKeepsNoTemporaries_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("failedCard");
+    QTest::addColumn<int>("written");
+    QTest::addRow("while the cards are made") << "made" << 20 << "Person11_Family.vcf" << 0;
+    QTest::addRow("while the cards take their names") << "names" << 20 << "Person1_Family.vcf" << 0;
+    QTest::addRow("after the first cards took their names")
+        << "made" << 300 << "Person281_Family.vcf" << 256;
+}
+
+void tst_ExportTargets::folderMovedAwayKeepsNoTemporaries()
+{
+    QFETCH(QString, when);
+    QFETCH(int, rows);
+    QFETCH(QString, failedCard);
+    QFETCH(int, written);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        const QString out = QDir(files.path()).filePath(QStringLiteral("out"));
+        const QString movedTo = QDir(files.path()).filePath(QStringLiteral("moved"));
+        QVERIFY(QDir().mkdir(out));
+        Program program;
+        program.openByMenu({ manyPeopleCsv(files.path(), rows) });
+        for (int i = 0; i < rows; ++i)
+            program.ui().buttonAnswers.push_back(QStringLiteral("continue"));
+        bool moved = false;
+        const auto moveAway = [&] {
+            if (!moved)
+                require(QFile::rename(out, movedTo), QStringLiteral("the folder cannot be moved"));
+            moved = true;
+        };
+        // The cards are made one by one once the folder was chosen, each before its ask for
+        // Escape; the first 256 are moved to their names together.
+        int cardsMade = 0;
+        program.ui().whenAsked = [&](int) {
+            if (when == u"made" && program.ui().count(QStringLiteral("folder")) == 1
+                && ++cardsMade == (written > 0 ? 280 : 10))
+                moveAway();
+        };
+        WriteCalls calls = WriteCalls::system();
+        calls.syncFileSystem = [sync = calls.syncFileSystem, &moveAway, when](int handle) {
+            const int answer = sync(handle);
+            if (when == u"names")
+                moveAway();
+            return answer;
+        };
+        // What the folder holds, wherever it went, while the user reads the message.
+        QStringList whenTold;
+        program.ui().whenTold = [&](const QString&) { whenTold = entries(movedTo); };
+        {
+            const WriteCalls::Override moving(std::move(calls));
+            exportBy(program, QStringLiteral("per-contact"), out);
+        }
+        program.ui().whenAsked = {};
+        program.ui().whenTold = {};
+        QVERIFY(moved);
+        QCOMPARE(whenTold.filter(QStringLiteral(".tolvane-")), QStringList());
+        const QString reason = PendingFile::folderFailureText(out, qt_error_string(ENOENT));
+        QCOMPARE(program.ui().count(QStringLiteral("messageBox")), 0);
+        QCOMPARE(program.ui().messages(),
+            QStringList {
+                ExportFiles::couldntWriteFileText(QDir(out).filePath(failedCard), reason) });
+        QCOMPARE(program.statusText(),
+            Language::LoadString(Language::kExportFailedAfterFiles(),
+                { failedCard, reason, QString::number(written) }));
+        QVERIFY(!QFileInfo::exists(out));
+        const QStringList left = entries(movedTo);
+        QCOMPARE(left.filter(QStringLiteral(".tolvane-")), QStringList());
+        QCOMPARE(left.size(), written);
+    });
+}
+
+// Whether a folder is full is told by the counts its file system keeps: one that keeps none
+// (a FUSE FAT file system gives 0 blocks in all and 0 free) has room and takes the cards; one
+// that counts its blocks and has none free is full, told once before the first card.
+void tst_ExportTargets::fileSystemWithoutCountsIsNotFull_data()
+{
+    QTest::addColumn<qulonglong>("blocks");
+    QTest::addRow("no counts") << qulonglong(0);
+    QTest::addRow("counted, none free") << qulonglong(1000);
+}
+
+void tst_ExportTargets::fileSystemWithoutCountsIsNotFull()
+{
+    QFETCH(qulonglong, blocks);
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    run([&] {
+        const QString out = QDir(files.path()).filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkdir(out));
+        Program program;
+        program.openByMenu({ peopleCsv(files.path()) });
+        const QByteArray folder = QFile::encodeName(out);
+        WriteCalls calls = WriteCalls::system();
+        calls.fileSystemOf = [of = calls.fileSystemOf, folder, blocks](
+                                 const QByteArray& path, struct statvfs& info) {
+            const int answer = of(path, info);
+            if (path.startsWith(folder)) {
+                info.f_bfree = info.f_bavail = 0;
+                info.f_files = info.f_ffree = info.f_favail = 0;
+                info.f_blocks = fsblkcnt_t(blocks);
+            }
+            return answer;
+        };
+        {
+            const WriteCalls::Override counting(std::move(calls));
+            exportBy(program, QStringLiteral("per-contact"), out);
+        }
+        if (blocks > 0) {
+            const QString reason = qt_error_string(ENOSPC);
+            QCOMPARE(program.ui().messages(),
+                QStringList { ExportFiles::couldntWriteIntoFolderText(out, reason) });
+            QCOMPARE(program.statusText(), folderFailedText(out, reason));
+            QCOMPARE(entries(out), QStringList());
+        } else {
+            QCOMPARE(program.ui().messages(), QStringList());
+            QCOMPARE(program.statusText(), QStringLiteral("2 rows were exported successfully."));
+            QCOMPARE(entries(out), (QStringList { "Anna_Berg.vcf", "Ben_Cole.vcf" }));
+        }
     });
 }
 

@@ -4,6 +4,7 @@
 #include "ScenarioSupport.h"
 
 #include "app/Language.h"
+#include "app/WorkProgress.h"
 #include "import/ImportRoad.h"
 #include "import/OpenProgress.h"
 #include "import/cEditableListbox.h"
@@ -182,6 +183,43 @@ void wideCardOpen(const QString& files)
     program.undoByKey();
     QVERIFY(!program.headings().contains(QStringLiteral("FIELD-%1").arg(kWideProperties - 1)));
     QCOMPARE(program.headings().at(last), cEditableListbox::getExcelLikeHeaderForColumnIndex(last));
+}
+
+// On a machine slow enough that the open shows its progress, the window ends as on a fast one:
+// no progress text, nor a hint in place of the count of assigned columns, stays.
+void wideCardOpenOnASlowMachine(const QString& files)
+{
+    const WorkProgress::ShowAtOnce slow;
+    wideCardOpen(files);
+}
+
+void statusAfterOpenDoesNotDependOnSpeed(const QString& files)
+{
+    for (const QString kind : { "csv", "xlsx", "vcard" }) {
+        const QString large = largeFile(files, kind);
+        QString fast;
+        {
+            Program program;
+            program.openByMenu({ peopleCsv(files) });
+            program.openByMenu({ large });
+            fast = program.statusText();
+        }
+        Program program;
+        program.openByMenu({ peopleCsv(files) });
+        const WorkProgress::ShowAtOnce slow;
+        program.openByMenu({ large });
+        QCOMPARE(program.statusText(), fast);
+        // What each road leaves there: its hint, or the count of the cards' assigned columns.
+        if (kind == QLatin1String("csv"))
+            QCOMPARE(fast, Language::kCheckEncodingAndAssignColumns());
+        else if (kind == QLatin1String("xlsx"))
+            QCOMPARE(fast, Language::kAssignColumns());
+        else
+            QCOMPARE(fast,
+                Language::LoadString(Language::kNumOfColumnsAssigned(),
+                    { QString::number(program.headings().size()),
+                        QString::number(program.headings().size()) }));
+    }
 }
 
 // Escape stops that open wherever it is pressed: what was on show stays as it was.
@@ -404,6 +442,8 @@ void tst_LongWork::scenario_data()
     QTest::addRow("vcard-open-stopped") << &vCardOpenStoppedByEscape;
     QTest::addRow("vcard-long-note-open") << &vCardLongNoteOpen;
     QTest::addRow("vcard-wide-card-open") << &wideCardOpen;
+    QTest::addRow("vcard-wide-card-open-slow-machine") << &wideCardOpenOnASlowMachine;
+    QTest::addRow("status-after-open-slow-machine") << &statusAfterOpenDoesNotDependOnSpeed;
     QTest::addRow("vcard-wide-card-open-stopped") << &wideCardOpenStopped;
     QTest::addRow("large-open-draws-no-half-filled-grid") << &largeOpenDrawsNoHalfFilledGrid;
     QTest::addRow("escape-before-open") << &escapeBeforeTheOpenDoesNotStopIt;

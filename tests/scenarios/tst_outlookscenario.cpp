@@ -15,6 +15,7 @@
 #include "outlook/ContactOutlookExport.h"
 #include "outlook/cMSOutlook.h"
 #include "outlook/winOutlookExportSettings.h"
+#include "platform/base/WriteCalls.h"
 #include "platform/ole/OutlookSimulation.h"
 #include "platform/ole/OutlookStore.h"
 #include "tabs/cPopupWithAddElement.h"
@@ -41,9 +42,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace Scenario;
@@ -397,6 +400,42 @@ QByteArray withContactByHand(const QByteArray& json, const QString& firstName)
     return store->toJson();
 }
 
+// Every row's save is written at the write after it (instead of every two seconds), so what a
+// row meets is what the file holds then.
+void writeAfterEveryRow()
+{
+    ole::OutlookSimulation::active()->setRunWriteInterval(0);
+}
+
+// Sets the file's change time to now, its bytes as they are (as touch does).
+void touch(const QString& path)
+{
+    require(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0) == 0,
+        QStringLiteral("cannot touch the store"));
+}
+
+// A hand's edit of the store in place that keeps its length (one property's text for another
+// as long), its time of last change put back as it was, as a copy that keeps times does.
+void editInPlaceKeepingTime(const QString& path, const QByteArray& from, const QByteArray& to)
+{
+    struct stat before {
+    };
+    require(::stat(QFile::encodeName(path).constData(), &before) == 0 && from.size() == to.size(),
+        QStringLiteral("no store to edit"));
+    QByteArray bytes = readFile(path);
+    require(bytes.contains(from), QStringLiteral("the store does not hold ") + from);
+    saveByHand(path, bytes.replace(from, to), true);
+    const timespec times[2] = { { 0, UTIME_OMIT }, before.st_mtim };
+    require(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0,
+        QStringLiteral("cannot put the store's time back"));
+}
+
+const char* const kPersonAmongThree = "first name,last name,business phone\r\n"
+                                      "Anna,Berg,555-0101\r\n"
+                                      "Person1,Stored,555-0199\r\n"
+                                      "Cleo,Dahl,555-0103\r\n"
+                                      "Dora,Ek,555-0104\r\n";
+
 class tst_OutlookScenario : public QObject
 {
     Q_OBJECT
@@ -452,6 +491,18 @@ private slots:
     void birthDatesThatAreNotDatesAreNamed_data();
     void birthDatesThatAreNotDatesAreNamed();
     void entryIdsSwappedByHandTakeNoUpdate();
+    void contactWhoseNamesBothChangedIsNamed();
+
+    void storeAwayForAMomentIsNoEmptyStore_data();
+    void storeAwayForAMomentIsNoEmptyStore();
+    void sameBytesAreNoChange_data();
+    void sameBytesAreNoChange();
+    void editKeepingSizeAndTimeIsKept_data();
+    void editKeepingSizeAndTimeIsKept();
+    void rowWhoseWriteFailedIsCounted();
+    void readOnlyFileSystemIsToldSo_data();
+    void readOnlyFileSystemIsToldSo();
+    void categoryMadeWhileTheStoreIsAwayIsRefused();
 };
 
 void tst_OutlookScenario::exportsTheOpenedCsvIntoTheStore()
@@ -1263,7 +1314,8 @@ void tst_OutlookScenario::updateOfAContactDeletedMeanwhileIsNotBroughtBack()
         QCOMPARE(program.ui().messages(), QStringList());
         QCOMPARE(program.statusText(),
             QStringLiteral("1 rows were exported successfully. New contacts: 1, updated: 0. Not "
-                           "updated, deleted in Outlook meanwhile: 1 rows."));
+                           "updated, changed or deleted in Outlook meanwhile: 1 rows (\"Ann "
+                           "Lee\")."));
         QCOMPARE(store.firstNames(), QStringList { QStringLiteral("Bea") });
     });
 }
@@ -1682,12 +1734,379 @@ void tst_OutlookScenario::entryIdsSwappedByHandTakeNoUpdate()
         QCOMPARE(program.ui().messages(), QStringList());
         QCOMPARE(program.statusText(),
             QStringLiteral("1 rows were exported successfully. New contacts: 1, updated: 0. Not "
-                           "updated, deleted in Outlook meanwhile: 1 rows."));
+                           "updated, changed or deleted in Outlook meanwhile: 1 rows (\"Ann "
+                           "Lee\")."));
         const QList<QJsonObject> items = store.contacts();
         QCOMPARE(store.firstNames(), (QStringList { "Ann", "Zed", "Bea" }));
         QCOMPARE(text(items.at(0), "JobTitle"), QStringLiteral("Clerk"));
         QCOMPARE(text(items.at(1), "JobTitle"), QStringLiteral("Driver"));
         QVERIFY(text(items.at(1), "BusinessTelephoneNumber").isEmpty());
+    });
+}
+
+// A hand gives the contact the export updates other first and last names while the export runs:
+// the update does not go to that contact (it may be another person now), and the report names
+// the row's contact among those changed or deleted meanwhile.
+void tst_OutlookScenario::contactWhoseNamesBothChangedIsNamed()
+{
+    run([] {
+        const StoreFile store;
+        store.write(storeWithAnn());
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("ann.csv"), kAnnAndBea) });
+        exportWatchingRows(program, [&](int row) {
+            if (row != 1)
+                return;
+            QByteArray bytes = readFile(store.path());
+            saveByHand(store.path(),
+                bytes.replace("\"Ann\"", "\"Anne\"")
+                    .replace("\"Lee\"", "\"Leigh\"")
+                    .replace("\"Ann Lee\"", "\"Anne Leigh\""),
+                false);
+        });
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.statusText(),
+            QStringLiteral("1 rows were exported successfully. New contacts: 1, updated: 0. Not "
+                           "updated, changed or deleted in Outlook meanwhile: 1 rows (\"Ann "
+                           "Lee\")."));
+        const QList<QJsonObject> items = store.contacts();
+        QCOMPARE(store.firstNames(), (QStringList { "Anne", "Bea" }));
+        QCOMPARE(text(items.at(0), "JobTitle"), QStringLiteral("Clerk"));
+        QVERIFY(text(items.at(0), "BusinessTelephoneNumber").isEmpty());
+    });
+}
+
+// The store goes away while the export runs and comes back, as a backup or sync tool that
+// moves it away (or deletes it and makes it again) does: it is not taken for an empty store, no
+// store is made in its place meanwhile, and the rows saved while it was away (an update of a
+// contact it holds among them) wait and are written once it is back. Back as an older copy, it
+// lacks a contact the export wrote before: that one is not brought back, and the report names
+// it instead of counting it as new. Still away when the export ends, it gets no file in its
+// place, and the rows it was owed are named as not written; put back, it holds what the report
+// counted.
+void tst_OutlookScenario::storeAwayForAMomentIsNoEmptyStore_data()
+{
+    QTest::addColumn<QString>("away");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QString>("personsPhone");
+    const QString all
+        = QStringLiteral("4 rows were exported successfully. New contacts: 3, updated: 1.");
+    const QStringList everyone { "Person1", "Anna", "Cleo", "Dora" };
+    QTest::addRow("moved away and back") << "moved" << all << everyone << "555-0199";
+    QTest::addRow("deleted and made again") << "made again" << all << everyone << "555-0199";
+    QTest::addRow("back as an older copy")
+        << "older"
+        << QStringLiteral("3 rows were exported successfully. New contacts: 2, updated: 1. Not "
+                          "updated, changed or deleted in Outlook meanwhile: 1 rows (\"Anna "
+                          "Berg\").")
+        << QStringList { "Person1", "Cleo", "Dora" } << "555-0199";
+    QTest::addRow("still away when the export ends")
+        << "gone"
+        << QStringLiteral("The export ended after 4 rows because of an error. 1 rows were "
+                          "exported successfully. New contacts: 1, updated: 0. Not written into "
+                          "Outlook, lost with the store's failure: 3 rows (\"Person1 Stored\", "
+                          "\"Cleo Dahl\", \"Dora Ek\").")
+        << QStringList { "Person1", "Anna" } << "";
+}
+
+void tst_OutlookScenario::storeAwayForAMomentIsNoEmptyStore()
+{
+    QFETCH(QString, away);
+    QFETCH(QString, report);
+    QFETCH(QStringList, kept);
+    QFETCH(QString, personsPhone);
+    run([&] {
+        const StoreFile store;
+        const QByteArray older = storeWith(1);
+        store.write(older);
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu(
+            { writeFile(files.path(), QStringLiteral("people.csv"), kPersonAmongThree) });
+        writeAfterEveryRow();
+        const QString movedTo = QDir(files.path()).filePath(QStringLiteral("outlook.json"));
+        QByteArray held;
+        exportWatchingRows(program, [&](int row) {
+            // Anna is in the file; the store goes before Person1's update.
+            if (row == 1) {
+                held = readFile(store.path());
+                require(away == u"made again" ? QFile::remove(store.path())
+                                              : QFile::rename(store.path(), movedTo),
+                    QStringLiteral("the store cannot be moved away"));
+            }
+            if (row == 2 || row == 3)
+                require(!store.exists(),
+                    QStringLiteral("a store was made in the place of the "
+                                   "one away"));
+            if (row != 3 || away == u"gone")
+                return;
+            if (away == u"made again" || away == u"older")
+                store.write(away == u"older" ? older : held);
+            else
+                require(QFile::rename(movedTo, store.path()),
+                    QStringLiteral("the store cannot be moved back"));
+        });
+        if (away == u"gone") {
+            QCOMPARE(program.ui().messages(),
+                QStringList { Language::kOutlookStoreUnreadable() + QStringLiteral("\r\n")
+                    + QDir::toNativeSeparators(store.path()) + QStringLiteral("\r\n")
+                    + QStringLiteral("it was moved or deleted since it was last read (%1)")
+                          .arg(qt_error_string(ENOENT)) });
+            QVERIFY(!store.exists());
+            QVERIFY(QFile::rename(movedTo, store.path()));
+        } else {
+            QCOMPARE(program.ui().messages(), QStringList());
+        }
+        QCOMPARE(program.statusText(), report);
+        QCOMPARE(store.firstNames(), kept);
+        QCOMPARE(text(store.contacts().at(0), "BusinessTelephoneNumber"), personsPhone);
+        QVERIFY(store.entryIdsAreUnique());
+        QCOMPARE(store.folderFiles(), QStringList { QStringLiteral("outlook.json") });
+    });
+}
+
+// Another program saves the store again and again while the export writes it: a save of the
+// same bytes (a touch, an editor's autosave, a sync client) is no change and costs no write; one
+// that changes it every time the export is about to replace it keeps the export's rows waiting
+// for the next write instead of ending the export, and one that never stops ends it with a
+// message saying so, the rows named as not written. The file holds what the report counted.
+void tst_OutlookScenario::sameBytesAreNoChange_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<int>("changes"); // of the other program's saves, those that change bytes
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("ours");
+    QTest::addRow("touched at every write")
+        << "touch" << 0 << reported(3, 0) << QStringList { "Anna", "Ben", "Cleo" };
+    QTest::addRow("changed at every write of one, then left alone")
+        << "change" << 8 << reported(3, 0) << QStringList { "Anna", "Ben", "Cleo" };
+    QTest::addRow("changed at every write")
+        << "change" << 1000
+        << QStringLiteral("The export ended after 3 rows because of an error. No contact was "
+                          "written into Outlook. Not written into Outlook, lost with the "
+                          "store's failure: 3 rows (\"Anna Berg\", \"Ben Cole\", \"Cleo Dahl\").")
+        << QStringList();
+}
+
+void tst_OutlookScenario::sameBytesAreNoChange()
+{
+    QFETCH(QString, other);
+    QFETCH(int, changes);
+    QFETCH(QString, report);
+    QFETCH(QStringList, ours);
+    run([&] {
+        PeopleOpened opened(storeWith(1));
+        auto& [store, files, program] = opened;
+        writeAfterEveryRow();
+        const QString path = store.path();
+        int saves = 0;
+        // Right before each write's new file takes the store's place.
+        WriteCalls calls = WriteCalls::system();
+        calls.syncFile = [sync = calls.syncFile, &saves, path, other, changes](int handle) {
+            if (WriteRecorder::nameOf(handle).startsWith(QStringLiteral(".outlook.json."))) {
+                if (other == u"touch")
+                    touch(path);
+                else if (saves < changes)
+                    saveByHand(path,
+                        withContactByHand(readFile(path), QStringLiteral("Hand%1").arg(saves + 1)),
+                        true);
+                ++saves;
+            }
+            return sync(handle);
+        };
+        {
+            const WriteCalls::Override saving(std::move(calls));
+            exportWatchingRows(program, [&](int) { touch(path); });
+        }
+        QVERIFY(saves > 0);
+        if (changes > saves) {
+            QCOMPARE(program.ui().messages(),
+                QStringList { Language::kOutlookStoreKeptChanging() + QStringLiteral("\r\n")
+                    + QDir::toNativeSeparators(path) + QStringLiteral("\r\n")
+                    + QStringLiteral("another program changed it again each of the 8 times it "
+                                     "was about to be written (a sync client, or an editor that "
+                                     "saves it again and again)") });
+        } else {
+            QCOMPARE(program.ui().messages(), QStringList());
+        }
+        QCOMPARE(program.statusText(), report);
+        QStringList expected { "Person1" };
+        for (int hand = 1; hand <= std::min(saves, changes); ++hand)
+            expected << QStringLiteral("Hand%1").arg(hand);
+        QCOMPARE(store.firstNames(), expected + ours);
+        QVERIFY(store.entryIdsAreUnique());
+    });
+}
+
+// A hand edits the store in place while the export runs, keeping its length, and the file's
+// times do not tell: its time of last change is put back (as a copy that keeps times does), or
+// the file system keeps times in two-second slots and the edit falls in the slot of the export's
+// last write. The content tells: the hand's edit is merged, not written over.
+void tst_OutlookScenario::editKeepingSizeAndTimeIsKept_data()
+{
+    QTest::addColumn<bool>("twoSecondTimes");
+    QTest::addRow("time put back") << false;
+    QTest::addRow("two-second times") << true;
+}
+
+void tst_OutlookScenario::editKeepingSizeAndTimeIsKept()
+{
+    QFETCH(bool, twoSecondTimes);
+    run([&] {
+        const StoreFile store;
+        store.write(storeWith(1));
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("four.csv"), kFourPeople) });
+        writeAfterEveryRow();
+        WriteCalls calls = WriteCalls::system();
+        if (twoSecondTimes) {
+            // Every file's times stand in one two-second slot that is not over yet (the share's
+            // clock runs ahead of this computer's), so no change within it shows in them.
+            const time_t slot = (time(nullptr) + 3600) / 2 * 2;
+            calls.lookAt = [look = calls.lookAt, slot](
+                               const QByteArray& path, int handle, struct stat& info) {
+                const int answer = look(path, handle, info);
+                info.st_mtim = info.st_ctim = { slot, 0 };
+                return answer;
+            };
+        }
+        {
+            const WriteCalls::Override looking(std::move(calls));
+            exportWatchingRows(program, [&](int row) {
+                // Anna and Ben are in the file.
+                if (row == 2)
+                    editInPlaceKeepingTime(
+                        store.path(), "person1@example.com", "person1@example.org");
+            });
+        }
+        QCOMPARE(program.ui().messages(), QStringList());
+        QCOMPARE(program.statusText(), reported(4, 0));
+        QCOMPARE(store.firstNames(), (QStringList { "Person1", "Anna", "Ben", "Cleo", "Dora" }));
+        QCOMPARE(
+            text(store.contacts().at(0), "Email1Address"), QStringLiteral("person1@example.org"));
+    });
+}
+
+// A write of the store fails after a row (here a file-size limit, as a full disk): the row whose
+// save was written then is one of the rows the export went through, and one of those named as
+// not written.
+void tst_OutlookScenario::rowWhoseWriteFailedIsCounted()
+{
+    run([] {
+        const StoreFile store;
+        store.write(storeWith(1));
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("four.csv"), kFourPeople) });
+        writeAfterEveryRow();
+        std::optional<FileSizeLimit> limit;
+        QByteArray written;
+        exportWatchingRows(program, [&](int row) {
+            if (row != 2)
+                return;
+            written = readFile(store.path());
+            limit.emplace(rlim_t(written.size()) + 16);
+        });
+        limit.reset();
+        QCOMPARE(program.ui().messages(),
+            QStringList {
+                ExportFiles::couldntWriteFileText(store.path(), qt_error_string(EFBIG)) });
+        QCOMPARE(program.statusText(),
+            QStringLiteral("The export ended after 3 rows because of an error. 2 rows were "
+                           "exported successfully. New contacts: 2, updated: 0. Not written into "
+                           "Outlook, lost with the store's failure: 1 rows (\"Cleo Dahl\")."));
+        QCOMPARE(readFile(store.path()), written);
+        QCOMPARE(store.firstNames(), (QStringList { "Person1", "Anna", "Ben" }));
+    });
+}
+
+// The store's file system is read-only, from the start or from the middle of the export on (a
+// disk that the system turned read-only after an error): the message gives that reason, not
+// "Permission denied".
+void tst_OutlookScenario::readOnlyFileSystemIsToldSo_data()
+{
+    QTest::addColumn<int>("fromRow"); // -1: before the export
+    QTest::addColumn<QString>("report");
+    QTest::addRow("before the export") << -1 << QString();
+    QTest::addRow("during the export")
+        << 1
+        << QStringLiteral("The export ended after 2 rows because of an error. 1 rows were "
+                          "exported successfully. New contacts: 1, updated: 0. Not written into "
+                          "Outlook, lost with the store's failure: 1 rows (\"Ben Cole\").");
+}
+
+void tst_OutlookScenario::readOnlyFileSystemIsToldSo()
+{
+    QFETCH(int, fromRow);
+    QFETCH(QString, report);
+    run([&] {
+        PeopleOpened opened(storeWith(1));
+        auto& [store, files, program] = opened;
+        writeAfterEveryRow();
+        auto readOnly = std::make_shared<bool>(fromRow < 0);
+        const QByteArray folder = QFile::encodeName(store.folder());
+        WriteCalls calls = WriteCalls::system();
+        calls.fileSystemOf = [of = calls.fileSystemOf, readOnly, folder](
+                                 const QByteArray& path, struct statvfs& info) {
+            const int answer = of(path, info);
+            if (*readOnly && path.startsWith(folder))
+                info.f_flag |= ST_RDONLY;
+            return answer;
+        };
+        const QByteArray before = readFile(store.path());
+        {
+            const WriteCalls::Override mounted(std::move(calls));
+            if (fromRow < 0)
+                program.choose(QStringLiteral("MI_ExportToOutlook"));
+            else
+                exportWatchingRows(
+                    program, [&](int row) { *readOnly = *readOnly || row == fromRow; });
+        }
+        QCOMPARE(program.ui().messages(),
+            QStringList {
+                ExportFiles::couldntWriteFileText(store.path(), qt_error_string(EROFS)) });
+        if (fromRow < 0) {
+            QCOMPARE(program.ui().count(QStringLiteral("dialog")), 0);
+            QCOMPARE(readFile(store.path()), before);
+        } else {
+            QCOMPARE(program.statusText(), report);
+            QCOMPARE(store.firstNames(), (QStringList { "Person1", "Anna" }));
+        }
+    });
+}
+
+// The store goes away while the settings dialog is open, and a category is created there: the
+// store is not taken for an empty one, no file holding only the category is made in its place,
+// and the message says why the store cannot be used.
+void tst_OutlookScenario::categoryMadeWhileTheStoreIsAwayIsRefused()
+{
+    run([] {
+        PeopleOpened opened(storeWith(1));
+        auto& [store, files, program] = opened;
+        const QByteArray before = readFile(store.path());
+        const QString movedTo = QDir(files.path()).filePath(QStringLiteral("outlook.json"));
+        answerSettings(program, [&](winOutlookExportSettings& settings) {
+            require(QFile::rename(store.path(), movedTo),
+                QStringLiteral("the store cannot be moved away"));
+            cPopupWithAddElement* popup = settings.PU_OutlookCategories();
+            popup->setListIndex(popup->ListCount() - 1);
+            require(popup->IsInEntryMode(), QStringLiteral("no entry mode"));
+            popup->TF_newValue()->setText(QStringLiteral("Friends"));
+            popup->PB_ok()->click();
+            settings.PB_OK()->click();
+        });
+        program.choose(QStringLiteral("MI_ExportToOutlook"));
+        QCOMPARE(program.ui().messages(),
+            QStringList { Language::kOutlookStoreUnreadable() + QStringLiteral("\r\n")
+                + QDir::toNativeSeparators(store.path()) + QStringLiteral("\r\n")
+                + QStringLiteral("it was moved or deleted since it was last read (%1)")
+                      .arg(qt_error_string(ENOENT)) });
+        QVERIFY(!store.exists());
+        QCOMPARE(store.folderFiles(), QStringList());
+        QCOMPARE(readFile(movedTo), before);
     });
 }
 

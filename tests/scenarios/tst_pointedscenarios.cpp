@@ -5,14 +5,19 @@
 // - Undo and Redo of a replacement leave a cell the user changed since as the user left it;
 // - a re-read in another encoding counts the columns of the new reading, a single Replace moves
 //   on to the next hit, a file without a card says so once, and Undo and Redo show the sheet
-//   they change.
+//   they change;
+// - the search window takes no replacement of its own again, leaves no undo entry for a run
+//   that changed nothing, and counts the grid, sheet and selection on show;
+// - Remove Column recounts the assigned columns, and Tab in a cell editor stays in its row.
 #include "ScenarioSupport.h"
 
 #include "app/Language.h"
 #include "import/cEditableListbox.h"
+#include "import/cReplaceAction.h"
 #include "mainwindow/winMain.h"
 #include "platform/ui/ListBox.h"
 #include "search/winSearchAndReplace.h"
+#include "tabs/cPopup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -114,6 +119,61 @@ winSearchAndReplace& openSearch(Program& program)
     return *search;
 }
 
+// The grid a search window's tests work on: two titles "Dr" and one "dr", two companies named
+// with "GmbH" and one with "gmbh".
+QString titlesCsv(const QString& folder)
+{
+    return writeFile(folder, QStringLiteral("titles.csv"),
+        QStringLiteral("title,first name,last name,company\r\n"
+                       "Dr,Anna,Berg,Acme GmbH\r\n"
+                       "Prof,Bernd,Cole,Cole gmbh\r\n"
+                       "Dr,Chlo\u00e9,Dorn,Dorn GmbH\r\n"
+                       "dr,Dana,Eck,Eck KG\r\n")
+            .toUtf8());
+}
+
+QStringList columnTexts(const Program& program, int column)
+{
+    QStringList texts;
+    for (int r = 0; r < program.rowCount(); ++r)
+        texts << program.row(r).at(column);
+    return texts;
+}
+
+int replaceEntries(const winMain& window)
+{
+    int entries = 0;
+    for (const auto& entry : window.UndoableActions)
+        if (dynamic_cast<const cReplaceAction*>(entry.get()))
+            ++entries;
+    return entries;
+}
+
+QString hitsText(int hits)
+{
+    return Language::LoadString(Language::kNumOfHits(), { QString::number(hits) });
+}
+
+QString replacedText(int cells)
+{
+    return Language::LoadString(
+        Language::kNumOfReplacementsHaveBeenExecuted(), { QString::number(cells) });
+}
+
+QStringList popupRows(const QComboBox& popup)
+{
+    QStringList rows;
+    for (int i = 0; i < popup.count(); ++i)
+        rows << popup.itemText(i);
+    return rows;
+}
+
+QStringList recordsRows(int all, int selected)
+{
+    return { Language::kAllRecords() + QStringLiteral(" (%1)").arg(all),
+        Language::kSelectedRecords() + QStringLiteral(" (%1)").arg(selected) };
+}
+
 bool anyUndone(const winMain& window)
 {
     for (const auto& entry : window.UndoableActions)
@@ -149,6 +209,16 @@ private slots:
     void vCardFileWithoutACardSaysSoOnce();
     void undoShowsTheSheetItChanges_data();
     void undoShowsTheSheetItChanges();
+    void singleReplaceTakesEachHitOnce_data();
+    void singleReplaceTakesEachHitOnce();
+    void replaceThatChangesNothingLeavesNoUndo_data();
+    void replaceThatChangesNothingLeavesNoUndo();
+    void searchCountsTheSelectionOnShow();
+    void searchCountsAnotherFileOnShow();
+    void searchCountsTheSheetOnShow();
+    void tabStaysInTheEditedRow_data();
+    void tabStaysInTheEditedRow();
+    void tabEndsTheFieldNameEdit();
 
 private:
     QTemporaryDir mFiles;
@@ -310,21 +380,32 @@ void tst_PointedScenarios::headingMenuShowsItsColumn_data()
 {
     QTest::addColumn<QString>("choice");
     QTest::addColumn<QStringList>("headingsAfter");
-    QTest::addRow("remove-column") << "Remove Column" << QStringList { "first name", "job title" };
+    // The status's count of assigned columns ("" for the status as it was) and the job title's
+    // column number in the field list, both of the grid as it is afterwards.
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("jobTitleColumn");
+    QTest::addRow("remove-column") << "Remove Column" << QStringList { "first name", "job title" }
+                                   << assignedText(2, 2) << "2";
     QTest::addRow("delete-assignment")
-        << "delete column assignment" << QStringList { "first name", "B", "job title" };
-    QTest::addRow("dismissed") << "" << QStringList { "first name", "last name", "job title" };
+        << "delete column assignment" << QStringList { "first name", "B", "job title" }
+        << assignedText(2, 3) << "3";
+    QTest::addRow("dismissed") << "" << QStringList { "first name", "last name", "job title" } << ""
+                               << "3";
 }
 
 void tst_PointedScenarios::headingMenuShowsItsColumn()
 {
     QFETCH(QString, choice);
     QFETCH(QStringList, headingsAfter);
+    QFETCH(QString, status);
+    QFETCH(QString, jobTitleColumn);
     run([&] {
         Program program;
         program.openByMenu({ teamCsv(mFiles.path()) });
         cEditableListbox& grid = program.grid();
         QCOMPARE(program.headings(), (QStringList { "first name", "last name", "job title" }));
+        QCOMPARE(program.fieldCount(QStringLiteral("job title")), QStringLiteral("3"));
+        const QString statusBefore = program.statusText();
         clickCell(program, 0, 0);
 
         // Which headings are drawn in the selection's colours while the menu is open.
@@ -351,6 +432,8 @@ void tst_PointedScenarios::headingMenuShowsItsColumn()
         QCOMPARE(program.headings(), headingsAfter);
         for (int c = 0; c < grid.ColumnCount(); ++c)
             QVERIFY(!grid.model()->headerData(c, Qt::Horizontal, Qt::BackgroundRole).isValid());
+        QCOMPARE(program.statusText(), status.isEmpty() ? statusBefore : status);
+        QCOMPARE(program.fieldCount(QStringLiteral("job title")), jobTitleColumn);
     });
 }
 
@@ -477,11 +560,12 @@ void tst_PointedScenarios::replaceMovesOnWhenOnlyTheCaseChanges()
                 shown << program.row(r).at(1);
             QCOMPARE(shown, titles);
         }
-        // Every hit holds the replacement already: a further click changes nothing and says so.
+        // Every hit holds the replacement now: none is left to replace.
+        QCOMPARE(search.LBL_NumOfHits()->text(), hitsText(0));
+        QVERIFY(!search.PB_ReplaceNext()->isEnabled());
         QTest::mouseClick(search.PB_ReplaceNext(), Qt::LeftButton);
         QCOMPARE(program.row(3).at(1), QStringLiteral("BAKER's help"));
-        QCOMPARE(program.statusText(),
-            Language::LoadString(Language::kNumOfReplacementsHaveBeenExecuted(), { "0" }));
+        QCOMPARE(replaceEntries(program.window()), 3);
     });
 }
 
@@ -553,6 +637,351 @@ void tst_PointedScenarios::undoShowsTheSheetItChanges()
         program.redoByKey();
         QCOMPARE(program.pageOnShow(), 0);
         QCOMPARE(shown(), done);
+    });
+}
+
+// --- The search window acts on what it shows ----------------------------------------------------
+
+void tst_PointedScenarios::singleReplaceTakesEachHitOnce_data()
+{
+    QTest::addColumn<bool>("contains");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<QString>("searchText");
+    QTest::addColumn<QString>("replacement");
+    // "next" presses Replace, "all" Replace All: each while it can be pressed; "contains"
+    // chooses "Contains".
+    QTest::addColumn<QString>("presses");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("entries");
+
+    const QString doctors = QStringLiteral("Dr");
+    QTest::addRow("starts-with-ignoring-case")
+        << false << false << doctors << "Dr."
+        << "next next next next" << 0 << QStringList { "Dr.", "Prof", "Dr.", "Dr." } << 3;
+    QTest::addRow("starts-with-case-sensitive")
+        << false << true << doctors << "Dr."
+        << "next next next" << 0 << QStringList { "Dr.", "Prof", "Dr.", "dr" } << 2;
+    QTest::addRow("contains-ignoring-case")
+        << true << false << "GmbH"
+        << "GmbH & Co. KG"
+        << "next next next next" << 3
+        << QStringList { "Acme GmbH & Co. KG", "Cole GmbH & Co. KG", "Dorn GmbH & Co. KG",
+               "Eck KG" }
+        << 3;
+    QTest::addRow("contains-case-sensitive")
+        << true << true << "GmbH"
+        << "GmbH & Co. KG"
+        << "next next next" << 3
+        << QStringList { "Acme GmbH & Co. KG", "Cole gmbh", "Dorn GmbH & Co. KG", "Eck KG" } << 2;
+    // The replacement holds the search text in its middle.
+    QTest::addRow("contains-replacement-around-the-text")
+        << true << true << "GmbH"
+        << "(GmbH)"
+        << "next next next" << 3
+        << QStringList { "Acme (GmbH)", "Cole gmbh", "Dorn (GmbH)", "Eck KG" } << 2;
+    // Switched to "Contains" on the way: the same search, whose replacements stay its own.
+    QTest::addRow("option-changed-on-the-way")
+        << false << false << doctors << "Dr."
+        << "next contains next next next" << 0 << QStringList { "Dr.", "Prof", "Dr.", "Dr." } << 3;
+    // Replace All after a single Replace changes only the hits left.
+    QTest::addRow("replace-all-after-replace")
+        << false << true << doctors << "Dr."
+        << "next all all" << 0 << QStringList { "Dr.", "Prof", "Dr.", "dr" } << 2;
+}
+
+// A replacement that holds its search text still matches the search: each press of Replace goes
+// on to the next hit, the count shows the hits left, and no cell is replaced in twice.
+void tst_PointedScenarios::singleReplaceTakesEachHitOnce()
+{
+    QFETCH(bool, contains);
+    QFETCH(bool, caseSensitive);
+    QFETCH(QString, searchText);
+    QFETCH(QString, replacement);
+    QFETCH(QString, presses);
+    QFETCH(int, column);
+    QFETCH(QStringList, after);
+    QFETCH(int, entries);
+    run([&] {
+        Program program;
+        program.openByMenu({ titlesCsv(mFiles.path()) });
+        QCOMPARE(
+            program.headings(), (QStringList { "title", "first name", "last name", "company" }));
+        const QStringList before = columnTexts(program, column);
+        winSearchAndReplace& search = openSearch(program);
+        if (contains)
+            search.rb_contains()->click();
+        if (caseSensitive)
+            search.cb_caseSensitive()->click();
+        QTest::keyClicks(search.TF_Search(), searchText);
+        QTest::keyClicks(search.TF_ReplaceWith(), replacement);
+        int hits = 0;
+        for (int r = 0; r < before.size(); ++r)
+            hits += before.at(r) != after.at(r) ? 1 : 0;
+        QCOMPARE(search.LBL_NumOfHits()->text(), hitsText(hits));
+        const int firstHits = hits;
+
+        for (const QString& press : presses.split(QLatin1Char(' '))) {
+            if (press == QLatin1String("contains")) {
+                search.rb_contains()->click();
+                QCOMPARE(search.LBL_NumOfHits()->text(), hitsText(hits));
+                continue;
+            }
+            QPushButton* button
+                = press == QLatin1String("all") ? search.PB_ReplaceAll() : search.PB_ReplaceNext();
+            if (!button->isEnabled())
+                break;
+            const QStringList shown = columnTexts(program, column);
+            QTest::mouseClick(button, Qt::LeftButton);
+            int changed = 0;
+            const QStringList now = columnTexts(program, column);
+            for (int r = 0; r < now.size(); ++r)
+                changed += now.at(r) != shown.at(r) ? 1 : 0;
+            QVERIFY(changed > 0);
+            QCOMPARE(program.statusText(), replacedText(changed));
+            hits -= changed;
+            QCOMPARE(search.LBL_NumOfHits()->text(), hitsText(hits));
+        }
+        QCOMPARE(columnTexts(program, column), after);
+        QCOMPARE(search.LBL_NumOfHits()->text(), hitsText(0));
+        QVERIFY(!search.PB_ReplaceNext()->isEnabled());
+        QVERIFY(!search.PB_ReplaceAll()->isEnabled());
+        QCOMPARE(replaceEntries(program.window()), entries);
+
+        // Every run is undone in turn, the last first; the cells given back are hits again.
+        for (int k = 0; k < entries; ++k)
+            program.undoByKey();
+        QCOMPARE(columnTexts(program, column), before);
+        QTRY_COMPARE(search.LBL_NumOfHits()->text(), hitsText(firstHits));
+    });
+}
+
+void tst_PointedScenarios::replaceThatChangesNothingLeavesNoUndo_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addRow("replace") << "PB_ReplaceNext";
+    QTest::addRow("replace-all") << "PB_ReplaceAll";
+}
+
+// "Prof" becomes "Professor"; then "Eck KG" replaced by itself changes nothing: the window says
+// so, and the next Undo takes back the real change.
+void tst_PointedScenarios::replaceThatChangesNothingLeavesNoUndo()
+{
+    QFETCH(QString, button);
+    run([&] {
+        Program program;
+        program.openByMenu({ titlesCsv(mFiles.path()) });
+        winSearchAndReplace& search = openSearch(program);
+        QTest::keyClicks(search.TF_Search(), QStringLiteral("Prof"));
+        QTest::keyClicks(search.TF_ReplaceWith(), QStringLiteral("Professor"));
+        QTest::mouseClick(search.PB_ReplaceAll(), Qt::LeftButton);
+        QCOMPARE(program.row(1).at(0), QStringLiteral("Professor"));
+        const size_t entries = program.window().UndoableActions.size();
+
+        search.TF_Search()->selectAll();
+        QTest::keyClicks(search.TF_Search(), QStringLiteral("Eck KG"));
+        search.TF_ReplaceWith()->selectAll();
+        QTest::keyClicks(search.TF_ReplaceWith(), QStringLiteral("Eck KG"));
+        QCOMPARE(search.LBL_NumOfHits()->text(), hitsText(1));
+        QTest::mouseClick(search.findChild<QPushButton*>(button), Qt::LeftButton);
+        QCOMPARE(program.row(3).at(3), QStringLiteral("Eck KG"));
+        QCOMPARE(program.statusText(), Language::kNoSubstitutionsMade());
+        QCOMPARE(program.window().UndoableActions.size(), entries);
+        // The cell holds its replacement: no hit is left to replace.
+        QCOMPARE(search.LBL_NumOfHits()->text(), hitsText(0));
+
+        program.undoByKey();
+        QCOMPARE(program.row(1).at(0), QStringLiteral("Prof"));
+    });
+}
+
+// With "selected records only", the count follows the rows the user selects in the grid, and
+// Replace All changes the hits it shows.
+void tst_PointedScenarios::searchCountsTheSelectionOnShow()
+{
+    run([&] {
+        Program program;
+        program.openByMenu({ titlesCsv(mFiles.path()) });
+        clickCell(program, 0, 1);
+        winSearchAndReplace& search = openSearch(program);
+        QTest::keyClicks(search.TF_Search(), QStringLiteral("Dr"));
+        QTest::keyClicks(search.TF_ReplaceWith(), QStringLiteral("Doctor"));
+        choosePopupRow(*search.PU_WhichRows(), 1);
+        QCOMPARE(search.LBL_NumOfHits()->text(), hitsText(1));
+        QCOMPARE(popupRows(*search.PU_WhichRows()), recordsRows(4, 1));
+
+        program.activate(program.window());
+        clickCell(program, 2, 1, Qt::ControlModifier);
+        QCOMPARE(program.grid().SelectedRows(), (std::vector<bool> { true, false, true, false }));
+        QTRY_COMPARE(search.LBL_NumOfHits()->text(), hitsText(2));
+        QCOMPARE(popupRows(*search.PU_WhichRows()), recordsRows(4, 2));
+
+        clickCell(program, 1, 1);
+        QTRY_COMPARE(search.LBL_NumOfHits()->text(), hitsText(0));
+        QVERIFY(!search.PB_ReplaceAll()->isEnabled());
+        QCOMPARE(popupRows(*search.PU_WhichRows()), recordsRows(4, 1));
+
+        clickCell(program, 3, 1);
+        QTRY_COMPARE(search.LBL_NumOfHits()->text(), hitsText(1));
+        program.activate(search);
+        QTest::mouseClick(search.PB_ReplaceAll(), Qt::LeftButton);
+        QCOMPARE(columnTexts(program, 0), (QStringList { "Dr", "Prof", "Dr", "Doctor" }));
+        QCOMPARE(program.statusText(), replacedText(1));
+    });
+}
+
+// Another file opened under the search window: its popups and count are the new grid's, also a
+// choice of selected records, which finds none in a grid just opened.
+void tst_PointedScenarios::searchCountsAnotherFileOnShow()
+{
+    run([&] {
+        Program program;
+        program.openByMenu({ teamCsv(mFiles.path()) });
+        clickCell(program, 0, 0);
+        winSearchAndReplace& search = openSearch(program);
+        search.rb_contains()->click();
+        QTest::keyClicks(search.TF_Search(), QStringLiteral("a"));
+        choosePopupRow(*search.PU_WhichRows(), 1);
+        QCOMPARE(popupRows(*search.PU_WhichRows()), recordsRows(3, 1));
+        QCOMPARE(search.LBL_NumOfHits()->text(), hitsText(2));
+
+        program.openByMenu({ titlesCsv(mFiles.path()) });
+        QCOMPARE(program.rowCount(), 4);
+        QTRY_COMPARE(popupRows(*search.PU_WhichRows()), recordsRows(4, 0));
+        QCOMPARE(search.PU_WhichRows()->currentIndex(), 1);
+        QTRY_COMPARE(search.LBL_NumOfHits()->text(), hitsText(0));
+        QCOMPARE(popupRows(*search.PU_WhichColumn()),
+            (QStringList {
+                Language::kAllColumns(), "title", "first name", "last name", "company" }));
+
+        // Over all records, the new grid's hits.
+        choosePopupRow(*search.PU_WhichRows(), 0);
+        QCOMPARE(search.LBL_NumOfHits()->text(), hitsText(3));
+    });
+}
+
+// Changing sheets, by their tabs or by Undo, brings the sheet's grid under the search window.
+void tst_PointedScenarios::searchCountsTheSheetOnShow()
+{
+    run([&] {
+        Program program;
+        program.openByMenu({ writeWorkbook(mFiles.path(), QStringLiteral("two.xlsx"),
+            { { QStringLiteral("People"),
+                  { { QStringLiteral("first name"), QStringLiteral("job title") },
+                      { QStringLiteral("Anna"), QStringLiteral("Baker") } } },
+                { QStringLiteral("Notes"),
+                    { { QStringLiteral("Baker x"), QStringLiteral("y1") },
+                        { QStringLiteral("Baker z"), QStringLiteral("y2") },
+                        { QStringLiteral("x3"), QStringLiteral("y3") } } } }) });
+        winSearchAndReplace& search = openSearch(program);
+        QTest::keyClicks(search.TF_Search(), QStringLiteral("Baker"));
+        QTest::keyClicks(search.TF_ReplaceWith(), QStringLiteral("Cook"));
+        QCOMPARE(search.LBL_NumOfHits()->text(), hitsText(1));
+        QTest::mouseClick(search.PB_ReplaceAll(), Qt::LeftButton);
+        QCOMPARE(program.row(0).at(1), QStringLiteral("Cook"));
+        QCOMPARE(search.LBL_NumOfHits()->text(), hitsText(0));
+
+        program.clickTab(1);
+        QCOMPARE(program.pageOnShow(), 1);
+        QTRY_COMPARE(popupRows(*search.PU_WhichRows()), recordsRows(3, 0));
+        QTRY_COMPARE(search.LBL_NumOfHits()->text(), hitsText(2));
+        QCOMPARE(popupRows(*search.PU_WhichColumn()),
+            (QStringList { Language::kAllColumns(), "A", "B" }));
+
+        program.undoByKey();
+        QCOMPARE(program.pageOnShow(), 0);
+        QCOMPARE(program.row(0).at(1), QStringLiteral("Baker"));
+        QTRY_COMPARE(popupRows(*search.PU_WhichRows()), recordsRows(1, 0));
+        QTRY_COMPARE(search.LBL_NumOfHits()->text(), hitsText(1));
+        QCOMPARE(popupRows(*search.PU_WhichColumn()),
+            (QStringList { Language::kAllColumns(), "first name", "job title" }));
+    });
+}
+
+// --- Tab in a cell editor ----------------------------------------------------------------------
+
+void tst_PointedScenarios::tabStaysInTheEditedRow_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("backwards");
+    // The cell the editor is on afterwards; -1: no editor is open.
+    QTest::addColumn<int>("editedColumn");
+
+    QTest::addRow("tab-within-the-row") << 1 << 0 << false << 1;
+    QTest::addRow("tab-at-the-last-column") << 0 << 2 << false << -1;
+    QTest::addRow("tab-in-the-last-cell") << 2 << 2 << false << -1;
+    QTest::addRow("shift-tab-within-the-row") << 2 << 2 << true << 1;
+    QTest::addRow("shift-tab-at-the-first-column") << 1 << 0 << true << -1;
+}
+
+// Tab moves the editor on along its row, to a cell in view, and the row's end ends the edit: the
+// next key never overwrites a contact in another row.
+void tst_PointedScenarios::tabStaysInTheEditedRow()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, backwards);
+    QFETCH(int, editedColumn);
+    run([&] {
+        Program program;
+        program.openByMenu({ teamCsv(mFiles.path()) });
+        QList<QStringList> rows;
+        for (int r = 0; r < program.rowCount(); ++r)
+            rows << program.row(r);
+        clickCell(program, row, column);
+        QLineEdit& editor = openCellEditor(program, row, column);
+        QTest::keyClicks(&editor, QStringLiteral("Typed"));
+
+        program.key(backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+            backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        rows[row][column] = QStringLiteral("Typed");
+        cEditableListbox& grid = program.grid();
+        if (editedColumn < 0) {
+            QVERIFY(!grid.ActiveCell());
+            QVERIFY(!grid.IsInEditMode);
+            QCOMPARE(QApplication::focusWidget(), &grid);
+        } else {
+            QVERIFY(grid.ActiveCell());
+            QCOMPARE(QApplication::focusWidget(), grid.ActiveCell());
+            QVERIFY(grid.IsInEditMode);
+            QCOMPARE(grid.currentIndex(), grid.model()->index(row, editedColumn));
+            // The cell it moved to is in view.
+            QVERIFY(grid.viewport()->rect().contains(grid.visualRect(grid.currentIndex())));
+            rows[row][editedColumn] = QStringLiteral("Next");
+        }
+        // Typed wherever the focus is now.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Next"));
+        program.key(Qt::Key_Return);
+
+        QTRY_VERIFY(!grid.ActiveCell());
+        for (int r = 0; r < rows.size(); ++r)
+            QCOMPARE(program.row(r), rows.at(r));
+    });
+}
+
+// The field list edits only a custom field's name: Tab ends that edit, and the keys after it
+// change no other cell of the list, such as the field's column number.
+void tst_PointedScenarios::tabEndsTheFieldNameEdit()
+{
+    run([&] {
+        Program program;
+        program.openByMenu({ teamCsv(mFiles.path()) });
+        program.clickTool(QStringLiteral("TI_addField"));
+        ListBox& fields = program.fieldList();
+        QLineEdit* editor = fields.ActiveCell();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Shoe size"));
+
+        program.key(Qt::Key_Tab);
+        QVERIFY(!fields.ActiveCell());
+        QCOMPARE(QApplication::focusWidget(), &fields);
+        QCOMPARE(program.fieldCount(QStringLiteral("Shoe size")), QStringLiteral("0"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        program.key(Qt::Key_Return);
+        QTRY_VERIFY(!fields.ActiveCell());
+        QCOMPARE(program.fieldCount(QStringLiteral("Shoe size")), QStringLiteral("0"));
     });
 }
 

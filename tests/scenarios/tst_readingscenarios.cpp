@@ -1,6 +1,6 @@
 // Files read as a user opens them in the real program: vCard cards that end early, in one
 // encoding or another, categories that hold a comma, and CSV files whose separator is not
-// plain from every record.
+// plain from every record or whose text holds the other separators.
 #include "ScenarioSupport.h"
 
 #include "app/Language.h"
@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Scenario;
@@ -98,6 +99,29 @@ void middleCardWithoutEndIsNamed(const QString& files)
                     Language::kvCardCardNumberNamed(), { "2", "Bernd Beispiel" }) }) });
 }
 
+// A 2.1 card that holds two whole cards and then its own phone, and a note that quotes a card
+// over quoted-printable soft breaks: every card is on show with its own values, the outer
+// card's phone and the whole note included, and nothing is said.
+void cardsInsideACardKeepTheirLines(const QString& files)
+{
+    const QByteArray begin = "BEGIN:VCARD\r\nVERSION:2.1\r\n";
+    const QString path = writeFile(files, QStringLiteral("inside.vcf"),
+        begin + "N:Outer;Otto\r\n" + begin + "N:Inner;Ida\r\nEND:VCARD\r\n" + begin
+            + "N:Other;Ina\r\nEND:VCARD\r\nTEL;WORK:+49 1\r\nEND:VCARD\r\n" + begin
+            + "N:Fwd;Fred\r\nNOTE;ENCODING=QUOTED-PRINTABLE:Forwarded card:=0D=0A=\r\n"
+              "BEGIN:VCARD=0D=0A=\r\nFN:Quoted Person=0D=0A=\r\nEND:VCARD=0D=0A=\r\nend\r\n"
+              "TEL;WORK:+49 2\r\nEND:VCARD\r\n");
+    Program program;
+    program.openByMenu({ path });
+    QCOMPARE(program.ui().messages(), QStringList());
+    QCOMPARE(column(program, kLast), (QStringList { "Outer", "Inner", "Other", "Fwd" }));
+    QCOMPARE(
+        column(program, Language::kBusinessPhone()), (QStringList { "+49 1", "", "", "+49 2" }));
+    const QString note = column(program, Language::kNotes()).value(3);
+    QCOMPARE(QStringList(note.split(QRegularExpression(QStringLiteral("\r\n|\n")))),
+        (QStringList { "Forwarded card:", "BEGIN:VCARD", "FN:Quoted Person", "END:VCARD", "end" }));
+}
+
 // --- categories ------------------------------------------------------------------------------
 
 // A category that holds a comma stays one category through the grid, an .xlsx export and a vCard
@@ -186,6 +210,30 @@ void noFittingSeparatorIsTold(const QString& files)
             { native(path), Language::kCsvSemicolons(), "2", "5", "2" }) });
 }
 
+// A semicolon file as a European spreadsheet program writes it, whose names and addresses
+// hold commas that split every record into as many fields as its semicolons do: it opens in
+// its columns, its headings are recognised and the heading row leaves the grid, and nothing is
+// said.
+void semicolonFileWithCommasInItsText(const QString& files)
+{
+    QByteArray csv = "company;E-Mail;business address\r\n";
+    for (int i = 1; i <= 22; ++i)
+        csv += "M\xC3\xBCller, Hans " + QByteArray::number(i) + ";hans" + QByteArray::number(i)
+            + "@example.de;Hauptstr. " + QByteArray::number(i) + ", 10110 Berlin\r\n";
+    Program program;
+    program.openByMenu({ writeFile(files, QStringLiteral("kontakte.csv"), csv) });
+    QCOMPARE(program.ui().messages(), QStringList());
+    QCOMPARE(program.grid().ColumnCount(), 3);
+    QCOMPARE(program.headings(),
+        (QStringList {
+            Language::kbusiness(), Language::kBusinessEmail(), Language::kbusinessAddress() }));
+    QCOMPARE(program.rowCount(), 22);
+    QCOMPARE(program.row(0),
+        (QStringList { QStringLiteral("M\u00FCller, Hans 1"), "hans1@example.de",
+            "Hauptstr. 1, 10110 Berlin" }));
+    QCOMPARE(program.row(21).at(2), QStringLiteral("Hauptstr. 22, 10110 Berlin"));
+}
+
 } // namespace
 
 using Steps = void (*)(const QString& folder);
@@ -205,9 +253,11 @@ void tst_ReadingScenarios::scenario_data()
     QTest::addColumn<Steps>("steps");
     QTest::addRow("cut-last-card-in-another-encoding-kept") << &cutLastCardInAnotherEncodingIsKept;
     QTest::addRow("middle-card-without-end-named") << &middleCardWithoutEndIsNamed;
+    QTest::addRow("cards-inside-a-card-keep-their-lines") << &cardsInsideACardKeepTheirLines;
     QTest::addRow("categories-keep-their-commas") << &categoriesKeepTheirCommas;
     QTest::addRow("ragged-rows-do-not-pick-the-separator") << &raggedRowsDoNotPickTheSeparator;
     QTest::addRow("no-fitting-separator-told") << &noFittingSeparatorIsTold;
+    QTest::addRow("semicolon-file-with-commas-in-its-text") << &semicolonFileWithCommasInItsText;
 }
 
 void tst_ReadingScenarios::scenario()

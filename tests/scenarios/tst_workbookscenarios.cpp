@@ -5,11 +5,14 @@
 #include "ScenarioSupport.h"
 #include "XlsxFixture.h"
 
+#include "app/DateReader.h"
 #include "app/Language.h"
 #include "platform/base/LineEnd.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Scenario;
@@ -177,7 +180,8 @@ void damagedSheetCostsOnlyItsRowsFromTheDamageOn(const QString& files)
 
 // An .xls whose last sheet's records stop after its cells, as Excel writes them (a DBCELL,
 // then WINDOW2): cut inside WINDOW2 or with only its EOF missing, every row is on show and
-// nothing is said to be left out.
+// nothing is said to be left out. The same where no DBCELL closes the cells and the stream
+// ends a few records after them.
 void xlsCutAfterItsCellsKeepsItsLastRow(const QString& files)
 {
     BiffWriter w;
@@ -190,9 +194,25 @@ void xlsCutAfterItsCellsKeepsItsLastRow(const QString& files)
     w.addRecord(kunden, 0x023E, QByteArray(18, '\0'));
     const QByteArray stream = w.stream();
     const qsizetype window2 = stream.indexOf(QByteArray("\x3E\x02\x12\x00", 4));
-    for (const qsizetype at : { window2 + 10, stream.size() - 4 }) {
-        const QString path = writeFile(files, QStringLiteral("cut %1.xls").arg(at),
-            compoundFile({ { "Workbook", stream.left(at) } }));
+    QList<QByteArray> cut;
+    for (const qsizetype at : { window2 + 10, stream.size() - 4 })
+        cut << stream.left(at);
+    // Written without DBCELLs: the cells, then a drawing, the window settings, the selection
+    // and the sheet's protection, and the stream ends there.
+    BiffWriter plain;
+    const int kunden2 = plain.addSheet(QStringLiteral("Kunden"));
+    for (int r = 0; r < 3; ++r) {
+        plain.label(kunden2, r, 0, QStringLiteral("Name %1").arg(r + 1));
+        plain.number(kunden2, r, 1, r + 1);
+    }
+    plain.addRecord(kunden2, 0x00EC, QByteArray(24, '\x0F'));
+    plain.addRecord(kunden2, 0x023E, QByteArray(18, '\0'));
+    plain.addRecord(kunden2, 0x001D, QByteArray(15, '\0'));
+    plain.addRecord(kunden2, 0x0012, BiffWriter::u16(1));
+    cut << plain.stream().chopped(4);
+    for (qsizetype i = 0; i < cut.size(); ++i) {
+        const QString path = writeFile(files, QStringLiteral("cut %1.xls").arg(i),
+            compoundFile({ { "Workbook", cut.at(i) } }));
         Program program;
         program.openByMenu({ path });
         QCOMPARE(program.ui().messages(), QStringList());
@@ -264,6 +284,99 @@ void partFailingTheCheckIsNamed(const QString& files)
         Program handedOver({ c.path }, data);
         QCOMPARE(handedOver.ui().messages(), QStringList { c.message });
         QCOMPARE(handedOver.row(2), c.row);
+    }
+}
+
+// An .xlsx whose styles, workbook part or relationships changed after they were written (a
+// number format, the date system, the name of a link) while the package kept their CRC: the
+// file opens with its data in the grid as read, and the message after the open names what may
+// be wrong and what it means. A sheet of texts alone is not named for the formats or dates. A
+// sheet whose changed bytes break its XML keeps the rows before the damage, and they are named
+// as read from bytes that fail the check.
+void bookPartFailingTheCheckIsNamed(const QString& files)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const QByteArray styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"0.00\"/>"
+                              "</numFmts><cellXfs count=\"3\"><xf numFmtId=\"0\"/>"
+                              "<xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs>";
+    // Birth dates in the 1904 date system: 17 May 1980 and 3 November 1975.
+    const QByteArray people
+        = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Anna</t></is></c>"
+          "<c r=\"B1\" s=\"1\"><v>27896</v></c><c r=\"C1\" s=\"2\"><v>12.5</v></c></row>"
+          "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Berg</t></is></c>"
+          "<c r=\"B2\" s=\"1\"><v>26239</v></c><c r=\"C2\" s=\"2\"><v>3</v></c></row>";
+    const QByteArray notes
+        = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>call back</t></is></c></row>";
+    XlsxFixture::Entries entries
+        = XlsxFixture::workbookEntries({ { people, notes }, {}, styles, true, false });
+    for (auto& [name, bytes] : entries)
+        if (name == QLatin1String("xl/workbook.xml")) {
+            bytes.replace("name=\"Sheet1\"", "name=\"People\"");
+            bytes.replace("name=\"Sheet2\"", "name=\"Notes\"");
+        }
+    const auto changed
+        = [&](const QString& file, const char* part, const char* from, const char* to) {
+              return writeFile(files, file,
+                  XlsxFixture::zipWithChangedPart(entries, QString::fromLatin1(part),
+                      [&](QByteArray& b) { b.replace(from, to); }));
+          };
+    const QString formats
+        = changed(QStringLiteral("formats.xlsx"), "xl/styles.xml", "\"0.00\"", "\"0.0%\"");
+    const QString dates = changed(
+        QStringLiteral("dates.xlsx"), "xl/workbook.xml", "date1904=\"1\"", "date1904=\"0\"");
+    const QString links
+        = changed(QStringLiteral("links.xlsx"), "xl/_rels/workbook.xml.rels", "rIdT", "rIdX");
+    // Row 2's '<' turned into '=' breaks the sheet's XML there, and its bytes fail the check.
+    const QString broken = changed(
+        QStringLiteral("broken.xlsx"), "xl/worksheets/sheet1.xml", "<row r=\"2\"", "=row r=\"2\"");
+
+    const auto date = [](int y, int m, int d) {
+        return QLocale().toString(QDate(y, m, d), DateReader::shortDateForm());
+    };
+    const auto told = [](const QString& path, const QStringList& parts) {
+        return Language::LoadString(
+            Language::kWorkbookFailedCheck(), { native(path), parts.join(QStringLiteral(", ")) });
+    };
+    const struct {
+        QString path;
+        QList<QStringList> rows;
+        QString message;
+    } cases[] = {
+        { formats,
+            { { "Anna", date(1980, 5, 17), "1250,0%" }, { "Berg", date(1975, 11, 3), "300,0%" } },
+            told(
+                formats, { Language::LoadString(Language::kFormatsFailedCheck(), { "People" }) }) },
+        // The date system read is the 1900 one: every date is four years and a day early.
+        { dates, { { "Anna", date(1976, 5, 16), "12,50" }, { "Berg", date(1971, 11, 2), "3,00" } },
+            told(dates,
+                { Language::kSheetListFailedCheck(),
+                    Language::LoadString(Language::kDateSystemFailedCheck(), { "People" }) }) },
+        { links, { { "Anna", date(1980, 5, 17), "12,50" }, { "Berg", date(1975, 11, 3), "3,00" } },
+            told(links, { Language::kPartLinksFailedCheck() }) },
+        // The row before the damage is kept and named as read from bytes that fail the check.
+        { broken, { { "Anna", date(1980, 5, 17), "12,50" } },
+            leftOutMessage(
+                broken, { Language::LoadString(Language::kRowsLeftOut(), { "People", "2" }) })
+                + LineEnd::text() + LineEnd::text()
+                + told(broken,
+                    { Language::LoadString(Language::kSheetFailedCheck(), { "People" }) }) },
+    };
+    for (const auto& c : cases) {
+        const DataFolder data = newDataFolder();
+        {
+            Program program({}, data);
+            program.openByMenu({ c.path });
+            QCOMPARE(program.ui().messages(), QStringList { c.message });
+            QCOMPARE(program.tabCaptions(), (QStringList { "People", "Notes" }));
+            QCOMPARE(program.rowCount(), int(c.rows.size()));
+            for (qsizetype i = 0; i < c.rows.size(); ++i)
+                QCOMPARE(program.row(int(i)), c.rows.at(i));
+        }
+        Program handedOver({ c.path }, data);
+        QCOMPARE(handedOver.ui().messages(), QStringList { c.message });
+        QCOMPARE(handedOver.row(0), c.rows.first());
     }
 }
 
@@ -382,6 +495,7 @@ void tst_WorkbookScenarios::scenario_data()
     QTest::addRow("xls-cut-after-its-cells-keeps-its-last-row")
         << &xlsCutAfterItsCellsKeepsItsLastRow;
     QTest::addRow("part-failing-the-check-is-named") << &partFailingTheCheckIsNamed;
+    QTest::addRow("book-part-failing-the-check-is-named") << &bookPartFailingTheCheckIsNamed;
     QTest::addRow("wide-sheet-says-columns-were-left-out") << &wideSheetSaysColumnsWereLeftOut;
     QTest::addRow("values-as-excel-shows-them") << &valuesShowAsExcelShowsThem;
     QTest::addRow("rename-advice-only-for-unreachable-files")

@@ -21,6 +21,19 @@ public:
     QStringList commands;
 
     cEditableListbox* getLBData() override { return grid.data(); }
+    void watchPageOnShow(QObject* context, std::function<void()> changed) override
+    {
+        pageWatchers.push_back({ context, std::move(changed) });
+    }
+    // Another grid on show, as the main window's page change brings it.
+    void showGrid(cEditableListbox* shown)
+    {
+        grid = shown;
+        for (const auto& [context, changed] : pageWatchers)
+            if (context)
+                changed();
+    }
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> pageWatchers;
     std::vector<std::unique_ptr<UndoableAction>>& UndoableActions() override { return undo; }
     void notifyUser(const QString& message) override { notices << message; }
     QWidget* searchWindowOwner() override { return owner.data(); }

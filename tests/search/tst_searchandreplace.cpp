@@ -4,6 +4,7 @@
 #include "SearchTestHost.h"
 
 #include "app/App.h"
+#include "app/Language.h"
 #include "app/cPrefs.h"
 #include "import/cReplaceAction.h"
 #include "search/winSearchAndReplace.h"
@@ -110,6 +111,7 @@ private slots:
     void replacing();
     void replaceAllIsOneUndoEntry();
     void replaceStopsWhenNoHitIsLeft();
+    void replaceGoesOnFromTheCellItChangedLast();
     void headingThatLeftTheGrid();
     void anotherSheetOnShow();
     void gridThatVanished();
@@ -261,13 +263,18 @@ void TestSearchAndReplace::popups()
     // Filling the popups asked for no count of its own.
     QCOMPARE(w.countsShown(), 1);
 
-    // The popups keep what they read at opening.
+    // The popups follow the grid: a row added, a heading changed.
     grid->AddRow(QStringList(columnCount, QStringLiteral("y")));
-    if (columnCount > 0)
+    if (columnCount > 0) {
         grid->setHeading(0, QStringLiteral("Changed"));
+        columnRows[1] = QStringLiteral("Changed");
+    }
+    recordRows[0] = QStringLiteral("all records (%1)").arg(rowCount + 1);
     w.TF_Search()->setText(QStringLiteral("x"));
     QCOMPARE(popupRows(*w.PU_WhichColumn()), columnRows);
     QCOMPARE(popupRows(*w.PU_WhichRows()), recordRows);
+    QCOMPARE(w.PU_WhichColumn()->currentIndex(), 0);
+    QCOMPARE(w.PU_WhichRows()->currentIndex(), 0);
 }
 
 void TestSearchAndReplace::searchMode_data()
@@ -505,65 +512,69 @@ void TestSearchAndReplace::replacing_data()
     QTest::addColumn<int>("clicks");
     QTest::addColumn<QList<QStringList>>("after");
     QTest::addColumn<QStringList>("notices");
+    QTest::addColumn<int>("entries");
 
     const QString n
         = QStringLiteral("%1 substitutions were made. You can undo the action by hitting ctrl-z.");
+    // A run that changed nothing leaves no undo entry.
+    const QString none = QStringLiteral("No substitutions were made; there is nothing to undo.");
     const QList<int> noRows;
     QTest::addRow("all-ignoring-case-first-occurrence")
         << QList<QStringList> { { "Abab", "cab", "" } } << noRows << "ab"
         << "x" << true << false << false << true << 1 << QList<QStringList> { { "xab", "cx", "" } }
-        << QStringList { n.arg(2) };
+        << QStringList { n.arg(2) } << 1;
     QTest::addRow("all-case-sensitive")
         << QList<QStringList> { { "ABab", "AB" } } << noRows << "ab"
         << "x" << true << true << false << true << 1 << QList<QStringList> { { "ABx", "AB" } }
-        << QStringList { n.arg(1) };
+        << QStringList { n.arg(1) } << 1;
     // "Starts with" counted one cell: that one changes, not the one holding the text later.
     QTest::addRow("all-keeps-to-starts-with")
         << QList<QStringList> { { "abc", "xabc" } } << noRows << "ab"
         << "Z" << false << false << false << true << 1 << QList<QStringList> { { "Zc", "xabc" } }
-        << QStringList { n.arg(1) };
+        << QStringList { n.arg(1) } << 1;
     QTest::addRow("all-starts-with-case-sensitive")
         << QList<QStringList> { { "Abc", "abc", "cab" } } << noRows << "ab"
         << "Z" << false << true << false << true << 1
-        << QList<QStringList> { { "Abc", "Zc", "cab" } } << QStringList { n.arg(1) };
+        << QList<QStringList> { { "Abc", "Zc", "cab" } } << QStringList { n.arg(1) } << 1;
     QTest::addRow("next-takes-first-counted-cell")
         << QList<QStringList> { { "xabc", "abc" } } << noRows << "ab"
         << "Z" << false << false << false << false << 1 << QList<QStringList> { { "xabc", "Zc" } }
-        << QStringList { n.arg(1) };
+        << QStringList { n.arg(1) } << 1;
     QTest::addRow("next-contains-takes-first-cell")
         << QList<QStringList> { { "xabc", "abc" } } << noRows << "ab"
         << "Z" << true << false << false << false << 1 << QList<QStringList> { { "xZc", "abc" } }
-        << QStringList { n.arg(1) };
+        << QStringList { n.arg(1) } << 1;
     QTest::addRow("next-goes-column-by-column")
         << QList<QStringList> { { "", "", "", "", "", "ab" }, { "ab", "", "", "", "", "" } }
         << noRows << "ab"
         << "-" << false << false << false << false << 2
         << QList<QStringList> { { "", "", "", "", "", "-" }, { "-", "", "", "", "", "" } }
-        << QStringList { n.arg(1), n.arg(1) };
-    QTest::addRow("next-each-click-grows-the-cell")
+        << QStringList { n.arg(1), n.arg(1) } << 2;
+    QTest::addRow("next-never-takes-its-replacement-again")
         << QList<QStringList> { { "a", "b" } } << noRows << "a"
-        << "aa" << false << false << false << false << 3 << QList<QStringList> { { "aaaa", "b" } }
-        << QStringList { n.arg(1), n.arg(1), n.arg(1) };
+        << "aa" << false << false << false << false << 3 << QList<QStringList> { { "aa", "b" } }
+        << QStringList { n.arg(1), none, none } << 1;
     QTest::addRow("empty-search-fills-empty-cells")
         << QList<QStringList> { { "", " ", "a" }, { "", "b", "" } } << noRows << ""
         << "-" << false << false << false << true << 1
-        << QList<QStringList> { { "-", " ", "a" }, { "-", "b", "-" } } << QStringList { n.arg(3) };
-    QTest::addRow("empty-search-empty-replacement-counts")
+        << QList<QStringList> { { "-", " ", "a" }, { "-", "b", "-" } } << QStringList { n.arg(3) }
+        << 1;
+    QTest::addRow("empty-search-empty-replacement-changes-nothing")
         << QList<QStringList> { { "", "a", "" } } << noRows << ""
         << "" << false << false << false << true << 1 << QList<QStringList> { { "", "a", "" } }
-        << QStringList { n.arg(2) };
+        << QStringList { none } << 0;
     QTest::addRow("selected-only")
         << QList<QStringList> { { "ab", "ab", "ab" } } << QList<int> { 1 } << "ab"
         << "x" << false << false << true << true << 1 << QList<QStringList> { { "ab", "x", "ab" } }
-        << QStringList { n.arg(1) };
+        << QStringList { n.arg(1) } << 1;
     QTest::addRow("selected-only-none-selected")
         << QList<QStringList> { { "ab", "ab" } } << noRows << "ab"
         << "x" << false << false << true << true << 1 << QList<QStringList> { { "ab", "ab" } }
-        << QStringList { n.arg(0) };
-    QTest::addRow("no-match-reports-zero")
+        << QStringList { none } << 0;
+    QTest::addRow("no-match-changes-nothing")
         << QList<QStringList> { { "cd" } } << noRows << "ab"
         << "x" << false << false << false << true << 1 << QList<QStringList> { { "cd" } }
-        << QStringList { n.arg(0) };
+        << QStringList { none } << 0;
 }
 
 void TestSearchAndReplace::replacing()
@@ -579,6 +590,7 @@ void TestSearchAndReplace::replacing()
     QFETCH(int, clicks);
     QFETCH(QList<QStringList>, after);
     QFETCH(QStringList, notices);
+    QFETCH(int, entries);
 
     auto grid = makeGrid(columns);
     select(*grid, selected);
@@ -599,7 +611,7 @@ void TestSearchAndReplace::replacing()
 
     QCOMPARE(gridTexts(*grid), after);
     QCOMPARE(host->notices, notices);
-    QCOMPARE(int(host->undo.size()), clicks);
+    QCOMPARE(int(host->undo.size()), entries);
     // The selection stays as it was.
     std::vector<bool> expectedSelection(size_t(grid->ListCount()), false);
     for (int r : selected)
@@ -668,6 +680,30 @@ void TestSearchAndReplace::replaceStopsWhenNoHitIsLeft()
     QCOMPARE(int(host->undo.size()), 2);
 }
 
+// Each Replace goes on below the cell it changed last and comes round to the top last: a hit the
+// user made above it meanwhile waits its turn.
+void TestSearchAndReplace::replaceGoesOnFromTheCellItChangedLast()
+{
+    auto grid = makeGrid({ { "c", "ab", "ab" }, { "ab", "d", "e" } });
+    host->grid = grid.get();
+    winSearchAndReplace w(*host);
+    w.TF_Search()->setText(QStringLiteral("ab"));
+    w.TF_ReplaceWith()->setText(QStringLiteral("Z"));
+    QTest::mouseClick(w.PB_ReplaceNext(), Qt::LeftButton);
+    QCOMPARE(gridTexts(*grid), (QList<QStringList> { { "c", "Z", "ab" }, { "ab", "d", "e" } }));
+
+    grid->setCell(0, 0, QStringLiteral("ab"));
+    QTRY_COMPARE(w.LBL_NumOfHits()->text(), QStringLiteral("3 hits"));
+    QTest::mouseClick(w.PB_ReplaceNext(), Qt::LeftButton);
+    QCOMPARE(gridTexts(*grid), (QList<QStringList> { { "ab", "Z", "Z" }, { "ab", "d", "e" } }));
+    QTest::mouseClick(w.PB_ReplaceNext(), Qt::LeftButton);
+    QCOMPARE(gridTexts(*grid), (QList<QStringList> { { "ab", "Z", "Z" }, { "Z", "d", "e" } }));
+    QTest::mouseClick(w.PB_ReplaceNext(), Qt::LeftButton);
+    QCOMPARE(gridTexts(*grid), (QList<QStringList> { { "Z", "Z", "Z" }, { "Z", "d", "e" } }));
+    QCOMPARE(w.LBL_NumOfHits()->text(), QStringLiteral("0 hits"));
+    QCOMPARE(int(host->undo.size()), 4);
+}
+
 // --- Grids that change under an open window ------------------------------------------------------
 
 void TestSearchAndReplace::headingThatLeftTheGrid()
@@ -690,11 +726,12 @@ void TestSearchAndReplace::headingThatLeftTheGrid()
         for (int c = 0; c < grid->ColumnCount(); ++c)
             QVERIFY(!grid->CellTag(r, c).isValid());
 
+    // The choice stays what the user chose, although no column carries it now.
+    QCOMPARE(w.PU_WhichColumn()->currentText(), QStringLiteral("Phone"));
     w.PB_ReplaceAll_Action(*w.PB_ReplaceAll());
     QCOMPARE(gridTexts(*grid), (QList<QStringList> { { "ab", "" }, { "ab", "ab" } }));
-    QCOMPARE(int(host->undo.size()), 1);
-    QCOMPARE(dynamic_cast<cReplaceAction*>(host->undo.back().get())->count(), qint64(0));
-    QVERIFY(host->notices.last().startsWith(QStringLiteral("0 substitutions")));
+    QVERIFY(host->undo.empty());
+    QCOMPARE(host->notices.last(), Language::kNoSubstitutionsMade());
 }
 
 void TestSearchAndReplace::anotherSheetOnShow()
@@ -707,14 +744,15 @@ void TestSearchAndReplace::anotherSheetOnShow()
     QCOMPARE(w.LBL_NumOfHits()->text(), QStringLiteral("1 hits"));
     QVERIFY(first->isHitRow(0));
 
-    host->grid = second.get();
-    w.cb_caseSensitive()->setChecked(true);
-    QCOMPARE(w.LBL_NumOfHits()->text(), QStringLiteral("3 hits"));
-    // The former grid keeps its marks; the popups still list what they read at opening.
+    // Shown by the main window's page change, the grid is counted without a further trigger.
+    select(*second, { 1 });
+    host->showGrid(second.get());
+    QTRY_COMPARE(w.LBL_NumOfHits()->text(), QStringLiteral("3 hits"));
+    // The former grid keeps its marks; the popups list what the grid on show has.
     QVERIFY(first->isHitRow(0));
-    QCOMPARE(popupRows(*w.PU_WhichColumn()), (QStringList { "all columns", "Name" }));
+    QCOMPARE(popupRows(*w.PU_WhichColumn()), (QStringList { "all columns", "A", "B" }));
     QCOMPARE(popupRows(*w.PU_WhichRows()),
-        (QStringList { "all records (2)", "selected records only (0)" }));
+        (QStringList { "all records (3)", "selected records only (1)" }));
 
     w.TF_ReplaceWith()->setText(QStringLiteral("-"));
     w.PB_ReplaceAll_Action(*w.PB_ReplaceAll());

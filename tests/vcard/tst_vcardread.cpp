@@ -141,6 +141,11 @@ private slots:
     void wideCardsLeftOutAreTold();
     void cardsWithoutEndAreNamed_data();
     void cardsWithoutEndAreNamed();
+    void cardsInsideACard_data();
+    void cardsInsideACard();
+    void stopWhileACardHoldsCards();
+    void quotedPrintableValueQuotingACard_data();
+    void quotedPrintableValueQuotingACard();
 
     void progressCountsPropertiesWithinACard();
     void manyPropertiesOfOneName();
@@ -1180,6 +1185,10 @@ void TestvCardRead::piecesCutAtCardStarts_data()
         << QByteArray(2 * read, 'j') + "\r\n" + card("N:A") + card("N:B") << 2 << 2;
     QTest::addRow("a card start inside a line is none")
         << card("NOTE:" + QByteArray(read, 'n') + " BEGIN:VCARD x") << 1 << 1;
+    QTest::addRow("a line that only begins with BEGIN:VCARD is none")
+        << card("NOTE;QUOTED-PRINTABLE:a=\r\nBEGIN:VCARD=0D=0A=\r\nb") << 1 << 1;
+    QTest::addRow("a card start with blanks after it")
+        << card("N:A") + "BEGIN:VCARD \t\r\nN:B" << 2 << 2;
     QTest::addRow("utf8-mark") << "\xEF\xBB\xBF" + many << 4 << 5;
     QTest::addRow("small file") << card("N:A") << 1 << 1;
     QTest::addRow("empty file") << QByteArray() << 0 << 0;
@@ -1555,6 +1564,171 @@ void TestvCardRead::cardsWithoutEndAreNamed()
         places.isEmpty() ? QStringList()
                          : QStringList { Language::LoadString(Language::kvCardCardsWithoutEnd(),
                              { QDir::toNativeSeparators(path), places }) });
+}
+
+namespace
+{
+
+QByteArray card21(const QByteArray& body)
+{
+    return "BEGIN:VCARD\r\nVERSION:2.1\r\n" + body + "\r\nEND:VCARD\r\n";
+}
+
+// Each contact's last name and its phone numbers after a colon: "Lee:1,2".
+QStringList namesAndPhones(const QList<ContactPtr>& contacts)
+{
+    QStringList out;
+    for (const ContactPtr& c : contacts) {
+        QStringList numbers;
+        for (const phoneNumber& phone : c->phoneNumbers)
+            numbers << phone.number;
+        out << c->lastName + u':' + numbers.join(u',');
+    }
+    return out;
+}
+
+} // namespace
+
+// Cards inside a card (no AGENT) whose BEGIN and END lines balance are cards of their own, and
+// the outer card keeps the lines after them; only where the file ends with a card still open
+// does it tell that card cut: where its first inner card began when no line of its own came
+// after the cards it holds, else by the end of the file. A file read in pieces reads so too.
+void TestvCardRead::cardsInsideACard_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("contacts"); // namesAndPhones
+    QTest::addColumn<QList<int>>("withoutEnd"); // their numbers
+    QTest::addColumn<bool>("readInPart");
+
+    const QByteArray begin = "BEGIN:VCARD\r\nVERSION:2.1\r\n";
+    QTest::addRow("two whole cards inside a 2.1 card, then its phone")
+        << begin + "N:Outer;Otto\r\n" + card21("N:Inner1;Ida") + card21("N:Inner2;Ina")
+            + "TEL:1\r\nEND:VCARD\r\n" + card21("N:Next\r\nTEL:4")
+        << QStringList { "Outer:1", "Inner1:", "Inner2:", "Next:4" } << QList<int>() << false;
+    QTest::addRow("a card inside a card inside a card, lines after each")
+        << begin + "N:A\r\nTEL:1\r\n" + begin + "N:B\r\n" + card21("N:C\r\nTEL:3") + "TEL:2\r\n"
+            + "END:VCARD\r\nTEL:11\r\nEND:VCARD\r\n"
+        << QStringList { "A:1,11", "B:2", "C:3" } << QList<int>() << false;
+    QTest::addRow("lower case, lf line ends")
+        << QByteArray("begin:vcard\nn:Outer\nbegin:vcard\nn:Inner\nend:vcard\ntel:1\nend:vcard\n")
+        << QStringList { "Outer:1", "Inner:" } << QList<int>() << false;
+    QTest::addRow("a card holding a card, cut by the end of the file")
+        << begin + "N:Outer\r\n" + card21("N:Inner") + "TEL:1\r\n"
+        << QStringList { "Outer:1", "Inner:" } << QList<int>() << true;
+    QTest::addRow("the END lines do not balance: a card cut where the next begins")
+        << begin + "N:Cut\r\nTEL:1\r\n" + card21("N:Whole\r\nTEL:2") + card21("N:Last")
+        << QStringList { "Cut:1", "Whole:2", "Last:" } << QList<int> { 1 } << false;
+    QByteArray unended;
+    QStringList names;
+    QList<int> numbers;
+    for (int i = 1; i <= 12; ++i) {
+        unended
+            += begin + "N:N" + QByteArray::number(i) + "\r\nTEL:" + QByteArray::number(i) + "\r\n";
+        names << QStringLiteral("N%1:%1").arg(i);
+        numbers << i;
+    }
+    QTest::addRow("twelve cards without their ends, then a whole one")
+        << unended + card21("N:Whole") << names + QStringList { "Whole:" } << numbers << false;
+}
+
+void TestvCardRead::cardsInsideACard()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, contacts);
+    QFETCH(QList<int>, withoutEnd);
+    QFETCH(bool, readInPart);
+    const vCardReader::Result read = vCardReader::readBytes(bytes);
+    QCOMPARE(namesAndPhones(read.contacts), contacts);
+    QList<int> told;
+    for (const vCardReader::Result::CardWithoutEnd& card : read.cardsWithoutEnd)
+        told << int(card.number);
+    QCOMPARE(told, withoutEnd);
+    QCOMPARE(read.lastCardReadInPart, readInPart);
+    QCOMPARE(read.failure.isEmpty(), !readInPart);
+
+    QTemporaryDir dir;
+    const QString path = writeTemporary(dir, QStringLiteral("inside.vcf"), bytes);
+    ScopedScriptedUi ui;
+    const auto fromFile = vCardReader::readFiles({ path });
+    QVERIFY(fromFile);
+    QCOMPARE(namesAndPhones(*fromFile), contacts);
+    QCOMPARE(ui->messages().size(), int(!withoutEnd.isEmpty()) + int(readInPart));
+}
+
+// A stop while an open card holds cards (it may have been cut before them) keeps the whole
+// cards read before the stop, and the reading is asked between them.
+void TestvCardRead::stopWhileACardHoldsCards()
+{
+    QByteArray bytes = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Cut\r\n";
+    for (int i = 1; i <= 5; ++i)
+        bytes += card("N:Whole" + QByteArray::number(i));
+    QList<qint64> asked;
+    vCardReader::Result read;
+    {
+        const vCardReader::ProgressScope scope([&asked](qint64 cards) {
+            asked.append(cards);
+            return cards < 3;
+        });
+        read = vCardReader::readBytes(bytes);
+    }
+    QCOMPARE(asked, (QList<qint64> { 2, 3 }));
+    QCOMPARE(namesAndPhones(read.contacts), (QStringList { "Whole1:", "Whole2:" }));
+}
+
+// A quoted-printable value whose soft breaks go on over lines that begin with BEGIN:VCARD or
+// END:VCARD (a note that quotes a card) keeps them as its text; only a line that is a card's
+// BEGIN or END line and nothing more ends it. A file read in pieces reads so too.
+void TestvCardRead::quotedPrintableValueQuotingACard_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("note"); // of the first contact, its lines as they were
+    QTest::addColumn<QStringList>("contacts"); // namesAndPhones
+
+    const QByteArray qp = "NOTE;ENCODING=QUOTED-PRINTABLE:";
+    QTest::addRow("a note that quotes a card")
+        << card21("N:Fwd\r\n" + qp
+               + "Forwarded card:=0D=0A=\r\nBEGIN:VCARD=0D=0A=\r\nFN:Quoted Person=0D=0A=\r\n"
+                 "END:VCARD=0D=0A=\r\nend\r\nTEL:2")
+            + card21("N:Next")
+        << "Forwarded card:\nBEGIN:VCARD\nFN:Quoted Person\nEND:VCARD\nend"
+        << QStringList { "Fwd:2", "Next:" };
+    QTest::addRow("a note that quotes a card, in the last card") << card21("N:Fwd\r\n" + qp
+        + "Quoted:=0D=0A=\r\nBEGIN:VCARD=0D=0A=\r\nFN:Quoted=0D=0A=\r\nEND:VCARD=\r\n"
+          "\r\nTEL:2") << "Quoted:\nBEGIN:VCARD\nFN:Quoted\nEND:VCARD"
+                                                                 << QStringList { "Fwd:2" };
+    QTest::addRow("a note that quotes an END line, lower case")
+        << card21("N:Fwd\r\n" + qp + "Quoted:=0D=0A=\r\nend:vcard=0D=0A=\r\nbye\r\nTEL:2")
+        << "Quoted:\nend:vcard\nbye" << QStringList { "Fwd:2" };
+    QTest::addRow("a soft break before the card's END line, blanks after it")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee\r\n" + qp + "x=\r\nEND:VCARD \r\n")
+            + card21("N:Next")
+        << "x" << QStringList { "Lee:", "Next:" };
+    QTest::addRow("a soft break before a card's BEGIN line")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee\r\n" + qp + "x=\r\n") + card21("N:Inner")
+            + "TEL:3\r\nEND:VCARD\r\n"
+        << "x" << QStringList { "Lee:3", "Inner:" };
+}
+
+void TestvCardRead::quotedPrintableValueQuotingACard()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, note);
+    QFETCH(QStringList, contacts);
+    const QString expected = QString(note).replace(u'\n', LineEnd::text());
+    const vCardReader::Result read = vCardReader::readBytes(bytes);
+    QVERIFY2(read.failure.isEmpty(), qPrintable(read.failure));
+    QVERIFY(read.cardsWithoutEnd.isEmpty());
+    QCOMPARE(namesAndPhones(read.contacts), contacts);
+    QCOMPARE(read.contacts.first()->notes, expected);
+
+    QTemporaryDir dir;
+    const QString path = writeTemporary(dir, QStringLiteral("quoting.vcf"), bytes);
+    ScopedScriptedUi ui;
+    const auto fromFile = vCardReader::readFiles({ path });
+    QVERIFY(fromFile);
+    QCOMPARE(namesAndPhones(*fromFile), contacts);
+    QCOMPARE(fromFile->first()->notes, expected);
+    QCOMPARE(ui->messages(), QStringList());
 }
 
 // ---- Cards of very many properties

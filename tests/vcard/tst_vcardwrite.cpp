@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "OtherReaders.h"
 #include "TestSupport.h"
 #include "app/App.h"
 #include "app/Language.h"
@@ -118,57 +119,58 @@ QByteArray write(Contact& c, V version, const TextEncoding& encoding = TextEncod
     return c.tovCardString(toNotes, version, encoding);
 }
 
-// A Python interpreter that has the vobject module, or nothing.
-QString pythonWithVobject()
+// What vobject, a general vCard library, reads from a card: the JSON of a Python expression
+// over the card object `card`. Without vobject the test fails, naming the package.
+QJsonValue vobjectReads(const QByteArray& card, const QString& expression)
 {
-    QStringList candidates { QStandardPaths::findExecutable(QStringLiteral("python3")),
-        QStringLiteral("/usr/bin/python3") };
-    for (const QString& python : candidates) {
-        if (python.isEmpty() || !QFileInfo::exists(python))
-            continue;
-        QProcess probe;
-        probe.start(python, { QStringLiteral("-c"), QStringLiteral("import vobject") });
-        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit
-            && probe.exitCode() == 0)
-            return python;
-    }
-    return {};
-}
-
-// What vobject, a general vCard library, reads from a card where it is installed: the JSON of
-// a Python expression over the card object `card`. Nothing where it is not, after saying once
-// that this second check is skipped.
-std::optional<QJsonValue> vobjectReads(const QByteArray& card, const QString& expression)
-{
-    static const QString python = pythonWithVobject();
-    if (python.isEmpty()) {
-        static bool told = false;
-        if (!told)
-            qInfo("python3 with the vobject module is not installed: the second reading of the "
-                  "written cards is skipped");
-        told = true;
-        return std::nullopt;
-    }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("card.vcf"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(card) != card.size())
-        return std::nullopt;
-    file.close();
-    QProcess reader;
-    reader.start(python,
-        { QStringLiteral("-c"),
-            QStringLiteral("import json, sys, vobject\n"
-                           "card = next(vobject.readComponents(open(sys.argv[1], "
-                           "encoding='utf-8', newline='').read()))\n"
-                           "print(json.dumps([%1]))")
-                .arg(expression),
-            path });
-    if (!reader.waitForFinished(30000) || reader.exitCode() != 0) {
-        qWarning("vobject failed: %s", reader.readAllStandardError().constData());
-        return QJsonValue(QStringLiteral("vobject failed"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(card) != card.size()) {
+        QTest::qFail("the card could not be written for vobject", __FILE__, __LINE__);
+        return {};
     }
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array().at(0);
+    file.close();
+    const OtherReaders::PythonRun run = OtherReaders::runPython(QStringLiteral("vobject"),
+        QStringLiteral("import json, sys, vobject\n"
+                       "card = next(vobject.readComponents(open(sys.argv[1], "
+                       "encoding='utf-8', newline='').read()))\n"
+                       "print(json.dumps([%1]))")
+            .arg(expression),
+        { path });
+    if (!run.ok) {
+        QTest::qFail(qPrintable(QStringLiteral("vobject: ") + run.problem), __FILE__, __LINE__);
+        return {};
+    }
+    return QJsonDocument::fromJson(run.output).array().at(0);
+}
+
+// The bytes of the first PHOTO line's data URI as Python's own URL library decodes them, after
+// the card's folded lines are joined as RFC 6350 joins them. vobject 0.9 takes a 4.0 PHOTO for a
+// list of texts split at its comma, so it cannot judge this line.
+QByteArray photoUriAsPythonDecodesIt(const QByteArray& card)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("card.vcf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(card) != card.size()) {
+        QTest::qFail("the card could not be written", __FILE__, __LINE__);
+        return {};
+    }
+    file.close();
+    const OtherReaders::PythonRun run = OtherReaders::runPython(QStringLiteral("urllib.request"),
+        QStringLiteral("import re, sys, urllib.request\n"
+                       "text = re.sub(r'\\r\\n[ \\t]', '', open(sys.argv[1], "
+                       "encoding='utf-8', newline='').read())\n"
+                       "uri = next(l for l in text.split('\\r\\n') "
+                       "if l.startswith('PHOTO:'))[len('PHOTO:'):]\n"
+                       "sys.stdout.buffer.write(urllib.request.urlopen(uri).read())"),
+        { path });
+    if (!run.ok) {
+        QTest::qFail(qPrintable(QStringLiteral("python3: ") + run.problem), __FILE__, __LINE__);
+        return {};
+    }
+    return run.output;
 }
 
 QStringList linesStartingWith(const QStringList& lines, const QStringList& prefixes)
@@ -519,11 +521,7 @@ private slots:
             QCOMPARE(*back.contacts.first()->photoBinaryString, bytes);
             if (version != V::version40)
                 continue;
-            if (const auto seen
-                = vobjectReads(write(c, version), QStringLiteral("card.photo.value")))
-                QCOMPARE(seen->toString(),
-                    QStringLiteral("data:image/jpeg;base64,")
-                        + QString::fromLatin1(bytes.toBase64()));
+            QCOMPARE(photoUriAsPythonDecodesIt(write(c, version)), bytes);
         }
         if (bytes.size() == 100)
             QCOMPARE(expected.last().size(), 1 + 62);
@@ -1030,9 +1028,7 @@ private slots:
     {
         QFETCH(QString, categories);
         QFETCH(QStringList, list);
-        const QString python = pythonWithVobject();
-        if (python.isEmpty())
-            QSKIP("python3 with the vobject module (Debian: python3-vobject) is not installed");
+        TOLVANE_REQUIRE_PYTHON(python, "vobject", "python3-vobject");
         QTemporaryDir dir;
         Contact c;
         c.lastName = QStringLiteral("Doe");
@@ -1298,9 +1294,11 @@ private slots:
             QCOMPARE(back.contacts.first()->homeAddress(), note.left(200));
             if (version == V::version21)
                 continue;
-            if (const auto seen = vobjectReads(card, QStringLiteral("card.note.value")))
-                QCOMPARE(seen->toString(),
-                    QString(note).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            const QJsonValue seen = vobjectReads(card, QStringLiteral("card.note.value"));
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(seen.toString(),
+                QString(note).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         }
     }
 

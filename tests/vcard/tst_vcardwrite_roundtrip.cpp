@@ -2,16 +2,23 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include "OtherReaders.h"
 #include "app/App.h"
 #include "app/DateReader.h"
 #include "app/Language.h"
 #include "contact/Contact.h"
 #include "contact/FieldValue.h"
 #include "platform/text/TextEncoding.h"
+#include "vcard/vCardCardLosses.h"
 #include "vcard/vCardReader.h"
 
 using V = SystemInformation::evCardFormatVersion;
@@ -149,6 +156,74 @@ bool sameValue(eNums::eFieldName field, const FieldValue& a, const FieldValue& b
     return a == b;
 }
 
+// What vobject, a general vCard library, reads of each card: its BDAY and GENDER values, its
+// LABEL line and the LABEL parameter of its ADR line, as they are present.
+QJsonArray vobjectReadsCards(const QList<QByteArray>& cards)
+{
+    QTemporaryDir dir;
+    QStringList paths;
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        const QString path = dir.filePath(QStringLiteral("card%1.vcf").arg(i));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(cards[i]) != cards[i].size()) {
+            QTest::qFail("a card could not be written for vobject", __FILE__, __LINE__);
+            return {};
+        }
+        paths << path;
+    }
+    const OtherReaders::PythonRun run = OtherReaders::runPython(QStringLiteral("vobject"),
+        QStringLiteral(
+            "import json, sys, vobject\n"
+            "out = []\n"
+            "for path in sys.argv[1:]:\n"
+            "    card = vobject.readOne(open(path, encoding='utf-8', newline='').read())\n"
+            "    seen = {}\n"
+            "    for name in ('bday', 'gender', 'label'):\n"
+            "        if name in card.contents:\n"
+            "            seen[name] = card.contents[name][0].value\n"
+            "    if 'adr' in card.contents and 'LABEL' in card.adr.params:\n"
+            "        seen['adrLabel'] = card.adr.params['LABEL'][0]\n"
+            "    out.append(seen)\n"
+            "print(json.dumps(out))"),
+        paths);
+    if (!run.ok) {
+        QTest::qFail(qPrintable(QStringLiteral("vobject: ") + run.problem), __FILE__, __LINE__);
+        return {};
+    }
+    return QJsonDocument::fromJson(run.output).array();
+}
+
+// A BDAY value as a reader takes it: a date of four-digit year, month and day, with or
+// without hyphens; nothing else.
+QDate bdayValueDate(const QString& value)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{4})-?(\\d{2})-?(\\d{2})$"));
+    const QRegularExpressionMatch match = form.match(value);
+    if (!match.hasMatch())
+        return {};
+    return QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+}
+
+// A 4.0 parameter value with its RFC 6868 escapes undone.
+QString caretDecoded(const QString& value)
+{
+    QString text;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == u'^' && i + 1 < value.size()) {
+            const QChar next = value[i + 1];
+            if (next == u'n' || next == u'\'' || next == u'^') {
+                text += next == u'n' ? QStringLiteral("\r\n")
+                    : next == u'^'   ? QStringLiteral("^")
+                                     : QStringLiteral("\"");
+                ++i;
+                continue;
+            }
+        }
+        text += value[i];
+    }
+    return text;
+}
+
 } // namespace
 
 class tst_vcardwrite_roundtrip : public QObject
@@ -276,6 +351,155 @@ private slots:
                     + " became " + fieldValueToText(is)));
         }
         QCOMPARE(back.customFieldValues().value(QStringLiteral("Shoe size")), words.first());
+    }
+
+    // Values of a grid as databases, spreadsheets and people write them, exported to each
+    // version and read back by the program and by vobject: each comes back meaning what the
+    // grid showed (a birth date the same day, a gender the same words, a whole address the
+    // same text), or the card's losses say what was not written, as the export's message then
+    // does.
+    void gridValuesKeepTheirMeaning_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        // A birth date: the day it means (none: no date in the locale). A gender: the words it
+        // comes back as. A whole address: the text.
+        QTest::addColumn<QString>("back");
+        QTest::addColumn<QString>("sex"); // the 4.0 sex letter of a gender
+        const int birthdate = int(eNums::eFieldName::birthdate);
+        const int gender = int(eNums::eFieldName::gender);
+        const int address = int(eNums::eFieldName::homeAddress);
+        const auto date = [birthdate](const char* name, const char* locale, const char* value,
+                              const char* day) {
+            QTest::addRow("%s", name) << locale << birthdate << value << day << QString();
+        };
+        date("database-midnight", "de_DE", "1980-05-17 00:00:00", "1980-05-17");
+        date("iso-t-time", "de_DE", "1980-05-17T10:00:00", "1980-05-17");
+        date("iso-t-zulu", "de_DE", "1980-05-17T00:00:00Z", "1980-05-17");
+        date("iso-t-offset", "de_DE", "1980-05-17T00:00:00+02:00", "1980-05-17");
+        date("german-minutes", "de_DE", "17.05.1980 00:00", "1980-05-17");
+        date("german-seconds", "de_DE", "17.05.1980 00:00:00", "1980-05-17");
+        date("german-time", "de_DE", "17.05.1980 10:30", "1980-05-17");
+        date("basic", "de_DE", "19800517", "1980-05-17");
+        date("two-digit-year", "de_DE", "17.05.80", "1980-05-17");
+        date("us-seconds-am", "en_US", "5/17/1980 12:00:00 AM", "1980-05-17");
+        date("us-form-in-germany", "de_DE", "5/17/1980 12:00:00 AM", "");
+        date("placeholder-year-1", "de_DE", "0001-01-01", "0001-01-01");
+        date("year-999", "de_DE", "0999-01-01", "0999-01-01");
+        date("year-999-german", "de_DE", "01.01.0999", "0999-01-01");
+        const auto words
+            = [gender](const char* name, const char* value, const char* back, const char* sex) {
+                  QTest::addRow("%s", name) << "de_DE" << gender << QString::fromUtf8(value)
+                                            << QString::fromUtf8(back) << QString::fromLatin1(sex);
+              };
+        words("male", "male", "male", "M");
+        words("maennlich", "m\u00E4nnlich", "m\u00E4nnlich", "M");
+        words("nonbinary", "nonbinary", "nonbinary", "O");
+        words("weiblich", "weiblich", "weiblich", "F");
+        words("divers", "divers", "divers", "O");
+        words("x", "x", "x", "");
+        words("letter", "M", "M", "M");
+        words("salutation", "Herr", "M", "M");
+        words("own-words-with-comma", "female, she/her", "female, she/her", "");
+        const auto whole = [address](const char* name, const char* value) {
+            QTest::addRow("%s", name) << "de_DE" << address << value << value << QString();
+        };
+        whole("backslashes", "C:\\Users\\Anna\r\nHauptstr. 1");
+        whole("backslash-n", "Flat \\n 3\r\nRing 2");
+        whole("caret-quote-semicolon", "Flat \"3\" ^ Hof; hinten\r\nRing 2");
+    }
+    void gridValuesKeepTheirMeaning()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(QString, back);
+        QFETCH(QString, sex);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+        const auto kind = eNums::eFieldName(field);
+        const QDate day = QDate::fromString(back, Qt::ISODate);
+
+        QList<QByteArray> cards;
+        for (const V version : { V::version21, V::version30, V::version40 }) {
+            const QByteArray name = version == V::version21 ? "2.1"
+                : version == V::version30                   ? "3.0"
+                                                            : "4.0";
+            // As the export fills a contact from a grid row.
+            Contact c;
+            c.lastName = QStringLiteral("Row");
+            c.setFieldValue(kind, value);
+            vCardCardLosses losses;
+            const QByteArray card = c.tovCardString(
+                std::make_shared<cBoolean>(false), version, TextEncoding::utf8(), &losses);
+            cards << card;
+            const vCardReader::Result read = vCardReader::readBytes(card);
+            QCOMPARE(read.contacts.size(), 1);
+            const Contact& is = *read.contacts.first();
+            const QByteArray said = name + ": " + card;
+            QVERIFY2(is.customFieldValues().isEmpty(), said.constData());
+            switch (kind) {
+            case eNums::eFieldName::birthdate:
+                if (day.isValid()) {
+                    QVERIFY2(!losses.birthday, said.constData());
+                    QCOMPARE(DateReader::readDate(is.birthdate), day);
+                } else if (version == V::version40) {
+                    // Kept as the text the grid showed.
+                    QVERIFY2(!losses.birthday, said.constData());
+                    QCOMPARE(is.birthdate, value);
+                } else {
+                    QVERIFY2(losses.birthday, said.constData());
+                    QVERIFY2(!card.contains("BDAY"), said.constData());
+                }
+                break;
+            case eNums::eFieldName::gender:
+                QCOMPARE(losses.gender, version != V::version40);
+                QCOMPARE(is.rare().gender, version == V::version40 ? back : QString());
+                break;
+            default:
+                QCOMPARE(is.homeAddress(), back);
+                break;
+            }
+            QVERIFY(!losses.characters);
+        }
+
+        // vobject reads 3.0 and 4.0 as they are meant.
+        const QJsonArray seen = vobjectReadsCards({ cards[1], cards[2] });
+        QCOMPARE(seen.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const QJsonObject card = seen[i].toObject();
+            const bool is40 = i == 1;
+            switch (kind) {
+            case eNums::eFieldName::birthdate:
+                if (day.isValid())
+                    QCOMPARE(bdayValueDate(card.value(QStringLiteral("bday")).toString()), day);
+                else
+                    QCOMPARE(
+                        card.value(QStringLiteral("bday")).toString(), is40 ? value : QString());
+                break;
+            case eNums::eFieldName::gender: {
+                const QString stated = card.value(QStringLiteral("gender")).toString();
+                if (!is40) {
+                    QCOMPARE(stated, QString());
+                    break;
+                }
+                // The sex, then the person's words (a lone letter stands for itself).
+                const qsizetype semicolon = stated.indexOf(u';');
+                QCOMPARE(stated.left(semicolon), sex);
+                QCOMPARE(semicolon < 0 ? stated : stated.mid(semicolon + 1), back);
+                break;
+            }
+            default:
+                if (is40)
+                    QCOMPARE(caretDecoded(card.value(QStringLiteral("adrLabel")).toString()), back);
+                else
+                    QCOMPARE(card.value(QStringLiteral("label")).toString(),
+                        QString(back).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                break;
+            }
+        }
     }
 
     // 2.1 in a code page reads back through the bytes the writer produced.

@@ -2,12 +2,14 @@
 
 #include "platform/base/InputFile.h"
 #include "platform/base/PendingFile.h"
+#include "platform/base/WriteCalls.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace FileCommit
 {
@@ -17,6 +19,16 @@ namespace
 
 constexpr QFileDevice::Permissions kWriteBits
     = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+
+// A file system mounted read-only (or turned so after an error) takes nothing, whatever the
+// permission bits say: that is the reason told, not "Permission denied".
+bool onReadOnlyFileSystem(const QString& path)
+{
+    struct statvfs info {
+    };
+    return WriteCalls::current().fileSystemOf(QFile::encodeName(path), info) == 0
+        && (info.f_flag & ST_RDONLY) != 0;
+}
 
 } // namespace
 
@@ -46,6 +58,8 @@ QString refusalReason(const QString& path, bool* notRegularFile)
         const QString problem = InputFile::problemWith(path);
         return problem.isEmpty() ? qt_error_string(EINVAL) : problem;
     }
+    if (onReadOnlyFileSystem(path))
+        return qt_error_string(EROFS);
     const QFileInfo file(path);
     if (!file.isWritable() || !(file.permissions() & kWriteBits))
         return qt_error_string(EACCES);
@@ -62,6 +76,8 @@ int folderRefusal(const QString& folder)
         return errno;
     if (!S_ISDIR(look.st_mode))
         return ENOTDIR;
+    if (onReadOnlyFileSystem(folder))
+        return EROFS;
     // As for files: a folder made read-only takes no new file, not even the administrator's.
     const QFileInfo info(folder);
     if (!info.isWritable() || !(info.permissions() & kWriteBits))

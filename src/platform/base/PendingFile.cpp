@@ -29,6 +29,36 @@ bool cannotSync(int error)
 
 } // namespace
 
+PendingFile::Folder::Folder(QString path)
+    : mPath(std::move(path))
+{
+#ifdef O_PATH
+    // Held only to find what is in it: no right to read it is needed.
+    constexpr int kHold = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+    constexpr int kHold = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+    mHandle = ::open(QFile::encodeName(mPath).constData(), kHold);
+}
+
+PendingFile::Folder::~Folder()
+{
+    if (mHandle >= 0)
+        ::close(mHandle);
+}
+
+bool PendingFile::Folder::stillAtItsPath() const
+{
+    if (mHandle < 0)
+        return true;
+    struct stat held {
+    };
+    struct stat named {
+    };
+    return ::fstat(mHandle, &held) == 0 && ::stat(QFile::encodeName(mPath).constData(), &named) == 0
+        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 PendingFile::~PendingFile()
 {
     discard();
@@ -77,13 +107,15 @@ bool PendingFile::create(const QString& target)
     const bool replaces = ::stat(QFile::encodeName(mTarget).constData(), &existing) == 0
         && S_ISREG(existing.st_mode);
     InterruptedWrites::removeLeftovers(info.absolutePath());
+    mFolder = std::make_shared<Folder>(info.absolutePath());
     return open(info.absolutePath(), replaces ? (existing.st_mode & 0666) : 0666);
 }
 
-bool PendingFile::createInFolder(const QString& folder)
+bool PendingFile::createInFolder(const std::shared_ptr<const Folder>& folder)
 {
     mTarget.clear();
-    return open(folder, 0666);
+    mFolder = folder;
+    return open(folder->path(), 0666);
 }
 
 bool PendingFile::open(const QString& folder, unsigned mode)
@@ -221,10 +253,22 @@ void PendingFile::discard()
 {
     if (mHandle < 0)
         return;
-    // Removed while still held, and only while the name is still the file's.
+    // Removed while still held, and only while the name is still the file's: where it was
+    // made, or in its folder wherever that went.
     const QByteArray name = QFile::encodeName(mPath);
-    if (!mPath.isEmpty() && InterruptedWrites::isFileAt(mHandle, mPath))
+    if (!mPath.isEmpty() && InterruptedWrites::isFileAt(mHandle, mPath)) {
         ::unlink(name.constData());
+    } else if (!mPath.isEmpty() && mFolder && mFolder->handle() >= 0) {
+        const QByteArray inFolder = QFile::encodeName(QFileInfo(mPath).fileName());
+        struct stat held {
+        };
+        struct stat named {
+        };
+        if (::fstat(mHandle, &held) == 0
+            && ::fstatat(mFolder->handle(), inFolder.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            ::unlinkat(mFolder->handle(), inFolder.constData(), 0);
+    }
     mPath.clear();
     close();
 }

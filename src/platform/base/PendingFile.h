@@ -2,14 +2,15 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <memory>
 #include <vector>
 
 // A file the user keeps, on its way to its name. It is written beside its target under a name
 // only this program gives (InterruptedWrites), locked while it is written where the file system
 // has locks, brought to the disk and only then moved into place, and the folder is synced after
 // the move: a crash or a power cut at any moment leaves either the old file or the whole new
-// one. A temporary that is abandoned or whose write fails is removed at once. Every failure
-// carries the system's reason.
+// one. A temporary that is abandoned or whose write fails is removed at once, also where its
+// folder was moved meanwhile. Every failure carries the system's reason.
 //
 // A new file gets the mode the umask gives (as open(..., 0666) does); a file that replaces
 // another keeps that one's mode, and its owner and group where the process may set them.
@@ -24,12 +25,38 @@ public:
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
+    // A folder held open while files are written into it: what was made there is found there,
+    // and removed, wherever the folder was moved meanwhile.
+    class Folder
+    {
+    public:
+        explicit Folder(QString path);
+        ~Folder();
+        Folder(const Folder&) = delete;
+        Folder& operator=(const Folder&) = delete;
+
+        const QString& path() const { return mPath; }
+        // -1 where it could not be held (no handle to spare).
+        int handle() const { return mHandle; }
+        // Whether its path still names it: not when it was moved away, removed or replaced by
+        // another folder of that name. True where it could not be held.
+        bool stillAtItsPath() const;
+
+    private:
+        QString mPath;
+        int mHandle = -1;
+    };
+
     // The temporary of a file that replaces target (the file itself, not a link to it: see
     // FileCommit::writeTarget), made after what interrupted writes left in its folder is gone.
     bool create(const QString& target);
     // The temporary of a new file in folder whose name is chosen only when it moves
-    // (moveToFree).
-    bool createInFolder(const QString& folder);
+    // (moveToFree); files made in one folder may share its hold.
+    bool createInFolder(const std::shared_ptr<const Folder>& folder);
+    bool createInFolder(const QString& folder)
+    {
+        return createInFolder(std::make_shared<const Folder>(folder));
+    }
 
     // All of bytes, or false with the reason of the write that fell short (a full disk, a size
     // limit).
@@ -80,6 +107,7 @@ private:
     int mHandle = -1;
     QString mPath;
     QString mTarget;
+    std::shared_ptr<const Folder> mFolder; // where the temporary was made
     int mError = 0;
     QString mErrorText;
     int mFolderSyncError = 0;

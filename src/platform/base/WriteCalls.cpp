@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -80,6 +81,12 @@ WriteCalls WriteCalls::system()
     };
     calls.moveToFree = &moveToFreeName;
     calls.claimName = &claimFreeName;
+    calls.lookAt = [](const QByteArray& path, int handle, struct stat& info) {
+        return answer(path.isEmpty() ? ::fstat(handle, &info) : ::stat(path.constData(), &info));
+    };
+    calls.fileSystemOf = [](const QByteArray& path, struct statvfs& info) {
+        return answer(::statvfs(path.constData(), &info));
+    };
     return calls;
 }
 

@@ -4,6 +4,9 @@
 #include <functional>
 #include <memory>
 
+struct stat;
+struct statvfs;
+
 // The system calls by which a file the user keeps is locked while written, brought to the disk
 // and moved into place. Tests put their own in to play a file system without locks or to see the
 // order of the steps; everything else uses the system's. Each answers 0 or the error number.
@@ -25,6 +28,11 @@ struct WriteCalls {
     // O_EXCL, which also FAT's case-blind names obey): its open handle, or minus the error
     // number (-EEXIST when the name is taken).
     std::function<int(const QByteArray& path)> claimName;
+    // What the file at path is (stat), or the file open as handle where path is empty (fstat):
+    // its size, times and identity.
+    std::function<int(const QByteArray& path, int handle, struct stat& info)> lookAt;
+    // The counts and flags of the file system the path is on (statvfs).
+    std::function<int(const QByteArray& path, struct statvfs& info)> fileSystemOf;
 
     static WriteCalls system();
     // moveToFree where the file system has neither a move that never replaces nor links

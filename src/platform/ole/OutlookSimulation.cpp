@@ -154,14 +154,14 @@ OutlookStore& OutlookSimulation::store()
     // The store may be half merged on the thread doing the file work: not even read meanwhile.
     refuseWhileBusy();
     if (!mStore)
-        load();
+        load(StoreFile::Missing::Away);
     return *mStore;
 }
 
-void OutlookSimulation::load()
+void OutlookSimulation::load(StoreFile::Missing missing)
 {
     const Busy busy(*this);
-    mStore = mFile->read([this](OutlookStore& read) { read.makeRoom(mRoom); });
+    mStore = mFile->read([this](OutlookStore& read) { read.makeRoom(mRoom); }, {}, missing);
     mChanges.clear();
 }
 
@@ -179,47 +179,79 @@ void OutlookSimulation::refuseWhileBusy() const
 
 void OutlookSimulation::refresh()
 {
+    refreshWith(StoreFile::Missing::Away);
+}
+
+void OutlookSimulation::refreshWith(StoreFile::Missing missing)
+{
     // A nested call while the file is read or written keeps to what is in memory.
     if (!mFile || mBusy)
         return;
     if (!mStore) {
-        load();
+        load(missing);
         return;
     }
-    if (!mFile->changedSinceKnown())
+    // Only a file whose fingerprint moved can hold other bytes; whether it does takes a read of
+    // them, done on a thread of its own.
+    if (!mFile->lookChanged())
+        return;
+    // Moved away, perhaps for a moment, while a run goes on: its saves go on in the store as it
+    // was and wait for the file to come back.
+    if (mRunDepth > 0 && mFile->away())
         return;
     const Busy busy(*this);
-    mergeWithFile();
+    if (!LiveWait::run([this] { return mFile->changed(); }))
+        return;
+    try {
+        mergeWithFile(missing);
+    } catch (const StoreException& e) {
+        // Gone in the moment since the look above.
+        if (e.kind() != StoreException::Kind::Away || mRunDepth == 0)
+            throw;
+    }
 }
 
-void OutlookSimulation::mergeWithFile()
+void OutlookSimulation::mergeWithFile(StoreFile::Missing missing)
 {
     // All of it takes time with the size of the store or of what is owed, so all of it is done
     // on a thread of its own while the window goes on (saves wait: they are refused while the
-    // store is busy). Only what is owed is kept of this copy, and the rest goes before the
-    // file is read, so a large store is never twice in memory.
-    OutlookStore old = std::move(*mStore);
-    mStore.reset();
+    // store is busy).
     try {
-        mStore = LiveWait::run([this, old = std::move(old)]() mutable {
-            const OutlookStore owed = mChanges.owedOf(old);
-            old = OutlookStore();
-            handBackFreedMemory();
+        mStore = LiveWait::run([this, missing] {
+            std::optional<OutlookStore> owed;
             StoreChanges::Merge merge;
-            OutlookStore theirs = mFile->read([this, &owed, &merge](OutlookStore& read) {
-                merge = mChanges.layOver(owed, read);
-                read.makeRoom(mRoom);
-            });
+            OutlookStore theirs = mFile->read(
+                [this, &owed, &merge](OutlookStore& read) {
+                    merge = mChanges.layOver(*owed, read);
+                    read.makeRoom(mRoom);
+                },
+                [this, &owed] {
+                    // Only what is owed is kept of this copy, and the rest goes before the file
+                    // is read, so a large store is never twice in memory. A file that cannot
+                    // even be opened takes nothing of it.
+                    OutlookStore old = std::move(*mStore);
+                    mStore.reset();
+                    owed = mChanges.owedOf(old);
+                    old = OutlookStore();
+                    handBackFreedMemory();
+                },
+                missing);
             // What was saved here is in the merged store and still owed to the file, under
             // the entry IDs it has now.
             mChanges.adopt(merge);
             mReissued.insert(merge.reissued);
             tally(merge);
+            mTally.keptIn(theirs);
             return theirs;
         });
     } catch (const StoreException& e) {
+        // Away: the store and what it owes stay as they were, for when the file is back.
+        if (e.kind() == StoreException::Kind::Away && mStore)
+            throw e.ofFile(mFilePath);
         // Nothing owed is kept without its store: the store is read afresh at the next use,
         // and what was owed is told as not written.
+        if (std::optional<OutlookStore> old = std::exchange(mStore, std::nullopt))
+            retire(std::move(*old));
         dropOwed();
         throw e.ofFile(mFilePath);
     }
@@ -242,8 +274,10 @@ void OutlookSimulation::dropOwed()
 
 void OutlookSimulation::checkUsable()
 {
-    store();
-    refresh();
+    refuseWhileBusy();
+    // A request begins: a store that is missing now is an empty one, as at first use (the user
+    // may have removed it on purpose), whatever was read before.
+    refreshWith(StoreFile::Missing::Empty);
     if (!mFile)
         return;
     if (const QString refusal = mFile->writeRefusal(); !refusal.isEmpty())
@@ -286,7 +320,7 @@ std::shared_ptr<StoredContactItem> OutlookSimulation::saveItem(
         if (!current || !StoreChanges::sameContact(read ? *read : item, *current)) {
             mChanges.updateOfDeletedItem();
             if (mRunDepth > 0)
-                mTally.deletedBeforeSave();
+                mTally.deletedBeforeSave(item.reportName());
             writeOwed();
             return nullptr;
         }
@@ -317,14 +351,19 @@ void OutlookSimulation::writeOwed()
 
 void OutlookSimulation::persist()
 {
+    writeStore(false);
+}
+
+bool OutlookSimulation::writeStore(bool canWait)
+{
     refuseWhileBusy();
     if (!mStore)
-        return;
+        return true;
     // Nothing owed, or no file to owe it to: what the saves found is told all the same.
     if (!mFile || mChanges.isEmpty()) {
         mChanges.written();
         mTally.written();
-        return;
+        return true;
     }
     QElapsedTimer writing;
     writing.start();
@@ -334,12 +373,16 @@ void OutlookSimulation::persist()
         // it wrote and writing all take time: a thread of their own does them while the window
         // goes on.
         LiveWait::run([this] { writeLocked(); });
-    } catch (const StoreException&) {
+    } catch (const StoreException& e) {
+        mSinceWrite.start();
+        // Away for a moment, or changed again and again while it was written: what is owed
+        // stays in the store as it is, for the next write.
+        if (canWait && e.canWait() && mStore)
+            return false;
         // Nothing of the failed write counts as saved: the store is what its file holds, read
         // afresh at the next use.
         std::optional<OutlookStore> old = std::exchange(mStore, std::nullopt);
         dropOwed();
-        mSinceWrite.start();
         if (old)
             retire(std::move(*old));
         throw;
@@ -350,6 +393,7 @@ void OutlookSimulation::persist()
         mFolderSyncError = mFile->folderSyncError();
     mLastWriteMs = writing.elapsed();
     mSinceWrite.start();
+    return true;
 }
 
 QString OutlookSimulation::storeFolder() const
@@ -360,19 +404,35 @@ QString OutlookSimulation::storeFolder() const
 
 void OutlookSimulation::writeLocked()
 {
-    const StoreFile::Lock lock(mFilePath, mLockWaitMs);
+    // A store moved away gets no new file in its place, nor a lock beside it: it may be back in
+    // a moment, with everything it held.
+    const auto away = [this] {
+        return StoreException(StoreException::Kind::Away, mFilePath, StoreFile::awayReason());
+    };
+    if (mFile->away())
+        throw away();
+    std::optional<StoreFile::Lock> lock;
+    try {
+        lock.emplace(mFilePath, mLockWaitMs);
+    } catch (const StoreException&) {
+        if (mFile->away())
+            throw away();
+        throw;
+    }
     // An editor takes no lock: what it saves up to the moment of the replace is merged in, and
     // the write made again. One that saves again every time is not waited for without end.
     constexpr int kAttempts = 8;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        // Another program wrote meanwhile: ours goes over theirs, not in place of it.
-        if (mFile->changedSinceKnown())
-            mergeWithFile();
+        // Another program wrote meanwhile: ours goes over theirs, not in place of it. A save
+        // of the same bytes is no change, and where the file's times cannot tell, its bytes do.
+        if (mFile->changed(StoreFile::Look::Thorough))
+            mergeWithFile(StoreFile::Missing::Away);
         if (mFile->write(*mStore))
             return;
     }
-    throw StoreException(StoreException::Kind::InUse, mFilePath,
-        QStringLiteral("it was changed again each of the %1 times it was about to be written")
+    throw StoreException(StoreException::Kind::Changing, mFilePath,
+        QStringLiteral("another program changed it again each of the %1 times it was about to "
+                       "be written (a sync client, or an editor that saves it again and again)")
             .arg(kAttempts));
 }
 
@@ -408,11 +468,10 @@ bool OutlookSimulation::writeIfDue()
     // A store that takes long to write is written less often, so the writes stay a small part
     // of the run however large the store grows.
     constexpr qint64 kWritesShare = 8;
-    if (mSinceWrite.isValid()
+    if (mRunWriteIntervalMs > 0 && mSinceWrite.isValid()
         && mSinceWrite.elapsed() < std::max(mRunWriteIntervalMs, kWritesShare * mLastWriteMs))
         return false;
-    persist();
-    return true;
+    return writeStore(true);
 }
 
 void OutlookSimulation::endRun()

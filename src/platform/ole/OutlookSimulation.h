@@ -15,21 +15,21 @@
 #include "platform/ole/OutlookStore.h"
 #include "platform/ole/RunTally.h"
 #include "platform/ole/StoreChanges.h"
+#include "platform/ole/StoreFile.h"
 
 namespace ole
 {
-
-class StoreFile;
 
 // The Outlook the program drives through "Outlook.Application": one shared store behind
 // every object it hands out, faults that tests inject, and a call log that tests switch on.
 //
 // The program uses it when the environment variable TOLVANE_OUTLOOK_STORE names a JSON file.
-// The file is read at first use (a missing file is an empty store) and read again when it
-// changed on disk since; it is written after a save outside a run, at the end of a run, and
-// every few seconds during one, always under its lock and over what the file holds then, so
-// another program's items are kept. Without that variable and without an instance installed by
-// a test, no Outlook is registered.
+// The file is read at first use (a missing file is an empty store) and read again when its
+// bytes changed on disk since; it is written after a save outside a run, at the end of a run,
+// and every few seconds during one, always under its lock and over what the file holds then, so
+// another program's items are kept. A file that was there and is missing later is not an empty
+// store: a run's saves wait for it, and it never gets a new file in its place. Without that
+// variable and without an instance installed by a test, no Outlook is registered.
 class OutlookSimulation : public std::enable_shared_from_this<OutlookSimulation>
 {
 public:
@@ -70,10 +70,12 @@ public:
     OutlookStore& store();
     QString filePath() const { return mFilePath; }
     // Reads the file again when it changed on disk since it was last read or written here;
-    // what was saved here since stays, laid over it.
+    // what was saved here since stays, laid over it. A file that was there and is missing now
+    // is StoreException (Away), except during a run, whose saves go on in memory meanwhile.
     void refresh();
-    // StoreException when the store cannot be read, or its file cannot be written (a missing
-    // folder, a read-only folder or file).
+    // The start of a request: StoreException when the store cannot be read, or its file cannot
+    // be written (a missing folder, a read-only folder or file). A missing file is an empty
+    // store here, also where one was read before.
     void checkUsable();
 
     // ---- Saving ----
@@ -92,13 +94,15 @@ public:
     // the file as it is then, through a verified replace. Whatever another program (or a hand,
     // which takes no lock) writes until the moment of the replace is merged too: the file is
     // looked at again once the new one is on the disk, and merged and written again if it
-    // moved. StoreException when that fails; the store then holds again what its file holds
-    // (it is read afresh at the next use), and what was owed counts as not written.
+    // moved. StoreException when that fails (also when the file is away, or kept changing);
+    // the store then holds again what its file holds (it is read afresh at the next use), and
+    // what was owed counts as not written.
     void persist();
     // The file read again, with what is saved here and still owed to it laid over it. When the
     // file cannot be read, what was owed counts as not written and the store is read afresh at
-    // the next use.
-    void mergeWithFile();
+    // the next use; when it is away (see StoreFile::Missing), StoreException (Away) and the
+    // store and what it owes stay as they are.
+    void mergeWithFile(StoreFile::Missing missing = StoreFile::Missing::Away);
     // What the merges of the writes so far found, since the last call: saves of items deleted
     // in the file meanwhile, and the items another program changed as well.
     StoreChanges::Merge takeMergeFindings() { return mChanges.takeFound(); }
@@ -115,11 +119,13 @@ public:
     // run when another program saved one of the same names meanwhile.
     void beginRun(qint64 expectedItems = 0, SameNames sameNames = SameNames::KeepBoth);
     // Writes when the last write is a few seconds old. True when every save so far is in the
-    // file. StoreException as persist().
+    // file. A file that is away, or changed again every time it was about to be written, is
+    // written at a later call: its saves wait. StoreException as persist() otherwise.
     bool writeIfDue();
     // Ends a run; the outermost writes what is still owed (StoreException as persist()).
     void endRun();
-    // How often a run writes what it saved: every two seconds unless a test says otherwise.
+    // How often a run writes what it saved: every two seconds unless a test says otherwise (0:
+    // at every writeIfDue(), however long the last write took).
     void setRunWriteInterval(qint64 milliseconds) { mRunWriteIntervalMs = milliseconds; }
     // How long another program's lock is waited for (StoreFile::Lock::kWaitMs unless a test
     // says otherwise).
@@ -172,8 +178,12 @@ private:
     // Marks file work under way: events run while it waits, and must not start more of it.
     class Busy;
 
-    void load();
+    void load(StoreFile::Missing missing);
+    void refreshWith(StoreFile::Missing missing);
     void writeOwed();
+    // persist(); where canWait, a file that is away or keeps changing leaves what is owed for
+    // the next write (false).
+    bool writeStore(bool canWait);
     // Writes the store under the file's lock, merging again what moved meanwhile.
     void writeLocked();
     // What a merge found, for the run's tally.

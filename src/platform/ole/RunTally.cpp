@@ -1,8 +1,10 @@
 #include "RunTally.h"
 
+#include <QSet>
 #include <utility>
 
 #include "platform/ole/OutlookStore.h"
+#include "platform/ole/StoreChanges.h"
 
 namespace ole
 {
@@ -29,12 +31,18 @@ void RunTally::saved(const std::shared_ptr<const StoredContactItem>& saved, bool
     Item* item = find(saved->entryId);
     if (!item) {
         mIndex.insert(key(saved->entryId), mItems.size());
-        mItems.append({ nullptr, isNew });
+        mItems.append({ nullptr, saved->entryId, isNew });
         item = &mItems.last();
     }
     item->saved = saved;
     ++item->owed;
     mOwed = true;
+}
+
+void RunTally::deletedBeforeSave(const QString& name)
+{
+    ++mDeletedBeforeSave;
+    mDeletedBeforeSaveNames.append(name);
 }
 
 void RunTally::reserve(qint64 items)
@@ -58,6 +66,7 @@ void RunTally::renamed(const QHash<QString, QString>& renamed)
         Item* there = find(to);
         if (!there) {
             mIndex.insert(key(to), position);
+            mItems[position].entryId = to;
             continue;
         }
         // Both stand for the same item now: the entry there takes the other's saves.
@@ -76,6 +85,17 @@ void RunTally::deletedMeanwhile(const QString& entryId)
 {
     if (Item* item = find(entryId))
         item->deleted += std::exchange(item->owed, 0);
+}
+
+void RunTally::keptIn(const OutlookStore& file)
+{
+    for (Item& item : mItems) {
+        if (item.written == 0)
+            continue;
+        const std::shared_ptr<StoredContactItem> there = file.findByEntryId(item.entryId);
+        if (!there || !StoreChanges::sameContact(*item.saved, *there))
+            item.deleted += std::exchange(item.written, 0);
+    }
 }
 
 void RunTally::matched(const QString& entryId, bool updated)
@@ -109,6 +129,7 @@ void RunTally::clear()
     mItems.clear();
     mIndex.clear();
     mDeletedBeforeSave = 0;
+    mDeletedBeforeSaveNames.clear();
     mOwed = false;
 }
 
@@ -116,8 +137,20 @@ RunTally::Counts RunTally::counts() const
 {
     Counts counts;
     counts.deleted = mDeletedBeforeSave;
+    // A contact is named once, however many of its rows were left out.
+    QSet<QString> named;
+    const auto name = [&](const QString& text) {
+        if (!named.contains(text)) {
+            named.insert(text);
+            counts.deletedNames.append(text);
+        }
+    };
+    for (const QString& text : mDeletedBeforeSaveNames)
+        name(text);
     for (const Item& item : mItems) {
         counts.deleted += item.deleted;
+        if (item.deleted > 0)
+            name(item.saved->reportName());
         counts.leftAlone += item.leftAlone;
         if (item.lost > 0) {
             counts.notWritten += item.lost;

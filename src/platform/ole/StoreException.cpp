@@ -10,11 +10,14 @@ QString messageFor(StoreException::Kind kind, const QString& path, const QString
 {
     switch (kind) {
     case StoreException::Kind::Read:
+    case StoreException::Kind::Away:
         return QStringLiteral("Cannot read the Outlook store \"%1\": %2").arg(path, reason);
     case StoreException::Kind::Write:
         return QStringLiteral("Cannot write the Outlook store \"%1\": %2").arg(path, reason);
     case StoreException::Kind::InUse:
         return QStringLiteral("The Outlook store \"%1\" is in use: %2").arg(path, reason);
+    case StoreException::Kind::Changing:
+        return QStringLiteral("The Outlook store \"%1\" keeps changing: %2").arg(path, reason);
     case StoreException::Kind::Full:
         return QStringLiteral("The Outlook store \"%1\" is full: %2").arg(path, reason);
     }

@@ -8,16 +8,21 @@
 #include <QLockFile>
 #include <QSysInfo>
 #include <QThread>
+#include <cerrno>
+#include <ctime>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/ContentHash.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/FileCommit.h"
 #include "platform/base/InputFile.h"
 #include "platform/base/LiveWait.h"
+#include "platform/base/WriteCalls.h"
 #include "platform/base/Yield.h"
 #include "platform/ole/StoreException.h"
+#include "platform/ole/StoreJsonReader.h"
 
 namespace ole
 {
@@ -76,8 +81,11 @@ QString heldText(const QString& lockPath, qint64 pid, const QString& host,
     const QString lockFile = QDir::toNativeSeparators(lockPath);
     if (!named) {
         const QFileInfo info(lockPath);
+        // A user without an account here (another computer's, on a shared folder) has a number.
+        const QString owner
+            = info.owner().isEmpty() ? QString::number(info.ownerId()) : info.owner();
         const QString why = info.exists() && !info.isReadable()
-            ? QStringLiteral("cannot be read (it belongs to user %1)").arg(info.owner())
+            ? QStringLiteral("cannot be read (it belongs to user %1)").arg(owner)
             : QStringLiteral("names no program");
         return QStringLiteral("Its lock file \"%1\" %2. If no program uses the store, delete "
                               "the lock file and try again.")
@@ -103,7 +111,34 @@ struct ReadResult {
     QString error;
     bool exists = false;
     bool unreadable = false; // the bytes could not be had; else they did not parse
+    bool away = false; // missing where it was there before
 };
+
+qint64 clockNs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+bool isMissing(const QString& path)
+{
+    struct stat info {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) != 0
+        && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// Whether a change after seenNs could get the time timeNs again: a file system that keeps whole
+// seconds (two on FAT) gives every change within that slot the same time, one that keeps
+// fractions steps them at least every few milliseconds. A time in the future (another
+// computer's clock ahead) tells nothing either.
+bool sameTimePossible(qint64 timeNs, qint64 seenNs)
+{
+    constexpr qint64 kSecond = 1000000000;
+    const qint64 slot = timeNs % kSecond == 0 ? 3 * kSecond : kSecond / 20;
+    return seenNs - timeNs < slot;
+}
 
 } // namespace
 
@@ -116,52 +151,129 @@ StoreFile::~StoreFile() = default;
 
 StoreFile::Fingerprint StoreFile::fingerprintOf(const struct stat& info)
 {
-    return { true, qint64(info.st_size),
-        qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec),
-        quint64(info.st_ino), quint64(info.st_dev) };
+    const auto ns = [](const timespec& time) {
+        return qint64(time.tv_sec) * 1000000000 + qint64(time.tv_nsec);
+    };
+    return { true, qint64(info.st_size), ns(info.st_mtim), ns(info.st_ctim), quint64(info.st_ino),
+        quint64(info.st_dev) };
 }
 
 StoreFile::Fingerprint StoreFile::fingerprintOf(const QString& path)
 {
     struct stat info {
     };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (WriteCalls::current().lookAt(QFile::encodeName(path), -1, info) != 0)
         return {};
     return fingerprintOf(info);
 }
 
-bool StoreFile::changedSinceKnown() const
+StoreFile::Fingerprint StoreFile::fingerprintOf(int handle)
 {
-    return !mKnown || fingerprintOf(mPath) != mLast;
+    struct stat info {
+    };
+    if (WriteCalls::current().lookAt(QByteArray(), handle, info) != 0)
+        return {};
+    return fingerprintOf(info);
 }
 
-OutlookStore StoreFile::read(const std::function<void(OutlookStore&)>& alsoThere)
+bool StoreFile::timesCannotTell(const Known& known)
 {
-    Fingerprint seen;
-    // The fingerprint is taken of the file as opened, so a file replaced meanwhile is read
-    // again next time rather than taken for the one read.
-    ReadResult result = LiveWait::run([path = mPath, &seen, &alsoThere]() -> ReadResult {
+    // A change sets both times: only where neither could tell it is it unseen.
+    return known.file.exists && sameTimePossible(known.file.modifiedNs, known.seenNs)
+        && sameTimePossible(known.file.changedNs, known.seenNs);
+}
+
+std::optional<StoreFile::Known> StoreFile::hashNow() const
+{
+    QFile file;
+    try {
+        InputFile::open(file, mPath);
+    } catch (const IOException&) {
+        return std::nullopt;
+    }
+    Known now;
+    now.seenNs = clockNs();
+    now.file = fingerprintOf(file.handle());
+    ContentHash hash;
+    QByteArray piece(qsizetype(1) << 20, Qt::Uninitialized);
+    qint64 got = 0;
+    while ((got = file.read(piece.data(), piece.size())) > 0)
+        hash.add(QByteArrayView(piece.constData(), got));
+    if (got < 0 || !now.file.exists)
+        return std::nullopt;
+    now.hash = hash.result();
+    return now;
+}
+
+bool StoreFile::lookChanged() const
+{
+    return !mKnown || fingerprintOf(mPath) != mLast.file;
+}
+
+bool StoreFile::changed(Look look)
+{
+    if (!mKnown)
+        return true;
+    const Fingerprint now = fingerprintOf(mPath);
+    if (now == mLast.file) {
+        if (look == Look::Quick || !timesCannotTell(mLast))
+            return false;
+    } else if (!now.exists || !mLast.file.exists || now.size != mLast.file.size) {
+        return true;
+    }
+    const std::optional<Known> hashed = hashNow();
+    if (!hashed || hashed->hash != mLast.hash)
+        return true;
+    // The same bytes: the file as it is now is the one known.
+    mLast = *hashed;
+    return false;
+}
+
+bool StoreFile::away() const
+{
+    return mKnown && mLast.file.exists && isMissing(mPath);
+}
+
+QString StoreFile::awayReason()
+{
+    return QStringLiteral("it was moved or deleted since it was last read (%1)")
+        .arg(qt_error_string(ENOENT));
+}
+
+OutlookStore StoreFile::read(const std::function<void(OutlookStore&)>& alsoThere,
+    const std::function<void()>& opened, Missing missing)
+{
+    const bool awayFails = missing == Missing::Away && mKnown && mLast.file.exists;
+    Known seen;
+    // The fingerprint is taken of the file as opened and the hash of the bytes read, so a file
+    // replaced meanwhile is read again next time rather than taken for the one read.
+    ReadResult result = LiveWait::run([&, path = mPath]() -> ReadResult {
         ReadResult read;
-        if (!QFileInfo::exists(path)) {
+        // A pipe or a device in its place is refused, not waited on for good.
+        QFile file;
+        try {
+            InputFile::open(file, path);
+            read.exists = true;
+        } catch (const IOException& e) {
+            if (!isMissing(path))
+                return { std::nullopt, e.message(), true, true };
+            if (awayFails)
+                return { std::nullopt, awayReason(), false, true, true };
+        }
+        if (opened)
+            opened();
+        if (!read.exists) {
             read.store = OutlookStore();
         } else {
-            // A pipe or a device in its place is refused, not waited on for good.
-            QFile file;
-            try {
-                InputFile::open(file, path);
-            } catch (const IOException& e) {
-                return { std::nullopt, e.message(), true, true };
-            }
-            struct stat info {
-            };
-            if (::fstat(file.handle(), &info) == 0)
-                seen = fingerprintOf(info);
-            read.exists = true;
+            seen.seenNs = clockNs();
+            seen.file = fingerprintOf(file.handle());
+            ContentHash hash;
             // Read as it comes: the whole text beside the store would double what reading
             // takes.
-            read.store = OutlookStore::fromJson(file, &read.error);
+            read.store = StoreJsonReader(file, qint64(1) << 20, &hash).read(&read.error);
             if (file.error() != QFileDevice::NoError)
                 return { std::nullopt, file.errorString(), true, true };
+            seen.hash = hash.result();
         }
         // The program searches by first and last name: the lookups for that are made here.
         if (read.store) {
@@ -171,26 +283,40 @@ OutlookStore StoreFile::read(const std::function<void(OutlookStore&)>& alsoThere
         }
         return read;
     });
+    if (result.away)
+        throw StoreException(StoreException::Kind::Away, mPath, result.error);
     if (!result.store)
         throw StoreException(StoreException::Kind::Read, mPath,
             result.unreadable ? result.error
                               : QStringLiteral("it does not parse (%1)").arg(result.error));
     mKnown = true;
-    mLast = result.exists ? seen : Fingerprint();
+    mLast = result.exists ? seen : Known();
     return std::move(*result.store);
 }
 
 bool StoreFile::write(const OutlookStore& store)
 {
     // The copy holds the same items, which nobody changes in place: the thread reads them
-    // while the event loop goes on. The new file keeps its fingerprint when it is moved, so it
-    // is taken before the move: a hand's save just after it is noticed.
-    Fingerprint ours;
+    // while the event loop goes on. The new file keeps its fingerprint when it is moved (but
+    // the time of its last change, taken after), so it is taken before the move: a hand's save
+    // just after it is noticed.
+    Known ours;
     const FileCommit::Result written = LiveWait::run([this, &ours, snapshot = store]() {
-        return FileCommit::replaceFile(mPath, snapshot.toJson(), [this, &ours](const QString& temporary) {
-            ours = fingerprintOf(temporary);
-            return !changedSinceKnown();
-        });
+        const QByteArray json = snapshot.toJson();
+        const quint64 hash = ContentHash::of(json);
+        FileCommit::Result result
+            = FileCommit::replaceFile(mPath, json, [this, &ours, hash](const QString& temporary) {
+                  ours.seenNs = clockNs();
+                  ours.file = fingerprintOf(temporary);
+                  ours.hash = hash;
+                  return !changed(Look::Thorough);
+              });
+        // The move set the file's change time: still ours, unless its bytes changed since.
+        const Fingerprint moved = fingerprintOf(mPath);
+        if (result.ok && moved.inode == ours.file.inode && moved.device == ours.file.device
+            && moved.size == ours.file.size && moved.modifiedNs == ours.file.modifiedNs)
+            ours.file.changedNs = moved.changedNs;
+        return result;
     });
     if (written.superseded)
         return false;

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/base/ContentHash.h"
+
 namespace ole
 {
 
@@ -93,9 +95,10 @@ struct StoreJsonReader::Where {
     }
 };
 
-StoreJsonReader::StoreJsonReader(QIODevice& device, qint64 piece)
+StoreJsonReader::StoreJsonReader(QIODevice& device, qint64 piece, ContentHash* seen)
     : mDevice(&device)
     , mPiece(std::max<qint64>(piece, 1))
+    , mSeen(seen)
 {
 }
 
@@ -116,6 +119,8 @@ bool StoreJsonReader::fill()
     const qint64 got = mDevice->read(mBuffer.data(), mPiece);
     mStart = mPos = mBuffer.constData();
     mEnd = mStart + std::max<qint64>(got, 0);
+    if (mSeen && got > 0)
+        mSeen->add(QByteArrayView(mStart, got));
     return got > 0;
 }
 

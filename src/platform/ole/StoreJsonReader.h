@@ -11,6 +11,7 @@
 
 #include "platform/ole/OutlookStore.h"
 
+class ContentHash;
 class QIODevice;
 
 namespace ole
@@ -26,8 +27,10 @@ class StoreJsonReader
 {
 public:
     // Reads from the device as far as it goes, piece bytes at a time (a megabyte: the reading
-    // costs nothing beside the parsing, and the piece nothing beside the store).
-    explicit StoreJsonReader(QIODevice& device, qint64 piece = qint64(1) << 20);
+    // costs nothing beside the parsing, and the piece nothing beside the store). Every byte
+    // read goes into seen, when given.
+    explicit StoreJsonReader(
+        QIODevice& device, qint64 piece = qint64(1) << 20, ContentHash* seen = nullptr);
     // Reads the bytes, which must outlive the reader.
     explicit StoreJsonReader(QByteArrayView bytes);
 
@@ -93,6 +96,7 @@ private:
 
     QIODevice* mDevice = nullptr;
     qint64 mPiece = 0;
+    ContentHash* mSeen = nullptr;
     QByteArray mBuffer;
     const char* mStart = nullptr;
     const char* mPos = nullptr;

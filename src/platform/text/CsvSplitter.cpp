@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <tuple>
 
 CsvSplitter::CsvSplitter(QStringView text, QChar delimiter, Mark mark)
     : mText(text)
@@ -250,57 +251,107 @@ bool excelSeparatorLine(QStringView text, qsizetype start, CsvSplitter::Separato
     return true;
 }
 
+// One of the first records as a candidate splits it: where it begins, its fields, and its
+// fields up to the last that holds text.
+struct Seen {
+    qsizetype start;
+    qsizetype count;
+    qsizetype filled;
+};
+
+// The first records a candidate splits, blank ones aside. A record cut off by the end of the
+// sample does not count.
+std::vector<Seen> seenOf(QStringView sample, bool cut, QChar delimiter)
+{
+    constexpr size_t kRecords = 20;
+    CsvSplitter splitter(sample, delimiter);
+    QStringList fields;
+    std::vector<Seen> seen;
+    while (seen.size() < kRecords) {
+        const qsizetype start = splitter.position();
+        if (!splitter.next(fields) || (cut && splitter.atEnd()))
+            break;
+        qsizetype filled = fields.size();
+        while (filled > 0 && fields[filled - 1].trimmed().isEmpty())
+            --filled;
+        if (filled > 0) // a blank line, or one of separators only, says nothing
+            seen.push_back({ start, fields.size(), filled });
+    }
+    return seen;
+}
+
+// Of the numbers (two or more) the records give, the one the most give, and how many; of two
+// as common, the larger.
+std::pair<qsizetype, qsizetype> mostCommon(const std::vector<Seen>& seen, qsizetype Seen::*number)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> tally; // number, records
+    std::pair<qsizetype, qsizetype> most { 0, 0 };
+    for (const Seen& record : seen) {
+        const qsizetype n = record.*number;
+        if (n < 2)
+            continue;
+        auto it = std::find_if(
+            tally.begin(), tally.end(), [n](const auto& entry) { return entry.first == n; });
+        if (it == tally.end())
+            it = tally.insert(tally.end(), { n, 0 });
+        ++it->second;
+        if (it->second > most.second || (it->second == most.second && n > most.first))
+            most = *it;
+    }
+    return most;
+}
+
 // How a candidate splits the first records: how many were looked at, and the number of fields
-// (two or more) the most of them give, with how many give it.
+// (two or more) the most of them give, with how many give it; and how it splits the heading
+// row, where the file has one.
 struct Fit {
     qsizetype records = 0;
     qsizetype alike = 0;
     qsizetype fields = 0;
+    qsizetype filledFields = 0; // the same without empty fields at the end
+    qsizetype heading = 0; // 0: the candidate has no record where the heading row begins
+    qsizetype headingFilled = 0;
+
+    Fit(const std::vector<Seen>& seen, qsizetype headingAt)
+        : records(qsizetype(seen.size()))
+    {
+        std::tie(fields, alike) = mostCommon(seen, &Seen::count);
+        filledFields = mostCommon(seen, &Seen::filled).first;
+        for (const Seen& record : seen)
+            if (record.start == headingAt) {
+                heading = record.count;
+                headingFilled = record.filled;
+            }
+    }
 
     // Most of the records split alike: three in four.
     bool good() const { return alike > 0 && 4 * alike >= 3 * records; }
-    // Taken before other: one that fits before one that does not; of two that fit, the one of
-    // more fields; of two that do not, the one that splits more records alike, then more fields.
+    // Records that end in a separator more than the heading row split it alike too.
+    bool headingAlike() const
+    {
+        return alike > 0 && heading >= 2 && (heading == fields || headingFilled == filledFields);
+    }
+    bool headingWhole() const { return heading == 1; }
+    // Taken before other. The heading row weighs most: it names the columns, and seldom holds
+    // the commas that names, addresses and amounts hold, so one that splits it like the records
+    // wins over one that leaves it whole ("Name;E-Mail" over rows like "Müller, Hans;h@x.de",
+    // which commas split into two fields as well). Then one that fits before one that does not;
+    // then the one that splits the heading row like the records; then, of two that fit, the one
+    // of more fields; of two that do not, the one that splits more records alike, then more
+    // fields.
     bool before(const Fit& other) const
     {
+        if (headingAlike() != other.headingAlike() && (headingWhole() || other.headingWhole()))
+            return headingAlike();
         if (good() != other.good())
             return good();
+        if (headingAlike() != other.headingAlike())
+            return headingAlike();
         if (good() || alike == other.alike)
             return fields > other.fields;
         return alike > other.alike;
     }
 };
-
-// A record cut off by the end of the sample does not count.
-Fit fitOf(QStringView sample, bool cut, QChar delimiter)
-{
-    constexpr int kRecords = 20;
-    CsvSplitter splitter(sample, delimiter);
-    QStringList fields;
-    std::vector<std::pair<qsizetype, qsizetype>> tally; // fields, records
-    Fit fit;
-    while (fit.records < kRecords && splitter.next(fields)) {
-        if (cut && splitter.atEnd())
-            break;
-        if (std::all_of(fields.cbegin(), fields.cend(),
-                [](const QString& field) { return field.trimmed().isEmpty(); }))
-            continue; // a blank line, or one of separators only, says nothing
-        ++fit.records;
-        const qsizetype count = fields.size();
-        if (count < 2)
-            continue;
-        auto it = std::find_if(tally.begin(), tally.end(),
-            [count](const auto& entry) { return entry.first == count; });
-        if (it == tally.end())
-            it = tally.insert(tally.end(), { count, 0 });
-        ++it->second;
-        if (it->second > fit.alike || (it->second == fit.alike && count > fit.fields)) {
-            fit.alike = it->second;
-            fit.fields = count;
-        }
-    }
-    return fit;
-}
 
 } // namespace
 
@@ -314,10 +365,23 @@ CsvSplitter::Separator CsvSplitter::detectSeparator(QStringView text)
     // whole file.
     const bool cut = text.size() > kSeparatorSample;
     const QStringView sample = cut ? text.first(kSeparatorSample) : text;
+    constexpr QChar kCandidates[] = { u',', u';', u'\t' };
+    std::vector<Seen> seen[std::size(kCandidates)];
+    // The heading row is the first record that any candidate splits: a title line above it,
+    // which none splits, is not.
+    qsizetype headingAt = sample.size();
+    for (size_t c = 0; c < std::size(kCandidates); ++c) {
+        seen[c] = seenOf(sample, cut, kCandidates[c]);
+        const auto split = std::find_if(
+            seen[c].cbegin(), seen[c].cend(), [](const Seen& record) { return record.count > 1; });
+        if (split != seen[c].cend())
+            headingAt = std::min(headingAt, split->start);
+    }
     std::optional<Fit> best;
     int splitting = 0; // candidates that split any record
-    for (const QChar candidate : { QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t') }) {
-        const Fit fit = fitOf(sample, cut, candidate);
+    for (size_t c = 0; c < std::size(kCandidates); ++c) {
+        const QChar candidate = kCandidates[c];
+        const Fit fit(seen[c], headingAt);
         if (fit.alike == 0)
             continue;
         ++splitting;

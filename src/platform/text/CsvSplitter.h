@@ -92,11 +92,14 @@ public:
         bool fitsWell = true;
     };
     // Excel's "sep=X" first line (quoted or not) when there is one. Otherwise, of comma,
-    // semicolon and tab, those that split most (three in four) of the first records into the
-    // same number of fields, two or more, outside quotes: a ragged record does not decide. Of
-    // several, the one that gives the most fields, comma before semicolon before tab. When none
-    // does, the one that splits the most records alike (fitsWell false where another splits
-    // some too); comma (fitting) when no candidate splits any record.
+    // semicolon and tab, the one that splits the heading row (the first record any of them
+    // splits) like most of the first records, where another leaves that record whole; else
+    // those that split most (three in four) of the first records into the same number of
+    // fields, two or more, outside quotes: a ragged record does not decide. Of several, the one
+    // that splits the heading row alike too, then the one that gives the most fields, comma
+    // before semicolon before tab. When none fits, the one that splits the most records alike
+    // (fitsWell false where another splits some too); comma (fitting) when no candidate splits
+    // any record.
     static Separator detectSeparator(QStringView text);
     // How many characters detectSeparator looks at: a text longer than this is detected as
     // any longer text beginning with the same characters.

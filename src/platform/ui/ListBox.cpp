@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -64,6 +65,23 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
         mList->commitEdit(index.row(), index.column(), static_cast<QLineEdit*>(editor)->text());
+    }
+
+protected:
+    // Tab and Shift+Tab are the list's to decide: the view would take the editor on to the
+    // next row's first cell, or round to the first row.
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+                const bool backwards
+                    = key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
+                guarded("ListBox editor tab", [&] { mList->editorTab(backwards); });
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
@@ -851,6 +869,19 @@ void ListBox::editorClosed()
     mEditColumn = -1;
     mActiveEditor = nullptr;
     guarded("ListBox.CellLostFocus", [&] { Event_CellLostFocus(row, column); });
+}
+
+void ListBox::editorTab(bool backwards)
+{
+    if (mEditRow < 0)
+        return;
+    tabFromEditor(mEditRow, mEditColumn, backwards);
+}
+
+void ListBox::tabFromEditor(int, int, bool)
+{
+    closeActiveEditor();
+    setFocus(Qt::TabFocusReason);
 }
 
 void ListBox::closeActiveEditor()

@@ -285,6 +285,8 @@ public:
     void commitEdit(int row, int column, const QString& text);
     void editorOpened(QLineEdit* editor, int row, int column);
     void editorClosed();
+    // Tab (backwards: Shift+Tab) pressed in the cell editor.
+    void editorTab(bool backwards);
 
 protected:
     // True while the model resets; the view's reset() runs then, which a subclass's own
@@ -292,6 +294,9 @@ protected:
     bool inModelReset() const { return mModelResetting; }
     // Runs a row drag; a seam so tests can see what a drag carries.
     virtual Qt::DropAction execDrag(QDrag* drag);
+    // Tab or Shift+Tab in the editor of (row, column): the edit ends, its text kept, and the
+    // list has the focus. Never another cell of the list's choosing, out of the user's sight.
+    virtual void tabFromEditor(int row, int column, bool backwards);
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -40,6 +40,8 @@ int ScriptedUiServices::count(const QString& kind) const
 void ScriptedUiServices::showMessage(const QString& text, const QString& explanation, MessageIcon)
 {
     calls.append({ QStringLiteral("message"), text, explanation });
+    if (whenTold)
+        whenTold(text);
 }
 
 QAbstractButton* ScriptedUiServices::runMessageBox(QMessageBox* box)

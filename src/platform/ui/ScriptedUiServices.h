@@ -41,6 +41,8 @@ public:
     // Called with a popup menu while it would be open, before it is answered: a test looks at
     // what the window shows meanwhile.
     std::function<void(QMenu* menu)> whenMenuOpen;
+    // Called with a message while it would be shown: a test looks at what is there meanwhile.
+    std::function<void(const QString& text)> whenTold;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     bool urlResult = true;
 

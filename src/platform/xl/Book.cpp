@@ -80,13 +80,17 @@ void Book::leaveOutCells(const QString& sheet, qint64 cells, const QString& why)
     mLeftOut.push_back({ sheet, cells });
 }
 
-void Book::noteFailedCheck(const QString& sheet, bool sharedStrings, const QString& why)
+void Book::noteFailedCheck(const QString& sheet, FailedCheck::What what, const QString& why)
 {
     if (!why.isEmpty())
-        qDebug().noquote() << QStringLiteral("Workbook %1: sheet \"%2\" failed the check: %3")
+        qDebug().noquote() << QStringLiteral("Workbook %1: %2 failed the check: %3")
                                   .arg(mPath.isEmpty() ? QStringLiteral("in memory") : mPath,
-                                      sheet, why);
-    mFailedChecks.push_back({ sheet, sharedStrings });
+                                      sheet.isEmpty() ? QStringLiteral("a part")
+                                                      : QStringLiteral("sheet \"%1\"").arg(sheet),
+                                      why);
+    const FailedCheck entry { sheet, what };
+    if (std::find(mFailedChecks.cbegin(), mFailedChecks.cend(), entry) == mFailedChecks.cend())
+        mFailedChecks.push_back(entry);
 }
 
 void Book::dropSheet(const Sheet* sheet, const QString& why)

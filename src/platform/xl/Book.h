@@ -56,11 +56,17 @@ public:
     const std::vector<LeftOut>& leftOut() const { return mLeftOut; }
 
     // Parts whose bytes failed the package's check (their zip CRC) were read all the same:
-    // what they gave is kept, and any of it may be wrong. Each entry names a sheet whose own
-    // part failed, or (sharedStrings) one that shows texts of a shared string table that did.
+    // what they gave is kept, and any of it may be wrong. Each entry says what may be wrong:
+    // of a sheet, its own cells, the texts it shows from the shared string table, how its
+    // numbers show (the number formats of the styles part) or its dates (the date system of
+    // the workbook part); of the whole book, the sheets' names and which cells each shows
+    // (the workbook part), or which part each sheet's cells, texts and formats come from
+    // (a relationships part). Each entry is there once.
     struct FailedCheck {
-        QString sheet;
-        bool sharedStrings = false;
+        enum What { SheetCells, SharedStrings, NumberFormats, DateSystem, SheetList, PartLinks };
+        QString sheet; // empty for an entry of the whole book
+        What what = SheetCells;
+        bool operator==(const FailedCheck&) const = default;
     };
     const std::vector<FailedCheck>& failedChecks() const { return mFailedChecks; }
 
@@ -112,7 +118,7 @@ private:
     // The readers' records of what they left out; why goes to the debug log.
     void leaveOutSheet(const QString& sheet, const QString& why);
     void leaveOutCells(const QString& sheet, qint64 cells, const QString& why);
-    void noteFailedCheck(const QString& sheet, bool sharedStrings, const QString& why);
+    void noteFailedCheck(const QString& sheet, FailedCheck::What what, const QString& why);
     // Leaves the sheet out and takes it out of the book: sheet is gone after.
     void dropSheet(const Sheet* sheet, const QString& why);
     // After damage in a sheet's part, with the cells of its rows from fromRow (from 1) on taken

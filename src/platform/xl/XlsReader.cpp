@@ -568,6 +568,9 @@ bool XlsReader::readSubstream(BiffRecords& in, Sheet* sheet, bool worksheet)
     unsigned records = 0;
     // The last record of the sheet read (or begun); a chart inside it counts as its BOF.
     quint16 last = 0;
+    // Whether a record that comes only after the whole cell table was read since the last
+    // cell record: the records after it may break off, the rows are whole.
+    bool tableRead = false;
     while (in.next()) {
         if (++records % kRecordsPerAsk == 0 && !mBook.keepGoing()) {
             mError = QStringLiteral("the reading was stopped");
@@ -575,9 +578,14 @@ bool XlsReader::readSubstream(BiffRecords& in, Sheet* sheet, bool worksheet)
         }
         const quint16 type = in.type();
         last = depth > 1 ? quint16(RecBof) : type;
+        if (last != RecDbCell && endsCellTable(last))
+            tableRead = true;
+        else if (tableRead && isCellRecord(type))
+            tableRead = false;
         if (type == RecBof) {
             if (++depth > kMaxNesting) {
                 last = 0; // no workbook nests so deep: these records tell nothing
+                tableRead = false;
                 break;
             }
             continue;
@@ -595,8 +603,11 @@ bool XlsReader::readSubstream(BiffRecords& in, Sheet* sheet, bool worksheet)
     const QString name = sheet ? sheet->name() : QString();
     // The cut record tells where the break is once its header is there; a cut CONTINUE
     // belongs to the record before it.
-    if (in.broken())
+    if (in.broken()) {
         last = in.brokenType() == RecContinue ? in.type() : in.brokenType();
+        if (isCellRecord(last))
+            tableRead = false;
+    }
     const QString why = depth > kMaxNesting
         ? QStringLiteral("sheet \"%1\": its records are nested too deeply").arg(name)
         : in.broken() ? QStringLiteral("sheet \"%1\": a record runs past the end").arg(name)
@@ -605,7 +616,7 @@ bool XlsReader::readSubstream(BiffRecords& in, Sheet* sheet, bool worksheet)
         mPending = false;
         return true;
     }
-    return keepWholeRows(in, last, why);
+    return keepWholeRows(in, last, tableRead, why);
 }
 
 bool XlsReader::endsCellTable(quint16 type)
@@ -641,25 +652,33 @@ bool XlsReader::endsCellTable(quint16 type)
     }
 }
 
-bool XlsReader::keepWholeRows(const BiffRecords& in, quint16 last, const QString& why)
+bool XlsReader::isCellRecord(quint16 type)
+{
+    return type != RecDimensions
+        && std::any_of(std::begin(kCellRules), std::end(kCellRules),
+            [type](const Rule& rule) { return rule.handle && rule.type == type; });
+}
+
+bool XlsReader::keepWholeRows(
+    const BiffRecords& in, quint16 last, bool tableRead, const QString& why)
 {
     // Cell records come row by row. A cell record cut off says in which row the damage is.
     // Records that come only after the cells say the rows read are whole: after a DBCELL the
-    // next rows may be gone, after any other the cell table was read whole. Elsewhere the
-    // break is among the cell records, and the row of the last cell read may lack the cells
-    // after it.
+    // next rows may be gone, after any other the cell table was read whole, also when more
+    // records followed before the break. Elsewhere the break is among the cell records, and
+    // the row of the last cell read may lack the cells after it.
     const quint16 broken = in.broken() ? in.brokenType() : 0;
-    const bool cellCutOff = in.brokenBody().size() >= 2 && broken != RecString
-        && broken != RecDimensions
-        && std::any_of(std::begin(kCellRules), std::end(kCellRules),
-            [broken](const Rule& rule) { return rule.handle && rule.type == broken; });
-    const bool rowsWhole = !cellCutOff && endsCellTable(last);
+    const bool cellCutOff
+        = in.brokenBody().size() >= 2 && broken != RecString && isCellRecord(broken);
+    const bool tableWhole
+        = !cellCutOff && (tableRead || (last != RecDbCell && endsCellTable(last)));
+    const bool rowsWhole = tableWhole || (!cellCutOff && last == RecDbCell);
     // A formula's text would have come right after it: the cell stays, as at a sheet's end.
     if (!rowsWhole)
         mPending = false;
     else if (!flushPending())
         return false;
-    if (rowsWhole && last != RecDbCell) {
+    if (tableWhole) {
         qDebug().noquote() << QStringLiteral("%1, after its cells").arg(why);
         mSheet = nullptr;
         return true;

@@ -46,11 +46,15 @@ private:
     bool readGlobals(BiffRecords& in);
     // False when the book failed; a damaged sheet costs its rows from the damage on.
     bool readSubstream(BiffRecords& in, Sheet* sheet, bool worksheet);
-    // After damage in the sheet being read, last the type of the record read or begun last:
-    // the rows read whole stay, or the sheet is left out. False when the book failed.
-    bool keepWholeRows(const BiffRecords& in, quint16 last, const QString& why);
+    // After damage in the sheet being read, last the type of the record read or begun last,
+    // tableRead whether a record that comes only after the whole cell table was read since
+    // the last cell: the rows read whole stay, or the sheet is left out. False when the book
+    // failed.
+    bool keepWholeRows(const BiffRecords& in, quint16 last, bool tableRead, const QString& why);
     // Whether a record of the type comes only after all the cells of the rows before it.
     static bool endsCellTable(quint16 type);
+    // Whether a record of the type holds a cell or a formula's text.
+    static bool isCellRecord(quint16 type);
     // The entry of the sheet whose records begin at position; mSheets.size() for none.
     size_t sheetAt(quint32 position);
     void makeFormats();

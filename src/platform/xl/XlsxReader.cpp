@@ -441,8 +441,17 @@ public:
     {
         if (mSheetDataDone)
             return 0;
-        if (!mInRow)
+        if (!mInRow) {
+            // Cells outside any row element after the last whole row may lack the cells that
+            // would have followed them in their row, as a row cut short does.
+            size_t kept = mRowsEnd;
+            for (size_t i = mRowsEnd; i < mSheet.mCells.size(); ++i)
+                if (Sheet::rowOf(mSheet.mCells[i]) <= mLastRow)
+                    mSheet.mCells[kept++] = mSheet.mCells[i];
+            mCellCount -= qint64(mSheet.mCells.size() - kept);
+            mSheet.mCells.resize(kept);
             return mLastRow + 2;
+        }
         mCellCount -= qint64(mSheet.mCells.size() - mRowStart);
         mSheet.mCells.resize(mRowStart);
         return mRowElement + 1;
@@ -458,6 +467,7 @@ public:
             if (is(name, "row") && mInRow) {
                 mInRow = false;
                 mLastRow = mRowElement;
+                mRowsEnd = mSheet.mCells.size();
             } else if (is(name, "sheetData")) {
                 mInSheetData = false;
                 mSheetDataDone = true;
@@ -664,10 +674,12 @@ private:
     bool mInSheetData = false, mInCell = false, mInValue = false, mInInline = false;
     bool mHasValue = false, mSawInline = false;
     int mRow = -1, mCol = -1;
-    // The row element being read, where its cells begin, and the last row read whole.
+    // The row element being read and the last row read whole.
     bool mInRow = false, mSheetDataDone = false, mCapped = false, mSharedUsed = false;
     int mRowElement = -1, mLastRow = -1;
-    size_t mRowStart = 0;
+    // Where the cells of the row element being read begin, and where those of the last one
+    // read whole end.
+    size_t mRowStart = 0, mRowsEnd = 0;
     Kind mKind = Kind::Number;
     Sheet::Cell mCell {};
     TextBuffer mValue;
@@ -793,6 +805,14 @@ bool XlsxReader::parsePart(
     const bool unchecked = !streamed && failedCheck && mZip.checkFailed();
     if (unchecked)
         *failedCheck = true;
+    // Bytes that no longer read as XML may be bytes the check would catch, but their reading
+    // stopped at the damage, before the check: the rest of the part is read to learn it, so
+    // that what was read before the damage is not taken as good.
+    if (!streamed && !unchecked && failedCheck && !scanner.errorString().isEmpty()
+        && !mBook.wasStopped()
+        && mZip.failsCheck(
+            part, [this] { return mBook.keepGoing(); }, &zipError))
+        *failedCheck = true;
     const bool whole = streamed || unchecked;
     if (whole && !encoding.isNull()) {
         const QByteArray utf8 = asUtf8(encoding.decode(gathered));
@@ -808,7 +828,7 @@ bool XlsxReader::parsePart(
         *why = QStringLiteral("The reading was stopped.");
     else if (!scanner.errorString().isEmpty())
         *why = QStringLiteral("%1: %2, line %3")
-                   .arg(part, scanner.errorString())
+                   .arg(failedCheck && *failedCheck ? zipError : part, scanner.errorString())
                    .arg(scanner.lineNumber());
     else if (zipError.isEmpty())
         *why = QStringLiteral("%1: cannot be read").arg(part);
@@ -817,14 +837,8 @@ bool XlsxReader::parsePart(
     return false;
 }
 
-bool XlsxReader::parsePart(const QString& part, XmlHandler& handler)
-{
-    QString why;
-    return parsePart(part, handler, &why) || fail(why);
-}
-
 bool XlsxReader::readRelationships(
-    const QString& part, QHash<QString, Relationship>* rels, QString* why)
+    const QString& part, QHash<QString, Relationship>* rels, QString* why, bool* failedCheck)
 {
     // The part a relationships file speaks for: "xl/_rels/workbook.xml.rels" -> "xl/workbook.xml".
     RelationshipsHandler handler;
@@ -833,7 +847,7 @@ bool XlsxReader::readRelationships(
     handler.source.chop(5);
     QHash<QString, QPair<QString, QString>> found;
     handler.rels = &found;
-    if (!parsePart(part, handler, why))
+    if (!parsePart(part, handler, why, failedCheck))
         return false;
     for (auto it = found.cbegin(); it != found.cend(); ++it)
         rels->insert(it.key(), { it.value().first, it.value().second });
@@ -843,8 +857,15 @@ bool XlsxReader::readRelationships(
 bool XlsxReader::readWorkbook(const QString& part, std::vector<SheetEntry>* entries)
 {
     WorkbookHandler handler;
-    if (!parsePart(part, handler))
-        return false;
+    QString why;
+    bool failedCheck = false;
+    if (!parsePart(part, handler, &why, &failedCheck))
+        return fail(why);
+    if (failedCheck) {
+        // The sheets' names and parts come from here, and the date system of every date.
+        mBook.noteFailedCheck({}, Book::FailedCheck::SheetList, why);
+        mDateSystemFailedCheck = true;
+    }
     mBook.mDate1904 = handler.date1904;
     for (const auto& s : std::as_const(handler.sheets))
         entries->push_back({ s.first, s.second });
@@ -876,8 +897,12 @@ bool XlsxReader::readStyles(const QString& part)
 {
     StylesHandler handler;
     handler.customFormats = &mBook.mCustomFormats;
-    if (!parsePart(part, handler))
-        return false;
+    QString why;
+    if (!parsePart(part, handler, &why, &mStylesFailedCheck))
+        return fail(why);
+    if (mStylesFailedCheck)
+        qDebug().noquote() << QStringLiteral("Workbook %1: the styles failed the check: %2")
+                                  .arg(mBook.path(), why);
     for (int id : handler.xfFormats)
         mBook.addFormat(id);
     return true;
@@ -896,9 +921,10 @@ bool XlsxReader::readWorksheet(const QString& part, QString* problem)
     // wrong: the sheet's own, and the texts it took from shared strings that failed it.
     const auto noteFailedChecks = [&] {
         if (failedCheck)
-            mBook.noteFailedCheck(sheet.name(), false, why);
+            mBook.noteFailedCheck(sheet.name(), Book::FailedCheck::SheetCells, why);
         if (mStringsFailedCheck && handler.sharedStringsUsed())
-            mBook.noteFailedCheck(sheet.name(), true, QString());
+            mBook.noteFailedCheck(sheet.name(), Book::FailedCheck::SharedStrings, QString());
+        noteBookChecks(sheet);
     };
     if (read) {
         noteFailedChecks();
@@ -921,6 +947,29 @@ bool XlsxReader::readWorksheet(const QString& part, QString* problem)
     return true;
 }
 
+void XlsxReader::noteBookChecks(const Sheet& sheet)
+{
+    if (!mStylesFailedCheck && !mDateSystemFailedCheck)
+        return;
+    bool numbers = false, dates = false;
+    for (const Sheet::Cell& cell : sheet.mCells) {
+        if (cell.type != CellNumber)
+            continue;
+        numbers = true;
+        // A date the sheet gives as text was made with the date system it is shown with.
+        const Format* format = mBook.formatAt(cell.style);
+        dates = dates
+            || (!(cell.flags & Sheet::FlagDate) && format && format->isDate()
+                && mBook.numberFormat(format->numFormat()).showsDate(cell.number, false));
+        if (dates || !mDateSystemFailedCheck)
+            break;
+    }
+    if (numbers && mStylesFailedCheck)
+        mBook.noteFailedCheck(sheet.name(), Book::FailedCheck::NumberFormats, QString());
+    if (dates && mDateSystemFailedCheck)
+        mBook.noteFailedCheck(sheet.name(), Book::FailedCheck::DateSystem, QString());
+}
+
 QString XlsxReader::workbookPart()
 {
     // The workbook part, as the package's relationships name it. Relationships that cannot be
@@ -929,10 +978,15 @@ QString XlsxReader::workbookPart()
     QString problem;
     if (mZip.contains(root)) {
         QHash<QString, Relationship> rootRels;
-        if (readRelationships(root, &rootRels, &problem)) {
+        bool failedCheck = false;
+        if (readRelationships(root, &rootRels, &problem, &failedCheck)) {
             for (const Relationship& rel : std::as_const(rootRels))
-                if (typeIs(rel.type, QLatin1String("/officeDocument")) && mZip.contains(rel.target))
+                if (typeIs(rel.type, QLatin1String("/officeDocument"))
+                    && mZip.contains(rel.target)) {
+                    if (failedCheck)
+                        mBook.noteFailedCheck({}, Book::FailedCheck::PartLinks, problem);
                     return rel.target;
+                }
         } else if (mBook.wasStopped()) {
             fail(problem);
             return {};
@@ -960,8 +1014,12 @@ bool XlsxReader::loadPackage()
     QHash<QString, Relationship> rels;
     const QString relsPart = relsPartFor(workbookPart);
     QString relsProblem;
-    if (mZip.contains(relsPart) && !readRelationships(relsPart, &rels, &relsProblem))
+    bool relsFailedCheck = false;
+    if (mZip.contains(relsPart)
+        && !readRelationships(relsPart, &rels, &relsProblem, &relsFailedCheck))
         return fail(relsProblem);
+    if (relsFailedCheck)
+        mBook.noteFailedCheck({}, Book::FailedCheck::PartLinks, relsProblem);
 
     QString stylesPart, stringsPart;
     for (const Relationship& rel : std::as_const(rels)) {

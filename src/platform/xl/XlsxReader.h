@@ -43,9 +43,8 @@ private:
     // like any other and *failedCheck set (why says so too, also when the part answers false).
     bool parsePart(
         const QString& part, XmlHandler& handler, QString* why, bool* failedCheck = nullptr);
-    // The same; a failure becomes the book's.
-    bool parsePart(const QString& part, XmlHandler& handler);
-    bool readRelationships(const QString& part, QHash<QString, Relationship>* rels, QString* why);
+    bool readRelationships(const QString& part, QHash<QString, Relationship>* rels, QString* why,
+        bool* failedCheck = nullptr);
     // The part the package names as its workbook; empty after the book has failed.
     QString workbookPart();
     bool readWorkbook(const QString& part, std::vector<SheetEntry>* entries);
@@ -55,6 +54,9 @@ private:
     // whole sheet (then taken out of the book, and problem says why); false when the book
     // failed.
     bool readWorksheet(const QString& part, QString* problem);
+    // Notes what the parts of the whole book that failed the check may have changed in the
+    // sheet just read: how its numbers show, the dates it shows.
+    void noteBookChecks(const Sheet& sheet);
 
     Book& mBook;
     ZipArchive mZip;
@@ -63,6 +65,10 @@ private:
     QString mStringsDamaged;
     // Whether the shared strings' bytes failed the package's check (they were read all the same).
     bool mStringsFailedCheck = false;
+    // Whether the number formats (the styles part), or the date system (the workbook part),
+    // came from bytes that failed the check.
+    bool mStylesFailedCheck = false;
+    bool mDateSystemFailedCheck = false;
     qint64 mCellCount = 0;
 };
 

@@ -196,6 +196,35 @@ bool ZipArchive::read(
     return ok;
 }
 
+bool ZipArchive::failsCheck(
+    const QString& name, const std::function<bool()>& keepGoing, QString* error)
+{
+    const qint64 index = locate(name);
+    zip_file_t* file = index < 0 ? nullptr : zip_fopen_index(mZip, zip_uint64_t(index), 0);
+    if (!file)
+        return false;
+    static constexpr qsizetype kChunk = 256 * 1024;
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    const qint64 partLimit = unpackLimit(packedBytes(index));
+    qint64 partBytes = 0;
+    bool failed = false;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, buffer.data(), zip_uint64_t(kChunk));
+        if (got < 0) {
+            failed = zip_error_code_zip(zip_file_get_error(file)) == ZIP_ER_CRC;
+            if (failed)
+                *error = QStringLiteral("%1: damaged (%2)")
+                             .arg(name, QString::fromUtf8(zip_file_strerror(file)));
+            break;
+        }
+        partBytes += got;
+        if (got == 0 || partBytes > partLimit || !keepGoing())
+            break;
+    }
+    zip_fclose(file);
+    return failed;
+}
+
 bool ZipArchive::readAll(const QString& name, QByteArray* out, QString* error)
 {
     out->clear();

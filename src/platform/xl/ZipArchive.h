@@ -48,6 +48,11 @@ public:
     // Whether the last read gave every byte of the part but they failed the package's check
     // (their CRC is not the one stored for them): the bytes are there, any of them may be wrong.
     bool checkFailed() const { return mCheckFailed; }
+    // For a part whose reading stopped early: reads it once more to its end, keeping nothing,
+    // to learn whether its bytes fail the package's check (error then says so as read does).
+    // False when they pass, when the part is damaged otherwise or unpacks beyond its cap, or
+    // when keepGoing, asked between chunks, answers false. Counts towards no cap of the reads.
+    bool failsCheck(const QString& name, const std::function<bool()>& keepGoing, QString* error);
     // The most bytes reading the part can give: its declared size, but no more than its
     // stored bytes (at most the whole package) can inflate to, nor than kMaxPartBytes. 0 for
     // a part that is not there. For sizing what the part fills, never for trusting it.

@@ -1,10 +1,12 @@
 // Reading a file the user named: only regular files, below a size, with the system's reason
 // when anything else stands behind the name.
+#include "AnotherUser.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/InputFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -107,10 +109,11 @@ private slots:
 
     void unreadableFileGivesTheSystemsReason()
     {
-        if (::geteuid() == 0)
-            QSKIP("permissions do not bind the superuser");
         const QString path = write("locked.csv", "a\n");
+        const AnotherUser user({ QFileInfo(path).absolutePath() });
+        QVERIFY2(user.problem().isEmpty(), qPrintable(user.problem()));
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        QVERIFY2(!QFile(path).open(QIODevice::ReadOnly), "permissions do not bind this user");
         try {
             InputFile::readAll(path);
             QFAIL("read a file without read permission");

@@ -166,8 +166,7 @@ void TestCurlFetcher::refusedConnection()
 void TestCurlFetcher::selfSignedCertificateRefused()
 {
     TlsTestServer tls;
-    if (!tls.isReady())
-        QSKIP("openssl is not available to run a TLS server");
+    QVERIFY2(tls.isReady(), qPrintable(tls.problem()));
     CurlHttpFetcher::Limits limits;
     limits.totalTimeoutMs = 10000;
     const HttpResponse response = CurlHttpFetcher(limits).get(tls.url());

@@ -10,10 +10,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "AnotherUser.h"
 #include "AtFirstSync.h"
 #include "FileSizeLimit.h"
-#include "platform/base/FileCommit.h"
+#include "platform/base/ContentHash.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/FileCommit.h"
+#include "platform/base/WriteCalls.h"
 #include "platform/ole/FindFilter.h"
 #include "platform/ole/Object.h"
 #include "platform/ole/OutlookSimulation.h"
@@ -32,6 +35,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,6 +180,9 @@ private slots:
     void readsAPieceAtATime_data();
     void readsAPieceAtATime();
     void readsWhatTheDocumentReaderRead();
+    void changeIsInTheBytes_data();
+    void changeIsInTheBytes();
+    void contentHashIsTheSameHoweverTheBytesAreCut();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -1054,7 +1061,7 @@ void TestOutlookStore::lockHeldElsewhereIsToldWithWhatToDo_data()
            "program no longer runs there, delete the lock file \"%1\" and try again.";
     QTest::addRow("another user's, unreadable")
         << QByteArray("4711\ntolvane\nfar-away-host\n") << true
-        << "Its lock file \"%1\" cannot be read (it belongs to user nobody). If no program uses "
+        << "Its lock file \"%1\" cannot be read (it belongs to user %2). If no program uses "
            "the store, delete the lock file and try again.";
 }
 
@@ -1063,13 +1070,22 @@ void TestOutlookStore::lockHeldElsewhereIsToldWithWhatToDo()
     QFETCH(QByteArray, lock);
     QFETCH(bool, unreadable);
     QFETCH(QString, told);
-    if (unreadable && ::geteuid() == 0)
-        QSKIP("the administrator reads every file: no lock file is unreadable to it");
+    std::optional<AnotherUser> user;
+    if (unreadable) {
+        user.emplace(QStringList { mDir->path() });
+        QVERIFY2(user->problem().isEmpty(), qPrintable(user->problem()));
+    }
     const QString path = mDir->filePath(QStringLiteral("outlook.json"));
     const QString lockPath = path + QStringLiteral(".lock");
     writeFile(lockPath, lock);
-    if (unreadable)
+    if (unreadable) {
         QVERIFY(QFile::setPermissions(lockPath, QFileDevice::Permissions()));
+        QVERIFY2(!QFile(lockPath).open(QIODevice::ReadOnly), "permissions do not bind this user");
+        // Its owner by name, or by number where the user has no account here.
+        const QFileInfo info(lockPath);
+        told = told.arg(QStringLiteral("%1"),
+            info.owner().isEmpty() ? QString::number(info.ownerId()) : info.owner());
+    }
     const auto simulation = OutlookSimulation::forFile(path);
     simulation->setLockWait(300);
     try {
@@ -1285,6 +1301,108 @@ void TestOutlookStore::readsWhatTheDocumentReaderRead()
         R"("firstname":"Bea"}}]})",
         &error));
     QVERIFY2(error.endsWith(QStringLiteral("firstname: stands twice")), qPrintable(error));
+}
+
+// What the store file knows of the bytes it last read tells a change from a look that only
+// differs: a touch, the same bytes saved under a new inode, or a file moved away and back is no
+// change; one byte other (its time put back, or on a file system whose times cannot tell it) or
+// a byte more is one; a file that was there and is missing now is away, not empty.
+void TestOutlookStore::changeIsInTheBytes_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("looked"); // changed() as a row's look finds it
+    QTest::addColumn<bool>("beforeWrite"); // changed() as the look before a write finds it
+    QTest::addRow("touched") << "touch" << false << false;
+    QTest::addRow("same bytes saved anew") << "anew" << false << false;
+    QTest::addRow("moved away and back") << "back" << false << false;
+    QTest::addRow("a byte other, its time put back") << "time put back" << true << true;
+    QTest::addRow("a byte other, times that cannot tell") << "two-second times" << false << true;
+    QTest::addRow("a byte more") << "more" << true << true;
+    QTest::addRow("moved away") << "away" << true << true;
+}
+
+void TestOutlookStore::changeIsInTheBytes()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, looked);
+    QFETCH(bool, beforeWrite);
+    const QString path = mDir->filePath(QStringLiteral("outlook.json"));
+    const QByteArray bytes = seed(QStringLiteral("two-contacts.json"));
+    writeFile(path, bytes);
+    const QByteArray name = QFile::encodeName(path);
+    WriteCalls calls = WriteCalls::system();
+    if (what == u"two-second times")
+        // Every time stands in one two-second slot that is not over yet (a share whose clock
+        // runs ahead), so no change within it shows in the times.
+        calls.lookAt = [look = calls.lookAt, slot = (time(nullptr) + 3600) / 2 * 2](
+                           const QByteArray& at, int handle, struct stat& info) {
+            const int answer = look(at, handle, info);
+            info.st_mtim = info.st_ctim = { slot, 0 };
+            return answer;
+        };
+    const WriteCalls::Override looking(std::move(calls));
+    ole::StoreFile file(path);
+    QCOMPARE(file.read().contacts.size(), 2);
+    QVERIFY(!file.changed(ole::StoreFile::Look::Thorough));
+    struct stat before {
+    };
+    QCOMPARE(::stat(name.constData(), &before), 0);
+    const QString aside = mDir->filePath(QStringLiteral("aside.json"));
+    if (what == u"touch") {
+        QCOMPARE(::utimensat(AT_FDCWD, name.constData(), nullptr, 0), 0);
+    } else if (what == u"anew") {
+        QVERIFY(QFile::remove(path));
+        writeFile(path, bytes);
+    } else if (what == u"back" || what == u"away") {
+        QVERIFY(QFile::rename(path, aside));
+        if (what == u"back")
+            QVERIFY(QFile::rename(aside, path));
+    } else if (what == u"more") {
+        writeFile(path, bytes + ' ');
+    } else {
+        QByteArray other = bytes;
+        other[other.indexOf("Pat") + 2] = 'x';
+        writeFile(path, other);
+        const timespec times[2] = { { 0, UTIME_OMIT }, before.st_mtim };
+        QCOMPARE(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+    }
+    QCOMPARE(file.lookChanged() && file.changed(), looked);
+    QCOMPARE(file.changed(ole::StoreFile::Look::Thorough), beforeWrite);
+    QCOMPARE(file.away(), what == u"away");
+    if (what == u"away") {
+        try {
+            file.read();
+            QFAIL("a store that was there and is missing now was read as one");
+        } catch (const ole::StoreException& e) {
+            QCOMPARE(e.kind(), ole::StoreException::Kind::Away);
+        }
+        QCOMPARE(file.read({}, {}, ole::StoreFile::Missing::Empty).contacts.size(), 0);
+        QVERIFY(!QFile::exists(path));
+    }
+}
+
+// The same bytes give the same hash however they come in pieces, and one byte other gives
+// another.
+void TestOutlookStore::contentHashIsTheSameHoweverTheBytesAreCut()
+{
+    QByteArray bytes(300000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + i / 251);
+    const quint64 whole = ContentHash::of(bytes);
+    for (const qsizetype piece :
+        { qsizetype(1), qsizetype(1000), qsizetype(65536), qsizetype(70001) }) {
+        ContentHash cut;
+        for (qsizetype at = 0; at < bytes.size(); at += piece)
+            cut.add(QByteArrayView(bytes).sliced(at, std::min(piece, bytes.size() - at)));
+        QCOMPARE(cut.result(), whole);
+    }
+    for (const qsizetype at :
+        { qsizetype(0), qsizetype(65535), qsizetype(65536), bytes.size() - 1 }) {
+        QByteArray other = bytes;
+        other[at] = char(other[at] ^ 1);
+        QVERIFY2(ContentHash::of(other) != whole, qPrintable(QString::number(at)));
+    }
+    QVERIFY(ContentHash::of(bytes.first(bytes.size() - 1)) != whole);
 }
 
 QTEST_GUILESS_MAIN(TestOutlookStore)

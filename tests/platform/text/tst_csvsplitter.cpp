@@ -22,6 +22,8 @@ private slots:
     void separator();
     void separatorFit_data();
     void separatorFit();
+    void separatorWithCommasInText_data();
+    void separatorWithCommasInText();
     void separatorOfCorpusFiles_data();
     void separatorOfCorpusFiles();
     void corpusFilesSplitWithoutLoss();
@@ -222,6 +224,109 @@ void TestCsvSplitter::separatorFit()
         const QList<QStringList> split = CsvSplitter::splitAll(text, delimiter);
         QCOMPARE(split.size(), qsizetype(records));
     }
+}
+
+namespace
+{
+
+// A heading row, then 22 records made from the pattern, "%1" standing for the record's number.
+QString file(const QString& heading, const QString& record)
+{
+    QString text = heading + QStringLiteral("\r\n");
+    for (int i = 1; i <= 22; ++i)
+        text += record.arg(i) + QStringLiteral("\r\n");
+    return text;
+}
+
+} // namespace
+
+// Files as spreadsheet programs write them, whose text holds commas (names as "Müller, Hans",
+// addresses, decimal commas): the separator is the one that splits the heading row like the
+// records, also where commas split every record into as many fields.
+void TestCsvSplitter::separatorWithCommasInText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QChar>("delimiter");
+    QTest::addColumn<QStringList>("heading"); // the first record
+    QTest::addColumn<QStringList>("record"); // the second record
+    QTest::addColumn<bool>("fitsWell");
+
+    const QString mueller = QStringLiteral("M\u00FCller, Hans");
+    QTest::addRow("semicolon, two columns, a comma in every name")
+        << file("Name;E-Mail", mueller + ";hans%1@example.de") << QChar(';')
+        << QStringList { "Name", "E-Mail" } << QStringList { mueller, "hans1@example.de" } << true;
+    QTest::addRow("tab, two columns, a comma in every name")
+        << file("Name\tE-Mail", mueller + "\thans%1@example.de") << QChar('\t')
+        << QStringList { "Name", "E-Mail" } << QStringList { mueller, "hans1@example.de" } << true;
+    QTest::addRow("semicolon, three columns, commas in names and addresses")
+        << file("Name;Firma;Adresse", mueller + ";ACME;Hauptstr. %1, Berlin") << QChar(';')
+        << QStringList { "Name", "Firma", "Adresse" }
+        << QStringList { mueller, "ACME", "Hauptstr. 1, Berlin" } << true;
+    QTest::addRow("tab, three columns, commas in names and addresses")
+        << file("Name\tFirma\tAdresse", mueller + "\tACME\tHauptstr. %1, Berlin") << QChar('\t')
+        << QStringList { "Name", "Firma", "Adresse" }
+        << QStringList { mueller, "ACME", "Hauptstr. 1, Berlin" } << true;
+    QTest::addRow("semicolon, two columns, two commas in every address")
+        << file("Name;Adresse",
+               QStringLiteral("Hans M\u00FCller;Hauptstr. %1, 10110 Berlin, "
+                              "Deutschland"))
+        << QChar(';') << QStringList { "Name", "Adresse" }
+        << QStringList { QStringLiteral("Hans M\u00FCller"),
+               "Hauptstr. 1, 10110 Berlin, Deutschland" }
+        << true;
+    QTest::addRow("semicolon, a decimal comma in every record")
+        << file("Name;Betrag", "Kunde %1;%1,50") << QChar(';') << QStringList { "Name", "Betrag" }
+        << QStringList { "Kunde 1", "1,50" } << true;
+    QTest::addRow("semicolon, a quoted heading that holds commas")
+        << file("\"Name, Vorname\";E-Mail", mueller + ";hans%1@example.de") << QChar(';')
+        << QStringList { "Name, Vorname", "E-Mail" } << QStringList { mueller, "hans1@example.de" }
+        << true;
+    QTest::addRow("semicolon, a title line above the heading row")
+        << file("Kontakte Mai 2024\r\nName;E-Mail", mueller + ";hans%1@example.de") << QChar(';')
+        << QStringList { "Kontakte Mai 2024" } << QStringList { "Name", "E-Mail" } << true;
+    QTest::addRow("semicolon, every record but the heading row ends in a separator")
+        << file("Name;E-Mail", mueller + ", Dr.;hans%1@example.de;") << QChar(';')
+        << QStringList { "Name", "E-Mail" }
+        << QStringList { mueller + ", Dr.", "hans1@example.de", "" } << true;
+    // Kept as they were.
+    QTest::addRow("comma, a quoted heading that holds semicolons")
+        << file("\"Name; Vorname\",E-Mail,Telefon", "Berg %1,b%1@example.de,030 %1") << QChar(',')
+        << QStringList { "Name; Vorname", "E-Mail", "Telefon" }
+        << QStringList { "Berg 1", "b1@example.de", "030 1" } << true;
+    QTest::addRow("comma, ragged records")
+        << "First,Last,Email,Phone\r\nAnn,Berg,a@x,1\r\nBo,Ray\r\nCy,Lee,c@x,3,x,y\r\n"
+           "Di,Fox,d@x,4\r\n"
+        << QChar(',') << QStringList { "First", "Last", "Email", "Phone" }
+        << QStringList { "Ann", "Berg", "a@x", "1" } << true;
+    // Ragged: the open says that no separator splits the rows alike.
+    QTest::addRow("comma, ragged records with a semicolon in every note")
+        << "First,Last,Note,Phone\r\nAnn,Berg,a;b,1\r\nBo,Ray,c;d\r\nCy,Lee,e;f,3,x,y\r\n"
+           "Di,Fox,g;h,4,\r\nEd,Ek,i;j,5\r\n"
+        << QChar(',') << QStringList { "First", "Last", "Note", "Phone" }
+        << QStringList { "Ann", "Berg", "a;b", "1" } << false;
+    QTest::addRow("semicolon, decimal commas in some records")
+        << "Name;Amount\r\nA;1,5\r\nB;2\r\nC;2,5\r\n"
+        << QChar(';') << QStringList { "Name", "Amount" } << QStringList { "A", "1,5" } << true;
+    QTest::addRow("comma, no heading row")
+        << file("Berg,Anna,a@example.de", "Name %1,First,n%1@example.de") << QChar(',')
+        << QStringList { "Berg", "Anna", "a@example.de" }
+        << QStringList { "Name 1", "First", "n1@example.de" } << true;
+}
+
+void TestCsvSplitter::separatorWithCommasInText()
+{
+    QFETCH(QString, text);
+    QFETCH(QChar, delimiter);
+    QFETCH(QStringList, heading);
+    QFETCH(QStringList, record);
+    QFETCH(bool, fitsWell);
+    const CsvSplitter::Separator found = CsvSplitter::detectSeparator(text);
+    QCOMPARE(found.delimiter, delimiter);
+    QCOMPARE(found.fitsWell, fitsWell);
+    const QList<QStringList> split = CsvSplitter::splitAll(text, found.delimiter);
+    QVERIFY(split.size() >= 2);
+    QCOMPARE(split[0], heading);
+    QCOMPARE(split[1], record);
 }
 
 void TestCsvSplitter::separatorOfCorpusFiles_data()

@@ -557,6 +557,42 @@ void TestXlsReader::brokenSheetRecords_data()
         << excelCutAt(excel.indexOf("y4") - 13) << QStringList { "Kept: k||", "Broken: y1|1|",
                "Broken: y2|2|" }
         << QStringList { "Broken:from row 3" };
+
+    // A sheet written without DBCELLs: its cells, then a drawing, the window settings, the
+    // selection and the sheet's protection, and no EOF. Once a record that comes only after
+    // the cells was read, the rows are whole, whatever was read or lost after it.
+    // A LABEL in `after` is a cell of the row after the others.
+    const auto tail = [](int rows, const QList<quint16>& after, qsizetype lost) {
+        BiffWriter w;
+        const int s = w.addSheet(QStringLiteral("Tail"));
+        for (int row = 0; row < rows; ++row) {
+            w.label(s, row, 0, QStringLiteral("t%1").arg(row + 1));
+            w.number(s, row, 1, row + 1);
+        }
+        for (const quint16 type : after) {
+            if (type == 0x0204)
+                w.label(s, rows, 0, QStringLiteral("z"));
+            else
+                w.addRecord(s, type,
+                    type == 0x023E       ? QByteArray(18, '\0')
+                        : type == 0x001D ? QByteArray(15, '\0')
+                        : type == 0x00EC ? QByteArray(24, '\x0F')
+                                         : BiffWriter::u16(1));
+        }
+        const QByteArray stream = w.stream();
+        return compoundFile({ { "Workbook", stream.left(stream.size() - 4 - lost) } });
+    };
+    const QList<quint16> drawingWindowSelectionProtect { 0x00EC, 0x023E, 0x001D, 0x0012 };
+    const QStringList tailRows { "Tail: t1|1|", "Tail: t2|2|", "Tail: t3|3|" };
+    QTest::addRow("eof-missing-after-window-selection-and-protection")
+        << tail(3, drawingWindowSelectionProtect, 0) << tailRows << QStringList {};
+    QTest::addRow("protection-record-cut-after-the-window")
+        << tail(3, drawingWindowSelectionProtect, 1) << tailRows << QStringList {};
+    QTest::addRow("one-row-eof-missing-after-the-window") << tail(1, { 0x023E, 0x001D, 0x0012 },
+        0) << QStringList { "Tail: t1|1|" } << QStringList {};
+    // A cell after them is read as one: its row may lack cells after it.
+    QTest::addRow("a-cell-after-the-window-then-the-break")
+        << tail(3, { 0x023E, 0x0204 }, 0) << tailRows << QStringList { "Tail:from row 4" };
 }
 
 void TestXlsReader::brokenSheetRecords()

@@ -47,6 +47,8 @@ private slots:
     void damagedSheetPart();
     void partFailsCheck_data();
     void partFailsCheck();
+    void bookPartFailsCheckAndBreaks_data();
+    void bookPartFailsCheckAndBreaks();
     void zipBombStopsAtCap_data();
     void zipBombStopsAtCap();
     void largePartAtAnOrdinaryRatioIsRead();
@@ -552,6 +554,10 @@ void TestXlsxReader::damagedSheetPart_data()
     QTest::addRow("bad-row-number")
         << damaged([](QByteArray& b) { b.replace("<row r=\"3\">", "<row r=\"x\">"); })
         << firstSheet + twoRows << QStringList { "Sheet2:from row 3" };
+    // Row 3's cells read outside a row element, then the damage: the row may lack cells.
+    QTest::addRow("cells-outside-a-row-before-the-damage")
+        << damaged([](QByteArray& b) { b.replace("<row r=\"3\">", "=row r=\"3\">"); })
+        << firstSheet + twoRows << QStringList { "Sheet2:from row 3" };
     QTest::addRow("damaged-in-the-first-row")
         << damaged([](QByteArray& b) { b.truncate(b.indexOf("<c r=\"B1\"")); }) << firstSheet
         << QStringList { "Sheet2:0" };
@@ -630,12 +636,81 @@ void TestXlsxReader::partFailsCheck_data()
     QTest::addRow("shared-string-changed")
         << changed("xl/sharedStrings.xml", [](QByteArray& b) { b.replace("City 6", "City 9"); })
         << string << QStringList() << QStringList { "Sheet1:strings" };
-    // The '=' of row 2's r="2" (0x3D) flipped to '<' (0x3C) breaks the XML there: the reading
-    // ends before the check, and the rows from the damage on are told as left out.
+    // The '=' of row 2's r="2" (0x3D) flipped to '<' (0x3C) breaks the XML there: the rows
+    // from the damage on are told as left out, and the row before it, read from bytes that
+    // fail the check, is named too.
     QTest::addRow("sheet-bit-flipped-breaks-the-xml")
         << changed(sheet1, [](QByteArray& b) { b[b.indexOf("<row r=\"2\"") + 6] ^= 0x01; })
         << QStringList { "Sheet1: City 4|1004|", "Sheet2: 7||" }
-        << QStringList { "Sheet1:from row 2" } << QStringList();
+        << QStringList { "Sheet1:from row 2" } << QStringList { "Sheet1" };
+    // The same in the shared strings: the texts before the damage are kept and named, a cell
+    // naming one after it is left out.
+    QTest::addRow("shared-strings-bit-flipped-breaks-the-xml")
+        << changed(
+               "xl/sharedStrings.xml", [](QByteArray& b) { b[b.indexOf("<si><t>City 6")] ^= 0x01; })
+        << QStringList { "Sheet1: City 4|1004|", "Sheet1: City 5|1005|", "Sheet1: |1006|",
+               "Sheet2: 7||" }
+        << QStringList { "Sheet1:1" } << QStringList { "Sheet1:strings" };
+
+    // Parts of the whole book: the styles give every number its format, the workbook part the
+    // sheets' names and parts and the date system, the relationships which part is what. A
+    // sheet of texts alone shows nothing the styles or the date system decide.
+    const QByteArray styles = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"0.00\"/>"
+                              "</numFmts><cellXfs count=\"3\"><xf numFmtId=\"0\"/>"
+                              "<xf numFmtId=\"164\"/><xf numFmtId=\"14\"/></cellXfs>";
+    const QByteArray dated = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Anna</t></is></c>"
+                             "<c r=\"B1\" s=\"1\"><v>12.5</v></c><c r=\"C1\" s=\"2\"><v>31413</v>"
+                             "</c></row>";
+    const QByteArray texts
+        = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>note</t></is></c></row>";
+    XlsxFixture::Entries book
+        = XlsxFixture::workbookEntries({ { dated, texts }, {}, styles, true, false });
+    book.append(
+        { QStringLiteral("docProps/core.xml"), "<?xml version=\"1.0\"?><coreProperties/>" });
+    book.append({ QStringLiteral("xl/theme/theme1.xml"), "<?xml version=\"1.0\"?><theme/>" });
+    const auto changedPart = [&](const char* part, const std::function<void(QByteArray&)>& change) {
+        return XlsxFixture::zipWithChangedPart(book, QString::fromLatin1(part), change);
+    };
+    const QStringList bookAsStored { "Sheet1: Anna|12.5|31413", "Sheet2: note||" };
+
+    QTest::addRow("intact-with-styles") << changedPart("xl/styles.xml", [](QByteArray&) {})
+                                        << bookAsStored << QStringList() << QStringList();
+    QTest::addRow("styles-number-format-changed")
+        << changedPart("xl/styles.xml", [](QByteArray& b) { b.replace("\"0.00\"", "\"0.0%\""); })
+        << bookAsStored << QStringList() << QStringList { "Sheet1:formats" };
+    QTest::addRow("workbook-date-system-changed") << changedPart(
+        "xl/workbook.xml", [](QByteArray& b) { b.replace("date1904=\"1\"", "date1904=\"0\""); })
+                                                  << bookAsStored << QStringList()
+                                                  << QStringList { ":sheets", "Sheet1:dates" };
+    QTest::addRow("workbook-sheet-name-changed")
+        << changedPart("xl/workbook.xml",
+               [](QByteArray& b) { b.replace("name=\"Sheet2\"", "name=\"Notes!\""); })
+        << QStringList { "Sheet1: Anna|12.5|31413", "Notes!: note||" } << QStringList()
+        << QStringList { ":sheets", "Sheet1:dates" };
+    // The first sheet's relationship now names the second sheet's part.
+    QTest::addRow("workbook-relationships-changed")
+        << changedPart("xl/_rels/workbook.xml.rels",
+               [](QByteArray& b) { b.replace("sheet1.xml", "sheet2.xml"); })
+        << QStringList { "Sheet1: note||", "Sheet2: note||" } << QStringList()
+        << QStringList { ":links" };
+    QTest::addRow("package-relationships-changed")
+        << changedPart("_rels/.rels", [](QByteArray& b) { b.replace("rId1", "rId7"); })
+        << bookAsStored << QStringList() << QStringList { ":links" };
+    // Entries the reader never reads change nothing on show.
+    QTest::addRow("content-types-changed")
+        << changedPart("[Content_Types].xml", [](QByteArray& b) { b.replace("Types", "Typez"); })
+        << bookAsStored << QStringList() << QStringList();
+    QTest::addRow("theme-changed")
+        << changedPart("xl/theme/theme1.xml", [](QByteArray& b) { b.replace("theme", "thyme"); })
+        << bookAsStored << QStringList() << QStringList();
+    QTest::addRow("document-properties-changed")
+        << changedPart("docProps/core.xml", [](QByteArray& b) { b.replace("core", "corn"); })
+        << bookAsStored << QStringList() << QStringList();
+    // A relationships part of the package that no longer parses: the workbook is where Excel
+    // puts it, and nothing read came from that part.
+    QTest::addRow("package-relationships-bit-flipped-breaks-the-xml")
+        << changedPart("_rels/.rels", [](QByteArray& b) { b[b.indexOf("<Relationship ")] ^= 0x01; })
+        << bookAsStored << QStringList() << QStringList();
 }
 
 void TestXlsxReader::partFailsCheck()
@@ -650,9 +725,44 @@ void TestXlsxReader::partFailsCheck()
     QCOMPARE(LeftOutRows::rowsOf(*book), rows);
     QCOMPARE(LeftOutRows::leftOut(*book), leftOut);
     QStringList named;
-    for (const Book::FailedCheck& entry : book->failedChecks())
-        named << entry.sheet + (entry.sharedStrings ? QStringLiteral(":strings") : QString());
+    for (const Book::FailedCheck& entry : book->failedChecks()) {
+        static const char* const kWhat[]
+            = { "", ":strings", ":formats", ":dates", ":sheets", ":links" };
+        named << entry.sheet + QLatin1String(kWhat[entry.what]);
+    }
     QCOMPARE(named, failedChecks);
+}
+
+// A part of the whole book whose bytes fail the check and no longer parse cannot be trusted at
+// all: the workbook is refused as for any damage there, and the message says both.
+void TestXlsxReader::bookPartFailsCheckAndBreaks_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QByteArray>("element");
+    QTest::addRow("workbook") << "xl/workbook.xml" << QByteArray("</sheets>");
+    QTest::addRow("styles") << "xl/styles.xml" << QByteArray("</cellXfs>");
+    QTest::addRow("workbook-relationships")
+        << "xl/_rels/workbook.xml.rels" << QByteArray("</Relationships>");
+}
+
+void TestXlsxReader::bookPartFailsCheckAndBreaks()
+{
+    QFETCH(QString, part);
+    QFETCH(QByteArray, element);
+    const QByteArray cells = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+    const XlsxFixture::Entries entries = XlsxFixture::workbookEntries(
+        { { cells }, {}, "<cellXfs><xf numFmtId=\"0\"/></cellXfs>", false, false });
+    // '<' (0x3C) flipped to '=' (0x3D): the bytes fail the check and the XML breaks there.
+    const QByteArray bytes = XlsxFixture::zipWithChangedPart(
+        entries, part, [&](QByteArray& b) { b[b.indexOf(element)] ^= 0x01; });
+    QVERIFY(!bytes.isEmpty());
+    auto book = Book::create(true);
+    QVERIFY(!book->loadData(bytes));
+    const QString message = book->errorMessage();
+    QVERIFY2(
+        message.startsWith(part + QStringLiteral(": damaged (CRC error): ")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral(", line 1")), qPrintable(message));
+    QCOMPARE(book->sheetCount(), 0);
 }
 
 namespace

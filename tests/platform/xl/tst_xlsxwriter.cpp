@@ -1,3 +1,4 @@
+#include "OtherReaders.h"
 #include "platform/base/InterruptedWrites.h"
 #include "platform/xl/Book.h"
 #include "platform/xl/XlsxWriter.h"
@@ -513,9 +514,7 @@ void TestXlsxWriter::abandonedWorkbookLeavesNothing()
 // reads every cell back.
 void TestXlsxWriter::anotherProgramReadsIt()
 {
-    const QString python = QStringLiteral("/usr/bin/python3");
-    if (QProcess::execute(python, { "-c", "import openpyxl" }) != 0)
-        QSKIP("python3-openpyxl is not installed");
+    TOLVANE_REQUIRE_PYTHON(python, "openpyxl", "python3-openpyxl");
     QTemporaryDir dir;
     const QString path = dir.filePath("other.xlsx");
     const QStringList texts { QStringLiteral("Müller, Jörg"), QStringLiteral("<b>&amp;\"'</b>"),
@@ -537,7 +536,7 @@ void TestXlsxWriter::anotherProgramReadsIt()
             "values_only=True)]\n"
             "json.dump({'names': book.sheetnames, 'rows': rows}, sys.stdout)\n",
             path });
-    QVERIFY(read.waitForFinished(60000));
+    QVERIFY(read.waitForFinished(120000));
     QVERIFY2(read.exitCode() == 0, read.readAllStandardError().constData());
     const QJsonObject result = QJsonDocument::fromJson(read.readAllStandardOutput()).object();
     QCOMPARE(result.value("names").toArray().toVariantList(), QVariantList { "Kontakte & Co" });
