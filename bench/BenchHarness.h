@@ -20,8 +20,9 @@
 //                          first round under 2 s (3)
 //   TOLVANE_HUGE_PAGES     read by the program itself (platform/base/HugePages.h); a case with
 //                          hugePageVariants is measured as shipped (unset: the program
-//                          measures which to take), "on" and "off", side by side, each in
-//                          fresh processes
+//                          measures which to take) and "on" in turns, fresh processes
+//                          alternating pair by pair, then "off" in fresh processes
+//   TOLVANE_BENCH_PAIRS    pairs of fresh processes for those turns (7)
 //
 // Children run with an en_US locale (dates read and written the same on every machine) and a
 // temporary data folder (never the user's preference store).
@@ -251,6 +252,17 @@ inline int runChild(
     return 0;
 }
 
+// Of several samples, the one of median time (the lower of the two middle ones).
+inline const Sample& medianSample(const std::vector<Sample>& samples)
+{
+    std::vector<const Sample*> sorted;
+    for (const Sample& s : samples)
+        sorted.push_back(&s);
+    std::sort(sorted.begin(), sorted.end(),
+        [](const Sample* a, const Sample* b) { return a->seconds < b->seconds; });
+    return *sorted[(sorted.size() - 1) / 2];
+}
+
 struct Measured {
     std::vector<Sample> samples;
     // The first round of every fresh process that ran the case at this size.
@@ -264,14 +276,7 @@ struct Measured {
     // The first round a user meets: of several fresh processes, the one of median time.
     const Sample& first() const
     {
-        if (firstRounds.empty())
-            return samples.front();
-        std::vector<const Sample*> sorted;
-        for (const Sample& s : firstRounds)
-            sorted.push_back(&s);
-        std::sort(sorted.begin(), sorted.end(),
-            [](const Sample* a, const Sample* b) { return a->seconds < b->seconds; });
-        return *sorted[(sorted.size() - 1) / 2];
+        return firstRounds.empty() ? samples.front() : medianSample(firstRounds);
     }
     const Sample& best() const
     {
@@ -449,42 +454,107 @@ inline std::string hugePagePolicy()
     return close ? std::string(open + 1, close) : std::string("unknown");
 }
 
-// The case at one size once more with huge pages asked for and once with them left to the
-// system (TOLVANE_HUGE_PAGES on and off), each in fresh processes of its own right after the
-// figures as shipped, where the program measures which to take; the three side by side.
-inline void measureHugePages(const char* argv0, int index, const Case& c, int size, int rounds,
-    int fresh, const Measured& shipped)
+// Sets TOLVANE_HUGE_PAGES for the processes started next; null leaves it unset.
+inline void setHugePages(const char* setting)
+{
+    if (setting)
+        qputenv("TOLVANE_HUGE_PAGES", setting);
+    else
+        qunsetenv("TOLVANE_HUGE_PAGES");
+}
+
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// As shipped (TOLVANE_HUGE_PAGES unset: the program measures which to take) and with huge pages
+// asked for (=on), in turns: each pair is a fresh process of each, the one that goes first
+// changing from pair to pair, so a drift of the machine or what the process before left in
+// memory weighs on both alike. The first round of each process counts, and the ratio is taken
+// pair by pair.
+struct Turns {
+    Measured shipped; // one first round a process
+    Measured asked;
+    std::vector<double> ratios; // rate as shipped over rate asked, pair by pair
+    bool failed = false;
+};
+
+inline Turns measureInTurns(const char* argv0, int index, int size, int pairs)
+{
+    Turns turns;
+    for (int pair = 0; pair < pairs; ++pair) {
+        double seconds[2] = { 0, 0 }; // as shipped, asked
+        for (int k = 0; k < 2; ++k) {
+            const bool asked = (k == 0) == (pair % 2 == 1);
+            setHugePages(asked ? "on" : nullptr);
+            Measured m = spawn(argv0, index, size, 1, true);
+            if (m.failed || m.samples.empty()) {
+                turns.failed = true;
+                return turns;
+            }
+            Measured& into = asked ? turns.asked : turns.shipped;
+            into.items = m.items;
+            into.inputBytes = m.inputBytes;
+            into.peakIsRounds = into.peakIsRounds && m.peakIsRounds;
+            into.samples.push_back(m.samples.front());
+            seconds[asked ? 1 : 0] = m.samples.front().seconds;
+        }
+        turns.ratios.push_back(seconds[1] / seconds[0]);
+    }
+    return turns;
+}
+
+// The case at one size as shipped and with huge pages asked for, in turns (TOLVANE_BENCH_PAIRS
+// pairs, 7 unless set), then left to the system (=off) in fresh processes of its own.
+inline void measureHugePages(
+    const char* argv0, int index, const Case& c, int size, int rounds, int fresh)
 {
     const QByteArray before = qgetenv("TOLVANE_HUGE_PAGES");
-    std::vector<std::pair<const char*, Measured>> variants;
-    for (const char* setting : { "on", "off" }) {
-        qputenv("TOLVANE_HUGE_PAGES", setting);
-        variants.emplace_back(setting, measure(argv0, index, size, rounds, fresh));
+    const QByteArray pairsOverride = qgetenv("TOLVANE_BENCH_PAIRS");
+    const int pairs = pairsOverride.toInt() > 0 ? pairsOverride.toInt() : 7;
+    const Turns turns = measureInTurns(argv0, index, size, pairs);
+    Measured left;
+    if (!turns.failed) {
+        setHugePages("off");
+        left = measure(argv0, index, size, rounds, fresh);
     }
-    if (before.isNull())
-        qunsetenv("TOLVANE_HUGE_PAGES");
-    else
-        qputenv("TOLVANE_HUGE_PAGES", before);
-    const Sample& s = shipped.first();
-    double rates[2] = { 0, 0 };
-    for (size_t i = 0; i < variants.size(); ++i) {
-        const auto& [setting, m] = variants[i];
-        if (m.failed || m.samples.empty()) {
-            std::printf("%18s huge pages %s: FAILED (the measuring process ended early)\n", "",
-                setting);
-            return;
-        }
+    setHugePages(before.isNull() ? nullptr : before.constData());
+    if (turns.failed) {
+        std::printf("%18s in turns: FAILED (a measuring process ended early)\n", "");
+        return;
+    }
+    const Sample& own = medianSample(turns.shipped.samples);
+    const Sample& asked = medianSample(turns.asked.samples);
+    std::printf("%18s ", "");
+    printSample("own", own, turns.shipped, c.unit);
+    std::printf("  (as shipped, in turns)\n%18s ", "");
+    printSample("asked", asked, turns.asked, c.unit);
+    std::printf("  (TOLVANE_HUGE_PAGES=on, in turns)\n");
+    const double ratio = median(turns.ratios);
+    const auto [lowest, highest] = std::minmax_element(turns.ratios.begin(), turns.ratios.end());
+    std::printf("%18s as shipped / asked %.2fx in rate, pair by pair (median of %d pairs; %.2fx "
+                "to %.2fx)\n",
+        "", ratio, pairs, *lowest, *highest);
+    const double rateOwn = turns.shipped.items / own.seconds;
+    const double rateAsked = turns.asked.items / asked.seconds;
+    double rateLeft = 0;
+    if (left.failed || left.samples.empty()) {
+        std::printf("%18s huge pages off: FAILED (the measuring process ended early)\n", "");
+    } else {
         std::printf("%18s ", "");
-        printSample(i == 0 ? "asked" : "system", m.first(), m, c.unit);
-        std::printf("  (TOLVANE_HUGE_PAGES=%s)\n", setting);
-        rates[i] = m.items / m.first().seconds;
+        printSample("system", left.first(), left, c.unit);
+        std::printf("  (TOLVANE_HUGE_PAGES=off)\n");
+        rateLeft = left.items / left.first().seconds;
+        std::printf(
+            "%18s as shipped in turns / left to the system %.2fx (first runs; system policy "
+            "\"%s\")\n",
+            "", rateOwn / rateLeft, hugePagePolicy().c_str());
     }
-    const double rate = shipped.items / s.seconds;
-    std::printf("%18s as shipped / asked %.2fx, / left to the system %.2fx (first runs; system "
-                "policy \"%s\")\n",
-        "", rate / rates[0], rate / rates[1], hugePagePolicy().c_str());
-    appendSummary("hugepages\t%s\t%d\t%.6g\t%.6g\t%.6g\t%s\n", c.key, size, rate, rates[0],
-        rates[1], hugePagePolicy().c_str());
+    appendSummary("hugepages\t%s\t%d\t%.6g\t%.6g\t%.6g\t%s\t%d\t%.4f\t%.4f\t%.4f\n", c.key, size,
+        rateOwn, rateAsked, rateLeft, hugePagePolicy().c_str(), pairs, ratio, *lowest, *highest);
 }
 
 inline void runCase(const char* argv0, int index, const Case& c, const std::vector<int>& sizes)
@@ -527,7 +597,7 @@ inline void runCase(const char* argv0, int index, const Case& c, const std::vect
         if (!m.peakIsRounds)
             std::printf("%18s peak is the process's since its start (no peak reset here)\n", "");
         if (c.hugePageVariants)
-            measureHugePages(argv0, index, c, size, rounds, freshProcesses, m);
+            measureHugePages(argv0, index, c, size, rounds, freshProcesses);
         const Sample& f = m.first();
         appendSummary("figure\t%s\t%d\t%.6g\t%.6g\t%.6g\t%.6g\t%.1f\t%.3f\t%.6g\n", c.key, size,
             m.items / f.seconds, m.items / m.best().seconds, f.seconds, f.cpuSeconds,

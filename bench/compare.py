@@ -164,7 +164,10 @@ def read_summary(path):
             elif f[0] == "failed":
                 failed.add(f[1])
             elif f[0] == "hugepages":
-                hugepages[(f[1], int(f[2]))] = (float(f[3]), float(f[4]), float(f[5]), f[6])
+                hugepages[(f[1], int(f[2]))] = {
+                    "shipped": float(f[3]), "asked": float(f[4]), "left": float(f[5]),
+                    "policy": f[6], "pairs": int(f[7]), "ratio": float(f[8]),
+                    "lowest": float(f[9]), "highest": float(f[10])}
     return figures, linear, comparisons, failed, hugepages
 
 
@@ -230,15 +233,18 @@ def table(args):
     print("process); within 0.8-1.2.")
     if hugepages:
         print()
-        print("== huge pages: as shipped (the program measures which to take) beside asked for and "
-              "left to the system (TOLVANE_HUGE_PAGES=on / off), first runs in fresh processes of "
-              "this run")
+        print("== huge pages: as shipped (the program measures which to take) and asked for "
+              "(TOLVANE_HUGE_PAGES=on) in turns, fresh processes alternating pair by pair; left to "
+              "the system (=off) in fresh processes after them; first runs, this run")
         print(f"{'case':<22} {'size':>7} {'as shipped':>12} {'asked':>12} {'system':>12} "
-              f"{'/asked':>7} {'/system':>8}  policy")
-        for (key, size), (shipped, asked, left, policy) in sorted(hugepages.items()):
-            print(f"{key:<22} {size:>7} {quantity(shipped) + '/s':>12} {quantity(asked) + '/s':>12} "
-                  f"{quantity(left) + '/s':>12} {shipped / asked:>6.2f}x {shipped / left:>7.2f}x  "
-                  f"{policy}")
+              f"{'shipped/asked pair by pair':>30} {'/system':>8}  policy")
+        for (key, size), h in sorted(hugepages.items()):
+            paired = (f"{h['ratio']:.2f}x ({h['lowest']:.2f}-{h['highest']:.2f}, "
+                      f"{h['pairs']} pairs)")
+            left = f"{h['shipped'] / h['left']:>7.2f}x" if h["left"] > 0 else f"{'-':>8}"
+            print(f"{key:<22} {size:>7} {quantity(h['shipped']) + '/s':>12} "
+                  f"{quantity(h['asked']) + '/s':>12} {quantity(h['left']) + '/s':>12} "
+                  f"{paired:>30} {left}  {h['policy']}")
     print(f"Machine: {os.cpu_count()} cores.")
     if args.load_before:
         print(f"Load before: {args.load_before.strip()}")

@@ -16,6 +16,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace
@@ -26,12 +27,28 @@ constexpr int kDefaultTopPad = 128 * 1024;
 // Large enough that most 2 MB blocks of a step lie wholly inside it.
 constexpr int kBulkTopPad = 64 * 1024 * 1024;
 constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+constexpr std::uintptr_t kPage = 4096;
 
 int gDepth = 0;
 
 char* heapEnd()
 {
     return static_cast<char*>(sbrk(0));
+}
+
+// What the heap just grew by, lent to the measurement of whether huge pages pay: the rest of the
+// block the heap ended in, which holds pages in use, and the first whole block above it, which
+// the heap fills next. Pages the reading touches next in any case, whatever is asked. The lent
+// part of the block below starts a few pages before the former end, where the free rest of
+// the heap may begin.
+HugePages::Lent lentFrom(std::uintptr_t seen, std::uintptr_t from, std::uintptr_t to)
+{
+    constexpr std::uintptr_t kBefore = 16 * kPage;
+    const std::uintptr_t page = seen & ~(kPage - 1);
+    if (to - from < kHugePage || from == page)
+        return {};
+    const std::uintptr_t small = std::max(from - kHugePage, page - std::min(page, kBefore));
+    return { reinterpret_cast<char*>(small), from - small, reinterpret_cast<char*>(from) };
 }
 
 } // namespace
@@ -57,13 +74,22 @@ void BulkHeap::follow()
         return;
     if (end > mSeen) {
         // Only whole 2 MB blocks: the part below is already in use.
-        const std::uintptr_t from
-            = (reinterpret_cast<std::uintptr_t>(mSeen) + kHugePage - 1) & ~(kHugePage - 1);
+        const auto seen = reinterpret_cast<std::uintptr_t>(mSeen);
+        const std::uintptr_t from = (seen + kHugePage - 1) & ~(kHugePage - 1);
         const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end);
-        if (to > from)
+        if (to > from) {
+            // Where the choice is still open, it is measured on this memory first: so the
+            // reading pays no more than where huge pages are asked for without measuring.
+            HugePages::asked([seen, from, to] { return lentFrom(seen, from, to); });
             HugePages::advise(reinterpret_cast<void*>(from), to - from);
+        }
     }
     mSeen = end;
+}
+
+bool BulkHeap::followsTheHeap()
+{
+    return true;
 }
 
 #else
@@ -71,5 +97,9 @@ void BulkHeap::follow()
 BulkHeap::BulkHeap() = default;
 BulkHeap::~BulkHeap() = default;
 void BulkHeap::follow() { }
+bool BulkHeap::followsTheHeap()
+{
+    return false;
+}
 
 #endif

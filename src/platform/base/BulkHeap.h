@@ -16,6 +16,9 @@ public:
     // Marks what the heap grew by since the last call. Cheap: call it after each item made.
     void follow();
 
+    // Whether this build follows the heap at all (glibc's allocator, no sanitizer's own).
+    static bool followsTheHeap();
+
 private:
     char* mSeen = nullptr;
 };
