@@ -191,6 +191,7 @@
     X(kOutlookSavedAgain, "Merged with an earlier row of this export: ^1 rows.") \
     X(kOutlookRowsNotWritten, "Not written into Outlook, lost with the store's failure: ^1 rows (^2).") \
     X(kOutlookBirthdaysNotDates, "Birth dates that are not dates were not written into Outlook: ^1 contacts (^2).") \
+    X(kOutlookGendersUnspecified, "Genders other than female and male were written into Outlook as unspecified, the only other gender it holds: ^1 contacts (^2).") \
     X(kOutlookColumnOfField, "^1 (column ^2)") \
     X(kOutlookExportFailed, "The export into Outlook failed.") \
     X(kOutlookStoreUnreadable, "The Outlook store couldn't be read.") \

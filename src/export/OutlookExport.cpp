@@ -213,6 +213,7 @@ struct Report {
     bool failed = false;
     ole::WriteRun::Findings found;
     QStringList birthdaysNotDates;
+    QStringList gendersUnspecified;
     QStringList notExported;
 };
 
@@ -258,6 +259,9 @@ QString reportText(const Report& report)
     if (!report.birthdaysNotDates.isEmpty())
         parts << Language::LoadString(Language::kOutlookBirthdaysNotDates(),
             { number(report.birthdaysNotDates.size()), namesOf(report.birthdaysNotDates) });
+    if (!report.gendersUnspecified.isEmpty())
+        parts << Language::LoadString(Language::kOutlookGendersUnspecified(),
+            { number(report.gendersUnspecified.size()), namesOf(report.gendersUnspecified) });
     if (!report.notExported.isEmpty())
         parts << Language::LoadString(Language::kOutlookColumnsNotExported(),
             { report.notExported.join(QStringLiteral(", ")) });
@@ -273,14 +277,14 @@ ole::SameNames sameNamesRule(bool allowDuplicates, bool updateMatches)
     return updateMatches ? ole::SameNames::Update : ole::SameNames::LeaveAlone;
 }
 
-// Whether the row's contact went into Outlook without its birth date, which reads as no date.
-bool birthdayDropped(const Contact& contact, RowResult result)
+// Whether the row's contact went into Outlook without the field's text as the grid showed it: a
+// birth date that reads as no date, a gender neither female nor male.
+bool notTaken(const Contact& contact, RowResult result, eNums::eFieldName field)
 {
     if (result != RowResult::Created && result != RowResult::Updated)
         return false;
-    const QString text = fieldValueToText(contact.getFieldValue(eNums::eFieldName::birthdate));
-    return !text.isEmpty()
-        && !OutlookFieldMapping::takesText(eNums::eFieldName::birthdate, text);
+    const QString text = fieldValueToText(contact.getFieldValue(field));
+    return !text.isEmpty() && !OutlookFieldMapping::takesText(field, text);
 }
 
 } // namespace
@@ -368,8 +372,10 @@ void exportToOutlook(ExportWindow& window, bool allowDuplicates, bool updateMatc
                 window, selectedRecordsOnly,
                 [&](Contact& contact) {
                     const RowResult result = writer(contact);
-                    if (birthdayDropped(contact, result))
+                    if (notTaken(contact, result, eNums::eFieldName::birthdate))
                         report.birthdaysNotDates.append(contactName(contact, outcome.row));
+                    if (notTaken(contact, result, eNums::eFieldName::gender))
+                        report.gendersUnspecified.append(contactName(contact, outcome.row));
                     return result;
                 },
                 outcome, [&saves] { saves.checkpoint(); });

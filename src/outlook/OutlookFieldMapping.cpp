@@ -143,6 +143,10 @@ void OutlookFieldMapping::writeField(const Object& item, eFieldName field, const
 
 bool OutlookFieldMapping::takesText(eFieldName field, const QString& text)
 {
+    if (field == eFieldName::gender) {
+        const QString sex = Contact::genderParts(text).sex;
+        return sex == QLatin1String("F") || sex == QLatin1String("M");
+    }
     return field != eFieldName::birthdate || DateReader::readDate(text).has_value();
 }
 

@@ -220,6 +220,7 @@ static const QList<QPair<QString, QString>>& expectedCatalogue()
         { QStringLiteral("kOutlookSavedAgain"), QStringLiteral("Merged with an earlier row of this export: ^1 rows.") },
         { QStringLiteral("kOutlookRowsNotWritten"), QStringLiteral("Not written into Outlook, lost with the store's failure: ^1 rows (^2).") },
         { QStringLiteral("kOutlookBirthdaysNotDates"), QStringLiteral("Birth dates that are not dates were not written into Outlook: ^1 contacts (^2).") },
+        { QStringLiteral("kOutlookGendersUnspecified"), QStringLiteral("Genders other than female and male were written into Outlook as unspecified, the only other gender it holds: ^1 contacts (^2).") },
         { QStringLiteral("kOutlookColumnOfField"), QStringLiteral("^1 (column ^2)") },
         { QStringLiteral("kOutlookExportFailed"), QStringLiteral("The export into Outlook failed.") },
         { QStringLiteral("kOutlookStoreUnreadable"), QStringLiteral("The Outlook store couldn't be read.") },

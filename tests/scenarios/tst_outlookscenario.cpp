@@ -490,6 +490,7 @@ private slots:
     void secondColumnOfOneFieldIsNamed();
     void birthDatesThatAreNotDatesAreNamed_data();
     void birthDatesThatAreNotDatesAreNamed();
+    void gendersOutlookCannotHoldAreNamed();
     void entryIdsSwappedByHandTakeNoUpdate();
     void contactWhoseNamesBothChangedIsNamed();
 
@@ -1703,6 +1704,31 @@ void tst_OutlookScenario::birthDatesThatAreNotDatesAreNamed()
         QCOMPARE(written, birthdays);
     });
     QLocale::setDefault(before);
+}
+
+// Outlook holds a gender as female, male or unspecified: the words for a sex go in as that sex,
+// and a gender that means neither ("divers", "x") goes in as unspecified with the contacts named,
+// instead of a success that says nothing of the words left behind.
+void tst_OutlookScenario::gendersOutlookCannotHoldAreNamed()
+{
+    run([] {
+        const StoreFile store;
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("genders.csv"),
+            QByteArray("first name,last name,gender\r\nAnna,Berg,weiblich\r\nBen,Cole,divers\r\n"
+                       "Kim,Dahl,x\r\nLee,Eck,\r\nMo,Fox,Mr\r\n,,nonbinary\r\n")) });
+        exportWithOk(program);
+        QCOMPARE(program.statusText(),
+            QStringLiteral("6 rows were exported successfully. New contacts: 6, updated: 0. "
+                           "Genders other than female and male were written into Outlook as "
+                           "unspecified, the only other gender it holds: 3 contacts (\"Ben "
+                           "Cole\", \"Kim Dahl\", \"row 6\")."));
+        QList<int> written;
+        for (const QJsonObject& item : store.contacts())
+            written.append(item.value(QLatin1String("Gender")).toInt(-1));
+        QCOMPARE(written, (QList<int> { 1, 0, 0, -1, 2, 0 })); // -1: none written
+    });
 }
 
 // A hand swaps the entry IDs of two contacts while the export updates one of them: the update
