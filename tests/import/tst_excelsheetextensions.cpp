@@ -243,7 +243,8 @@ void TestExcelSheetExtensions::asExcelShowsIt_data()
     QTest::addRow("date-time-with-seconds")
         << number(serial(45292, 15, 10, 10), -1, "yyyy-mm-dd hh:mm:ss") << "1/1/2024 " + threeTen;
     QTest::addRow("time-of-day") << number(serial(0, 15, 10, 10), -1, "hh:mm:ss") << threeTen;
-    QTest::addRow("time-keeps-its-day") << number(tenDays, -1, "hh:mm:ss") << "1/10/1900 " + threeTen;
+    QTest::addRow("time-keeps-its-day")
+        << number(tenDays, -1, "hh:mm:ss") << "1/10/1900 " + threeTen;
     QTest::addRow("time-builtin") << number(0.75, 20)
                                   << l.toString(QTime(18, 0), QLocale::ShortFormat);
     QTest::addRow("duration-hours") << number(tenDays, 46) << "255:10:10";
