@@ -104,16 +104,20 @@ QString lossesText(const BuiltCards& built, const std::function<bool(qsizetype c
     const QString versionName = version == SystemInformation::evCardFormatVersion::version21
         ? QStringLiteral("2.1")
         : QStringLiteral("3.0");
-    if (const QStringList left = namesWritten(built.birthdaysLeftOut); !left.isEmpty())
-        parts << (left.size() == 1 ? Language::LoadString(Language::kvCardBirthdayNotDateOne(),
-                      { versionName, someOf(left) })
-                                   : Language::LoadString(Language::kvCardBirthdaysNotDates(),
-                                       { count(left), versionName, someOf(left) }));
-    if (const QStringList left = namesWritten(built.gendersLeftOut); !left.isEmpty())
-        parts << (left.size() == 1 ? Language::LoadString(
-                      Language::kvCardGenderNotWrittenOne(), { versionName, someOf(left) })
-                                   : Language::LoadString(Language::kvCardGendersNotWritten(),
-                                       { count(left), versionName, someOf(left) }));
+    // What the version has no place for: one contact's, or how many and some of them.
+    const auto leftOut
+        = [&](const QList<BuiltCards::Loss>& losses, const QString& one, const QString& many) {
+              const QStringList left = namesWritten(losses);
+              if (left.isEmpty())
+                  return;
+              parts << (left.size() == 1
+                      ? Language::LoadString(one, { versionName, someOf(left) })
+                      : Language::LoadString(many, { count(left), versionName, someOf(left) }));
+          };
+    leftOut(built.birthdaysLeftOut, Language::kvCardBirthdayNotDateOne(),
+        Language::kvCardBirthdaysNotDates());
+    leftOut(built.gendersLeftOut, Language::kvCardGenderNotWrittenOne(),
+        Language::kvCardGendersNotWritten());
     return parts.join(u' ');
 }
 
