@@ -38,16 +38,23 @@ ExportFiles::WriteResult CardFileBatch::add(
     return result;
 }
 
+ExportFiles::WriteResult CardFileBatch::lastCard(
+    const Card& card, int error, const QString& why) const
+{
+    ExportFiles::WriteResult last;
+    last.path
+        = QDir(mFolder->path()).filePath(ExportFiles::candidateName(card.base, card.index, 0));
+    last.error = why.isEmpty() ? qt_error_string(error) : why;
+    last.errorNumber = error;
+    last.noLaterCard = true;
+    last.card = card.index;
+    return last;
+}
+
 ExportFiles::WriteResult CardFileBatch::folderGone(const Card& card, int error) const
 {
-    ExportFiles::WriteResult gone;
-    gone.path
-        = QDir(mFolder->path()).filePath(ExportFiles::candidateName(card.base, card.index, 0));
-    gone.error = PendingFile::folderFailureText(mFolder->path(), qt_error_string(error));
-    gone.errorNumber = error;
-    gone.noLaterCard = true;
-    gone.card = card.index;
-    return gone;
+    return lastCard(
+        card, error, PendingFile::folderFailureText(mFolder->path(), qt_error_string(error)));
 }
 
 ExportFiles::WriteResult CardFileBatch::moveToFreeName(Card& card)
@@ -99,16 +106,8 @@ std::vector<ExportFiles::WriteResult> CardFileBatch::flush()
         files.push_back(card.file.get());
     // Not one card goes under its name unless all their bytes are on the disk.
     if (const int error = PendingFile::syncTogether(files); error != 0) {
-        for (Card& card : cards) {
-            ExportFiles::WriteResult failed;
-            failed.path = QDir(mFolder->path())
-                              .filePath(ExportFiles::candidateName(card.base, card.index, 0));
-            failed.error = qt_error_string(error);
-            failed.errorNumber = error;
-            failed.noLaterCard = true;
-            failed.card = card.index;
-            results.push_back(failed);
-        }
+        for (const Card& card : cards)
+            results.push_back(lastCard(card, error));
         return results;
     }
     bool moved = false;

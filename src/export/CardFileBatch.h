@@ -53,6 +53,9 @@ private:
         qint64 index = 0;
     };
     ExportFiles::WriteResult moveToFreeName(Card& card);
+    // The result of a card after which no card can be written, for why (error's text where
+    // empty).
+    ExportFiles::WriteResult lastCard(const Card& card, int error, const QString& why = {}) const;
     // The result of a card the folder can no longer take: it was moved away or replaced.
     ExportFiles::WriteResult folderGone(const Card& card, int error) const;
 
