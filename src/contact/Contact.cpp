@@ -436,6 +436,52 @@ void Contact::reserveListRoom(const GridRowView& grid, qint64 row, const GridCol
     eMailAddresses.reserve(eMails);
 }
 
+namespace
+{
+
+using LabelText = QString (*)(const QString&);
+
+// Whether a grid column can show the entries of label: one of the kinds that have a field, or
+// no stated kind (shown as the other one). Labels read from cards hold the very characters of
+// the kinds' texts, found without comparing them.
+bool hasColumn(const QString& label, std::initializer_list<LabelText> kinds)
+{
+    for (const LabelText kind : kinds) {
+        const QString text = kind(QString());
+        if (text.constData() == label.constData() && text.size() == label.size())
+            return true;
+    }
+    if (label.compare(kNoStatedKind, Qt::CaseInsensitive) == 0)
+        return true;
+    for (const LabelText kind : kinds)
+        if (label.compare(kind(QString()), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void Contact::takeWhatNoColumnShows(const Contact& read)
+{
+    if (read.photoBinaryString)
+        photoBinaryString = read.photoBinaryString;
+    for (const phoneNumber& phone : read.phoneNumbers) {
+        if (!hasColumn(phone.label,
+                { &Language::kHomePhone, &Language::kBusinessPhone, &Language::kMobile,
+                    &Language::kOtherPhone, &Language::kHomeFax, &Language::kBusinessFax }))
+            phoneNumbers.append(phone);
+    }
+    for (const eMailAddress& mail : read.eMailAddresses) {
+        if (!hasColumn(mail.label,
+                { &Language::kHomeEmail, &Language::kBusinessEmail, &Language::kOtherEmail }))
+            eMailAddresses.append(mail);
+    }
+    // The suffix has a column only where the English texts are in force.
+    if (!read.rare().suffix.isEmpty()
+        && !getExportableFieldNames().contains(eNums::eFieldName::suffix))
+        setRareField(&Rare::suffix, read.rare().suffix);
+}
+
 QString Contact::getCustomFieldsData() const
 {
     QStringList lines;

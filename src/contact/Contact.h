@@ -201,6 +201,11 @@ public:
     // The same for many rows of one grid: columns keeps what the headings stand for from row to
     // row (and works it out again when they change).
     void initWithListboxData(const GridRowView& grid, qint64 row, GridColumnFields& columns);
+    // Takes from read, the contact a grid row holds (the one read from a file), what no grid
+    // column shows: the photo, the phone numbers and e-mail addresses of a kind that has no
+    // field (a fax of no stated kind), and the name suffix where the field list offers no
+    // column for it. A contact filled from the row's cells is then the row as the grid shows it.
+    void takeWhatNoColumnShows(const Contact& read);
     // The custom fields as "key: value" lines joined by CR LF.
     QString getCustomFieldsData() const;
 

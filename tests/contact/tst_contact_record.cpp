@@ -43,6 +43,7 @@ private slots:
     void initFromManyRowsOfOneGrid();
     void initKeepsCustomValueOfEmptiedCell();
     void initWithoutFieldList();
+    void takesOnlyWhatNoColumnShows();
     void customFieldsData();
 
     void findInListbox();
@@ -460,6 +461,50 @@ void TestContactRecord::initWithoutFieldList()
     c.initWithListboxData(grid, 0, nullptr);
     QVERIFY(c.customFieldValues().isEmpty());
     QCOMPARE(c.getMobilePhoneNumbers(), QStringList { "0170" });
+}
+
+// A contact filled from a row takes from the one read what no column can show, and nothing a
+// column shows (emptied or left out of the grid, it stays so).
+void TestContactRecord::takesOnlyWhatNoColumnShows()
+{
+    Contact read;
+    read.firstName = "Anna";
+    read.businessName = "Alte Firma";
+    read.notes = "secret";
+    read.photoBinaryString = QByteArray("\x89PNG bytes");
+    read.rareForWriting().suffix = "Jr.";
+    read.phoneNumbers = { phoneNumber("business phone", "1"), phoneNumber("main", "2"),
+        phoneNumber("fax (other)", "3"), phoneNumber("MOBILE", "4"), phoneNumber("pager", "5") };
+    read.eMailAddresses = { eMailAddress("home email", "a@x"), eMailAddress("main", "b@x"),
+        eMailAddress("internet", "c@x") };
+    read.customFieldValues().setValue("Hobby", "chess");
+
+    Contact shown;
+    shown.phoneNumbers.append(phoneNumber("home phone", "9"));
+    shown.takeWhatNoColumnShows(read);
+    QCOMPARE(shown.photoBinaryString, read.photoBinaryString);
+    QCOMPARE(shown.phoneNumbers.size(), 3);
+    QCOMPARE(shown.phoneNumbers.at(0).number, QString("9"));
+    QCOMPARE(shown.phoneNumbers.at(1).label, QString("fax (other)"));
+    QCOMPARE(shown.phoneNumbers.at(1).number, QString("3"));
+    QCOMPARE(shown.phoneNumbers.at(2).label, QString("pager"));
+    QCOMPARE(shown.eMailAddresses.size(), 1);
+    QCOMPARE(shown.eMailAddresses.at(0).address, QString("c@x"));
+    QVERIFY(shown.firstName.isEmpty());
+    QVERIFY(shown.businessName.isEmpty());
+    QVERIFY(shown.notes.isEmpty());
+    QVERIFY(shown.customFieldValues().isEmpty());
+    // The English texts offer the suffix a column.
+    QVERIFY(Contact::getExportableFieldNames().contains(eFieldName::suffix));
+    QVERIFY(shown.rare().suffix.isEmpty());
+    // The contact read is left as it was.
+    QCOMPARE(read.phoneNumbers.size(), 5);
+    QCOMPARE(read.businessName, QString("Alte Firma"));
+
+    // Without a photo, none is made up.
+    Contact none;
+    none.takeWhatNoColumnShows(Contact());
+    QVERIFY(!none.photoBinaryString.has_value());
 }
 
 void TestContactRecord::customFieldsData()
