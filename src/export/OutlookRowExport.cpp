@@ -81,11 +81,21 @@ void exportRows(const QPointer<cEditableListbox>& grid, bool selectedOnly,
             break;
         if (selectedOnly && !grid->Selected(row))
             continue;
-        // Held here, so the contact lives on should its row be removed meanwhile.
-        const std::shared_ptr<Contact> contact = grid->getContact(row);
+        if (!grid->hasContact(row))
+            continue;
+        // What goes out is the row as the grid shows it: a contact made afresh from its cells,
+        // given only what no column shows from the contact the row holds (the one read from a
+        // file), which stays as it was read for every later export. A row whose contact was
+        // never made holds nothing more, and asking would make one. Held here, so the contact
+        // lives on should its row be removed meanwhile.
+        const std::shared_ptr<Contact> read
+            = grid->RowTagWaiting(row) ? nullptr : grid->getContact(row);
+        Contact contact;
         // A row removed while its cells were read is passed over like a row without a
         // contact; the next row is read from the grid as it is now.
-        const bool filled = contact && fillContactFromRow(*contact, grid, row);
+        const bool filled = fillContactFromRow(contact, grid, row);
+        if (filled && read)
+            contact.takeWhatNoColumnShows(*read);
         // A picture download Escape stopped ends the run before its row goes out.
         if (progress.stopped()) {
             outcome.stopped = true;
@@ -93,7 +103,7 @@ void exportRows(const QPointer<cEditableListbox>& grid, bool selectedOnly,
         }
         if (filled) {
             outcome.row = row;
-            outcome.count(exportRow(*contact));
+            outcome.count(exportRow(contact));
             if (afterRow)
                 afterRow();
         }

@@ -41,11 +41,12 @@ struct Outcome {
 
 // Row by row, top to bottom, the counts read anew each time: the progress is stepped before
 // every row (Escape ends the run there, as does a picture download Escape stopped); rows not
-// selected (selected only) and rows without a contact are passed over. Yields after every
-// column. Counts into outcome as it goes, so what it counted stays when the export call
-// raises, which ends the run and reaches the caller; items written before stay. afterRow, when
-// given, runs once a row is counted (a write of what the rows saved): what it raises ends the
-// run the same way, with that row counted.
+// selected (selected only) and rows without a contact are passed over. Each row goes out as a
+// contact filled afresh from its cells, given what no column shows from the row's own contact,
+// which the run leaves as it is. Yields after every column. Counts into outcome as it goes, so
+// what it counted stays when the export call raises, which ends the run and reaches the caller;
+// items written before stay. afterRow, when given, runs once a row is counted (a write of what
+// the rows saved): what it raises ends the run the same way, with that row counted.
 void exportRows(const QPointer<cEditableListbox>& grid, bool selectedOnly,
     const ExportRow& exportRow, ExportProgress& progress, Outcome& outcome,
     const std::function<void()>& afterRow = {});

@@ -2,8 +2,8 @@
 
 #include "app/App.h"
 #include "app/AppStrings.h"
-#include "app/Language.h"
 #include "app/IntegerExtensions.h"
+#include "app/Language.h"
 #include "app/cPrefs.h"
 #include "contact/Contact.h"
 #include "contact/cBoolean.h"
@@ -17,7 +17,6 @@
 #include "export/winvCardSettings.h"
 #include "import/FileTypes1.h"
 #include "import/cEditableListbox.h"
-#include "platform/base/BulkHeap.h"
 #include "platform/base/InterruptedWrites.h"
 #include "platform/base/LineEnd.h"
 #include "platform/base/PendingFile.h"
@@ -154,28 +153,26 @@ std::optional<BuiltCards> buildCards(ExportWindow& window, const QPointer<cEdita
 
     BuiltCards built;
     QSet<QString> taken;
-    // A row whose contact was never made would get a new, empty one that then keeps the
-    // row's texts; one contact made afresh in the same place for each such row gives the same
-    // card and leaves nothing behind. Contacts read from a file hold more than their row
-    // shows, and are filled in place.
+    // Every card is the row as the grid shows it: a contact made afresh in the same place from
+    // the row's cells, an emptied cell and a column no longer assigned included, and given only
+    // what no column shows from the contact the row holds (the one read from a file). That
+    // contact stays as it was read, so no export changes what a later one writes.
     std::optional<Contact> fresh;
-    // Contacts filled in place keep the rows' texts past this loop: they come from a heap
-    // grown in huge pages.
-    BulkHeap heap;
     for (qint64 i = 0; grid && i < grid->ListCount(); ++i) {
         if (selectedOnly && !grid->Selected(int(i)))
             continue;
-        std::shared_ptr<Contact> held;
-        Contact* contact = nullptr;
-        if (grid->RowTagWaiting(int(i))) {
-            contact = &fresh.emplace();
-        } else {
-            held = grid->getContact(int(i));
-            if (!held)
+        // A row whose contact was never made holds nothing beyond its cells; asking would make
+        // it. Held here: a picture download lets events through, and the row may go meanwhile.
+        std::shared_ptr<Contact> read;
+        if (!grid->RowTagWaiting(int(i))) {
+            read = grid->getContact(int(i));
+            if (!read)
                 continue;
-            contact = held.get();
         }
+        Contact* contact = &fresh.emplace();
         contact->initWithListboxData(*grid, i, columns);
+        if (read)
+            contact->takeWhatNoColumnShows(*read);
         vCardCardLosses losses;
         built.cards.append(
             contact->tovCardString(customToNotes, version, encoding, &losses), lineEnd);
@@ -188,7 +185,6 @@ std::optional<BuiltCards> buildCards(ExportWindow& window, const QPointer<cEdita
             built.gendersLeftOut.append({ card, contactName(*contact, i) });
         built.names.append(perContactNames ? chooseBaseName(*contact, i, taken) : QString());
         built.rows = i + 1;
-        heap.follow();
         if (!progress.step(built.rows)) {
             built.stopped = true;
             break;

@@ -246,7 +246,7 @@ void tst_OutlookRowExport::columnRule_data()
 }
 
 // Fields go to Outlook, the column's own letter heading goes nowhere, other headings become
-// custom fields of the row's contact but nothing in Outlook.
+// custom fields of the contact filled from the row but nothing in Outlook.
 void tst_OutlookRowExport::columnRule()
 {
     QFETCH(QStringList, headings);
@@ -271,12 +271,19 @@ void tst_OutlookRowExport::columnRule()
         else
             QVERIFY(!outlook.holds(phone));
         QVERIFY(!outlook.holds(u"hobby"_s + n));
-        const Contact& contact = *w.grid->getContact(row);
+        // The contact the rule fills from the row, as the export fills one for each row.
+        Contact contact;
+        QVERIFY(OutlookRowExport::fillContactFromRow(contact, w.grid, row));
         if (!customField.isEmpty())
             QCOMPARE(
                 contact.customFieldValues().value(customField), w.grid->Cell(row, customColumn));
         QCOMPARE(contact.customFieldValues().value(u"C"_s), QString());
         QCOMPARE(contact.phoneNumbers.size(), property.isEmpty() ? 0 : 1);
+        // The row's own contact is left as it was for later exports.
+        const Contact& held = *w.grid->getContact(row);
+        QVERIFY(held.firstName.isEmpty());
+        QVERIFY(held.customFieldValues().isEmpty());
+        QVERIFY(held.phoneNumbers.isEmpty());
     }
     QCOMPARE(w.statusTexts, QStringList { reported(3, 0, 0, notExported) });
     QCOMPARE(w.notifications, w.statusTexts);
@@ -317,8 +324,8 @@ void tst_OutlookRowExport::editedRowUpdatesItsItem()
     QCOMPARE(outlook.store().contacts.size(), 1);
     QCOMPARE(outlook.property(0, u"BusinessTelephoneNumber"_s), u"555-9999"_s);
     QCOMPARE(outlook.property(0, u"HomeTelephoneNumber"_s), u"555-0002"_s);
-    // Filled afresh each time: one entry per phone column, not one per export.
-    QCOMPARE(w.grid->getContact(0)->phoneNumbers.size(), 2);
+    // Filled afresh each time from the cells: the row's own contact takes nothing of them.
+    QVERIFY(w.grid->getContact(0)->phoneNumbers.isEmpty());
     QCOMPARE(w.statusTexts, (QStringList { reported(1, 0, 0, {}), reported(0, 1, 0, {}) }));
 }
 
@@ -470,8 +477,8 @@ void tst_OutlookRowExport::macLoopWritesNothing()
     QVERIFY(!outcome.stopped);
     QVERIFY(outlook.store().contacts.isEmpty());
     QVERIFY(outlook->callLogText().isEmpty());
-    // The rows were still read into their contacts.
-    QCOMPARE(w.grid->getContact(1)->firstName, u"First2"_s);
+    // The rows were read for the call, into contacts of the run's own: the rows' contacts stay.
+    QVERIFY(w.grid->getContact(1)->firstName.isEmpty());
 }
 
 QTEST_MAIN(tst_OutlookRowExport)
