@@ -3,7 +3,8 @@
 // notes with non-ASCII text) opened through the real window's Open command, then exported
 // through the window to one vCard file as 3.0 and as 2.1 in windows-1252, to one file per
 // contact, and to .xlsx. The first case goes the whole road, file to file; the others time the
-// export alone, the workbook opened beforehand.
+// export alone, the workbook opened beforehand. The last exports rows read from a generated
+// vCard file (see benchdata::vCardFile) to one vCard 3.0 file, the file opened beforehand.
 #include "BenchData.h"
 #include "BenchHarness.h"
 #include "BenchWindow.h"
@@ -152,14 +153,15 @@ bench::Prepared endToEnd(int rows, const QString& dir)
     return p;
 }
 
-// The export alone, from the opened workbook's grid.
-bench::Prepared exportOnly(int rows, const QString& dir, Way way)
+// The export alone, from the grid of the opened file (the workbook unless told otherwise).
+bench::Prepared exportOnly(int rows, const QString& dir, Way way, const QString& input = {})
 {
     benchwindow::prepareApplication();
     benchwindow::renewWindow();
-    const QStringList opened = benchwindow::open(benchdata::inputPath(dir, bookName(rows)));
+    const QStringList opened
+        = benchwindow::open(benchdata::inputPath(dir, input.isEmpty() ? bookName(rows) : input));
     if (!opened.isEmpty())
-        return { .skipped = QStringLiteral("the workbook did not open: ") + opened.join(' ') };
+        return { .skipped = QStringLiteral("the file did not open: ") + opened.join(' ') };
     auto out = std::make_shared<std::unique_ptr<QTemporaryDir>>(std::make_unique<QTemporaryDir>());
     auto messages = std::make_shared<QString>();
     bench::Prepared p;
@@ -183,6 +185,25 @@ bench::Case exportCase(const char* key, const char* title, Way way, int rounds =
         .prepare = [way](int rows, const QString& dir) { return exportOnly(rows, dir, way); },
         .makeInput = makeBook,
         .rounds = rounds,
+    };
+}
+
+// Rows that hold the contacts read from a vCard file: each card is made from its row's cells
+// with what no column shows (the photos) from the card read.
+bench::Case cardRowsCase()
+{
+    return {
+        .key = "export-vcard-rows-30",
+        .title = "grid rows read from a vCard file exported to one vCard 3.0 file",
+        .unit = "rows",
+        .sizes = { 10000, 100000 },
+        .prepare =
+            [](int rows, const QString& dir) {
+                return exportOnly(
+                    rows, dir, { "3.0", true, false }, benchdata::vCardFileName(rows));
+            },
+        .makeInput = benchdata::makeVCardFile,
+        .rounds = 5,
     };
 }
 
@@ -216,5 +237,6 @@ int main(int argc, char** argv)
                     2),
                 exportCase("export-xlsx", "grid rows exported to an .xlsx workbook",
                     { nullptr, false, true }),
+                cardRowsCase(),
             } });
 }
