@@ -16,6 +16,7 @@
 #include "outlook/ContactOutlookExport.h"
 #include "outlook/cMSOutlook.h"
 #include "outlook/winOutlookExportSettings.h"
+#include "platform/net/HttpFetcher.h"
 #include "platform/ole/OutlookSimulation.h"
 #include "vcard/vCardReader.h"
 
@@ -30,6 +31,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Scenario;
@@ -419,6 +421,7 @@ private slots:
     void cellEmptiedAfterAnExportIsNotWritten_data();
     void cellEmptiedAfterAnExportIsNotWritten();
     void perContactNamesAreTheGridsNames();
+    void pictureOfAnEmptiedAddressIsNotWritten();
 
 private:
     QLocale mLocaleBefore;
@@ -648,6 +651,53 @@ void tst_ExportWhatIsShown::perContactNamesAreTheGridsNames()
         QCOMPARE(names.size(), 2);
         QVERIFY2(names.filter(QStringLiteral("Anna")).isEmpty(), qPrintable(names.join(u',')));
         QVERIFY(names.contains(QStringLiteral("Bernd_Cole.vcf")));
+    });
+}
+
+namespace
+{
+
+// Answers every picture address with the card's photo, and counts the downloads.
+class PictureFetcher : public net::HttpFetcher
+{
+public:
+    net::HttpResponse get(const QString&) override
+    {
+        ++calls;
+        net::HttpResponse response;
+        response.ok = true;
+        response.status = 200;
+        response.body = photoBytes();
+        return response;
+    }
+    int calls = 0;
+};
+
+} // namespace
+
+// A picture downloaded for a row's picture address by one export is not the row's photo once
+// the address is emptied.
+void tst_ExportWhatIsShown::pictureOfAnEmptiedAddressIsNotWritten()
+{
+    run([&] {
+        const auto fetcher = std::make_shared<PictureFetcher>();
+        Contact::setPhotoFetcher(fetcher);
+        const auto restore = qScopeGuard([] { Contact::setPhotoFetcher(nullptr); });
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("card.vcf"),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Cole;Bernd;;;\r\nFN:Bernd Cole\r\n"
+            "PHOTO;VALUE=uri:https://pictures.example/bernd.png\r\nEND:VCARD\r\n") });
+        const QString first = files.filePath(QStringLiteral("first.vcf"));
+        program.exportvCards(QStringLiteral("3.0"), true, first);
+        QCOMPARE(fetcher->calls, 1);
+        QVERIFY(readFile(first).contains("PHOTO;"));
+
+        emptyCell(program, QStringLiteral("Bernd"), eFieldName::pictureURL);
+        const QString after = files.filePath(QStringLiteral("after.vcf"));
+        program.exportvCards(QStringLiteral("3.0"), true, after);
+        QCOMPARE(fetcher->calls, 1);
+        QVERIFY2(!readFile(after).contains("PHOTO"), readFile(after).constData());
     });
 }
 
