@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -411,6 +412,41 @@ qsizetype timeOfDayStart(const QString& text, const QLocale& locale)
         digitBefore = digitBefore || c.isDigit();
     }
     return -1;
+}
+
+bool isZeroDate(const QString& text, const QLocale& locale)
+{
+    QStringView date = QStringView(text).trimmed();
+    if (date.isEmpty() || date.size() > kLongestDateText || !date.front().isDigit())
+        return false;
+    if (const qsizetype time = timeOfDayStart(text.trimmed(), locale); time > 0)
+        date = date.first(time).trimmed();
+    // Three runs of digits parted by one and the same separator.
+    const QChar separator = [date] {
+        for (const QChar c : date)
+            if (!c.isDigit())
+                return c;
+        return QChar();
+    }();
+    if (separator != u'.' && separator != u'/' && separator != u'-')
+        return false;
+    const QList<QStringView> parts = date.split(separator);
+    if (parts.size() != 3)
+        return false;
+    for (const QStringView part : parts) {
+        if (part.isEmpty() || part.size() > 4)
+            return false;
+        for (const QChar c : part)
+            if (c < u'0' || c > u'9')
+                return false;
+    }
+    const auto zero = [](QStringView part) {
+        return std::all_of(part.begin(), part.end(), [](QChar c) { return c == u'0'; });
+    };
+    // A year written first ("0000-00-00") is followed by month and day; else day and month (in
+    // either order) come first.
+    return parts[0].size() > 2 ? zero(parts[1]) && zero(parts[2])
+                               : zero(parts[0]) && zero(parts[1]);
 }
 
 std::optional<QTime> readTime(const QString& text, const QLocale& locale)

@@ -211,6 +211,10 @@
     X(kvCardCardNumberNamed, "card ^1 (^2)") \
     X(kColumnsLeftOut, "The file \"^1\" has ^2 columns; only the first ^3 are shown, ^4 were left out.") \
     X(kCsvSeparatorUncertain, "No separator splits the rows of \"^1\" alike. Its columns are split at ^2, which gives ^3 of its first ^4 rows ^5 columns. If the columns look wrong, put the line sep=X first in the file, X being the separator it uses (for instance sep=;), and open it again.") \
+    X(kCsvSeparatorAlsoFits, "Both ^2 and ^3 split the rows of \"^1\" alike. Its columns are split at ^4, which gives ^5 columns. If they should be split at ^6, put the line ^7 first in the file and open it again.") \
+    X(kCsvSepLineComma, "sep=,") \
+    X(kCsvSepLineSemicolon, "sep=;") \
+    X(kCsvSepLineTab, "sep= followed by a tab character") \
     X(kCsvCommas, "commas") \
     X(kCsvSemicolons, "semicolons") \
     X(kCsvTabs, "tabs") \

@@ -306,6 +306,12 @@ QString Contact::genderSexOf(const QString& words)
             { 'U', "unbekannt" },
             { 'U', "undisclosed" },
             { 'U', "unspecified" },
+            // "unspecified" in German, French, Spanish, Italian and Dutch
+            { 'U', "nicht angegeben" },
+            { 'U', "non sp\u00E9cifi\u00E9" },
+            { 'U', "sin especificar" },
+            { 'U', "non specificato" },
+            { 'U', "niet opgegeven" },
             { 'U', "keine angabe" },
             { 'U', "prefer not to say" },
         };

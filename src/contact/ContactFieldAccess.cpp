@@ -391,6 +391,11 @@ void Contact::setBirthdate(const QString& value)
 {
     mKeptBirthday.reset();
     QString text = value.trimmed();
+    // Outlook writes "0/0/00" for a contact without a birthday: no date, and no birth date.
+    if (DateReader::isZeroDate(text)) {
+        birthdate.clear();
+        return;
+    }
     // Databases, spreadsheets and cards give a birth date with a time of day
     // ("1980-05-17 00:00:00", "1980-05-17T10:00:00Z"): the day is meant, the time is not.
     if (const qsizetype time = DateReader::timeOfDayStart(text); time > 0) {

@@ -113,17 +113,35 @@ std::optional<ImportRoad::CsvRows> readCSVForShow(const QString& path, const Tex
     return read;
 }
 
-// Said after the open when no separator splits the first records of the file alike.
+QString separatorName(QChar separator)
+{
+    return separator == u';' ? Language::kCsvSemicolons()
+        : separator == u'\t' ? Language::kCsvTabs()
+                             : Language::kCsvCommas();
+}
+
+QString separatorLine(QChar separator)
+{
+    return separator == u';' ? Language::kCsvSepLineSemicolon()
+        : separator == u'\t' ? Language::kCsvSepLineTab()
+                             : Language::kCsvSepLineComma();
+}
+
+// Said after the open when the separator is in doubt: no separator splits the first records of
+// the file alike, or another splits them as well as the one taken.
 QString separatorUncertainty(const QString& path, const CsvSplitter::Separator& separator)
 {
-    if (separator.fitsWell)
-        return QString();
-    const QString name = separator.delimiter == u';' ? Language::kCsvSemicolons()
-        : separator.delimiter == u'\t'               ? Language::kCsvTabs()
-                                                     : Language::kCsvCommas();
-    return Language::LoadString(Language::kCsvSeparatorUncertain(),
-        { QDir::toNativeSeparators(path), name, QString::number(separator.alike),
-            QString::number(separator.records), QString::number(separator.fields) });
+    const QString file = QDir::toNativeSeparators(path);
+    const QString taken = separatorName(separator.delimiter);
+    if (!separator.fitsWell)
+        return Language::LoadString(Language::kCsvSeparatorUncertain(),
+            { file, taken, QString::number(separator.alike), QString::number(separator.records),
+                QString::number(separator.fields) });
+    if (const QString other = separatorName(separator.alsoFits); !separator.alsoFits.isNull())
+        return Language::LoadString(Language::kCsvSeparatorAlsoFits(),
+            { file, taken, other, taken, QString::number(separator.fields), other,
+                separatorLine(separator.alsoFits) });
+    return QString();
 }
 
 // A CSV file read whole into grid 0, in place of its rows: headings recognised, contacts given.

@@ -144,8 +144,9 @@ void OutlookFieldMapping::writeField(const Object& item, eFieldName field, const
 bool OutlookFieldMapping::takesText(eFieldName field, const QString& text)
 {
     if (field == eFieldName::gender) {
+        // A gender that says unspecified ("Unspecified", "unknown") goes in as it is meant.
         const QString sex = Contact::genderParts(text).sex;
-        return sex == QLatin1String("F") || sex == QLatin1String("M");
+        return sex == QLatin1String("F") || sex == QLatin1String("M") || sex == QLatin1String("U");
     }
     return field != eFieldName::birthdate || DateReader::readDate(text).has_value();
 }

@@ -25,7 +25,7 @@ bool reachesOutlook(eNums::eFieldName field);
 
 // Whether Outlook can take the field's text (never empty) as its property's kind: false for a
 // birth date that reads as no date, which writes nothing, and for a gender that means neither
-// female nor male, which Outlook holds only as unspecified.
+// female nor male nor unspecified, which Outlook holds only as unspecified.
 bool takesText(eNums::eFieldName field, const QString& text);
 
 // Gives the item the contact's photo, if it has one, through a private temporary JPEG file

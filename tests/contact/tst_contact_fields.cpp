@@ -516,6 +516,13 @@ void TestContactFields::birthdate_data()
                              << "5/17/1980";
     QTest::addRow("empty") << ""
                            << "";
+    // Outlook's "no birthday": no birth date at all.
+    QTest::addRow("outlook-no-date") << "0/0/00"
+                                     << "";
+    QTest::addRow("outlook-no-date-dots") << " 0.0.00 "
+                                          << "";
+    QTest::addRow("no-date-with-time") << "00.00.0000 00:00:00"
+                                       << "";
 }
 
 void TestContactFields::birthdate()

@@ -17,6 +17,8 @@ private slots:
     void timeOnly();
     void timeOfDayStart_data();
     void timeOfDayStart();
+    void zeroDate_data();
+    void zeroDate();
     void shortFormReadsBack_data();
     void shortFormReadsBack();
 };
@@ -211,6 +213,41 @@ void TestDateReader::timeOfDayStart()
     QFETCH(QString, before);
     const qsizetype start = DateReader::timeOfDayStart(text, QLocale("de_DE"));
     QCOMPARE(start < 0 ? text : text.left(start), before);
+}
+
+// Day and month zero, as Outlook writes for a contact without a birthday and databases for no
+// date, stand for no date; a real day with zeros in it does not.
+void TestDateReader::zeroDate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("zero");
+    QTest::addRow("outlook") << "0/0/00" << true;
+    QTest::addRow("outlook-dots") << "0.0.00" << true;
+    QTest::addRow("two-digit-zeros") << "00.00.0000" << true;
+    QTest::addRow("four-digit-year") << "0/0/0000" << true;
+    QTest::addRow("year-only") << "0/0/1980" << true;
+    QTest::addRow("database") << "0000-00-00" << true;
+    QTest::addRow("database-with-time") << "0000-00-00 00:00:00" << true;
+    QTest::addRow("with-time") << "00/00/0000 00:00" << true;
+    QTest::addRow("blanks-around") << " 0/0/00 " << true;
+    QTest::addRow("a-day") << "1/1/00" << false;
+    QTest::addRow("day-zero-only") << "0/5/80" << false;
+    QTest::addRow("month-zero-only") << "5/0/80" << false;
+    QTest::addRow("year-first-month-given") << "1980-05-00" << false;
+    QTest::addRow("mixed-separators") << "0/0.00" << false;
+    QTest::addRow("two-parts") << "0/0" << false;
+    QTest::addRow("four-parts") << "0/0/0/0" << false;
+    QTest::addRow("zero") << "0" << false;
+    QTest::addRow("letters") << "o/o/oo" << false;
+    QTest::addRow("empty") << "" << false;
+    QTest::addRow("first-day") << "0001-01-01" << false;
+}
+
+void TestDateReader::zeroDate()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, zero);
+    QCOMPARE(DateReader::isZeroDate(text, QLocale(QStringLiteral("en_US"))), zero);
 }
 
 // Dates the program shows (workbook cells, birth dates) are read again for an export: shown in

@@ -273,24 +273,32 @@ void TestOutlookExport::gender_data()
 {
     QTest::addColumn<QString>("gender");
     QTest::addColumn<int>("written"); // -1: nothing set
-    QTest::addRow("F") << "F" << 1;
-    QTest::addRow("f") << "f" << 1;
-    QTest::addRow("M") << "M" << 2;
-    QTest::addRow("m") << "m" << 2;
-    QTest::addRow("female") << "female" << 1;
-    QTest::addRow("weiblich") << "weiblich" << 1;
-    QTest::addRow("male-in-4.0-form") << "M;male" << 2;
-    QTest::addRow("space-F") << " F" << 1;
-    QTest::addRow("O") << "O" << 0;
-    QTest::addRow("divers") << "divers" << 0;
-    QTest::addRow("mister-is-no-word-for-male") << "Mister" << 0;
-    QTest::addRow("empty") << "" << -1;
+    // Whether Outlook holds the gender as the text means it: unspecified is one of its own.
+    QTest::addColumn<bool>("taken");
+    QTest::addRow("F") << "F" << 1 << true;
+    QTest::addRow("f") << "f" << 1 << true;
+    QTest::addRow("M") << "M" << 2 << true;
+    QTest::addRow("m") << "m" << 2 << true;
+    QTest::addRow("female") << "female" << 1 << true;
+    QTest::addRow("weiblich") << "weiblich" << 1 << true;
+    QTest::addRow("male-in-4.0-form") << "M;male" << 2 << true;
+    QTest::addRow("space-F") << " F" << 1 << true;
+    QTest::addRow("O") << "O" << 0 << false;
+    QTest::addRow("divers") << "divers" << 0 << false;
+    QTest::addRow("mister-is-no-word-for-male") << "Mister" << 0 << false;
+    QTest::addRow("outlook-unspecified") << "Unspecified" << 0 << true;
+    QTest::addRow("outlook-unspecified-german") << "Nicht angegeben" << 0 << true;
+    QTest::addRow("unknown") << "unknown" << 0 << true;
+    QTest::addRow("U") << "U" << 0 << true;
+    QTest::addRow("none-is-not-unspecified") << "none" << 0 << false;
+    QTest::addRow("empty") << "" << -1 << true;
 }
 
 void TestOutlookExport::gender()
 {
     QFETCH(QString, gender);
     QFETCH(int, written);
+    QFETCH(bool, taken);
     OutlookScope outlook;
     ContactPtr contact = named(QStringLiteral("Pat"), QString());
     contact->rareForWriting().gender = gender;
@@ -302,6 +310,7 @@ void TestOutlookExport::gender()
     }
     QCOMPARE(
         sets, QStringList { QStringLiteral("ContactItem.set gender() = Int64(%1)").arg(written) });
+    QCOMPARE(OutlookFieldMapping::takesText(eNums::eFieldName::gender, gender), taken);
 }
 
 void TestOutlookExport::birthday_data()
@@ -314,6 +323,7 @@ void TestOutlookExport::birthday_data()
     QTest::addRow("iso-t-time-offset") << "1980-12-24T10:00:00+02:00" << QDate(1980, 12, 24);
     QTest::addRow("us-seconds-am") << "12/24/1980 12:00:00 AM" << QDate(1980, 12, 24);
     QTest::addRow("not-a-date") << "not a date" << QDate();
+    QTest::addRow("outlook-no-date") << "0/0/00" << QDate();
     QTest::addRow("empty") << "" << QDate();
 }
 

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSysInfo>
 #include <QTest>
@@ -491,6 +492,8 @@ private slots:
     void birthDatesThatAreNotDatesAreNamed_data();
     void birthDatesThatAreNotDatesAreNamed();
     void gendersOutlookCannotHoldAreNamed();
+    void outlooksNoDateIsNoBirthDate_data();
+    void outlooksNoDateIsNoBirthDate();
     void entryIdsSwappedByHandTakeNoUpdate();
     void contactWhoseNamesBothChangedIsNamed();
 
@@ -1728,6 +1731,84 @@ void tst_OutlookScenario::gendersOutlookCannotHoldAreNamed()
         for (const QJsonObject& item : store.contacts())
             written.append(item.value(QLatin1String("Gender")).toInt(-1));
         QCOMPARE(written, (QList<int> { 1, 0, 0, -1, 2, 0 })); // -1: none written
+    });
+}
+
+void tst_OutlookScenario::outlooksNoDateIsNoBirthDate_data()
+{
+    QTest::addColumn<QString>("target"); // a vCard version, or "outlook"
+    for (const char* target : { "2.1", "3.0", "4.0", "outlook" })
+        QTest::addRow("%s", target) << QString::fromLatin1(target);
+}
+
+// Outlook's CSV export writes "0/0/00" as the birthday of every contact without one, and
+// "Unspecified" as the gender: no export writes such a birth date or names it, and Outlook,
+// whose gender it is, does not name it as converted. A birth date that is no date and a gender
+// Outlook holds only as unspecified are still named.
+void tst_OutlookScenario::outlooksNoDateIsNoBirthDate()
+{
+    QFETCH(QString, target);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    run([&] {
+        const StoreFile store;
+        QTemporaryDir files;
+        Program program;
+        program.openByMenu({ writeFile(files.path(), QStringLiteral("outlook.csv"),
+            QByteArray("\"first name\",\"last name\",\"birth date\",\"gender\"\r\n"
+                       "\"Anna\",\"Berg\",\"0/0/00\",\"Unspecified\"\r\n"
+                       "\"Ben\",\"Cole\",\"5/1/1980\",\"Male\"\r\n"
+                       "\"Cleo\",\"Dahl\",\"0.0.00\",\"Nicht angegeben\"\r\n"
+                       "\"Dan\",\"Eck\",\"ask her\",\"divers\"\r\n"
+                       "\"Eve\",\"Fox\",\"00/00/0000 00:00:00\",\"Female\"\r\n")) });
+        require(program.rowCount() == 5, QStringLiteral("the CSV did not open"));
+        // The grid shows the file as it is.
+        QCOMPARE(program.row(0).at(2), QStringLiteral("0/0/00"));
+        if (target == u"outlook") {
+            exportWithOk(program);
+            QCOMPARE(program.statusText(),
+                QStringLiteral("5 rows were exported successfully. New contacts: 5, updated: 0. "
+                               "Birth dates that are not dates were not written into Outlook: 1 "
+                               "contacts (\"Dan Eck\"). Genders other than female and male were "
+                               "written into Outlook as unspecified, the only other gender it "
+                               "holds: 1 contacts (\"Dan Eck\")."));
+            QStringList birthdays;
+            QList<int> genders;
+            for (const QJsonObject& item : store.contacts()) {
+                birthdays.append(text(item, "Birthday"));
+                genders.append(item.value(QLatin1String("Gender")).toInt(-1));
+            }
+            QCOMPARE(birthdays, (QStringList { "", "1980-05-01", "", "", "" }));
+            QCOMPARE(genders, (QList<int> { 0, 2, 0, 0, 1 }));
+            return;
+        }
+        const QString cards = QDir(files.path()).filePath(QStringLiteral("outlook.vcf"));
+        program.exportvCards(target, true, cards, QStringLiteral("UTF-8"));
+        const QByteArray written = readFile(cards);
+        QCOMPARE(written.count("BEGIN:VCARD"), 5);
+        const bool v40 = target == u"4.0";
+        QByteArrayList birthdays;
+        for (const QByteArray& line : written.split('\n'))
+            if (line.startsWith("BDAY"))
+                birthdays.append(line.trimmed());
+        const QByteArrayList expected = v40
+            ? QByteArrayList { "BDAY:19800501", "BDAY;VALUE=text:ask her" }
+            : QByteArrayList { target == u"3.0" ? "BDAY:1980-05-01" : "BDAY:19800501" };
+        QCOMPARE(birthdays, expected);
+        if (v40) {
+            QVERIFY(written.contains("\r\nGENDER:U;Unspecified\r\n"));
+            QCOMPARE(program.ui().messages(), QStringList());
+            return;
+        }
+        QCOMPARE(program.ui().messages(),
+            QStringList { QStringLiteral(
+                "1 birth date is not a date and was not written, as vCard %1 holds only dates: "
+                "\"Dan Eck\" (row 4). vCard 4.0 keeps such a birth date as text. 5 genders were "
+                "not written, as vCard %1 has no gender: \"Anna Berg\" (row 1), \"Ben Cole\" (row "
+                "2), \"Cleo Dahl\" (row 3), \"Dan Eck\" (row 4), \"Eve Fox\" (row 5). vCard 4.0 "
+                "keeps the gender.")
+                              .arg(target) });
     });
 }
 

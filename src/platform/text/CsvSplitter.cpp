@@ -3,7 +3,9 @@
 #include "platform/base/PieceRelease.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 
@@ -251,12 +253,15 @@ bool excelSeparatorLine(QStringView text, qsizetype start, CsvSplitter::Separato
     return true;
 }
 
-// One of the first records as a candidate splits it: where it begins, its fields, and its
-// fields up to the last that holds text.
+// One of the first records as a candidate splits it: where it begins, its fields, its fields up
+// to the last that holds text, and of the fields after the first that hold text, how many and
+// how many of them begin with a blank ("Müller, Hans", "Mon; Tue").
 struct Seen {
     qsizetype start;
     qsizetype count;
     qsizetype filled;
+    qsizetype later;
+    qsizetype spaced;
 };
 
 // The first records a candidate splits, blank ones aside. A record cut off by the end of the
@@ -274,15 +279,41 @@ std::vector<Seen> seenOf(QStringView sample, bool cut, QChar delimiter)
         qsizetype filled = fields.size();
         while (filled > 0 && fields[filled - 1].trimmed().isEmpty())
             --filled;
-        if (filled > 0) // a blank line, or one of separators only, says nothing
-            seen.push_back({ start, fields.size(), filled });
+        if (filled == 0) // a blank line, or one of separators only, says nothing
+            continue;
+        Seen record { start, fields.size(), filled, 0, 0 };
+        for (qsizetype i = 1; i < fields.size(); ++i) {
+            const QString& field = fields[i];
+            if (field.trimmed().isEmpty())
+                continue;
+            ++record.later;
+            if (field.front().isSpace())
+                ++record.spaced;
+        }
+        seen.push_back(record);
     }
     return seen;
 }
 
+// The records from the one that begins at start on.
+std::span<const Seen> recordsFrom(const std::vector<Seen>& seen, qsizetype start)
+{
+    const auto from = std::find_if(
+        seen.cbegin(), seen.cend(), [start](const Seen& record) { return record.start >= start; });
+    return { from, seen.cend() };
+}
+
+// The record that begins at start, if the candidate has one there.
+const Seen* recordAt(const std::vector<Seen>& seen, qsizetype start)
+{
+    const auto at = std::find_if(
+        seen.cbegin(), seen.cend(), [start](const Seen& record) { return record.start == start; });
+    return at == seen.cend() ? nullptr : &*at;
+}
+
 // Of the numbers (two or more) the records give, the one the most give, and how many; of two
 // as common, the larger.
-std::pair<qsizetype, qsizetype> mostCommon(const std::vector<Seen>& seen, qsizetype Seen::*number)
+std::pair<qsizetype, qsizetype> mostCommon(std::span<const Seen> seen, qsizetype Seen::*number)
 {
     std::vector<std::pair<qsizetype, qsizetype>> tally; // number, records
     std::pair<qsizetype, qsizetype> most { 0, 0 };
@@ -302,26 +333,44 @@ std::pair<qsizetype, qsizetype> mostCommon(const std::vector<Seen>& seen, qsizet
 }
 
 // How a candidate splits the first records: how many were looked at, and the number of fields
-// (two or more) the most of them give, with how many give it; and how it splits the heading
-// row, where the file has one.
+// (two or more) the most of them give, with how many give it; how it splits the heading row,
+// where the file has one; and whether it stands where the text's own punctuation would.
 struct Fit {
+    QChar candidate;
     qsizetype records = 0;
     qsizetype alike = 0;
     qsizetype fields = 0;
     qsizetype filledFields = 0; // the same without empty fields at the end
     qsizetype heading = 0; // 0: the candidate has no record where the heading row begins
     qsizetype headingFilled = 0;
+    // Most fields after the first begin with a blank: the candidate is followed by a space as
+    // in a sentence ("Mon; Tue; Wed"), which no program writes after its separator.
+    bool spaced = false;
 
-    Fit(const std::vector<Seen>& seen, qsizetype headingAt)
-        : records(qsizetype(seen.size()))
+    Fit(QChar candidate, std::span<const Seen> seen, qsizetype headingAt)
+        : candidate(candidate)
+        , records(qsizetype(seen.size()))
     {
         std::tie(fields, alike) = mostCommon(seen, &Seen::count);
         filledFields = mostCommon(seen, &Seen::filled).first;
-        for (const Seen& record : seen)
+        // A record that ends in one separator more or less, or in empty fields, is alike too.
+        if (alike > 0)
+            alike = std::count_if(seen.begin(), seen.end(), [this](const Seen& record) {
+                return record.count >= 2
+                    && (record.count == fields
+                        || (record.filled >= 2 && record.filled == filledFields));
+            });
+        qsizetype later = 0;
+        qsizetype spacedFields = 0;
+        for (const Seen& record : seen) {
             if (record.start == headingAt) {
                 heading = record.count;
                 headingFilled = record.filled;
             }
+            later += record.later;
+            spacedFields += record.spaced;
+        }
+        spaced = later > 0 && 4 * spacedFields >= 3 * later;
     }
 
     // Most of the records split alike: three in four.
@@ -336,9 +385,12 @@ struct Fit {
     // the commas that names, addresses and amounts hold, so one that splits it like the records
     // wins over one that leaves it whole ("Name;E-Mail" over rows like "Müller, Hans;h@x.de",
     // which commas split into two fields as well). Then one that fits before one that does not;
-    // then the one that splits the heading row like the records; then, of two that fit, the one
-    // of more fields; of two that do not, the one that splits more records alike, then more
-    // fields.
+    // then the one that splits the heading row like the records. Of two that fit and split the
+    // heading row alike or give as many fields, a tab or semicolon before a comma, which names,
+    // addresses and companies hold often ("Name, Vorname;E-Mail"), unless only the other is
+    // followed by spaces as in a sentence ("Mo; Di; Mi"). Else, of two that fit, the one of
+    // more fields; of two that do not, the one that splits more records alike, then the one of
+    // more fields.
     bool before(const Fit& other) const
     {
         if (headingAlike() != other.headingAlike() && (headingWhole() || other.headingWhole()))
@@ -347,11 +399,63 @@ struct Fit {
             return good();
         if (headingAlike() != other.headingAlike())
             return headingAlike();
+        if (good() && (headingAlike() || fields == other.fields)
+            && (candidate == u',') != (other.candidate == u',')) {
+            const Fit& comma = candidate == u',' ? *this : other;
+            const Fit& rare = candidate == u',' ? other : *this;
+            const bool rareWins = !rare.spaced || comma.spaced;
+            return (this == &rare) == rareWins;
+        }
         if (good() || alike == other.alike)
             return fields > other.fields;
         return alike > other.alike;
     }
 };
+
+constexpr QChar kCandidates[] = { u',', u';', u'\t' };
+using SeenByCandidate = std::array<std::vector<Seen>, std::size(kCandidates)>;
+// A title above the heading row is a line or two (LinkedIn writes a note and a sentence).
+constexpr size_t kMaxTitleLines = 4;
+
+// Where candidate c finds the heading row below title lines, which decide nothing: the lines it
+// leaves whole above the first it splits, where it splits most records from there on alike. -1
+// when it finds none. A line is no title where another candidate splits it like that heading
+// row (the heading row of a file whose first record another candidate leaves whole), unless
+// that candidate splits as a comma in a sentence does ("Kontakte, Stand Mai 2024" above
+// "Name, Vorname;E-Mail") and this one is taken before it.
+qsizetype headingBelowTitles(size_t c, const SeenByCandidate& seen)
+{
+    const std::vector<Seen>& own = seen[c];
+    // A title is a line the candidate leaves whole; the heading row below it is the first
+    // line it splits, like the records or not (they may hold a field more).
+    size_t titles = 0;
+    while (titles < own.size() && own[titles].filled <= 1)
+        ++titles;
+    if (titles == 0 || titles > kMaxTitleLines || titles + 1 >= own.size())
+        return -1;
+    const qsizetype headingAt = own[titles].start;
+    const Fit fit(kCandidates[c], recordsFrom(own, headingAt), headingAt);
+    if (!fit.good() || fit.alike < 2)
+        return -1;
+    for (size_t d = 0; d < seen.size(); ++d) {
+        const Seen* heading = d == c ? nullptr : recordAt(seen[d], headingAt);
+        if (!heading || heading->count < 2)
+            continue;
+        const bool splitsAlike
+            = std::any_of(own.cbegin(), own.cbegin() + qsizetype(titles), [&](const Seen& title) {
+                  const Seen* line = recordAt(seen[d], title.start);
+                  return line && line->count >= 2
+                      && (line->count == heading->count
+                          || (line->filled >= 2 && line->filled == heading->filled));
+              });
+        if (!splitsAlike)
+            continue;
+        const Fit theirs(kCandidates[d], recordsFrom(seen[d], headingAt), headingAt);
+        if (theirs.alike > 0 && !(theirs.spaced && fit.before(theirs)))
+            return -1;
+    }
+    return headingAt;
+}
 
 } // namespace
 
@@ -365,37 +469,49 @@ CsvSplitter::Separator CsvSplitter::detectSeparator(QStringView text)
     // whole file.
     const bool cut = text.size() > kSeparatorSample;
     const QStringView sample = cut ? text.first(kSeparatorSample) : text;
-    constexpr QChar kCandidates[] = { u',', u';', u'\t' };
-    std::vector<Seen> seen[std::size(kCandidates)];
-    // The heading row is the first record that any candidate splits: a title line above it,
-    // which none splits, is not.
-    qsizetype headingAt = sample.size();
-    for (size_t c = 0; c < std::size(kCandidates); ++c) {
+    SeenByCandidate seen;
+    for (size_t c = 0; c < seen.size(); ++c)
         seen[c] = seenOf(sample, cut, kCandidates[c]);
-        const auto split = std::find_if(
-            seen[c].cbegin(), seen[c].cend(), [](const Seen& record) { return record.count > 1; });
-        if (split != seen[c].cend())
-            headingAt = std::min(headingAt, split->start);
-    }
-    std::optional<Fit> best;
-    int splitting = 0; // candidates that split any record
-    for (size_t c = 0; c < std::size(kCandidates); ++c) {
-        const QChar candidate = kCandidates[c];
-        const Fit fit(seen[c], headingAt);
-        if (fit.alike == 0)
-            continue;
-        ++splitting;
-        if (!best || fit.before(*best)) {
-            best = fit;
-            found.delimiter = candidate;
+    // The heading row is the first record below the title lines a candidate finds, else the
+    // first record that any candidate splits: a title line above it, which none splits, is not.
+    qsizetype headingAt = -1;
+    for (size_t c = 0; c < seen.size(); ++c)
+        headingAt = std::max(headingAt, headingBelowTitles(c, seen));
+    if (headingAt < 0) {
+        headingAt = sample.size();
+        for (const std::vector<Seen>& records : seen) {
+            const auto split = std::find_if(records.cbegin(), records.cend(),
+                [](const Seen& record) { return record.count > 1; });
+            if (split != records.cend())
+                headingAt = std::min(headingAt, split->start);
         }
     }
-    if (best) {
-        found.records = best->records;
-        found.alike = best->alike;
-        found.fields = best->fields;
-        // Ragged records split by the only candidate that splits any leave no doubt about it.
-        found.fitsWell = best->good() || splitting == 1;
+    std::vector<Fit> fits;
+    std::optional<Fit> best;
+    for (size_t c = 0; c < seen.size(); ++c) {
+        const Fit fit(kCandidates[c], recordsFrom(seen[c], headingAt), headingAt);
+        if (fit.alike == 0)
+            continue;
+        fits.push_back(fit);
+        if (!best || fit.before(*best))
+            best = fit;
     }
+    if (!best)
+        return found;
+    found.delimiter = best->candidate;
+    found.records = best->records;
+    found.alike = best->alike;
+    found.fields = best->fields;
+    // Ragged records split by the only candidate that splits any leave no doubt about it.
+    found.fitsWell = best->good() || fits.size() == 1;
+    // Another that splits as many records alike, the heading row as well, was passed over only
+    // by the order of the candidates.
+    if (best->good())
+        for (const Fit& other : fits)
+            if (other.candidate != best->candidate && other.good() && other.alike >= best->alike
+                && other.headingAlike() >= best->headingAlike()) {
+                found.alsoFits = other.candidate;
+                break;
+            }
     return found;
 }

@@ -90,14 +90,22 @@ public:
         // False when no candidate splits most of the first records alike and another than the
         // one taken splits some of them too: the choice is in doubt.
         bool fitsWell = true;
+        // Another candidate that splits as many of the first records alike, and the heading row
+        // as well where the one taken does, so that only the rule between them decided (a
+        // two-column file "Name, Vorname;E-Mail"); null when none.
+        QChar alsoFits = QChar();
     };
     // Excel's "sep=X" first line (quoted or not) when there is one. Otherwise, of comma,
-    // semicolon and tab, the one that splits the heading row (the first record any of them
-    // splits) like most of the first records, where another leaves that record whole; else
-    // those that split most (three in four) of the first records into the same number of
-    // fields, two or more, outside quotes: a ragged record does not decide. Of several, the one
-    // that splits the heading row alike too, then the one that gives the most fields, comma
-    // before semicolon before tab. When none fits, the one that splits the most records alike
+    // semicolon and tab, the one that splits most (three in four) of the first records into the
+    // same number of fields, two or more, outside quotes (a record that ends in a separator more
+    // or less counts alike): a ragged record does not decide. The heading row weighs most: one
+    // that splits it like the records wins over one that leaves it whole. Title lines above the
+    // heading row, which a candidate leaves whole while it splits most records below them alike
+    // and no other candidate splits like that heading row, decide nothing. Of two that fit and
+    // split the heading row alike or give as many fields, a tab or semicolon wins over a comma
+    // (commas are common in names, addresses and companies), unless only it is followed by
+    // spaces as in a sentence; else, of two that fit, the one of more fields, comma before
+    // semicolon before tab. When none fits, the one that splits the most records alike
     // (fitsWell false where another splits some too); comma (fitting) when no candidate splits
     // any record.
     static Separator detectSeparator(QStringView text);

@@ -24,6 +24,10 @@ private slots:
     void separatorFit();
     void separatorWithCommasInText_data();
     void separatorWithCommasInText();
+    void separatorTies_data();
+    void separatorTies();
+    void separatorOfEverydayShapes_data();
+    void separatorOfEverydayShapes();
     void separatorOfCorpusFiles_data();
     void separatorOfCorpusFiles();
     void corpusFilesSplitWithoutLoss();
@@ -118,7 +122,12 @@ void TestCsvSplitter::separator_data()
         << QChar(';') << 0;
     // Of two that split evenly, the one with more fields.
     QTest::addRow("most-fields") << "a;b;c,d\ne;f;g,h\n" << QChar(';') << 0;
-    QTest::addRow("tie-goes-to-comma") << "a,b;c\nd,e;f\n" << QChar(',') << 0;
+    // Of a comma and a semicolon that split the heading and the records alike, the semicolon:
+    // commas are common inside text, semicolons rarely; unless only the semicolon is followed
+    // by a space, as in a sentence.
+    QTest::addRow("tie-goes-to-semicolon") << "a,b;c\nd,e;f\n" << QChar(';') << 0;
+    QTest::addRow("tie-with-spaced-semicolons-goes-to-comma") << "a,b; c\nd,e; f\n"
+                                                              << QChar(',') << 0;
     // Nothing splits evenly: a comma file as ever.
     QTest::addRow("ragged") << "a,b\nc\nd;e;f,g\n" << QChar(',') << 0;
     QTest::addRow("one-column") << "Name\nDoe\n" << QChar(',') << 0;
@@ -327,6 +336,219 @@ void TestCsvSplitter::separatorWithCommasInText()
     QVERIFY(split.size() >= 2);
     QCOMPARE(split[0], heading);
     QCOMPARE(split[1], record);
+}
+
+namespace
+{
+
+const QStringList kNames = { QStringLiteral("M\u00FCller, Hans"), QStringLiteral("Schmidt, Anna"),
+    QStringLiteral("Garc\u00EDa, Jos\u00E9"), QStringLiteral("\u00D8stergaard, S\u00F8ren"),
+    QStringLiteral("O'Brien, Zo\u00EB"), QStringLiteral("Dubois, Jean-Luc"),
+    QStringLiteral("Smith, Mary"), QStringLiteral("Andersson, Bj\u00F6rn"),
+    QStringLiteral("Al-Sayed, Fatima"), QStringLiteral("Meier, Peter"), QStringLiteral("Lee, Tom"),
+    QStringLiteral("Rossi, Giulia") };
+
+// n records made from the pattern, "%1" standing for a name written "Müller, Hans" and "%2" for
+// the record's number, each after a line of its own.
+QString records(const QString& pattern, int n)
+{
+    QString text;
+    for (int i = 0; i < n; ++i)
+        text += QString(pattern)
+                    .replace(QLatin1String("%1"), kNames[i % kNames.size()])
+                    .replace(QLatin1String("%2"), QString::number(i + 1))
+            + QStringLiteral("\r\n");
+    return text;
+}
+
+} // namespace
+
+// Where two candidates split the first records equally well, the file says which was taken and
+// which one splits them as well.
+void TestCsvSplitter::separatorTies_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QChar>("delimiter");
+    QTest::addColumn<QChar>("alsoFits");
+
+    QTest::addRow("semicolon, 2 columns, 'Name, Vorname' heading") << "Name, Vorname;E-Mail\r\n"
+            + records("%1;p%2@example.de", 12) << QChar(';') << QChar(',');
+    QTest::addRow("tab, 2 columns, 'Name, Vorname' heading")
+        << "Name, Vorname\tE-Mail\r\n" + records("%1\tp%2@example.de", 12) << QChar('\t')
+        << QChar(',');
+    QTest::addRow("semicolon, 2 columns, no heading")
+        << records("%1;p%2@example.de", 12) << QChar(';') << QChar(',');
+    // The comma leaves the heading row whole: no doubt.
+    QTest::addRow("semicolon, 2 columns, 'Name' heading")
+        << "Name;E-Mail\r\n" + records("%1;p%2@example.de", 12) << QChar(';') << QChar();
+    // The semicolon splits every record in two, the comma only most: no doubt either.
+    QTest::addRow("semicolon, 2 columns, a few companies with two commas")
+        << "Firma, Abteilung;Telefon\r\n" + records("Firma %2, Einkauf;030 %2", 6)
+            + "ACME, Inc., Vertrieb;030 7\r\n" + records("Firma %2, Einkauf;030 %2", 6)
+            + "Novo, A/S, Einkauf;030 14\r\n" + records("Firma %2, Einkauf;030 %2", 4)
+        << QChar(';') << QChar();
+    // Semicolons followed by a space are a sentence's.
+    QTest::addRow("comma, spaced semicolons in every note, no heading")
+        << records("Anna %2,a%2@example.de,Mo; Di; Mi", 12) << QChar(',') << QChar(';');
+    QTest::addRow("comma, spaced semicolons in every note, heading")
+        << "Name,Email,Notes\r\n" + records("Anna %2,a%2@example.de,Mo; Di; Mi", 12) << QChar(',')
+        << QChar();
+    // Nothing tells a comma file whose every record holds one semicolon and no heading from a
+    // semicolon file whose every record holds two commas: the semicolon, and a word.
+    QTest::addRow("comma, one semicolon in every note, no heading")
+        << records("Anna %2,a%2@example.de,Mo;Di", 12) << QChar(';') << QChar(',');
+    QTest::addRow("semicolon and tab split alike") << "a;b\tc\r\nd;e\tf\r\n"
+                                                   << QChar(';') << QChar('\t');
+    // A title line decides nothing: below it the comma leaves the heading row whole.
+    QTest::addRow("comma title above a semicolon file with commas in its rows")
+        << "Kontakte, Stand Mai 2024\r\nName;E-Mail;Telefon\r\n"
+            + records("%1;p%2@example.de;030 %2", 12)
+        << QChar(';') << QChar();
+}
+
+void TestCsvSplitter::separatorTies()
+{
+    QFETCH(QString, text);
+    QFETCH(QChar, delimiter);
+    QFETCH(QChar, alsoFits);
+    const CsvSplitter::Separator found = CsvSplitter::detectSeparator(text);
+    QCOMPARE(found.delimiter, delimiter);
+    QVERIFY(found.fitsWell);
+    QCOMPARE(found.alsoFits, alsoFits);
+}
+
+namespace
+{
+
+// The parts everyday files are made of.
+enum Shape : unsigned {
+    CommaNames = 1, // "Müller, Hans" in every record
+    HeadingComma = 2, // "Name, Vorname" heads the names
+    NoHeading = 4,
+    Phone = 8, // a third column
+    FewCompanies = 16, // a company column, a few of them with two commas
+    Amounts = 32, // decimal commas in every record
+    SpacedNotes = 64, // comma files: "Mo; Di; Mi" in every note
+    SomeNotes = 128, // comma files: a semicolon in some notes
+    TightNotes = 256, // comma files: "Mo;Di" in every note
+    Categories = 512, // comma files: "Business;VIP" in some records
+    Ragged = 1024, // every fifth record lacks its last field
+    ExtraField = 2048, // every record has one field more than the heading row
+};
+
+// A field with the separator, a quote or a line break in it, quoted.
+QString quoted(const QString& field, QChar delimiter)
+{
+    if (!field.contains(delimiter) && !field.contains(u'"'))
+        return field;
+    return u'"' + QString(field).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+}
+
+QString everydayFile(unsigned shape, QChar d, int n, const QStringList& title, int trailing)
+{
+    const QStringList headingNames
+        = { (shape & HeadingComma) ? QStringLiteral("Name, Vorname") : QStringLiteral("Name"),
+              QStringLiteral("E-Mail"), QStringLiteral("Firma"), QStringLiteral("Telefon"),
+              QStringLiteral("Betrag"), QStringLiteral("Notiz"), QStringLiteral("Kategorien") };
+    QList<QStringList> rows;
+    for (int i = 0; i < n; ++i) {
+        const QString& name = kNames[i % kNames.size()];
+        QStringList cells { (shape & CommaNames) ? name
+                                                 : name.section(QStringLiteral(", "), 1) + u' '
+                    + name.section(QStringLiteral(", "), 0, 0),
+            QStringLiteral("p%1@example.com").arg(i) };
+        if (shape & FewCompanies)
+            cells << (i % 6 == 2 ? QStringLiteral("ACME, Inc., Vertrieb")
+                                 : QStringLiteral("Firma %1").arg(i));
+        if (shape & Phone)
+            cells << QStringLiteral("+49 30 %1").arg(1000 + i);
+        if (shape & Amounts)
+            cells << QStringLiteral("%1,50").arg(i);
+        if (shape & SpacedNotes)
+            cells << (i % 2 ? QStringLiteral("Mo; Di") : QStringLiteral("call; email; VIP"));
+        if (shape & SomeNotes)
+            cells << (i % 3 == 0 ? QStringLiteral("Mo; Di") : QStringLiteral("note"));
+        if (shape & TightNotes)
+            cells << QStringLiteral("Mo;Di");
+        if (shape & Categories)
+            cells << (i % 3 == 0 ? QStringLiteral("Business;VIP") : QStringLiteral("Business"));
+        if (shape & ExtraField)
+            cells << QStringLiteral("Stadt %1").arg(i);
+        if ((shape & Ragged) && i % 5 == 3)
+            cells.removeLast();
+        rows << cells;
+    }
+    qsizetype columns = 0;
+    for (const QStringList& row : std::as_const(rows))
+        columns = std::max(columns, row.size());
+    if (shape & ExtraField)
+        --columns;
+    QStringList lines = title;
+    const auto line = [&](const QStringList& cells, bool trailingSeparator) {
+        QStringList fields;
+        for (const QString& cell : cells)
+            fields << quoted(cell, d);
+        lines << fields.join(d) + (trailingSeparator ? QString(d) : QString());
+    };
+    if (!(shape & NoHeading))
+        line(headingNames.first(columns), trailing == 2);
+    for (const QStringList& row : std::as_const(rows))
+        line(row, trailing >= 1);
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+} // namespace
+
+// Files in the shapes everyday programs write, each in comma, semicolon and tab form where it
+// has one, with and without title lines above the heading row and separators at the ends of
+// the records: the separator they are written with.
+void TestCsvSplitter::separatorOfEverydayShapes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QChar>("delimiter");
+    const unsigned shapes[] = { 0, CommaNames, CommaNames | HeadingComma, CommaNames | Phone,
+        CommaNames | HeadingComma | Phone, FewCompanies, CommaNames | FewCompanies,
+        CommaNames | HeadingComma | FewCompanies, HeadingComma | FewCompanies | Phone, Amounts,
+        CommaNames | Amounts, SpacedNotes, SomeNotes, SpacedNotes | NoHeading, SomeNotes | Ragged,
+        TightNotes, TightNotes | Ragged, TightNotes | Phone | Ragged, Categories,
+        Categories | Phone, CommaNames | Phone | Ragged, CommaNames | Phone | ExtraField,
+        ExtraField, NoHeading, CommaNames | NoHeading,
+        CommaNames | HeadingComma | NoHeading | Phone };
+    const QList<QPair<const char*, QStringList>> titles
+        = { { "no title", {} }, { "title", { QStringLiteral("Kontakte Mai 2024") } },
+              { "comma title", { QStringLiteral("Kontakte, Stand Mai 2024") } },
+              { "semicolon title", { QStringLiteral("Kontakte; Stand Mai 2024") } },
+              { "tab title", { QStringLiteral("Kontakte\tStand Mai 2024") } },
+              { "two title lines",
+                  { QStringLiteral("Kontakte"), QStringLiteral("Stand: 1. Mai 2024, intern") } },
+              { "padded comma title", { QStringLiteral("Kontakte, Stand Mai 2024%1%1") } } };
+    const char* const ends[]
+        = { "", ", records end in a separator", ", every line ends in a separator" };
+    for (const unsigned shape : shapes)
+        for (const QChar d : { u',', u';', u'\t' }) {
+            // Semicolons in notes and categories are a comma file's.
+            if (d != u',' && (shape & (SpacedNotes | SomeNotes | TightNotes | Categories)))
+                continue;
+            for (const auto& [titleName, title] : titles)
+                for (int trailing = 0; trailing < 3; ++trailing)
+                    for (const int n : { 3, 8, 30 }) {
+                        QStringList lines = title;
+                        for (QString& line : lines)
+                            if (line.contains(QLatin1String("%1")))
+                                line = line.arg(d);
+                        QTest::addRow("shape %u, '%s', %s%s, %d records", shape,
+                            d == u'\t' ? "\\t" : qPrintable(QString(d)), titleName, ends[trailing],
+                            n)
+                            << everydayFile(shape, d, n, lines, trailing) << d;
+                    }
+        }
+}
+
+void TestCsvSplitter::separatorOfEverydayShapes()
+{
+    QFETCH(QString, text);
+    QFETCH(QChar, delimiter);
+    QCOMPARE(CsvSplitter::detectSeparator(text).delimiter, delimiter);
 }
 
 void TestCsvSplitter::separatorOfCorpusFiles_data()
