@@ -584,11 +584,13 @@ private:
         const QString& gender = mContact.rare().gender;
         if (gender.isEmpty())
             return;
+        const Contact::GenderParts parts = Contact::genderParts(gender);
         if (mVersion != Version::version40) {
-            mGenderLeftOut = true;
+            // A gender stated as unknown ("Unspecified", as Outlook's CSV gives every contact)
+            // says nothing a card without a gender does not: leaving it out loses nothing.
+            mGenderLeftOut = parts.sex != u"U";
             return;
         }
-        const Contact::GenderParts parts = Contact::genderParts(gender);
         startLine();
         mCard += u"GENDER:";
         mCard += parts.sex;

@@ -1742,8 +1742,8 @@ void tst_OutlookScenario::outlooksNoDateIsNoBirthDate_data()
 }
 
 // Outlook's CSV export writes "0/0/00" as the birthday of every contact without one, and
-// "Unspecified" as the gender: no export writes such a birth date or names it, and Outlook,
-// whose gender it is, does not name it as converted. A birth date that is no date and a gender
+// "Unspecified" as the gender: no export writes such a birth date or names it, and no export
+// names such a gender as converted or left out. A birth date that is no date and a gender
 // Outlook holds only as unspecified are still named.
 void tst_OutlookScenario::outlooksNoDateIsNoBirthDate()
 {
@@ -1804,10 +1804,9 @@ void tst_OutlookScenario::outlooksNoDateIsNoBirthDate()
         QCOMPARE(program.ui().messages(),
             QStringList { QStringLiteral(
                 "1 birth date is not a date and was not written, as vCard %1 holds only dates: "
-                "\"Dan Eck\" (row 4). vCard 4.0 keeps such a birth date as text. 5 genders were "
-                "not written, as vCard %1 has no gender: \"Anna Berg\" (row 1), \"Ben Cole\" (row "
-                "2), \"Cleo Dahl\" (row 3), \"Dan Eck\" (row 4), \"Eve Fox\" (row 5). vCard 4.0 "
-                "keeps the gender.")
+                "\"Dan Eck\" (row 4). vCard 4.0 keeps such a birth date as text. 3 genders were "
+                "not written, as vCard %1 has no gender: \"Ben Cole\" (row 2), \"Dan Eck\" (row "
+                "4), \"Eve Fox\" (row 5). vCard 4.0 keeps the gender.")
                               .arg(target) });
     });
 }

@@ -402,6 +402,9 @@ private slots:
         words("letter", "M", "M", "M");
         words("salutation", "Herr", "M", "M");
         words("own-words-with-comma", "female, she/her", "female, she/her", "");
+        words("unspecified", "Unspecified", "Unspecified", "U");
+        words("unknown-letter", "U", "U", "U");
+        words("none-letter", "N", "N", "N");
         const auto whole = [address](const char* name, const char* value) {
             QTest::addRow("%s", name) << "de_DE" << address << value << value << QString();
         };
@@ -455,7 +458,8 @@ private slots:
                 }
                 break;
             case eNums::eFieldName::gender:
-                QCOMPARE(losses.gender, version != V::version40);
+                // An unknown gender left out of 2.1 and 3.0 loses nothing worth a word.
+                QCOMPARE(losses.gender, version != V::version40 && sex != u"U");
                 QCOMPARE(is.rare().gender, version == V::version40 ? back : QString());
                 break;
             default:
