@@ -416,30 +416,26 @@ qsizetype timeOfDayStart(const QString& text, const QLocale& locale)
 
 bool isZeroDate(const QString& text, const QLocale& locale)
 {
-    QStringView date = QStringView(text).trimmed();
+    const QString trimmed = text.trimmed();
+    QStringView date(trimmed);
     if (date.isEmpty() || date.size() > kLongestDateText || !date.front().isDigit())
         return false;
-    if (const qsizetype time = timeOfDayStart(text.trimmed(), locale); time > 0)
+    if (const qsizetype time = timeOfDayStart(trimmed, locale); time > 0)
         date = date.first(time).trimmed();
-    // Three runs of digits parted by one and the same separator.
-    const QChar separator = [date] {
-        for (const QChar c : date)
-            if (!c.isDigit())
-                return c;
-        return QChar();
-    }();
-    if (separator != u'.' && separator != u'/' && separator != u'-')
+    // Three runs of one to four digits parted by one and the same separator.
+    const auto firstOther
+        = std::find_if(date.begin(), date.end(), [](QChar c) { return !c.isDigit(); });
+    if (firstOther == date.end()
+        || (*firstOther != u'.' && *firstOther != u'/' && *firstOther != u'-'))
         return false;
-    const QList<QStringView> parts = date.split(separator);
-    if (parts.size() != 3)
+    const QList<QStringView> parts = date.split(*firstOther);
+    const auto digits = [](QStringView part) {
+        return !part.isEmpty() && part.size() <= 4
+            && std::all_of(
+                part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (parts.size() != 3 || !std::all_of(parts.begin(), parts.end(), digits))
         return false;
-    for (const QStringView part : parts) {
-        if (part.isEmpty() || part.size() > 4)
-            return false;
-        for (const QChar c : part)
-            if (c < u'0' || c > u'9')
-                return false;
-    }
     const auto zero = [](QStringView part) {
         return std::all_of(part.begin(), part.end(), [](QChar c) { return c == u'0'; });
     };

@@ -445,43 +445,28 @@ void Contact::reserveListRoom(const GridRowView& grid, qint64 row, const GridCol
 namespace
 {
 
-using LabelText = QString (*)(const QString&);
-
-// Whether a grid column can show the entries of label: one of the kinds that have a field, or
-// no stated kind (shown as the other one). Labels read from cards hold the very characters of
-// the kinds' texts, found without comparing them.
-bool hasColumn(const QString& label, std::initializer_list<LabelText> kinds)
+// Appends to into the entries of from that no grid column shows. A kind with a field of its
+// own shows in that field's column (its label is the field's name), and no stated kind in the
+// other one's; any other kind (a fax of no stated kind) has no column.
+template <typename Entry>
+void appendUnshown(QList<Entry>& into, const QList<Entry>& from, GridColumnFields::List list,
+    const eNums::FieldNameLookup& fieldNamed)
 {
-    for (const LabelText kind : kinds) {
-        const QString text = kind(QString());
-        if (text.constData() == label.constData() && text.size() == label.size())
-            return true;
+    for (const Entry& entry : from) {
+        if (entry.label.compare(kNoStatedKind, Qt::CaseInsensitive) != 0
+            && GridColumnFields::listOf(fieldNamed(entry.label)) != list)
+            into.append(entry);
     }
-    if (label.compare(kNoStatedKind, Qt::CaseInsensitive) == 0)
-        return true;
-    for (const LabelText kind : kinds)
-        if (label.compare(kind(QString()), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
 }
 
 } // namespace
 
-void Contact::takeWhatNoColumnShows(const Contact& read)
+void Contact::takeWhatNoColumnShows(const Contact& read, const eNums::FieldNameLookup& fieldNamed)
 {
     if (read.photoBinaryString)
         photoBinaryString = read.photoBinaryString;
-    for (const phoneNumber& phone : read.phoneNumbers) {
-        if (!hasColumn(phone.label,
-                { &Language::kHomePhone, &Language::kBusinessPhone, &Language::kMobile,
-                    &Language::kOtherPhone, &Language::kHomeFax, &Language::kBusinessFax }))
-            phoneNumbers.append(phone);
-    }
-    for (const eMailAddress& mail : read.eMailAddresses) {
-        if (!hasColumn(mail.label,
-                { &Language::kHomeEmail, &Language::kBusinessEmail, &Language::kOtherEmail }))
-            eMailAddresses.append(mail);
-    }
+    appendUnshown(phoneNumbers, read.phoneNumbers, GridColumnFields::List::phones, fieldNamed);
+    appendUnshown(eMailAddresses, read.eMailAddresses, GridColumnFields::List::eMails, fieldNamed);
     // The suffix has a column only where the English texts are in force.
     if (!read.rare().suffix.isEmpty()
         && !getExportableFieldNames().contains(eNums::eFieldName::suffix))

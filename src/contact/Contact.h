@@ -205,7 +205,8 @@ public:
     // column shows: the photo, the phone numbers and e-mail addresses of a kind that has no
     // field (a fax of no stated kind), and the name suffix where the field list offers no
     // column for it. A contact filled from the row's cells is then the row as the grid shows it.
-    void takeWhatNoColumnShows(const Contact& read);
+    // fieldNamed maps a kind's label to its field; made once, it serves many rows.
+    void takeWhatNoColumnShows(const Contact& read, const eNums::FieldNameLookup& fieldNamed);
     // The custom fields as "key: value" lines joined by CR LF.
     QString getCustomFieldsData() const;
 

@@ -2,10 +2,7 @@
 
 using eNums::eFieldName;
 
-namespace
-{
-
-GridColumnFields::List listOf(eFieldName field)
+GridColumnFields::List GridColumnFields::listOf(eFieldName field)
 {
     switch (field) {
     case eFieldName::businessFax:
@@ -14,17 +11,15 @@ GridColumnFields::List listOf(eFieldName field)
     case eFieldName::homePhone:
     case eFieldName::mobile:
     case eFieldName::otherPhone:
-        return GridColumnFields::List::phones;
+        return List::phones;
     case eFieldName::businessEmail:
     case eFieldName::homeEmail:
     case eFieldName::otherEmail:
-        return GridColumnFields::List::eMails;
+        return List::eMails;
     default:
-        return GridColumnFields::List::none;
+        return List::none;
     }
 }
-
-} // namespace
 
 const QString& GridColumnFields::Column::share(QStringView cell)
 {

@@ -30,6 +30,9 @@ public:
         const QString& share(QStringView cell);
     };
 
+    // The list a column of field adds to.
+    static List listOf(eNums::eFieldName field);
+
     // fieldList may be nullptr: headings that are no field then count for nothing. It must
     // outlive this object.
     explicit GridColumnFields(const FieldListLookup* fieldList);

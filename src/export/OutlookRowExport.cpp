@@ -65,6 +65,7 @@ void exportRows(const QPointer<cEditableListbox>& grid, bool selectedOnly,
     const ExportRow& exportRow, ExportProgress& progress, Outcome& outcome,
     const std::function<void()>& afterRow)
 {
+    const eNums::FieldNameLookup kindFields;
     for (int row = 0;; ++row) {
         if (!grid) {
             outcome.stopped = true;
@@ -81,21 +82,19 @@ void exportRows(const QPointer<cEditableListbox>& grid, bool selectedOnly,
             break;
         if (selectedOnly && !grid->Selected(row))
             continue;
-        if (!grid->hasContact(row))
-            continue;
         // What goes out is the row as the grid shows it: a contact made afresh from its cells,
         // given only what no column shows from the contact the row holds (the one read from a
-        // file), which stays as it was read for every later export. A row whose contact was
-        // never made holds nothing more, and asking would make one. Held here, so the contact
+        // file), which stays as it was read for every later export. Held here, so the contact
         // lives on should its row be removed meanwhile.
-        const std::shared_ptr<Contact> read
-            = grid->RowTagWaiting(row) ? nullptr : grid->getContact(row);
+        std::shared_ptr<Contact> read;
+        if (!grid->hasContact(row, read))
+            continue;
         Contact contact;
         // A row removed while its cells were read is passed over like a row without a
         // contact; the next row is read from the grid as it is now.
         const bool filled = fillContactFromRow(contact, grid, row);
         if (filled && read)
-            contact.takeWhatNoColumnShows(*read);
+            contact.takeWhatNoColumnShows(*read, kindFields);
         // A picture download Escape stopped ends the run before its row goes out.
         if (progress.stopped()) {
             outcome.stopped = true;

@@ -75,7 +75,8 @@ QString contactName(const Contact& contact, qint64 row)
 QString someOf(const QStringList& names)
 {
     constexpr qsizetype kShown = 10;
-    return Language::listWithMore(names.first(std::min(names.size(), kShown)), names.size() - kShown);
+    return Language::listWithMore(
+        names.first(std::min(names.size(), kShown)), names.size() - kShown);
 }
 
 // What the cards written could not hold of the grid: the contacts whose characters the encoding
@@ -92,30 +93,26 @@ QString lossesText(const BuiltCards& built, const std::function<bool(qsizetype c
         return names;
     };
     QStringList parts;
-    const auto count = [](const QStringList& names) {
-        return IntegerExtensions::toGroupedText(names.size());
+    // One contact's loss, or how many and some of them; what names the target (the encoding,
+    // the version) fills the first blank.
+    const auto lossOf = [&](const QList<BuiltCards::Loss>& losses, const QString& target,
+                            const QString& one, const QString& many) {
+        const QStringList names = namesWritten(losses);
+        if (names.isEmpty())
+            return;
+        parts << (names.size() == 1
+                ? Language::LoadString(one, { target, someOf(names) })
+                : Language::LoadString(many,
+                    { IntegerExtensions::toGroupedText(names.size()), target, someOf(names) }));
     };
-    if (const QStringList lost = namesWritten(built.charactersLost); !lost.isEmpty())
-        parts << (lost.size() == 1 ? Language::LoadString(Language::kvCardCharactersLostOne(),
-                      { encoding.internetName(), someOf(lost) })
-                                   : Language::LoadString(Language::kvCardCharactersLost(),
-                                       { count(lost), encoding.internetName(), someOf(lost) }));
+    lossOf(built.charactersLost, encoding.internetName(), Language::kvCardCharactersLostOne(),
+        Language::kvCardCharactersLost());
     const QString versionName = version == SystemInformation::evCardFormatVersion::version21
         ? QStringLiteral("2.1")
         : QStringLiteral("3.0");
-    // What the version has no place for: one contact's, or how many and some of them.
-    const auto leftOut
-        = [&](const QList<BuiltCards::Loss>& losses, const QString& one, const QString& many) {
-              const QStringList left = namesWritten(losses);
-              if (left.isEmpty())
-                  return;
-              parts << (left.size() == 1
-                      ? Language::LoadString(one, { versionName, someOf(left) })
-                      : Language::LoadString(many, { count(left), versionName, someOf(left) }));
-          };
-    leftOut(built.birthdaysLeftOut, Language::kvCardBirthdayNotDateOne(),
+    lossOf(built.birthdaysLeftOut, versionName, Language::kvCardBirthdayNotDateOne(),
         Language::kvCardBirthdaysNotDates());
-    leftOut(built.gendersLeftOut, Language::kvCardGenderNotWrittenOne(),
+    lossOf(built.gendersLeftOut, versionName, Language::kvCardGenderNotWrittenOne(),
         Language::kvCardGendersNotWritten());
     return parts.join(u' ');
 }
@@ -151,39 +148,35 @@ std::optional<BuiltCards> buildCards(ExportWindow& window, const QPointer<cEdita
     const FieldNameSet fieldList(window.exportFieldList());
     GridColumnFields columns(&fieldList);
 
+    const eNums::FieldNameLookup kindFields;
     BuiltCards built;
     QSet<QString> taken;
-    // Every card is the row as the grid shows it: a contact made afresh in the same place from
-    // the row's cells, an emptied cell and a column no longer assigned included, and given only
-    // what no column shows from the contact the row holds (the one read from a file). That
-    // contact stays as it was read, so no export changes what a later one writes.
-    std::optional<Contact> fresh;
     for (qint64 i = 0; grid && i < grid->ListCount(); ++i) {
         if (selectedOnly && !grid->Selected(int(i)))
             continue;
-        // A row whose contact was never made holds nothing beyond its cells; asking would make
-        // it. Held here: a picture download lets events through, and the row may go meanwhile.
+        // Every card is the row as the grid shows it: a contact made afresh from the row's
+        // cells, an emptied cell and a column no longer assigned included, and given only what
+        // no column shows from the contact the row holds (the one read from a file). That
+        // contact stays as it was read, so no export changes what a later one writes. Held
+        // here: a picture download lets events through, and the row may go meanwhile.
         std::shared_ptr<Contact> read;
-        if (!grid->RowTagWaiting(int(i))) {
-            read = grid->getContact(int(i));
-            if (!read)
-                continue;
-        }
-        Contact* contact = &fresh.emplace();
-        contact->initWithListboxData(*grid, i, columns);
+        if (!grid->hasContact(int(i), read))
+            continue;
+        Contact contact;
+        contact.initWithListboxData(*grid, i, columns);
         if (read)
-            contact->takeWhatNoColumnShows(*read);
+            contact.takeWhatNoColumnShows(*read, kindFields);
         vCardCardLosses losses;
         built.cards.append(
-            contact->tovCardString(customToNotes, version, encoding, &losses), lineEnd);
+            contact.tovCardString(customToNotes, version, encoding, &losses), lineEnd);
         const qsizetype card = built.cards.size() - 1;
         if (losses.characters) [[unlikely]]
-            built.charactersLost.append({ card, contactName(*contact, i) });
+            built.charactersLost.append({ card, contactName(contact, i) });
         if (losses.birthday) [[unlikely]]
-            built.birthdaysLeftOut.append({ card, contactName(*contact, i) });
+            built.birthdaysLeftOut.append({ card, contactName(contact, i) });
         if (losses.gender) [[unlikely]]
-            built.gendersLeftOut.append({ card, contactName(*contact, i) });
-        built.names.append(perContactNames ? chooseBaseName(*contact, i, taken) : QString());
+            built.gendersLeftOut.append({ card, contactName(contact, i) });
+        built.names.append(perContactNames ? chooseBaseName(contact, i, taken) : QString());
         built.rows = i + 1;
         if (!progress.step(built.rows)) {
             built.stopped = true;

@@ -107,6 +107,17 @@ bool cEditableListbox::hasContact(int row) const
     return row != -1 && (RowTagWaiting(row) || getContact(row));
 }
 
+bool cEditableListbox::hasContact(int row, std::shared_ptr<Contact>& made) const
+{
+    made.reset();
+    if (row == -1)
+        return false;
+    if (RowTagWaiting(row))
+        return true;
+    made = getContact(row);
+    return made != nullptr;
+}
+
 bool cEditableListbox::isHitRow(int row) const
 {
     // A row whose tag was never read was never marked; reading it would make its contact.

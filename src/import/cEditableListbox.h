@@ -49,6 +49,10 @@ public:
     // Whether getContact(row) would give a contact, without making the empty one a row of a
     // workbook or CSV file gets on first read (a million rows would hold a million of them).
     bool hasContact(int row) const;
+    // The same, and into made the contact the row holds without making one: the one read from
+    // a file or given before, or null for a row whose contact was never made (its cells are all
+    // it holds).
+    bool hasContact(int row, std::shared_ptr<Contact>& made) const;
     // start counts characters from 1, length in characters.
     void setIsSearchHit(int row, int column, int start, int length);
     void resetSearchHits();

@@ -481,7 +481,7 @@ void TestContactRecord::takesOnlyWhatNoColumnShows()
 
     Contact shown;
     shown.phoneNumbers.append(phoneNumber("home phone", "9"));
-    shown.takeWhatNoColumnShows(read);
+    shown.takeWhatNoColumnShows(read, eNums::FieldNameLookup());
     QCOMPARE(shown.photoBinaryString, read.photoBinaryString);
     QCOMPARE(shown.phoneNumbers.size(), 3);
     QCOMPARE(shown.phoneNumbers.at(0).number, QString("9"));
@@ -503,7 +503,7 @@ void TestContactRecord::takesOnlyWhatNoColumnShows()
 
     // Without a photo, none is made up.
     Contact none;
-    none.takeWhatNoColumnShows(Contact());
+    none.takeWhatNoColumnShows(Contact(), eNums::FieldNameLookup());
     QVERIFY(!none.photoBinaryString.has_value());
 }
 

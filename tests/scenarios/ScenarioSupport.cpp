@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileOpenEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -509,6 +510,28 @@ void Program::closeWindow()
 void Program::quit()
 {
     runEventLoopUntilQuit([this] { choose(QStringLiteral("FileQuit")); });
+}
+
+// --- the grid -------------------------------------------------------------------------------
+
+QPoint cellCentre(cEditableListbox& grid, int row, int column)
+{
+    const QModelIndex cell = grid.model()->index(row, column);
+    grid.scrollTo(cell);
+    return grid.visualRect(cell).center();
+}
+
+QLineEdit& openCellEditor(Program& program, int row, int column)
+{
+    cEditableListbox& grid = program.grid();
+    const QPoint at = cellCentre(grid, row, column);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QLineEdit* editor = grid.ActiveCell();
+    require(
+        editor, QStringLiteral("no cell editor opened in row %1, column %2").arg(row).arg(column));
+    require(QApplication::focusWidget() == editor, QStringLiteral("the cell editor has no focus"));
+    return *editor;
 }
 
 // --- files ----------------------------------------------------------------------------------

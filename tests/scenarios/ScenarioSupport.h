@@ -34,7 +34,9 @@ class ListBox;
 class QAction;
 class QComboBox;
 class QDialog;
+class QLineEdit;
 class QMenu;
+class QPoint;
 class winAbout;
 class winMain;
 class winSearchAndReplace;
@@ -163,6 +165,11 @@ private:
 
 // Chooses a row of a popup with the mouse and keys, as a user does.
 void choosePopupRow(QComboBox& popup, int row);
+
+// The centre of a cell of the grid, brought into view first, as a user scrolls to a cell.
+QPoint cellCentre(cEditableListbox& grid, int row, int column);
+// The cell's editor, opened by a double click as a user opens it; it has the focus.
+QLineEdit& openCellEditor(Program& program, int row, int column);
 
 // --- files ------------------------------------------------------------------------------------
 // Writes bytes to name in folder; Failure when it cannot.

@@ -151,12 +151,7 @@ QByteArray encoded(const QString& text, const char* encoding)
     return encoder.encode(text);
 }
 
-const QStringList kNames = { QStringLiteral("M\u00FCller, Hans"), QStringLiteral("Schmidt, Anna"),
-    QStringLiteral("Garc\u00EDa, Jos\u00E9"), QStringLiteral("\u00D8stergaard, S\u00F8ren"),
-    QStringLiteral("O'Brien, Zo\u00EB"), QStringLiteral("Dubois, Jean-Luc"),
-    QStringLiteral("Smith, Mary"), QStringLiteral("Andersson, Bj\u00F6rn"),
-    QStringLiteral("Al-Sayed, Fatima"), QStringLiteral("Meier, Peter"), QStringLiteral("Lee, Tom"),
-    QStringLiteral("Rossi, Giulia") };
+const QStringList& kNames = TestSupport::namesWithCommas();
 
 // "Hans Müller" from "Müller, Hans".
 QString plainName(const QString& name)

@@ -6,6 +6,7 @@
 // a fax of no stated kind) still comes from the card read. No export changes what a later one
 // writes.
 #include "OtherReaders.h"
+#include "OutlookStoreFile.h"
 #include "ScenarioSupport.h"
 
 #include "app/DateReader.h"
@@ -157,25 +158,6 @@ int rowOf(const Program& program, const QString& firstName)
     throw Failure(QStringLiteral("no row of %1").arg(firstName));
 }
 
-QPoint cellCentre(cEditableListbox& grid, int row, int column)
-{
-    grid.scrollTo(grid.model()->index(row, column));
-    return grid.visualRect(grid.model()->index(row, column)).center();
-}
-
-// Double-clicks the cell, as a user opens its editor.
-QLineEdit& openCellEditor(Program& program, int row, int column)
-{
-    cEditableListbox& grid = program.grid();
-    const QPoint at = cellCentre(grid, row, column);
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QLineEdit* editor = grid.ActiveCell();
-    require(editor && QApplication::focusWidget() == editor,
-        QStringLiteral("no cell editor opened in row %1, column %2").arg(row).arg(column));
-    return *editor;
-}
-
 // The editor takes its text into the cell once the events after the key have run.
 void pressReturn(Program& program)
 {
@@ -258,59 +240,14 @@ People openAndEdit(Program& program, const QString& folder, const QString& edit)
 
 // --- Outlook ----------------------------------------------------------------------------------
 
-// The simulated Outlook on a store file of the test's own, forgotten before and after.
-class StoreFile
+// The birth date of each saved item, by first name.
+QMap<QString, QDate> birthdays(const StoreFile& store)
 {
-public:
-    StoreFile()
-    {
-        qputenv("TOLVANE_OUTLOOK_STORE", QFile::encodeName(path()));
-        forget();
-    }
-    ~StoreFile()
-    {
-        qunsetenv("TOLVANE_OUTLOOK_STORE");
-        forget();
-    }
-    StoreFile(const StoreFile&) = delete;
-    StoreFile& operator=(const StoreFile&) = delete;
-
-    QString path() const { return mDir.filePath(QStringLiteral("outlook.json")); }
-
-    // The birth date of each saved item, by first name.
-    QMap<QString, QDate> birthdays() const
-    {
-        QMap<QString, QDate> days;
-        const QJsonObject root = QJsonDocument::fromJson(readFile(path())).object();
-        for (const QJsonValue& item : root.value(QStringLiteral("contacts")).toArray()) {
-            const QJsonObject p = item.toObject().value(QStringLiteral("properties")).toObject();
-            days.insert(p.value(QStringLiteral("FirstName")).toString(),
-                QDate::fromString(p.value(QStringLiteral("Birthday")).toString(), Qt::ISODate));
-        }
-        return days;
-    }
-
-private:
-    static void forget()
-    {
-        ole::OutlookSimulation::install(nullptr);
-        ole::OutlookSimulation::resetFileInstance();
-        cMSOutlook::resetInstalledCache();
-        resetOutlookExportCaches();
-    }
-
-    QTemporaryDir mDir;
-};
-
-void exportToOutlook(Program& program)
-{
-    program.ui().dialogAnswers.push_back([](QDialog* dialog) {
-        auto* settings = qobject_cast<winOutlookExportSettings*>(dialog);
-        require(settings, QStringLiteral("not the Outlook export settings"));
-        settings->PB_OK()->click();
-        return settings->result();
-    });
-    program.choose(QStringLiteral("MI_ExportToOutlook"));
+    QMap<QString, QDate> days;
+    for (const QJsonObject& p : store.contacts())
+        days.insert(p.value(QStringLiteral("FirstName")).toString(),
+            QDate::fromString(p.value(QStringLiteral("Birthday")).toString(), Qt::ISODate));
+    return days;
 }
 
 // What Outlook holds, read by the program's own reader of Outlook contacts (which leaves the
@@ -318,7 +255,7 @@ void exportToOutlook(Program& program)
 People readOutlook(const StoreFile& store, bool& annaHasPicture)
 {
     People seen;
-    const QMap<QString, QDate> born = store.birthdays();
+    const QMap<QString, QDate> born = birthdays(store);
     for (const ContactPtr& contact : cMSOutlook().getContacts()) {
         Person person = personOf(*contact);
         person.born = born.value(contact->firstName);
@@ -494,7 +431,7 @@ void tst_ExportWhatIsShown::everyExportWritesWhatTheGridShows()
             return;
         }
         if (road == QLatin1String("outlook")) {
-            exportToOutlook(program);
+            exportToOutlookWithOk(program);
             bool annaHasPicture = false;
             comparePeople(readOutlook(store, annaHasPicture), shown, QStringLiteral("Outlook"));
             // The photo no column shows goes along.
@@ -585,7 +522,7 @@ void tst_ExportWhatIsShown::noExportChangesALaterOne()
         const QString alone = files.filePath(QStringLiteral("alone.vcf"));
         program.exportvCards(QStringLiteral("3.0"), true, alone);
         if (first == QLatin1String("outlook")) {
-            exportToOutlook(program);
+            exportToOutlookWithOk(program);
         } else if (first == QLatin1String("xlsx")) {
             program.exportWorkbook(files.filePath(QStringLiteral("people.xlsx")));
         } else {
@@ -623,7 +560,7 @@ void tst_ExportWhatIsShown::cellEmptiedAfterAnExportIsNotWritten()
         Program program;
         program.openByMenu({ carlaCsv(files.path()) });
         if (first == QLatin1String("outlook"))
-            exportToOutlook(program);
+            exportToOutlookWithOk(program);
         else
             program.exportvCards(
                 QStringLiteral("3.0"), true, files.filePath(QStringLiteral("first.vcf")));

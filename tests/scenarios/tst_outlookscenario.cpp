@@ -3,6 +3,7 @@
 // answered, and the store's JSON file read back afterwards. Also what a user meets around it:
 // a full disk, a second program on the same store, a store that cannot be used, the report,
 // the category popup and the progress of a long export.
+#include "OutlookStoreFile.h"
 #include "ScenarioSupport.h"
 
 #include "AtFirstSync.h"
@@ -55,98 +56,6 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-
-// Points the program's Outlook at a store file of the test's own (or at none) and forgets
-// what earlier runs learnt about Outlook, before and after.
-class StoreFile
-{
-public:
-    explicit StoreFile(bool installed = true)
-        : StoreFile(installed ? QString() : QStringLiteral("-"))
-    {
-    }
-    // The store in folder (a folder of the test's own when empty; "-" for no store).
-    explicit StoreFile(const QString& folder)
-        : mFolder(folder)
-    {
-        if (folder != QStringLiteral("-"))
-            qputenv("TOLVANE_OUTLOOK_STORE", QFile::encodeName(path()));
-        else
-            qunsetenv("TOLVANE_OUTLOOK_STORE");
-        forget();
-    }
-    ~StoreFile()
-    {
-        qunsetenv("TOLVANE_OUTLOOK_STORE");
-        forget();
-    }
-    StoreFile(const StoreFile&) = delete;
-    StoreFile& operator=(const StoreFile&) = delete;
-
-    QString folder() const { return mFolder.isEmpty() || mFolder == u"-" ? mDir.path() : mFolder; }
-    QString path() const { return QDir(folder()).filePath(QStringLiteral("outlook.json")); }
-    bool exists() const { return QFile::exists(path()); }
-
-    // The whole document as the file holds it now.
-    QJsonObject document() const { return QJsonDocument::fromJson(readFile(path())).object(); }
-    // The saved items' first names, in folder order.
-    QStringList firstNames() const
-    {
-        QStringList names;
-        for (const QJsonObject& item : contacts())
-            names.append(item.value(QStringLiteral("FirstName")).toString());
-        return names;
-    }
-    // Whether every item's entry ID is 16 hexadecimal digits and no two are the same.
-    bool entryIdsAreUnique() const
-    {
-        QSet<QString> seen;
-        for (const QJsonValue& item : document().value(QStringLiteral("contacts")).toArray()) {
-            const QString id = item.toObject().value(QStringLiteral("entryID")).toString();
-            static const QRegularExpression sixteenDigits(QStringLiteral("^[0-9A-Fa-f]{16}$"));
-            if (!sixteenDigits.match(id).hasMatch() || seen.contains(id.toUpper()))
-                return false;
-            seen.insert(id.toUpper());
-        }
-        return true;
-    }
-    // The files in the store's folder (a lock or a temporary file left behind shows here).
-    QStringList folderFiles() const
-    {
-        return QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    }
-
-    // The saved items' properties, as the file holds them now.
-    QList<QJsonObject> contacts() const
-    {
-        QFile file(path());
-        require(file.open(QIODevice::ReadOnly), QStringLiteral("no store file"));
-        const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-        QList<QJsonObject> items;
-        for (const QJsonValue& item : root.value(QStringLiteral("contacts")).toArray())
-            items.append(item.toObject().value(QStringLiteral("properties")).toObject());
-        return items;
-    }
-
-    void write(const QByteArray& json) const
-    {
-        QFile file(path());
-        require(file.open(QIODevice::WriteOnly) && file.write(json) == json.size(),
-            QStringLiteral("cannot write the store file"));
-    }
-
-private:
-    static void forget()
-    {
-        ole::OutlookSimulation::install(nullptr);
-        ole::OutlookSimulation::resetFileInstance();
-        cMSOutlook::resetInstalledCache();
-        resetOutlookExportCaches();
-    }
-
-    QString mFolder;
-    QTemporaryDir mDir;
-};
 
 // A store of count contacts ("Person1 Stored" ...) with notes of noteLength characters, and
 // the categories named.
@@ -292,35 +201,13 @@ QString reported(int created, int updated, int leftAlone = 0, const QString& not
     return report;
 }
 
-// Answers the next settings dialog: what answer does to it, and whether it was modal within
-// the main window when it came up.
-void answerSettings(Program& program, std::function<void(winOutlookExportSettings&)> answer,
-    std::shared_ptr<bool> windowModal = {})
-{
-    program.ui().dialogAnswers.push_back([answer, windowModal](QDialog* dialog) {
-        auto* settings = qobject_cast<winOutlookExportSettings*>(dialog);
-        require(settings, QStringLiteral("not the Outlook export settings"));
-        if (windowModal)
-            *windowModal = settings->windowModality() == Qt::WindowModal
-                && qobject_cast<winMain*>(settings->parentWidget());
-        answer(*settings);
-        return settings->result();
-    });
-}
-
-void exportWithOk(Program& program)
-{
-    answerSettings(program, [](winOutlookExportSettings& s) { s.PB_OK()->click(); });
-    program.choose(QStringLiteral("MI_ExportToOutlook"));
-}
-
 // Exports with OK (matches updated, or left alone); beforeRow runs when the export asks for
 // Escape before each row (0 for the first).
 void exportWatchingRows(
     Program& program, const std::function<void(int row)>& beforeRow, bool updateMatches = true)
 {
     int firstAsk = 0;
-    answerSettings(program, [&](winOutlookExportSettings& settings) {
+    answerOutlookSettings(program, [&](winOutlookExportSettings& settings) {
         if (!updateMatches)
             settings.cb_UpdateMatches()->click();
         settings.PB_OK()->click();
@@ -517,7 +404,7 @@ void tst_OutlookScenario::exportsTheOpenedCsvIntoTheStore()
         require(program.rowCount() == 3, QStringLiteral("the CSV did not open"));
         auto modal = std::make_shared<bool>(false);
         QPointer<winOutlookExportSettings> shown;
-        answerSettings(
+        answerOutlookSettings(
             program,
             [&shown](winOutlookExportSettings& settings) {
                 shown = &settings;
@@ -540,7 +427,7 @@ void tst_OutlookScenario::exportsTheOpenedCsvIntoTheStore()
             QVERIFY(text(item, "Categories").isEmpty());
 
         // Exported again with the default "update matches": the same three items, no more.
-        exportWithOk(program);
+        exportToOutlookWithOk(program);
         QCOMPARE(store.contacts().size(), 3);
         QCOMPARE(program.statusText(), reported(0, 3));
     });
@@ -551,7 +438,7 @@ void tst_OutlookScenario::createdCategoryFilesEveryItem()
     run([] {
         PeopleOpened opened;
         auto& [store, files, program] = opened;
-        answerSettings(program, [](winOutlookExportSettings& settings) {
+        answerOutlookSettings(program, [](winOutlookExportSettings& settings) {
             cPopupWithAddElement* popup = settings.PU_OutlookCategories();
             popup->setListIndex(popup->ListCount() - 1);
             require(popup->IsInEntryMode(), QStringLiteral("no entry mode"));
@@ -580,7 +467,7 @@ void tst_OutlookScenario::cancelLeavesTheStoreAloneAndTheNextRequestStartsAfresh
         PeopleOpened opened;
         auto& [store, files, program] = opened;
         const QString before = program.statusText();
-        answerSettings(program, [](winOutlookExportSettings& settings) {
+        answerOutlookSettings(program, [](winOutlookExportSettings& settings) {
             settings.RB_SelectedRecordsOnly()->click();
             settings.cb_AllowDuplicates()->click();
             settings.PB_Cancel()->click();
@@ -591,7 +478,7 @@ void tst_OutlookScenario::cancelLeavesTheStoreAloneAndTheNextRequestStartsAfresh
         QCOMPARE(program.statusText(), before);
 
         bool fresh = false;
-        answerSettings(program, [&fresh](winOutlookExportSettings& settings) {
+        answerOutlookSettings(program, [&fresh](winOutlookExportSettings& settings) {
             fresh = settings.RB_AllRecords()->isChecked()
                 && !settings.cb_AllowDuplicates()->isChecked()
                 && settings.cb_UpdateMatches()->isChecked()
@@ -612,7 +499,7 @@ void tst_OutlookScenario::selectedRecordsOnly()
         PeopleOpened opened;
         auto& [store, files, program] = opened;
         bool choosable = true;
-        answerSettings(program, [&choosable](winOutlookExportSettings& settings) {
+        answerOutlookSettings(program, [&choosable](winOutlookExportSettings& settings) {
             require(settings.RB_SelectedRecordsOnly()->text() == u"selected records only (0)",
                 QStringLiteral("the count of selected rows is not shown"));
             choosable = settings.RB_SelectedRecordsOnly()->isEnabled();
@@ -623,7 +510,7 @@ void tst_OutlookScenario::selectedRecordsOnly()
 
         program.grid().setSelected(1, true);
         QString offered;
-        answerSettings(program, [&offered](winOutlookExportSettings& settings) {
+        answerOutlookSettings(program, [&offered](winOutlookExportSettings& settings) {
             offered = settings.RB_SelectedRecordsOnly()->text();
             settings.RB_SelectedRecordsOnly()->click();
             settings.PB_OK()->click();
@@ -644,7 +531,7 @@ void tst_OutlookScenario::escapeHeldStopsBeforeTheFirstRow()
     run([] {
         PeopleOpened opened;
         auto& [store, files, program] = opened;
-        answerSettings(program, [&program](winOutlookExportSettings& settings) {
+        answerOutlookSettings(program, [&program](winOutlookExportSettings& settings) {
             settings.PB_OK()->click();
             program.ui().escape = true;
         });
@@ -703,7 +590,7 @@ void tst_OutlookScenario::brokenStoreFileIsKept()
         Program program;
         program.openByMenu({ peopleCsv(files.path()) });
         const QString before = program.statusText();
-        answerSettings(program, [](winOutlookExportSettings& s) { s.PB_OK()->click(); });
+        answerOutlookSettings(program, [](winOutlookExportSettings& s) { s.PB_OK()->click(); });
         program.choose(QStringLiteral("MI_ExportToOutlook"));
         QVERIFY(program.windowIsOpen());
         QVERIFY(program.statusText() != QStringLiteral("3 rows were exported successfully."));
@@ -760,7 +647,7 @@ void tst_OutlookScenario::fullDiskKeepsTheStore()
             std::optional<FileSizeLimit> limit;
             if (!small)
                 limit.emplace(rlim_t(before.size()) + 200, FileSizeLimit::Signal::AsItIs);
-            exportWithOk(program);
+            exportToOutlookWithOk(program);
         }
         const QString reason = qt_error_string(small ? ENOSPC : EFBIG);
         QCOMPARE(program.ui().messages(),
@@ -774,7 +661,7 @@ void tst_OutlookScenario::fullDiskKeepsTheStore()
                            "Dahl\")."));
 
         if (!small) {
-            exportWithOk(program);
+            exportToOutlookWithOk(program);
             QCOMPARE(program.statusText(), reported(3, 0));
             QCOMPARE(store.contacts().size(), 303);
             QVERIFY(store.entryIdsAreUnique());
@@ -792,7 +679,7 @@ void tst_OutlookScenario::folderNotSyncedAfterTheWriteKeepsTheCount()
         {
             WriteRecorder recorder;
             recorder.syncFolderAnswer = EIO;
-            exportWithOk(program);
+            exportToOutlookWithOk(program);
         }
         QCOMPARE(program.ui().messages(), QStringList());
         QCOMPARE(store.contacts().size(), 3);
@@ -808,7 +695,7 @@ void tst_OutlookScenario::twoProgramsKeepEachOthersContacts()
     run([] {
         PeopleOpened opened(storeWith(1));
         auto& [store, files, program] = opened;
-        exportWithOk(program);
+        exportToOutlookWithOk(program);
         QCOMPARE(store.contacts().size(), 4);
 
         SecondProgram other({ store.path(), QStringLiteral("export"), QStringLiteral("Helper"),
@@ -828,7 +715,7 @@ void tst_OutlookScenario::twoProgramsKeepEachOthersContacts()
 
         program.openByMenu({ writeFile(files.path(), QStringLiteral("more.csv"),
             "first name,last name\r\nDora,Ek\r\nEmil,Fors\r\n") });
-        exportWithOk(program);
+        exportToOutlookWithOk(program);
         QCOMPARE(store.firstNames(),
             (QStringList { "Person1", "Anna", "Ben", "Cleo", "Helper1", "Helper2", "Helper3",
                 "Helper4", "Helper5", "ByHand", "Dora", "Emil" }));
@@ -851,7 +738,7 @@ void tst_OutlookScenario::runsOfTwoProgramsGiveUniqueEntryIds()
 
         Program program;
         program.openByMenu({ peopleCsv(files.path()) });
-        exportWithOk(program);
+        exportToOutlookWithOk(program);
         QCOMPARE(store.contacts().size(), 3);
         writeFile(files.path(), QStringLiteral("go"), "");
         QCOMPARE(other.finish(), 0);
@@ -861,7 +748,7 @@ void tst_OutlookScenario::runsOfTwoProgramsGiveUniqueEntryIds()
         QVERIFY(store.entryIdsAreUnique());
         QVERIFY(store.document().value(QStringLiteral("nextEntryNumber")).toInt() >= 7);
         // This program finds its own three again, under the IDs the file gives them.
-        exportWithOk(program);
+        exportToOutlookWithOk(program);
         QCOMPARE(program.statusText(), reported(0, 3));
         QCOMPARE(store.contacts().size(), 6);
     });
@@ -878,7 +765,7 @@ void tst_OutlookScenario::lockOfAnotherProgramIsWaitedFor()
         SecondProgram other(
             { store.path(), QStringLiteral("lock"), QStringLiteral("1500"), ready });
         waitForFile(ready);
-        exportWithOk(program);
+        exportToOutlookWithOk(program);
         QCOMPARE(other.finish(), 0);
         QVERIFY2(other.output().contains(QStringLiteral("untouched")), qPrintable(other.output()));
         QCOMPARE(program.statusText(), reported(3, 0));
@@ -900,7 +787,7 @@ void tst_OutlookScenario::storeIsWrittenOncePerExport()
         Program program;
         program.openByMenu({ writeFile(files.path(), QStringLiteral("same.csv"), csv) });
         Replacements replaced(store.folder());
-        exportWithOk(program);
+        exportToOutlookWithOk(program);
         QCOMPARE(replaced.of(QStringLiteral("outlook.json")), 1);
         QCOMPARE(program.statusText(),
             QStringLiteral("40 rows were exported successfully. New contacts: 1, updated: 0. "
@@ -1033,12 +920,12 @@ void tst_OutlookScenario::reportTellsWhatHappened()
         {
             Program first;
             first.openByMenu({ peopleCsv(files.path()) });
-            exportWithOk(first);
+            exportToOutlookWithOk(first);
         }
         const QByteArray before = readFile(store.path());
         Program program;
         program.openByMenu({ peopleCsv(files.path()) });
-        answerSettings(program, [&](winOutlookExportSettings& settings) {
+        answerOutlookSettings(program, [&](winOutlookExportSettings& settings) {
             if (answer == u"no updates")
                 settings.cb_UpdateMatches()->click();
             settings.PB_OK()->click();
@@ -1063,7 +950,7 @@ void tst_OutlookScenario::columnsOutlookHasNoFieldForAreNamed()
         Program program;
         program.openByMenu({ writeFile(files.path(), QStringLiteral("titles.csv"),
             "first name,last name,title,categories\r\nAnna,Berg,Dr.,Friends\r\n") });
-        exportWithOk(program);
+        exportToOutlookWithOk(program);
         QCOMPARE(
             program.statusText(), reported(1, 0, 0, QStringLiteral("\"title\", \"categories\"")));
         const QList<QJsonObject> items = store.contacts();
@@ -1089,7 +976,7 @@ void tst_OutlookScenario::typedNameOfAnExistingCategoryChoosesIt()
         PeopleOpened opened(
             storeWith(0, { QStringLiteral("Business"), QStringLiteral("Friends") }));
         auto& [store, files, program] = opened;
-        answerSettings(program, [&typed](winOutlookExportSettings& settings) {
+        answerOutlookSettings(program, [&typed](winOutlookExportSettings& settings) {
             cPopupWithAddElement* popup = settings.PU_OutlookCategories();
             popup->setListIndex(popup->ListCount() - 1);
             require(popup->IsInEntryMode(), QStringLiteral("no entry mode"));
@@ -1122,7 +1009,7 @@ void tst_OutlookScenario::categoryTheStoreRefusedIsTold()
         PeopleOpened opened(storeWith(0));
         auto& [store, files, program] = opened;
         const QString path = store.path();
-        answerSettings(program, [&path, retry](winOutlookExportSettings& settings) {
+        answerOutlookSettings(program, [&path, retry](winOutlookExportSettings& settings) {
             cPopupWithAddElement* popup = settings.PU_OutlookCategories();
             const auto create = [popup](const QString& name) {
                 popup->setListIndex(popup->ListCount() - 1);
@@ -1169,7 +1056,7 @@ void tst_OutlookScenario::categoryListOpensUnderItsPopup()
         program.window().move(300, 200);
         QRect list;
         QRect popupOnScreen;
-        answerSettings(program, [&](winOutlookExportSettings& settings) {
+        answerOutlookSettings(program, [&](winOutlookExportSettings& settings) {
             settings.show();
             require(QTest::qWaitForWindowExposed(&settings), QStringLiteral("not shown"));
             QComboBox* popup = settings.PU_OutlookCategories()->PopupMenu1();
@@ -1345,10 +1232,10 @@ void tst_OutlookScenario::staleLockIsTakenOverAtOnce()
         // only once it is older than a program takes to fill in its name.
         QFile left(writeFile(store.folder(), QStringLiteral("outlook.json.lock"), lock));
         QVERIFY(left.open(QIODevice::ReadWrite)
-            && left.setFileTime(QDateTime::currentDateTime().addSecs(-60),
-                QFileDevice::FileModificationTime));
+            && left.setFileTime(
+                QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
         left.close();
-        exportWithOk(program);
+        exportToOutlookWithOk(program);
         QCOMPARE(program.ui().messages(), QStringList());
         QCOMPARE(program.statusText(), reported(3, 0));
         QCOMPARE(store.contacts().size(), 5);
@@ -1366,7 +1253,7 @@ void tst_OutlookScenario::entryNumbersNearTheLimitUseFreeOnesBelow()
         nearlyFull.nextEntryNumber = limit - 2;
         PeopleOpened opened(nearlyFull.toJson());
         auto& [store, files, program] = opened;
-        exportWithOk(program);
+        exportToOutlookWithOk(program);
         QCOMPARE(program.ui().messages(), QStringList());
         QCOMPARE(program.statusText(), reported(3, 0));
         QString error;
@@ -1428,7 +1315,8 @@ void tst_OutlookScenario::reportCountsWhatTheStoreHoldsWhenItBreaks_data()
         "Outlook. Not written into Outlook, lost with the store's failure: 1 rows (\"Anna "
         "Berg\").");
     QTest::addRow("typo moved into place") << "rename" << 0 << nothing << QStringList { "Person1" };
-    QTest::addRow("typo written in place") << "in place" << 0 << nothing << QStringList { "Person1" };
+    QTest::addRow("typo written in place")
+        << "in place" << 0 << nothing << QStringList { "Person1" };
     QTest::addRow("a folder in its place") << "folder" << 0 << nothing << QStringList { "Person1" };
     QTest::addRow("typo after a write")
         << "rename" << 2
@@ -1499,7 +1387,7 @@ void tst_OutlookScenario::saveByHandWhileTheStoreIsWrittenIsKept()
         {
             const AtFirstSync hand(
                 [&] { saveByHand(path, withContactByHand(readFile(path), u"ByHand"_s), inPlace); });
-            exportWithOk(program);
+            exportToOutlookWithOk(program);
             QVERIFY(hand.happened());
         }
         QCOMPARE(program.ui().messages(), QStringList());
@@ -1529,7 +1417,7 @@ void tst_OutlookScenario::lockAnotherProgramIsTakingIsWaitedFor()
                 writeFile(files.path(), QStringLiteral("go"), "");
                 waitForFile(go + QStringLiteral(".done"));
             });
-            exportWithOk(program);
+            exportToOutlookWithOk(program);
         }
         QCOMPARE(other.finish(), 0);
         QVERIFY2(other.output().contains(QStringLiteral("its own to the end")),
@@ -1582,7 +1470,7 @@ void tst_OutlookScenario::twoExportsOfOneListGiveEachContactOnce()
             SecondProgram other({ store.path(), QStringLiteral("add"), go, u"Anna"_s, u"Berg"_s,
                 u"Ben"_s, u"Cole"_s, u"Cleo"_s, u"Dahl"_s });
             waitForFile(go + QStringLiteral(".ready"));
-            exportWithOk(program);
+            exportToOutlookWithOk(program);
             writeFile(files.path(), QStringLiteral("go"), "");
             QCOMPARE(other.finish(), 0);
             QVERIFY2(other.output().contains(u"the store holds 0 new, 3 updated, 0 left alone"_s),
@@ -1627,7 +1515,7 @@ void tst_OutlookScenario::rowsIntoOneContactAreToldApart()
         program.openByMenu({ writeFile(files.path(), QStringLiteral("twice.csv"),
             "first name,last name,job title\r\nPerson1,Stored,Clerk\r\n"
             "Person1,Stored,Manager\r\n") });
-        exportWithOk(program);
+        exportToOutlookWithOk(program);
         QCOMPARE(program.statusText(), report);
         const QList<QJsonObject> items = store.contacts();
         QCOMPARE(items.size(), 1);
@@ -1647,11 +1535,10 @@ void tst_OutlookScenario::secondColumnOfOneFieldIsNamed()
         program.openByMenu({ writeFile(files.path(), QStringLiteral("twice.csv"),
             "first name,last name,business email,business email,business phone,business phone\r\n"
             "Anna,Berg,anna@work.example,anna@other.example,555-0101,555-0199\r\n") });
-        exportWithOk(program);
+        exportToOutlookWithOk(program);
         QCOMPARE(program.statusText(),
             reported(1, 0, 0,
-                QStringLiteral(
-                    "\"business email\" (column D), \"business phone\" (column F)")));
+                QStringLiteral("\"business email\" (column D), \"business phone\" (column F)")));
         const QList<QJsonObject> items = store.contacts();
         QCOMPARE(items.size(), 1);
         QCOMPARE(text(items.at(0), "Email1Address"), QStringLiteral("anna@work.example"));
@@ -1699,7 +1586,7 @@ void tst_OutlookScenario::birthDatesThatAreNotDatesAreNamed()
         QTemporaryDir files;
         Program program;
         program.openByMenu({ writeFile(files.path(), QStringLiteral("born.csv"), csv) });
-        exportWithOk(program);
+        exportToOutlookWithOk(program);
         QCOMPARE(program.statusText(), report);
         QStringList written;
         for (const QJsonObject& item : store.contacts())
@@ -1721,7 +1608,7 @@ void tst_OutlookScenario::gendersOutlookCannotHoldAreNamed()
         program.openByMenu({ writeFile(files.path(), QStringLiteral("genders.csv"),
             QByteArray("first name,last name,gender\r\nAnna,Berg,weiblich\r\nBen,Cole,divers\r\n"
                        "Kim,Dahl,x\r\nLee,Eck,\r\nMo,Fox,Mr\r\n,,nonbinary\r\n")) });
-        exportWithOk(program);
+        exportToOutlookWithOk(program);
         QCOMPARE(program.statusText(),
             QStringLiteral("6 rows were exported successfully. New contacts: 6, updated: 0. "
                            "Genders other than female and male were written into Outlook as "
@@ -1766,7 +1653,7 @@ void tst_OutlookScenario::outlooksNoDateIsNoBirthDate()
         // The grid shows the file as it is.
         QCOMPARE(program.row(0).at(2), QStringLiteral("0/0/00"));
         if (target == u"outlook") {
-            exportWithOk(program);
+            exportToOutlookWithOk(program);
             QCOMPARE(program.statusText(),
                 QStringLiteral("5 rows were exported successfully. New contacts: 5, updated: 0. "
                                "Birth dates that are not dates were not written into Outlook: 1 "
@@ -2194,7 +2081,7 @@ void tst_OutlookScenario::categoryMadeWhileTheStoreIsAwayIsRefused()
         auto& [store, files, program] = opened;
         const QByteArray before = readFile(store.path());
         const QString movedTo = QDir(files.path()).filePath(QStringLiteral("outlook.json"));
-        answerSettings(program, [&](winOutlookExportSettings& settings) {
+        answerOutlookSettings(program, [&](winOutlookExportSettings& settings) {
             require(QFile::rename(store.path(), movedTo),
                 QStringLiteral("the store cannot be moved away"));
             cPopupWithAddElement* popup = settings.PU_OutlookCategories();

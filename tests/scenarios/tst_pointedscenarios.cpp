@@ -71,11 +71,6 @@ int rowNamed(const Program& program, const QString& name)
     return row;
 }
 
-QPoint cellCentre(const cEditableListbox& grid, int row, int column)
-{
-    return grid.visualRect(grid.model()->index(row, column)).center();
-}
-
 // A click as a user makes it on a row's cell (modifiers: Ctrl adds the row to the selection).
 void clickCell(Program& program, int row, int column,
     Qt::KeyboardModifiers modifiers = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton)
@@ -84,19 +79,6 @@ void clickCell(Program& program, int row, int column,
     const QPoint at = cellCentre(grid, row, column);
     QTest::mousePress(grid.viewport(), button, modifiers, at);
     QTest::mouseRelease(grid.viewport(), button, modifiers, at);
-}
-
-// The cell's editor, opened by a double click as a user opens it.
-QLineEdit& openCellEditor(Program& program, int row, int column)
-{
-    cEditableListbox& grid = program.grid();
-    const QPoint at = cellCentre(grid, row, column);
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QLineEdit* editor = grid.ActiveCell();
-    require(editor, QStringLiteral("no cell editor opened"));
-    require(QApplication::focusWidget() == editor, QStringLiteral("the cell editor has no focus"));
-    return *editor;
 }
 
 // Keys written as "End Ctrl+Backspace", pressed one after the other as the keyboard delivers
@@ -506,7 +488,8 @@ void tst_PointedScenarios::undoKeepsWhatTheUserTypedSince()
     });
 }
 
-// --- Smaller things on the same roads -------------------------------------------------------------
+// --- Smaller things on the same roads
+// -------------------------------------------------------------
 
 // Read as UTF-16 the six fields of the file make one column of odd characters: the status counts
 // that column, not the six of the reading before.
@@ -573,8 +556,8 @@ void tst_PointedScenarios::vCardFileWithoutACardSaysSoOnce()
 {
     run([&] {
         Program program;
-        const QString path = writeFile(mFiles.path(), QStringLiteral("empty.vcf"),
-            QByteArrayLiteral("NOTE:no card here\r\n"));
+        const QString path = writeFile(
+            mFiles.path(), QStringLiteral("empty.vcf"), QByteArrayLiteral("NOTE:no card here\r\n"));
         program.openByMenu({ path });
         QCOMPARE(program.ui().messages(),
             QStringList { Language::LoadString(
@@ -621,9 +604,8 @@ void tst_PointedScenarios::undoShowsTheSheetItChanges()
             search.close();
             program.activate(program.window());
         }
-        const auto shown = [&] {
-            return replaces ? program.row(0).at(1) : program.headings().at(1);
-        };
+        const auto shown
+            = [&] { return replaces ? program.row(0).at(1) : program.headings().at(1); };
         QCOMPARE(shown(), done);
 
         program.clickTab(1);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 
 // Paths the tests read from: the project's own fixtures and the shared real-world corpus.
@@ -18,6 +19,19 @@ inline QString corpusPath(const QString& name)
 inline bool corpusPresent()
 {
     return QDir(QStringLiteral(TOLVANE_CORPUS_DIR)).exists();
+}
+
+// Names as lists write them, last name first ("Müller, Hans"): each holds a comma.
+inline const QStringList& namesWithCommas()
+{
+    static const QStringList names = { QStringLiteral("M\u00FCller, Hans"),
+        QStringLiteral("Schmidt, Anna"), QStringLiteral("Garc\u00EDa, Jos\u00E9"),
+        QStringLiteral("\u00D8stergaard, S\u00F8ren"), QStringLiteral("O'Brien, Zo\u00EB"),
+        QStringLiteral("Dubois, Jean-Luc"), QStringLiteral("Smith, Mary"),
+        QStringLiteral("Andersson, Bj\u00F6rn"), QStringLiteral("Al-Sayed, Fatima"),
+        QStringLiteral("Meier, Peter"), QStringLiteral("Lee, Tom"),
+        QStringLiteral("Rossi, Giulia") };
+    return names;
 }
 } // namespace TestSupport
 

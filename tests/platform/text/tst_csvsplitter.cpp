@@ -341,12 +341,7 @@ void TestCsvSplitter::separatorWithCommasInText()
 namespace
 {
 
-const QStringList kNames = { QStringLiteral("M\u00FCller, Hans"), QStringLiteral("Schmidt, Anna"),
-    QStringLiteral("Garc\u00EDa, Jos\u00E9"), QStringLiteral("\u00D8stergaard, S\u00F8ren"),
-    QStringLiteral("O'Brien, Zo\u00EB"), QStringLiteral("Dubois, Jean-Luc"),
-    QStringLiteral("Smith, Mary"), QStringLiteral("Andersson, Bj\u00F6rn"),
-    QStringLiteral("Al-Sayed, Fatima"), QStringLiteral("Meier, Peter"), QStringLiteral("Lee, Tom"),
-    QStringLiteral("Rossi, Giulia") };
+const QStringList& kNames = TestSupport::namesWithCommas();
 
 // n records made from the pattern, "%1" standing for a name written "Müller, Hans" and "%2" for
 // the record's number, each after a line of its own.
