@@ -166,11 +166,13 @@ QString lines(const QStringList& all)
     return all.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
-// A heading row, then a row made from the pattern for each name ("%1" the name, "%2" its
-// number).
+// A heading row (none where empty), then a row made from the pattern for each name ("%1" the
+// name, "%2" its number).
 QString table(const QString& heading, const QString& pattern, bool plain = false)
 {
-    QStringList all { heading };
+    QStringList all;
+    if (!heading.isEmpty())
+        all << heading;
     for (qsizetype i = 0; i < kNames.size(); ++i)
         all << QString(pattern)
                    .replace(QLatin1String("%1"), plain ? plainName(kNames[i]) : kNames[i])
@@ -275,9 +277,10 @@ void tst_EverydayCsv::ownFile_data()
             .toUtf8(),
         QStringLiteral("utf-8"), u'\t', Said::AlsoFits, u','
     };
+    // Commas split the heading row into fewer fields: nothing is in doubt.
     QTest::addRow("semicolon, 3 columns, 'Name, Vorname' heading")
         << OwnFile { table(QStringLiteral("Name, Vorname;E-Mail;Telefon"), rows3).toUtf8(),
-               QStringLiteral("utf-8"), u';', Said::AlsoFits, u',' };
+               QStringLiteral("utf-8"), u';' };
     QTest::addRow("semicolon, 2 columns, no heading") << OwnFile {
         table(kNames[11] + QStringLiteral(";p0@example.de"), QStringLiteral("%1;p%2@example.de"))
             .toUtf8(),
@@ -355,10 +358,45 @@ void tst_EverydayCsv::ownFile_data()
             .toUtf8(),
         QStringLiteral("utf-8"), u','
     };
-    QTest::addRow("ragged comma file with a semicolon in every note")
+    // A record that leaves out its last field is alike with the heading row.
+    QTest::addRow("comma file, a semicolon in every note, a short record")
         << OwnFile { QByteArray("First,Last,Note,Phone\r\nAnn,Berg,a;b,1\r\nBo,Ray,c;d\r\n"
                                 "Cy,Lee,e;f,3,x,y\r\nDi,Fox,g;h,4,\r\nEd,Ek,i;j,5\r\n"),
+               QStringLiteral("utf-8"), u',' };
+    QTest::addRow("ragged comma file, a semicolon in one note")
+        << OwnFile { QByteArray("First,Last,Note,Phone\r\nAnn,Berg,x,1,a,b\r\nBo,Ray,c;d\r\n"
+                                "Cy,Lee,e,3,x,y,z\r\nDi,Fox,g,4,p,q\r\nEd,Ek,i,5\r\n"),
                QStringLiteral("utf-8"), u',', Said::NoFit };
+
+    // Records that leave out their empty last fields split where the heading row does, also
+    // where the first one does so, and files without a heading row split at the separator of
+    // more fields, without a word.
+    const QString germanList = lines({ QStringLiteral("Name;E-Mail;Telefon"),
+        QStringLiteral("M\u00FCller, Hans;hans.mueller@example.de"),
+        QStringLiteral("Sch\u00E4fer, Grete;grete@baeckerei-schaefer.de;0221 987654"),
+        QStringLiteral("Wei\u00DF, J\u00FCrgen;j.weiss@weiss-consulting.de;030 5556667") });
+    QTest::addRow("semicolon file, the first record without its phone, windows-1252")
+        << OwnFile { encoded(germanList + table(QString(), rows3), "windows-1252"),
+               QStringLiteral("cp1252"), u';' };
+    QStringList halfShort { QStringLiteral("Name\tE-Mail\tTelefon") };
+    for (qsizetype i = 0; i < kNames.size(); ++i)
+        halfShort << kNames[i] + QStringLiteral("\tp%1@example.de").arg(i)
+                + (i % 2 ? QStringLiteral("\t030 555%1").arg(i) : QString());
+    QTest::addRow("tab file, every second record without its phone")
+        << OwnFile { lines(halfShort).toUtf8(), QStringLiteral("utf-8"), u'\t' };
+    QTest::addRow("comma file, short records with a tag cell in each")
+        << OwnFile { table(QStringLiteral("Name,E-Mail,Tags,Telefon"),
+                         QStringLiteral("%1,p%2@example.de,kunde;vip"), true)
+                         .toUtf8(),
+               QStringLiteral("utf-8"), u',' };
+    QTest::addRow("semicolon file without a heading row, a decimal comma in every record")
+        << OwnFile { table(QStringLiteral("M\u00FCller;Hans;1234,56"),
+                         QStringLiteral("%1;Kunde %2;%2,50"), true)
+                         .toUtf8(),
+               QStringLiteral("utf-8"), u';' };
+    QTest::addRow("semicolon file without a heading row, names with commas")
+        << OwnFile { table(kNames[11] + QStringLiteral(";p0@example.de;030 1"), rows3).toUtf8(),
+               QStringLiteral("utf-8"), u';' };
     QTest::addRow("semicolon file, decimal commas, rows end in a separator")
         << OwnFile { table(QStringLiteral("Name;Betrag"), QStringLiteral("%1;%2,50;")).toUtf8(),
                QStringLiteral("utf-8"), u';' };

@@ -194,17 +194,17 @@ void raggedRowsDoNotPickTheSeparator(const QString& files)
     QCOMPARE(program.row(19).at(5), QStringLiteral("1019"));
 }
 
-// A file whose first records no separator splits alike, where more than one splits some, opens
-// with the best of them, and a message after the open says so and how the user can name the
-// separator.
+// A file whose first records no separator splits alike (records of two fields more than the
+// heading row are not alike with it), where more than one splits some, opens with the best of
+// them, and a message after the open says so and how the user can name the separator.
 void noFittingSeparatorIsTold(const QString& files)
 {
     const QString path = writeFile(
-        files, QStringLiteral("uneven.csv"), "a;b\r\nc;d;e\r\nf,x\r\ng;h;i;j\r\nk;l\r\n");
+        files, QStringLiteral("uneven.csv"), "a;b\r\nc;d;e;f\r\ng,x\r\nh;i;j;k;l\r\nm;n\r\n");
     Program program;
     program.openByMenu({ path });
     QCOMPARE(program.rowCount(), 5);
-    QCOMPARE(program.row(3), (QStringList { "g", "h", "i", "j" }));
+    QCOMPARE(program.row(3), (QStringList { "h", "i", "j", "k", "l" }));
     QCOMPARE(program.ui().messages(),
         QStringList { Language::LoadString(Language::kCsvSeparatorUncertain(),
             { native(path), Language::kCsvSemicolons(), "2", "5", "2" }) });

@@ -303,14 +303,6 @@ std::span<const Seen> recordsFrom(const std::vector<Seen>& seen, qsizetype start
     return { from, seen.cend() };
 }
 
-// The record that begins at start, if the candidate has one there.
-const Seen* recordAt(const std::vector<Seen>& seen, qsizetype start)
-{
-    const auto at = std::find_if(
-        seen.cbegin(), seen.cend(), [start](const Seen& record) { return record.start == start; });
-    return at == seen.cend() ? nullptr : &*at;
-}
-
 // Of the numbers (two or more) the records give, the one the most give, and how many; of two
 // as common, the larger.
 std::pair<qsizetype, qsizetype> mostCommon(std::span<const Seen> seen, qsizetype Seen::*number)
@@ -332,9 +324,17 @@ std::pair<qsizetype, qsizetype> mostCommon(std::span<const Seen> seen, qsizetype
     return most;
 }
 
-// How a candidate splits the first records: how many were looked at, and the number of fields
-// (two or more) the most of them give, with how many give it; how it splits the heading row,
-// where the file has one; and whether it stands where the text's own punctuation would.
+// Programs write nothing after their separator: a blank after most of the separators of a line
+// is the punctuation of a sentence ("Kontakte, Stand Mai 2024", "Mo; Di; Mi").
+bool asInSentence(qsizetype later, qsizetype spaced)
+{
+    return later > 0 && 4 * spaced >= 3 * later;
+}
+
+// How a candidate splits the first records from the heading row on: how many were looked at,
+// the number of fields (two or more) the most of them give and how many give it; how it splits
+// the heading row and how many records are alike with it; and whether it stands where the
+// punctuation of a sentence would.
 struct Fit {
     QChar candidate;
     qsizetype records = 0;
@@ -343,6 +343,12 @@ struct Fit {
     qsizetype filledFields = 0; // the same without empty fields at the end
     qsizetype heading = 0; // 0: the candidate has no record where the heading row begins
     qsizetype headingFilled = 0;
+    bool headingInSentence = false;
+    // Records alike with the heading row: with as many fields of text or fewer (a record may leave
+    // out its empty last fields), or with one more.
+    qsizetype shorter = 0;
+    qsizetype longer = 0;
+    qsizetype split = 0; // records of two fields or more
     // Most fields after the first begin with a blank: the candidate is followed by a space as
     // in a sentence ("Mon; Tue; Wed"), which no program writes after its separator.
     bool spaced = false;
@@ -366,47 +372,64 @@ struct Fit {
             if (record.start == headingAt) {
                 heading = record.count;
                 headingFilled = record.filled;
+                headingInSentence = asInSentence(record.later, record.spaced);
             }
             later += record.later;
             spacedFields += record.spaced;
+            split += record.count >= 2;
         }
-        spaced = later > 0 && 4 * spacedFields >= 3 * later;
+        spaced = asInSentence(later, spacedFields);
+        if (splitsHeading())
+            for (const Seen& record : seen)
+                if (record.filled <= heading + 1)
+                    ++(record.filled > heading ? longer : shorter);
     }
 
-    // Most of the records split alike: three in four.
-    bool good() const { return alike > 0 && 4 * alike >= 3 * records; }
-    // Records that end in a separator more than the heading row split it alike too.
+    bool splitsHeading() const { return headingFilled >= 2; }
+    // It splits the heading row, not as a sentence does, and most records (three in four) are
+    // alike with it, at least half of them split.
     bool headingAlike() const
     {
-        return alike > 0 && heading >= 2 && (heading == fields || headingFilled == filledFields);
+        return splitsHeading() && !headingInSentence && 4 * (shorter + longer) >= 3 * records
+            && 2 * split >= records;
     }
-    bool headingWhole() const { return heading == 1; }
-    // Taken before other. The heading row weighs most: it names the columns, and seldom holds
+    // Most records (three in four) give the same number of fields.
+    bool alikeAmongThemselves() const { return alike > 0 && 4 * alike >= 3 * records; }
+    bool good() const { return headingAlike() || alikeAmongThemselves(); }
+    // It splits the heading row into as many fields as most records.
+    bool headingAsWide() const
+    {
+        return splitsHeading() && (heading == fields || headingFilled == filledFields);
+    }
+    // The columns it gives: as many as the heading row names, else as most records give.
+    qsizetype columns() const { return splitsHeading() ? headingFilled : fields; }
+
+    // Taken before other. The heading row weighs most: it names the columns and seldom holds
     // the commas that names, addresses and amounts hold, so one that splits it like the records
-    // wins over one that leaves it whole ("Name;E-Mail" over rows like "Müller, Hans;h@x.de",
-    // which commas split into two fields as well). Then one that fits before one that does not;
-    // then the one that splits the heading row like the records. Of two that fit and split the
-    // heading row alike or give as many fields, a tab or semicolon before a comma, which names,
-    // addresses and companies hold often ("Name, Vorname;E-Mail"), unless only the other is
-    // followed by spaces as in a sentence ("Mo; Di; Mi"). Else, of two that fit, the one of
-    // more fields; of two that do not, the one that splits more records alike, then the one of
-    // more fields.
+    // wins ("Name;E-Mail" over rows like "Müller, Hans;h@x.de", which commas split in two as
+    // well). Then one that fits before one that does not, and one whose records give the same
+    // number of fields before one whose records are only alike with the heading row. Of two whose
+    // records do and that split the heading row alike, or without it give as many fields, a tab
+    // or semicolon before a comma, which names, addresses and companies hold often ("Name,
+    // Vorname;E-Mail"), unless only the other is followed by spaces as in a sentence ("Mo; Di;
+    // Mi"). Else the one of more fields; of two that do not fit, the one that splits more records
+    // alike, then the one of more fields.
     bool before(const Fit& other) const
     {
-        if (headingAlike() != other.headingAlike() && (headingWhole() || other.headingWhole()))
+        if (headingAlike() != other.headingAlike())
             return headingAlike();
         if (good() != other.good())
             return good();
-        if (headingAlike() != other.headingAlike())
-            return headingAlike();
-        if (good() && (headingAlike() || fields == other.fields)
+        if (alikeAmongThemselves() != other.alikeAmongThemselves())
+            return alikeAmongThemselves();
+        if (alikeAmongThemselves() && (headingAlike() || fields == other.fields)
             && (candidate == u',') != (other.candidate == u',')) {
             const Fit& comma = candidate == u',' ? *this : other;
             const Fit& rare = candidate == u',' ? other : *this;
             const bool rareWins = !rare.spaced || comma.spaced;
             return (this == &rare) == rareWins;
         }
-        if (good() || alike == other.alike)
+        if (alikeAmongThemselves() || alike == other.alike)
             return fields > other.fields;
         return alike > other.alike;
     }
@@ -417,44 +440,34 @@ using SeenByCandidate = std::array<std::vector<Seen>, std::size(kCandidates)>;
 // A title above the heading row is a line or two (LinkedIn writes a note and a sentence).
 constexpr size_t kMaxTitleLines = 4;
 
-// Where candidate c finds the heading row below title lines, which decide nothing: the lines it
-// leaves whole above the first it splits, where it splits most records from there on alike. -1
-// when it finds none. A line is no title where another candidate splits it like that heading
-// row (the heading row of a file whose first record another candidate leaves whole), unless
-// that candidate splits as a comma in a sentence does ("Kontakte, Stand Mai 2024" above
-// "Name, Vorname;E-Mail") and this one is taken before it.
-qsizetype headingBelowTitles(size_t c, const SeenByCandidate& seen)
+// Where the heading row begins: the first line a candidate splits, not as a sentence is, below the
+// lines it leaves whole or splits so (titles, at most four), where it splits the records below it
+// alike (two of them at least below titles). The lines above it decide nothing; a line that any
+// candidate splits so is no title. Without one, the first line a candidate splits not as a
+// sentence is, else the first line it splits.
+qsizetype headingRow(QStringView sample, const SeenByCandidate& seen)
 {
-    const std::vector<Seen>& own = seen[c];
-    // A title is a line the candidate leaves whole; the heading row below it is the first
-    // line it splits, like the records or not (they may hold a field more).
-    size_t titles = 0;
-    while (titles < own.size() && own[titles].filled <= 1)
-        ++titles;
-    if (titles == 0 || titles > kMaxTitleLines || titles + 1 >= own.size())
-        return -1;
-    const qsizetype headingAt = own[titles].start;
-    const Fit fit(kCandidates[c], recordsFrom(own, headingAt), headingAt);
-    if (!fit.good() || fit.alike < 2)
-        return -1;
-    for (size_t d = 0; d < seen.size(); ++d) {
-        const Seen* heading = d == c ? nullptr : recordAt(seen[d], headingAt);
-        if (!heading || heading->count < 2)
+    qsizetype fits = sample.size();
+    qsizetype split = sample.size();
+    qsizetype any = sample.size();
+    for (size_t c = 0; c < seen.size(); ++c) {
+        const std::vector<Seen>& own = seen[c];
+        const auto first = std::find_if(
+            own.cbegin(), own.cend(), [](const Seen& record) { return record.count >= 2; });
+        if (first != own.cend())
+            any = std::min(any, first->start);
+        const auto line = std::find_if(own.cbegin(), own.cend(), [](const Seen& record) {
+            return record.filled >= 2 && !asInSentence(record.later, record.spaced);
+        });
+        if (line == own.cend() || line - own.cbegin() > qsizetype(kMaxTitleLines))
             continue;
-        const bool splitsAlike
-            = std::any_of(own.cbegin(), own.cbegin() + qsizetype(titles), [&](const Seen& title) {
-                  const Seen* line = recordAt(seen[d], title.start);
-                  return line && line->count >= 2
-                      && (line->count == heading->count
-                          || (line->filled >= 2 && line->filled == heading->filled));
-              });
-        if (!splitsAlike)
-            continue;
-        const Fit theirs(kCandidates[d], recordsFrom(seen[d], headingAt), headingAt);
-        if (theirs.alike > 0 && !(theirs.spaced && fit.before(theirs)))
-            return -1;
+        split = std::min(split, line->start);
+        const qsizetype below = own.cend() - line - 1;
+        if (line->start < fits && below >= (line == own.cbegin() ? 1 : 2)
+            && Fit(kCandidates[c], recordsFrom(own, line->start), line->start).headingAlike())
+            fits = line->start;
     }
-    return headingAt;
+    return fits < sample.size() ? fits : split < sample.size() ? split : any;
 }
 
 } // namespace
@@ -472,20 +485,7 @@ CsvSplitter::Separator CsvSplitter::detectSeparator(QStringView text)
     SeenByCandidate seen;
     for (size_t c = 0; c < seen.size(); ++c)
         seen[c] = seenOf(sample, cut, kCandidates[c]);
-    // The heading row is the first record below the title lines a candidate finds, else the
-    // first record that any candidate splits: a title line above it, which none splits, is not.
-    qsizetype headingAt = -1;
-    for (size_t c = 0; c < seen.size(); ++c)
-        headingAt = std::max(headingAt, headingBelowTitles(c, seen));
-    if (headingAt < 0) {
-        headingAt = sample.size();
-        for (const std::vector<Seen>& records : seen) {
-            const auto split = std::find_if(records.cbegin(), records.cend(),
-                [](const Seen& record) { return record.count > 1; });
-            if (split != records.cend())
-                headingAt = std::min(headingAt, split->start);
-        }
-    }
+    const qsizetype headingAt = headingRow(sample, seen);
     std::vector<Fit> fits;
     std::optional<Fit> best;
     for (size_t c = 0; c < seen.size(); ++c) {
@@ -504,12 +504,14 @@ CsvSplitter::Separator CsvSplitter::detectSeparator(QStringView text)
     found.fields = best->fields;
     // Ragged records split by the only candidate that splits any leave no doubt about it.
     found.fitsWell = best->good() || fits.size() == 1;
-    // Another that splits as many records alike, the heading row as well, was passed over only
-    // by the order of the candidates.
+    // Another that splits as many records alike, and the heading row like them where the one
+    // taken does, into as many columns or more, was passed over only by the order of the
+    // candidates.
     if (best->good())
         for (const Fit& other : fits)
             if (other.candidate != best->candidate && other.good() && other.alike >= best->alike
-                && other.headingAlike() >= best->headingAlike()) {
+                && other.headingAsWide() >= best->headingAsWide()
+                && other.columns() >= best->columns()) {
                 found.alsoFits = other.candidate;
                 break;
             }

@@ -90,22 +90,23 @@ public:
         // False when no candidate splits most of the first records alike and another than the
         // one taken splits some of them too: the choice is in doubt.
         bool fitsWell = true;
-        // Another candidate that splits as many of the first records alike, and the heading row
-        // as well where the one taken does, so that only the rule between them decided (a
-        // two-column file "Name, Vorname;E-Mail"); null when none.
+        // Another candidate that splits as many of the first records alike, the heading row like
+        // them where the one taken does, into as many columns or more, so that only the order of
+        // the candidates decided (a two-column file "Name, Vorname;E-Mail"); null when none.
         QChar alsoFits = QChar();
     };
     // Excel's "sep=X" first line (quoted or not) when there is one. Otherwise, of comma,
-    // semicolon and tab, the one that splits most (three in four) of the first records into the
-    // same number of fields, two or more, outside quotes (a record that ends in a separator more
-    // or less counts alike): a ragged record does not decide. The heading row weighs most: one
-    // that splits it like the records wins over one that leaves it whole. Title lines above the
-    // heading row, which a candidate leaves whole while it splits most records below them alike
-    // and no other candidate splits like that heading row, decide nothing. Of two that fit and
-    // split the heading row alike or give as many fields, a tab or semicolon wins over a comma
-    // (commas are common in names, addresses and companies), unless only it is followed by
-    // spaces as in a sentence; else, of two that fit, the one of more fields, comma before
-    // semicolon before tab. When none fits, the one that splits the most records alike
+    // semicolon and tab, the one that fits the first records best, outside quotes. The heading row
+    // weighs most: the first line a candidate splits, not as a sentence is ("Kontakte, Stand Mai
+    // 2024" is a title), like most records (three in four) below it, a record alike with it where
+    // it has as many fields of text, fewer (it leaves out its empty last fields) or one more. One
+    // that splits it so wins over one that does not; lines above it decide nothing. Else one
+    // fits that splits three in four records into the same number of fields, two or more (a
+    // record that ends in a separator more or less counts alike): a ragged record does not
+    // decide. Of two that fit equally, one whose records give the same number of fields, then a
+    // tab or semicolon before a comma (commas are common in names, addresses and companies),
+    // unless only it is followed by spaces as in a sentence; then the one of more fields, comma
+    // before semicolon before tab. When none fits, the one that splits the most records alike
     // (fitsWell false where another splits some too); comma (fitting) when no candidate splits
     // any record.
     static Separator detectSeparator(QStringView text);

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <functional>
+
 using Records = QList<QStringList>;
 
 class TestCsvSplitter : public QObject
@@ -26,6 +28,8 @@ private slots:
     void separatorWithCommasInText();
     void separatorTies_data();
     void separatorTies();
+    void separatorWithShortAndLongRecords_data();
+    void separatorWithShortAndLongRecords();
     void separatorOfEverydayShapes_data();
     void separatorOfEverydayShapes();
     void separatorOfCorpusFiles_data();
@@ -197,11 +201,12 @@ void TestCsvSplitter::separatorFit_data()
         << names << QChar(';') << true << 10 << 11 << 3;
     QTest::addRow("three in four fit") << "a,b,c\nd,e,f\ng,h\ni,j,k\n"
                                        << QChar(',') << true << 3 << 4 << 3;
-    QTest::addRow("none fits: the most rows alike") << "a;b\nc;d;e\nf\ng,h;i;j\nk;l\n"
-                                                    << QChar(';') << false << 2 << 5 << 3;
+    // Records of two fields more than the heading row are not alike with it.
+    QTest::addRow("none fits: the most rows alike") << "a;b\nc;d;e;f\ng\nh,i;j;k;l\nm;n\n"
+                                                    << QChar(';') << false << 2 << 5 << 4;
     QTest::addRow("none fits: of field counts as common, the most fields")
-        << "a;b\nc;d;e\nf,x\ng;h;i;j\n"
-        << QChar(';') << false << 1 << 4 << 4;
+        << "a;b\nc;d;e;f\ng,x\nh;i;j;k;l\n"
+        << QChar(';') << false << 1 << 4 << 5;
     QTest::addRow("ragged rows of the only candidate that splits any leave no doubt")
         << "a;b\nc;d;e\nf\ng;h;i;j\n"
         << QChar(';') << true << 1 << 4 << 4;
@@ -307,12 +312,13 @@ void TestCsvSplitter::separatorWithCommasInText_data()
            "Di,Fox,d@x,4\r\n"
         << QChar(',') << QStringList { "First", "Last", "Email", "Phone" }
         << QStringList { "Ann", "Berg", "a@x", "1" } << true;
-    // Ragged: the open says that no separator splits the rows alike.
+    // A record that leaves out its last field is alike with the heading row; one of two fields
+    // more is not, but most are alike.
     QTest::addRow("comma, ragged records with a semicolon in every note")
         << "First,Last,Note,Phone\r\nAnn,Berg,a;b,1\r\nBo,Ray,c;d\r\nCy,Lee,e;f,3,x,y\r\n"
            "Di,Fox,g;h,4,\r\nEd,Ek,i;j,5\r\n"
         << QChar(',') << QStringList { "First", "Last", "Note", "Phone" }
-        << QStringList { "Ann", "Berg", "a;b", "1" } << false;
+        << QStringList { "Ann", "Berg", "a;b", "1" } << true;
     QTest::addRow("semicolon, decimal commas in some records")
         << "Name;Amount\r\nA;1,5\r\nB;2\r\nC;2,5\r\n"
         << QChar(';') << QStringList { "Name", "Amount" } << QStringList { "A", "1,5" } << true;
@@ -415,6 +421,129 @@ void TestCsvSplitter::separatorTies()
 namespace
 {
 
+// Lines of fields between "|" for twelve contacts: "%1" stands for a name written "Müller, Hans",
+// "%2" for the same written "Hans Müller", "%3" for the contact's number.
+QList<QStringList> contactLines(const QString& heading, const std::function<QString(int)>& record)
+{
+    QList<QStringList> lines;
+    if (!heading.isEmpty())
+        lines << heading.split(u'|');
+    for (int i = 0; i < 12; ++i) {
+        const QString& name = kNames[i];
+        const QStringList parts = name.split(QStringLiteral(", "));
+        lines << QString(record(i))
+                     .replace(QLatin1String("%1"), name)
+                     .replace(QLatin1String("%2"), parts[1] + u' ' + parts[0])
+                     .replace(QLatin1String("%3"), QString::number(i + 1))
+                     .split(u'|');
+    }
+    return lines;
+}
+
+// The lines written with the separator, a field that holds it quoted.
+QString written(const QList<QStringList>& lines, QChar d)
+{
+    QString text;
+    for (const QStringList& line : lines) {
+        QStringList fields;
+        for (const QString& field : line)
+            fields << (field.contains(d) ? u'"' + field + u'"' : field);
+        text += fields.join(d) + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+} // namespace
+
+// Records that leave out their empty last fields, or hold a field more, split at the separator
+// of the heading row, wherever they stand and however many there are; files without a heading
+// row split at the separator that gives more fields, and say nothing.
+void TestCsvSplitter::separatorWithShortAndLongRecords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QChar>("delimiter");
+    QTest::addColumn<QList<QStringList>>("records");
+
+    const auto shortAt = [](std::initializer_list<int> at, QString full) {
+        return [at = std::vector<int>(at), full](int i) {
+            return std::find(at.begin(), at.end(), i) == at.end() ? full
+                                                                  : full.section(u'|', 0, -2);
+        };
+    };
+    const auto everySecond = [](QString full) {
+        return [full](int i) { return i % 2 ? full : full.section(u'|', 0, -2); };
+    };
+    const QString names = QStringLiteral("%1|p%3@example.de|030 555%3");
+    const struct {
+        const char* name;
+        QList<QStringList> lines;
+        QString separators;
+    } shapes[] = {
+        { "short first record, names with commas",
+            contactLines(QStringLiteral("Name|E-Mail|Telefon"), shortAt({ 0 }, names)),
+            QStringLiteral(";\t") },
+        { "short first record, addresses with commas",
+            contactLines(QStringLiteral("Name|Anschrift|Telefon"),
+                shortAt({ 0 }, QStringLiteral("%2|Hauptstr. %3, 10115 Berlin|030 555%3"))),
+            QStringLiteral(";\t") },
+        { "short first record, decimal amounts",
+            contactLines(QStringLiteral("Name|Betrag|Bemerkung"),
+                shortAt({ 0 }, QStringLiteral("%2|%3,50|bar"))),
+            QStringLiteral(";\t") },
+        { "short first record, five columns",
+            contactLines(QStringLiteral("Name|E-Mail|Firma|Anschrift|Telefon"),
+                shortAt({ 0 },
+                    QStringLiteral("%1|p%3@example.de|Firma %3|Hauptstr. %3, Berlin|030 555%3"))),
+            QStringLiteral(";\t") },
+        { "two of twelve records short, the first among them",
+            contactLines(QStringLiteral("Name|E-Mail|Telefon"), shortAt({ 0, 6 }, names)),
+            QStringLiteral(";\t") },
+        { "every second record short",
+            contactLines(QStringLiteral("Name|E-Mail|Telefon"), everySecond(names)),
+            QStringLiteral(";\t") },
+        { "long first record, a second phone",
+            contactLines(QStringLiteral("Name|E-Mail|Telefon"),
+                [&](int i) { return i == 0 ? names + QStringLiteral("|0171 555%3") : names; }),
+            QStringLiteral(";\t") },
+        { "heading of four fields, records of two or three",
+            contactLines(QStringLiteral("Name|Telefon|E-Mail|Notiz"),
+                [](int i) {
+                    return i % 3 == 2 ? QStringLiteral("%1|030 555%3|p%3@example.de")
+                                      : QStringLiteral("%1|030 555%3");
+                }),
+            QStringLiteral(";\t") },
+        { "short records, a tag cell in each",
+            contactLines(QStringLiteral("Name|E-Mail|Tags|Telefon"),
+                everySecond(QStringLiteral("%2|p%3@example.com|kunde;vip|030 555%3"))),
+            QStringLiteral(",\t") },
+        { "no heading, a decimal comma in every record",
+            contactLines(QString(), [](int) { return QStringLiteral("%2|Kunde %3|1%3,56"); }),
+            QStringLiteral(";\t") },
+        { "no heading, names with commas", contactLines(QString(), [&](int) { return names; }),
+            QStringLiteral(";\t") },
+    };
+    for (const auto& shape : shapes)
+        for (const QChar d : shape.separators)
+            QTest::addRow("%s, '%s'", shape.name, d == u'\t' ? "\\t" : qPrintable(QString(d)))
+                << written(shape.lines, d) << d << shape.lines;
+}
+
+void TestCsvSplitter::separatorWithShortAndLongRecords()
+{
+    QFETCH(QString, text);
+    QFETCH(QChar, delimiter);
+    QFETCH(QList<QStringList>, records);
+    const CsvSplitter::Separator found = CsvSplitter::detectSeparator(text);
+    QCOMPARE(found.delimiter, delimiter);
+    // Nothing is in doubt: no message after the open.
+    QVERIFY(found.fitsWell);
+    QCOMPARE(found.alsoFits, QChar());
+    QCOMPARE(CsvSplitter::splitAll(text, found.delimiter), records);
+}
+
+namespace
+{
+
 // The parts everyday files are made of.
 enum Shape : unsigned {
     CommaNames = 1, // "Müller, Hans" in every record
@@ -429,6 +558,9 @@ enum Shape : unsigned {
     Categories = 512, // comma files: "Business;VIP" in some records
     Ragged = 1024, // every fifth record lacks its last field
     ExtraField = 2048, // every record has one field more than the heading row
+    ShortFirst = 4096, // the first record lacks its last field
+    HalfShort = 8192, // every second record lacks its last field, the first among them
+    LongFirst = 16384, // the first record has a field more (a second phone)
 };
 
 // A field with the separator, a quote or a line break in it, quoted.
@@ -446,6 +578,7 @@ QString everydayFile(unsigned shape, QChar d, int n, const QStringList& title, i
               QStringLiteral("E-Mail"), QStringLiteral("Firma"), QStringLiteral("Telefon"),
               QStringLiteral("Betrag"), QStringLiteral("Notiz"), QStringLiteral("Kategorien") };
     QList<QStringList> rows;
+    qsizetype columns = 0;
     for (int i = 0; i < n; ++i) {
         const QString& name = kNames[i % kNames.size()];
         QStringList cells { (shape & CommaNames) ? name
@@ -469,15 +602,14 @@ QString everydayFile(unsigned shape, QChar d, int n, const QStringList& title, i
             cells << (i % 3 == 0 ? QStringLiteral("Business;VIP") : QStringLiteral("Business"));
         if (shape & ExtraField)
             cells << QStringLiteral("Stadt %1").arg(i);
-        if ((shape & Ragged) && i % 5 == 3)
+        columns = cells.size() - ((shape & ExtraField) ? 1 : 0);
+        if (((shape & Ragged) && i % 5 == 3) || ((shape & ShortFirst) && i == 0)
+            || ((shape & HalfShort) && i % 2 == 0))
             cells.removeLast();
+        if ((shape & LongFirst) && i == 0)
+            cells << QStringLiteral("+49 171 %1").arg(5550100 + i);
         rows << cells;
     }
-    qsizetype columns = 0;
-    for (const QStringList& row : std::as_const(rows))
-        columns = std::max(columns, row.size());
-    if (shape & ExtraField)
-        --columns;
     QStringList lines = title;
     const auto line = [&](const QStringList& cells, bool trailingSeparator) {
         QStringList fields;
@@ -508,7 +640,13 @@ void TestCsvSplitter::separatorOfEverydayShapes_data()
         TightNotes, TightNotes | Ragged, TightNotes | Phone | Ragged, Categories,
         Categories | Phone, CommaNames | Phone | Ragged, CommaNames | Phone | ExtraField,
         ExtraField, NoHeading, CommaNames | NoHeading,
-        CommaNames | HeadingComma | NoHeading | Phone };
+        CommaNames | HeadingComma | NoHeading | Phone, CommaNames | Phone | ShortFirst,
+        CommaNames | Phone | HalfShort, CommaNames | Phone | LongFirst,
+        CommaNames | HeadingComma | Phone | ShortFirst, CommaNames | FewCompanies | HalfShort,
+        Amounts | Phone | ShortFirst, Amounts | Phone | HalfShort, FewCompanies | Phone | LongFirst,
+        CommaNames | Phone | Amounts | HalfShort, CommaNames | NoHeading | Phone | LongFirst,
+        Categories | Phone | ShortFirst, Categories | Phone | HalfShort,
+        TightNotes | Phone | ShortFirst, TightNotes | Phone | LongFirst };
     const QList<QPair<const char*, QStringList>> titles
         = { { "no title", {} }, { "title", { QStringLiteral("Kontakte Mai 2024") } },
               { "comma title", { QStringLiteral("Kontakte, Stand Mai 2024") } },
