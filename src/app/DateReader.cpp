@@ -367,6 +367,36 @@ std::optional<std::pair<QDate, QTime>> readParts(const QString& text, const QLoc
     return std::nullopt;
 }
 
+// The length of the date a text begins with when it is three runs of one to four ASCII digits
+// parted by one and the same separator (".", "/" or "-") whose day and month are zero: the first
+// two runs, or the last two after a year written first ("0000-00-00"). 0 for any other text.
+qsizetype zeroDateLength(QStringView text)
+{
+    qsizetype at = 0;
+    QStringView runs[3];
+    QChar separator;
+    for (int r = 0; r < 3; ++r) {
+        const qsizetype start = at;
+        while (at < text.size() && text[at] >= u'0' && text[at] <= u'9')
+            ++at;
+        runs[r] = text.sliced(start, at - start);
+        if (runs[r].isEmpty() || runs[r].size() > 4)
+            return 0;
+        if (r == 2)
+            break;
+        if (at >= text.size() || (text[at] != u'.' && text[at] != u'/' && text[at] != u'-')
+            || (r == 1 && text[at] != separator))
+            return 0;
+        separator = text[at++];
+    }
+    const auto zero = [](QStringView run) {
+        return std::all_of(run.begin(), run.end(), [](QChar c) { return c == u'0'; });
+    };
+    const bool zeroes
+        = runs[0].size() > 2 ? zero(runs[1]) && zero(runs[2]) : zero(runs[0]) && zero(runs[1]);
+    return zeroes ? at : 0;
+}
+
 } // namespace
 
 namespace DateReader
@@ -396,7 +426,8 @@ qsizetype timeOfDayStart(const QString& text, const QLocale& locale)
 {
     if (text.size() > kLongestDateText)
         return -1;
-    const LocaleForms& forms = formsFor(locale);
+    // Looked up at the first blank or "T": most birth dates have neither.
+    const LocaleForms* forms = nullptr;
     bool digitBefore = false;
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -406,8 +437,12 @@ qsizetype timeOfDayStart(const QString& text, const QLocale& locale)
             bool digitsOnly = true;
             for (const QChar d : time)
                 digitsOnly = digitsOnly && d.isDigit();
-            if ((c == u'T' || !digitsOnly) && wholeTime(time, forms, locale))
-                return i;
+            if (c == u'T' || !digitsOnly) {
+                if (!forms)
+                    forms = &formsFor(locale);
+                if (wholeTime(time, *forms, locale))
+                    return i;
+            }
         }
         digitBefore = digitBefore || c.isDigit();
     }
@@ -417,32 +452,16 @@ qsizetype timeOfDayStart(const QString& text, const QLocale& locale)
 bool isZeroDate(const QString& text, const QLocale& locale)
 {
     const QString trimmed = text.trimmed();
-    QStringView date(trimmed);
-    if (date.isEmpty() || date.size() > kLongestDateText || !date.front().isDigit())
+    if (trimmed.size() > kLongestDateText)
         return false;
-    if (const qsizetype time = timeOfDayStart(trimmed, locale); time > 0)
-        date = date.first(time).trimmed();
-    // Three runs of one to four digits parted by one and the same separator.
-    const auto firstOther
-        = std::find_if(date.begin(), date.end(), [](QChar c) { return !c.isDigit(); });
-    if (firstOther == date.end()
-        || (*firstOther != u'.' && *firstOther != u'/' && *firstOther != u'-'))
+    // Every birth date of an export is asked: a time of day is looked for only after a zero date.
+    const qsizetype date = zeroDateLength(trimmed);
+    if (date == 0)
         return false;
-    const QList<QStringView> parts = date.split(*firstOther);
-    const auto digits = [](QStringView part) {
-        return !part.isEmpty() && part.size() <= 4
-            && std::all_of(
-                part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    };
-    if (parts.size() != 3 || !std::all_of(parts.begin(), parts.end(), digits))
-        return false;
-    const auto zero = [](QStringView part) {
-        return std::all_of(part.begin(), part.end(), [](QChar c) { return c == u'0'; });
-    };
-    // A year written first ("0000-00-00") is followed by month and day; else day and month (in
-    // either order) come first.
-    return parts[0].size() > 2 ? zero(parts[1]) && zero(parts[2])
-                               : zero(parts[0]) && zero(parts[1]);
+    if (date == trimmed.size())
+        return true;
+    const qsizetype time = timeOfDayStart(trimmed, locale);
+    return time >= date && QStringView(trimmed).sliced(date, time - date).trimmed().isEmpty();
 }
 
 std::optional<QTime> readTime(const QString& text, const QLocale& locale)

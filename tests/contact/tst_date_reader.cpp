@@ -241,6 +241,12 @@ void TestDateReader::zeroDate_data()
     QTest::addRow("letters") << "o/o/oo" << false;
     QTest::addRow("empty") << "" << false;
     QTest::addRow("first-day") << "0001-01-01" << false;
+    QTest::addRow("number-after") << "0/0/00 1230" << false;
+    QTest::addRow("words-after") << "0/0/00 abends" << false;
+    QTest::addRow("iso-t-time") << "0000-00-00T00:00:00" << true;
+    QTest::addRow("blanks-before-time") << "0/0/00   12:00 AM" << true;
+    QTest::addRow("run-too-long") << "00000/0/0" << false;
+    QTest::addRow("letter-after") << "0/0/00x" << false;
 }
 
 void TestDateReader::zeroDate()
