@@ -372,15 +372,22 @@ std::optional<std::pair<QDate, QTime>> readParts(const QString& text, const QLoc
 // two runs, or the last two after a year written first ("0000-00-00"). 0 for any other text.
 qsizetype zeroDateLength(QStringView text)
 {
+    const auto zeros = [](QStringView run) {
+        return std::all_of(run.begin(), run.end(), [](QChar c) { return c == u'0'; });
+    };
     qsizetype at = 0;
-    QStringView runs[3];
     QChar separator;
+    bool yearFirst = false;
     for (int r = 0; r < 3; ++r) {
         const qsizetype start = at;
-        while (at < text.size() && text[at] >= u'0' && text[at] <= u'9')
+        while (at < text.size() && at - start < 5 && text[at] >= u'0' && text[at] <= u'9')
             ++at;
-        runs[r] = text.sliced(start, at - start);
-        if (runs[r].isEmpty() || runs[r].size() > 4)
+        const QStringView run = text.sliced(start, at - start);
+        if (run.isEmpty() || run.size() > 4)
+            return 0;
+        yearFirst = yearFirst || (r == 0 && run.size() > 2);
+        // Most texts are real dates: they end here, at their day or month.
+        if ((yearFirst ? r > 0 : r < 2) && !zeros(run))
             return 0;
         if (r == 2)
             break;
@@ -389,12 +396,26 @@ qsizetype zeroDateLength(QStringView text)
             return 0;
         separator = text[at++];
     }
-    const auto zero = [](QStringView run) {
-        return std::all_of(run.begin(), run.end(), [](QChar c) { return c == u'0'; });
-    };
-    const bool zeroes
-        = runs[0].size() > 2 ? zero(runs[1]) && zero(runs[2]) : zero(runs[0]) && zero(runs[1]);
-    return zeroes ? at : 0;
+    return at;
+}
+
+// Every birth date of an export is asked: a time of day (and the locale for it) is looked for
+// only after a zero date.
+bool zeroDate(const QString& text, const QLocale* locale)
+{
+    QStringView trimmed(text);
+    if (!trimmed.isEmpty() && (trimmed.front().isSpace() || trimmed.back().isSpace()))
+        trimmed = trimmed.trimmed();
+    if (trimmed.size() > kLongestDateText)
+        return false;
+    const qsizetype date = zeroDateLength(trimmed);
+    if (date == 0)
+        return false;
+    if (date == trimmed.size())
+        return true;
+    const qsizetype time
+        = DateReader::timeOfDayStart(trimmed.toString(), locale ? *locale : QLocale());
+    return time >= date && trimmed.sliced(date, time - date).trimmed().isEmpty();
 }
 
 } // namespace
@@ -449,19 +470,14 @@ qsizetype timeOfDayStart(const QString& text, const QLocale& locale)
     return -1;
 }
 
+bool isZeroDate(const QString& text)
+{
+    return zeroDate(text, nullptr);
+}
+
 bool isZeroDate(const QString& text, const QLocale& locale)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.size() > kLongestDateText)
-        return false;
-    // Every birth date of an export is asked: a time of day is looked for only after a zero date.
-    const qsizetype date = zeroDateLength(trimmed);
-    if (date == 0)
-        return false;
-    if (date == trimmed.size())
-        return true;
-    const qsizetype time = timeOfDayStart(trimmed, locale);
-    return time >= date && QStringView(trimmed).sliced(date, time - date).trimmed().isEmpty();
+    return zeroDate(text, &locale);
 }
 
 std::optional<QTime> readTime(const QString& text, const QLocale& locale)

@@ -46,7 +46,8 @@ qsizetype timeOfDayStart(const QString& text, const QLocale& locale = QLocale())
 // Whether the text is a numeric date whose day and month are zero ("0/0/00", "0.0.00",
 // "00.00.0000", "0000-00-00"), with or without a time: what Outlook writes for a contact without
 // a birthday, and databases for no date. It stands for no date at all.
-bool isZeroDate(const QString& text, const QLocale& locale = QLocale());
+bool isZeroDate(const QString& text);
+bool isZeroDate(const QString& text, const QLocale& locale);
 
 // A time on its own in one of the forms above.
 std::optional<QTime> readTime(const QString& text, const QLocale& locale = QLocale());
