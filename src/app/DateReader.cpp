@@ -480,6 +480,40 @@ bool isZeroDate(const QString& text, const QLocale& locale)
     return zeroDate(text, &locale);
 }
 
+std::optional<MonthDay> readMonthDay(QStringView text)
+{
+    // Asked of every birth date a card is written with.
+    if (text.isEmpty() || (text.front() != u'-' && !text.front().isSpace()))
+        return std::nullopt;
+    text = text.trimmed();
+    // "--MMDD" or "--MM-DD"
+    if ((text.size() != 6 && text.size() != 7) || !text.startsWith(u"--")
+        || (text.size() == 7 && text.at(4) != u'-'))
+        return std::nullopt;
+    const auto twoDigits = [](QStringView digits) {
+        const char16_t tens = digits[0].unicode();
+        const char16_t ones = digits[1].unicode();
+        if (tens < u'0' || tens > u'9' || ones < u'0' || ones > u'9')
+            return -1;
+        return (tens - u'0') * 10 + (ones - u'0');
+    };
+    const MonthDay read { twoDigits(text.sliced(2, 2)), twoDigits(text.last(2)) };
+    // Any leap year has every day a birthday can fall on.
+    if (!QDate(2000, read.month, read.day).isValid())
+        return std::nullopt;
+    return read;
+}
+
+QString monthDayText(MonthDay monthDay)
+{
+    QString text = QStringLiteral("--00-00");
+    text[2] = QChar(u'0' + monthDay.month / 10 % 10);
+    text[3] = QChar(u'0' + monthDay.month % 10);
+    text[5] = QChar(u'0' + monthDay.day / 10 % 10);
+    text[6] = QChar(u'0' + monthDay.day % 10);
+    return text;
+}
+
 std::optional<QTime> readTime(const QString& text, const QLocale& locale)
 {
     if (text.size() > kLongestDateText)
