@@ -220,38 +220,23 @@ bench::Case exportCase(const char* key, const char* title, Way way, int rounds =
     };
 }
 
-// Rows that hold the contacts read from a vCard file: each card is made from its row's cells
-// with what no column shows (the photos) from the card read.
-bench::Case cardRowsCase()
+// Rows read from a file (named by its size), exported to one vCard 3.0 file, the file opened
+// beforehand. Rows read from a vCard file hold the contacts read: each card is made from its
+// row's cells with what no column shows (the photos) from the card read; a CSV file's rows
+// have their cells alone.
+bench::Case fileRowsCase(const char* key, const char* title, QString (*fileName)(int rows),
+    QString (*makeFile)(int rows, const QString& dir))
 {
     return {
-        .key = "export-vcard-rows-30",
-        .title = "grid rows read from a vCard file exported to one vCard 3.0 file",
+        .key = key,
+        .title = title,
         .unit = "rows",
         .sizes = { 10000, 100000 },
         .prepare =
-            [](int rows, const QString& dir) {
-                return exportOnly(
-                    rows, dir, { "3.0", true, false }, benchdata::vCardFileName(rows));
+            [fileName](int rows, const QString& dir) {
+                return exportOnly(rows, dir, { "3.0", true, false }, fileName(rows));
             },
-        .makeInput = benchdata::makeVCardFile,
-        .rounds = 5,
-    };
-}
-
-// Rows of a CSV file, their contacts made from the cells alone.
-bench::Case csvRowsCase()
-{
-    return {
-        .key = "export-csv-rows-30",
-        .title = "grid rows read from a CSV file exported to one vCard 3.0 file",
-        .unit = "rows",
-        .sizes = { 10000, 100000 },
-        .prepare =
-            [](int rows, const QString& dir) {
-                return exportOnly(rows, dir, { "3.0", true, false }, csvName(rows));
-            },
-        .makeInput = makeCsv,
+        .makeInput = makeFile,
         .rounds = 5,
     };
 }
@@ -286,7 +271,11 @@ int main(int argc, char** argv)
                     2),
                 exportCase("export-xlsx", "grid rows exported to an .xlsx workbook",
                     { nullptr, false, true }),
-                cardRowsCase(),
-                csvRowsCase(),
+                fileRowsCase("export-vcard-rows-30",
+                    "grid rows read from a vCard file exported to one vCard 3.0 file",
+                    benchdata::vCardFileName, benchdata::makeVCardFile),
+                fileRowsCase("export-csv-rows-30",
+                    "grid rows read from a CSV file exported to one vCard 3.0 file", csvName,
+                    makeCsv),
             } });
 }

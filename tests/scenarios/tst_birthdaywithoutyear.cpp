@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Scenario;
@@ -98,25 +99,9 @@ class tst_BirthdayWithoutYear : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void staysWithoutAYearInEveryExport_data();
     void staysWithoutAYearInEveryExport();
-
-private:
-    QLocale mLocaleBefore;
 };
-
-void tst_BirthdayWithoutYear::initTestCase()
-{
-    // Bernd's "3/4/1975" is 4 March 1975.
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-}
-
-void tst_BirthdayWithoutYear::cleanupTestCase()
-{
-    QLocale::setDefault(mLocaleBefore);
-}
 
 void tst_BirthdayWithoutYear::staysWithoutAYearInEveryExport_data()
 {
@@ -155,6 +140,10 @@ void tst_BirthdayWithoutYear::staysWithoutAYearInEveryExport()
     QFETCH(QByteArray, version);
     QFETCH(QString, shown);
     TOLVANE_REQUIRE_PYTHON(python, "vobject", "python3-vobject");
+    // Bernd's "3/4/1975" is 4 March 1975.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
     QTemporaryDir files;
     const QString workbook = files.filePath(QStringLiteral("people.xlsx"));
     run([&] {
