@@ -3,8 +3,9 @@
 // notes with non-ASCII text) opened through the real window's Open command, then exported
 // through the window to one vCard file as 3.0 and as 2.1 in windows-1252, to one file per
 // contact, and to .xlsx. The first case goes the whole road, file to file; the others time the
-// export alone, the workbook opened beforehand. The last exports rows read from a generated
-// vCard file (see benchdata::vCardFile) to one vCard 3.0 file, the file opened beforehand.
+// export alone, the workbook opened beforehand. The last two export rows read from a generated
+// vCard file (see benchdata::vCardFile) and from a CSV file of the workbook's contacts to one
+// vCard 3.0 file, the file opened beforehand.
 #include "BenchData.h"
 #include "BenchHarness.h"
 #include "BenchWindow.h"
@@ -31,36 +32,67 @@ QString bookName(int rows)
     return QStringLiteral("contacts-%1.xlsx").arg(rows);
 }
 
+QString csvName(int rows)
+{
+    return QStringLiteral("contacts-%1.csv").arg(rows);
+}
+
+QStringList headings()
+{
+    return { Language::kFirstName(), Language::kLastName(), Language::kbusiness(),
+        Language::kBusinessPhone(), Language::kMobile(), Language::kHomePhone(),
+        Language::kBusinessEmail(), Language::kHomeEmail(), Language::kHomeStreet(),
+        Language::kHomeCity(), Language::kBirthdate(), Language::kNotes() };
+}
+
+// The cells of the contact in row i (from 0), under headings().
+QStringList rowCells(int i)
+{
+    const QString n = QString::number(i);
+    const QDate birthday = QDate(1940, 1, 1).addDays((qint64(i) * 7919) % 25000);
+    return { QStringLiteral("J\u00f6rg") + n, QStringLiteral("M\u00fcller") + n,
+        QStringLiteral("Acme Stra\u00dfenbau"), QStringLiteral("+49 30 1234") + n,
+        QStringLiteral("+49 170 55") + n, QStringLiteral("+49 30 9876") + n,
+        QStringLiteral("j%1@acme.example").arg(i), QStringLiteral("joerg%1@home.example").arg(i),
+        QStringLiteral("Hauptstra\u00dfe ") + n, QStringLiteral("K\u00f6ln"),
+        // As the en_US user who typed it sees dates.
+        birthday.toString(QStringLiteral("M/d/yyyy")),
+        QStringLiteral("R\u00fcckruf nach 17 Uhr, bitte \u2013 caf\u00e9 au lait") };
+}
+
 QString makeBook(int rows, const QString& dir)
 {
     const QString path = benchdata::inputPath(dir, bookName(rows));
     if (QFileInfo(path).size() > 0)
         return {};
-    const QStringList headings { Language::kFirstName(), Language::kLastName(),
-        Language::kbusiness(), Language::kBusinessPhone(), Language::kMobile(),
-        Language::kHomePhone(), Language::kBusinessEmail(), Language::kHomeEmail(),
-        Language::kHomeStreet(), Language::kHomeCity(), Language::kBirthdate(),
-        Language::kNotes() };
     auto book = xl::Book::create(true);
     xl::Sheet* sheet = book->addSheet(QStringLiteral("Contacts"));
-    for (int c = 0; c < headings.size(); ++c)
-        sheet->writeString(0, c, headings.at(c));
+    const QStringList heads = headings();
+    for (int c = 0; c < heads.size(); ++c)
+        sheet->writeString(0, c, heads.at(c));
     for (int i = 0; i < rows; ++i) {
-        const QString n = QString::number(i);
-        const QDate birthday = QDate(1940, 1, 1).addDays((qint64(i) * 7919) % 25000);
-        const QString cells[] = { QStringLiteral("J\u00f6rg") + n,
-            QStringLiteral("M\u00fcller") + n, QStringLiteral("Acme Stra\u00dfenbau"),
-            QStringLiteral("+49 30 1234") + n, QStringLiteral("+49 170 55") + n,
-            QStringLiteral("+49 30 9876") + n, QStringLiteral("j%1@acme.example").arg(i),
-            QStringLiteral("joerg%1@home.example").arg(i), QStringLiteral("Hauptstra\u00dfe ") + n,
-            QStringLiteral("K\u00f6ln"),
-            // As the en_US user who typed it sees dates.
-            birthday.toString(QStringLiteral("M/d/yyyy")),
-            QStringLiteral("R\u00fcckruf nach 17 Uhr, bitte \u2013 caf\u00e9 au lait") };
-        for (int c = 0; c < int(std::size(cells)); ++c)
-            sheet->writeString(i + 1, c, cells[c]);
+        const QStringList cells = rowCells(i);
+        for (int c = 0; c < cells.size(); ++c)
+            sheet->writeString(i + 1, c, cells.at(c));
     }
     return book->save(path) ? QString() : book->errorMessage();
+}
+
+// The same contacts as a CSV file; the note, which holds a comma, in quotes.
+QString makeCsv(int rows, const QString& dir)
+{
+    const auto line = [](QStringList cells) {
+        for (QString& cell : cells)
+            if (cell.contains(u','))
+                cell = u'"' + cell + u'"';
+        return cells.join(u',').toUtf8() + "\r\n";
+    };
+    return benchdata::makeOnce(benchdata::inputPath(dir, csvName(rows)), [rows, line] {
+        QByteArray bytes = line(headings());
+        for (int i = 0; i < rows; ++i)
+            bytes += line(rowCells(i));
+        return bytes;
+    });
 }
 
 struct Way {
@@ -188,21 +220,23 @@ bench::Case exportCase(const char* key, const char* title, Way way, int rounds =
     };
 }
 
-// Rows that hold the contacts read from a vCard file: each card is made from its row's cells
-// with what no column shows (the photos) from the card read.
-bench::Case cardRowsCase()
+// Rows read from a file (named by its size), exported to one vCard 3.0 file, the file opened
+// beforehand. Rows read from a vCard file hold the contacts read: each card is made from its
+// row's cells with what no column shows (the photos) from the card read; a CSV file's rows
+// have their cells alone.
+bench::Case fileRowsCase(const char* key, const char* title, QString (*fileName)(int rows),
+    QString (*makeFile)(int rows, const QString& dir))
 {
     return {
-        .key = "export-vcard-rows-30",
-        .title = "grid rows read from a vCard file exported to one vCard 3.0 file",
+        .key = key,
+        .title = title,
         .unit = "rows",
         .sizes = { 10000, 100000 },
         .prepare =
-            [](int rows, const QString& dir) {
-                return exportOnly(
-                    rows, dir, { "3.0", true, false }, benchdata::vCardFileName(rows));
+            [fileName](int rows, const QString& dir) {
+                return exportOnly(rows, dir, { "3.0", true, false }, fileName(rows));
             },
-        .makeInput = benchdata::makeVCardFile,
+        .makeInput = makeFile,
         .rounds = 5,
     };
 }
@@ -237,6 +271,11 @@ int main(int argc, char** argv)
                     2),
                 exportCase("export-xlsx", "grid rows exported to an .xlsx workbook",
                     { nullptr, false, true }),
-                cardRowsCase(),
+                fileRowsCase("export-vcard-rows-30",
+                    "grid rows read from a vCard file exported to one vCard 3.0 file",
+                    benchdata::vCardFileName, benchdata::makeVCardFile),
+                fileRowsCase("export-csv-rows-30",
+                    "grid rows read from a CSV file exported to one vCard 3.0 file", csvName,
+                    makeCsv),
             } });
 }

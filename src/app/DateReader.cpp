@@ -367,6 +367,57 @@ std::optional<std::pair<QDate, QTime>> readParts(const QString& text, const QLoc
     return std::nullopt;
 }
 
+// The length of the date a text begins with when it is three runs of one to four ASCII digits
+// parted by one and the same separator (".", "/" or "-") whose day and month are zero: the first
+// two runs, or the last two after a year written first ("0000-00-00"). 0 for any other text.
+qsizetype zeroDateLength(QStringView text)
+{
+    const auto zeros = [](QStringView run) {
+        return std::all_of(run.begin(), run.end(), [](QChar c) { return c == u'0'; });
+    };
+    qsizetype at = 0;
+    QChar separator;
+    bool yearFirst = false;
+    for (int r = 0; r < 3; ++r) {
+        const qsizetype start = at;
+        while (at < text.size() && at - start < 5 && text[at] >= u'0' && text[at] <= u'9')
+            ++at;
+        const QStringView run = text.sliced(start, at - start);
+        if (run.isEmpty() || run.size() > 4)
+            return 0;
+        yearFirst = yearFirst || (r == 0 && run.size() > 2);
+        // Most texts are real dates: they end here, at their day or month.
+        if ((yearFirst ? r > 0 : r < 2) && !zeros(run))
+            return 0;
+        if (r == 2)
+            break;
+        if (at >= text.size() || (text[at] != u'.' && text[at] != u'/' && text[at] != u'-')
+            || (r == 1 && text[at] != separator))
+            return 0;
+        separator = text[at++];
+    }
+    return at;
+}
+
+// Every birth date of an export is asked: a time of day (and the locale for it) is looked for
+// only after a zero date.
+bool zeroDate(const QString& text, const QLocale* locale)
+{
+    QStringView trimmed(text);
+    if (!trimmed.isEmpty() && (trimmed.front().isSpace() || trimmed.back().isSpace()))
+        trimmed = trimmed.trimmed();
+    if (trimmed.size() > kLongestDateText)
+        return false;
+    const qsizetype date = zeroDateLength(trimmed);
+    if (date == 0)
+        return false;
+    if (date == trimmed.size())
+        return true;
+    const qsizetype time
+        = DateReader::timeOfDayStart(trimmed.toString(), locale ? *locale : QLocale());
+    return time >= date && trimmed.sliced(date, time - date).trimmed().isEmpty();
+}
+
 } // namespace
 
 namespace DateReader
@@ -396,7 +447,8 @@ qsizetype timeOfDayStart(const QString& text, const QLocale& locale)
 {
     if (text.size() > kLongestDateText)
         return -1;
-    const LocaleForms& forms = formsFor(locale);
+    // Looked up at the first blank or "T": most birth dates have neither.
+    const LocaleForms* forms = nullptr;
     bool digitBefore = false;
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -406,43 +458,60 @@ qsizetype timeOfDayStart(const QString& text, const QLocale& locale)
             bool digitsOnly = true;
             for (const QChar d : time)
                 digitsOnly = digitsOnly && d.isDigit();
-            if ((c == u'T' || !digitsOnly) && wholeTime(time, forms, locale))
-                return i;
+            if (c == u'T' || !digitsOnly) {
+                if (!forms)
+                    forms = &formsFor(locale);
+                if (wholeTime(time, *forms, locale))
+                    return i;
+            }
         }
         digitBefore = digitBefore || c.isDigit();
     }
     return -1;
 }
 
+bool isZeroDate(const QString& text)
+{
+    return zeroDate(text, nullptr);
+}
+
 bool isZeroDate(const QString& text, const QLocale& locale)
 {
-    const QString trimmed = text.trimmed();
-    QStringView date(trimmed);
-    if (date.isEmpty() || date.size() > kLongestDateText || !date.front().isDigit())
-        return false;
-    if (const qsizetype time = timeOfDayStart(trimmed, locale); time > 0)
-        date = date.first(time).trimmed();
-    // Three runs of one to four digits parted by one and the same separator.
-    const auto firstOther
-        = std::find_if(date.begin(), date.end(), [](QChar c) { return !c.isDigit(); });
-    if (firstOther == date.end()
-        || (*firstOther != u'.' && *firstOther != u'/' && *firstOther != u'-'))
-        return false;
-    const QList<QStringView> parts = date.split(*firstOther);
-    const auto digits = [](QStringView part) {
-        return !part.isEmpty() && part.size() <= 4
-            && std::all_of(
-                part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return zeroDate(text, &locale);
+}
+
+std::optional<MonthDay> readMonthDay(QStringView text)
+{
+    // Asked of every birth date a card is written with.
+    if (text.isEmpty() || (text.front() != u'-' && !text.front().isSpace()))
+        return std::nullopt;
+    text = text.trimmed();
+    // "--MMDD" or "--MM-DD"
+    if ((text.size() != 6 && text.size() != 7) || !text.startsWith(u"--")
+        || (text.size() == 7 && text.at(4) != u'-'))
+        return std::nullopt;
+    const auto twoDigits = [](QStringView digits) {
+        const char16_t tens = digits[0].unicode();
+        const char16_t ones = digits[1].unicode();
+        if (tens < u'0' || tens > u'9' || ones < u'0' || ones > u'9')
+            return -1;
+        return (tens - u'0') * 10 + (ones - u'0');
     };
-    if (parts.size() != 3 || !std::all_of(parts.begin(), parts.end(), digits))
-        return false;
-    const auto zero = [](QStringView part) {
-        return std::all_of(part.begin(), part.end(), [](QChar c) { return c == u'0'; });
-    };
-    // A year written first ("0000-00-00") is followed by month and day; else day and month (in
-    // either order) come first.
-    return parts[0].size() > 2 ? zero(parts[1]) && zero(parts[2])
-                               : zero(parts[0]) && zero(parts[1]);
+    const MonthDay read { twoDigits(text.sliced(2, 2)), twoDigits(text.last(2)) };
+    // Any leap year has every day a birthday can fall on.
+    if (!QDate(2000, read.month, read.day).isValid())
+        return std::nullopt;
+    return read;
+}
+
+QString monthDayText(MonthDay monthDay)
+{
+    QString text = QStringLiteral("--00-00");
+    text[2] = QChar(u'0' + monthDay.month / 10 % 10);
+    text[3] = QChar(u'0' + monthDay.month % 10);
+    text[5] = QChar(u'0' + monthDay.day / 10 % 10);
+    text[6] = QChar(u'0' + monthDay.day % 10);
+    return text;
 }
 
 std::optional<QTime> readTime(const QString& text, const QLocale& locale)

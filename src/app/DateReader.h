@@ -46,9 +46,25 @@ qsizetype timeOfDayStart(const QString& text, const QLocale& locale = QLocale())
 // Whether the text is a numeric date whose day and month are zero ("0/0/00", "0.0.00",
 // "00.00.0000", "0000-00-00"), with or without a time: what Outlook writes for a contact without
 // a birthday, and databases for no date. It stands for no date at all.
-bool isZeroDate(const QString& text, const QLocale& locale = QLocale());
+bool isZeroDate(const QString& text);
+bool isZeroDate(const QString& text, const QLocale& locale);
 
 // A time on its own in one of the forms above.
 std::optional<QTime> readTime(const QString& text, const QLocale& locale = QLocale());
+
+// A birthday without a year: a month and a day.
+struct MonthDay {
+    int month = 0;
+    int day = 0;
+    bool operator==(const MonthDay&) const = default;
+};
+
+// The month and day of a text that states them without a year, as vCard writes it: "--0615"
+// or "--06-15", blanks around allowed. A day that no year has (--0230) is none. 29 February is
+// one: a leap year's child has a birthday.
+std::optional<MonthDay> readMonthDay(QStringView text);
+
+// The one form in which a birthday without a year is shown and kept: "--06-15".
+QString monthDayText(MonthDay monthDay);
 
 } // namespace DateReader

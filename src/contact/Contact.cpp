@@ -453,8 +453,8 @@ void appendUnshown(QList<Entry>& into, const QList<Entry>& from, GridColumnField
     const eNums::FieldNameLookup& fieldNamed)
 {
     for (const Entry& entry : from) {
-        if (entry.label.compare(kNoStatedKind, Qt::CaseInsensitive) != 0
-            && GridColumnFields::listOf(fieldNamed(entry.label)) != list)
+        if (GridColumnFields::listOf(fieldNamed(entry.label)) != list
+            && entry.label.compare(kNoStatedKind, Qt::CaseInsensitive) != 0)
             into.append(entry);
     }
 }

@@ -1,5 +1,7 @@
 #include "contact/GridColumnFields.h"
 
+#include <algorithm>
+
 using eNums::eFieldName;
 
 GridColumnFields::List GridColumnFields::listOf(eFieldName field)
@@ -23,8 +25,16 @@ GridColumnFields::List GridColumnFields::listOf(eFieldName field)
 
 const QString& GridColumnFields::Column::share(QStringView cell)
 {
-    if (cell != lastValue)
+    if (cell == lastValue)
+        return lastValue;
+    // Once the contact that took the last value is gone (an export makes one per row), its
+    // room takes the next value: no allocation and release per cell.
+    if (lastValue.isDetached() && lastValue.capacity() >= cell.size()) {
+        lastValue.resize(cell.size());
+        std::copy(cell.begin(), cell.end(), lastValue.begin());
+    } else {
         lastValue = cell.toString();
+    }
     return lastValue;
 }
 

@@ -234,12 +234,17 @@ eFieldName FieldNameLookup::operator()(const QString& heading) const
 {
     if (heading.isEmpty())
         return eFieldName::unassigned;
+    for (const Asked& asked : mAsked)
+        if (asked.text == heading)
+            return asked.field;
     // Headings are mostly written exactly as the (lower-case) texts: try that before folding,
     // which costs an allocation per cell.
     const auto exact = mIndex->constFind(heading);
-    if (exact != mIndex->constEnd())
-        return *exact;
-    return mIndex->value(heading.toCaseFolded(), eFieldName::unassigned);
+    const eFieldName field = exact != mIndex->constEnd()
+        ? *exact
+        : mIndex->value(heading.toCaseFolded(), eFieldName::unassigned);
+    mAsked[mNextAsked++ % mAsked.size()] = { heading, field };
+    return field;
 }
 
 eFieldName geteFieldNameForUserFriendlyString(const QString& heading)

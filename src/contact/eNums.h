@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
+#include <array>
 #include <memory>
 
 // The contact field vocabulary: every datum a grid column, a row of the field list or an
@@ -85,6 +86,14 @@ public:
 
 private:
     std::shared_ptr<const QHash<QString, eFieldName>> mIndex;
+    // The last texts asked: an export asks the labels of every contact's phones and e-mail
+    // addresses, the same few texts again and again.
+    struct Asked {
+        QString text;
+        eFieldName field;
+    };
+    mutable std::array<Asked, 8> mAsked {};
+    mutable size_t mNextAsked = 0;
 };
 
 // True for the members whose value is a list of texts (the phone, fax and e-mail fields).

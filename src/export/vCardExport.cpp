@@ -17,6 +17,7 @@
 #include "export/winvCardSettings.h"
 #include "import/FileTypes1.h"
 #include "import/cEditableListbox.h"
+#include "platform/base/BulkHeap.h"
 #include "platform/base/InterruptedWrites.h"
 #include "platform/base/LineEnd.h"
 #include "platform/base/PendingFile.h"
@@ -151,6 +152,8 @@ std::optional<BuiltCards> buildCards(ExportWindow& window, const QPointer<cEdita
     const eNums::FieldNameLookup kindFields;
     BuiltCards built;
     QSet<QString> taken;
+    // The cards and their names outlive the loop: the heap they grow comes in huge pages.
+    BulkHeap heap;
     for (qint64 i = 0; grid && i < grid->ListCount(); ++i) {
         if (selectedOnly && !grid->Selected(int(i)))
             continue;
@@ -178,6 +181,7 @@ std::optional<BuiltCards> buildCards(ExportWindow& window, const QPointer<cEdita
             built.gendersLeftOut.append({ card, contactName(contact, i) });
         built.names.append(perContactNames ? chooseBaseName(contact, i, taken) : QString());
         built.rows = i + 1;
+        heap.follow();
         if (!progress.step(built.rows)) {
             built.stopped = true;
             break;

@@ -426,8 +426,7 @@ private:
     void writeName()
     {
         const Contact& c = mContact;
-        addLine(u"N", {},
-            { c.lastName, c.firstName, c.additionalNames, c.title, c.rare().suffix });
+        addLine(u"N", {}, { c.lastName, c.firstName, c.additionalNames, c.title, c.rare().suffix });
 
         // Escaped as one value: a line end may straddle two of its parts. The parts that are
         // there, one blank between two; a contact without names is named by its company, as
@@ -672,6 +671,11 @@ private:
     {
         if (mContact.birthdate.isEmpty())
             return;
+        if (const std::optional<DateReader::MonthDay> monthDay
+            = DateReader::readMonthDay(mContact.birthdate)) {
+            writeBirthdayWithoutYear(*monthDay);
+            return;
+        }
         const std::optional<QDate> date = birthdayDate();
         if (!date || !date->isValid()) {
             if (mContact.birthdate.trimmed().isEmpty())
@@ -700,6 +704,19 @@ private:
         if (!digitsOnly)
             mCard += u'-';
         appendTwoDigits(date->day());
+    }
+
+    // 4.0 has RFC 6350's form for a date without a year; 2.1 and 3.0 hold only whole dates.
+    void writeBirthdayWithoutYear(DateReader::MonthDay monthDay)
+    {
+        if (mVersion != Version::version40) {
+            mBirthdayLeftOut = true;
+            return;
+        }
+        startLine();
+        mCard += u"BDAY:--";
+        appendTwoDigits(monthDay.month);
+        appendTwoDigits(monthDay.day);
     }
 
     void appendTwoDigits(int number)

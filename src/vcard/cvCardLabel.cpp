@@ -139,6 +139,19 @@ void cvCardLabel::parse()
     }
 }
 
+QByteArrayView cvCardLabel::parameterValue(QByteArrayView name) const
+{
+    QByteArrayView value;
+    anyParameter(mCompleteString, [&](QByteArrayView part) {
+        const qsizetype eq = indexOfByte(part, '=');
+        if (eq < 0 || !equalsIgnoringCase(trimmed(part.first(eq)), name))
+            return false;
+        value = unquoted(part.sliced(eq + 1));
+        return true;
+    });
+    return value;
+}
+
 QString cvCardLabel::Identifier() const
 {
     return QString::fromUtf8(identifierBytes());

@@ -42,6 +42,10 @@ public:
     // of a TYPE= list, quotes stripped, letter case ignored.
     bool hasTypeWord(QByteArrayView word) const;
 
+    // The value of the first parameter of that name (letter case ignored), quotes stripped;
+    // empty when the label has none.
+    QByteArrayView parameterValue(QByteArrayView name) const;
+
     // ENCODING=BASE64 or ENCODING=b, or the bare 2.1 word BASE64.
     bool isBase64Encoded() const { return mISB64Encoded; }
     // ENCODING=QUOTED-PRINTABLE, or the bare 2.1 word QUOTED-PRINTABLE.

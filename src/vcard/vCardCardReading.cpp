@@ -467,6 +467,14 @@ std::optional<CardDate> asciiIsoDate(QByteArrayView value)
     return read;
 }
 
+// Whether the label says the date's year is none: X-APPLE-OMIT-YEAR equal to that year.
+bool omitsYear(const cvCardLabel& label, QDate date)
+{
+    const QByteArrayView year = label.parameterValue("X-APPLE-OMIT-YEAR");
+    bool ok = false;
+    return !year.isEmpty() && year.toInt(&ok) == date.year() && ok;
+}
+
 } // namespace
 
 void readBirthday(Target& t, const cvCardLine& line, QByteArrayView)
@@ -481,6 +489,17 @@ void readBirthday(Target& t, const cvCardLine& line, QByteArrayView)
     if (!read) {
         value = line.Value(t.undeclared).trimmed();
         read = cardDate(value);
+    }
+    // A birthday without a year: --0615 or --06-15 as RFC 6350 writes it (in a text value too),
+    // or an iPhone's date whose X-APPLE-OMIT-YEAR names its own year, a placeholder (1604).
+    std::optional<DateReader::MonthDay> monthDay;
+    if (!read)
+        monthDay = DateReader::readMonthDay(value);
+    else if (omitsYear(line.label(), read->date))
+        monthDay = DateReader::MonthDay { read->date.month(), read->date.day() };
+    if (monthDay) {
+        replaceField(t, c.birthdate, DateReader::monthDayText(*monthDay), QStringLiteral("BDAY"));
+        return;
     }
     // A value that is no date leaves the field as it was and is kept as a custom field, unless
     // the card states it as text (4.0): then it is the birth date as it was written.

@@ -523,6 +523,15 @@ void TestContactFields::birthdate_data()
                                           << "";
     QTest::addRow("no-date-with-time") << "00.00.0000 00:00:00"
                                        << "";
+    // A birthday without a year, in the one form every road gives it.
+    QTest::addRow("no-year") << "--0615"
+                             << "--06-15";
+    QTest::addRow("no-year-hyphens") << " --06-15 "
+                                     << "--06-15";
+    QTest::addRow("no-year-no-such-day") << "--0230"
+                                         << "--0230";
+    QTest::addRow("no-year-one-digit") << "--6-15"
+                                       << "--6-15";
 }
 
 void TestContactFields::birthdate()

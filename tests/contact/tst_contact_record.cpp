@@ -41,6 +41,7 @@ private slots:
 
     void initWithListboxData();
     void initFromManyRowsOfOneGrid();
+    void rowsTakeTheirOwnTexts();
     void initKeepsCustomValueOfEmptiedCell();
     void initWithoutFieldList();
     void takesOnlyWhatNoColumnShows();
@@ -450,6 +451,36 @@ void TestContactRecord::initKeepsCustomValueOfEmptiedCell()
     c.initWithListboxData(none, 0, &fieldList);
     QVERIFY(c.phoneNumbers.isEmpty());
     QCOMPARE(c.firstName, QString("Anna"));
+}
+
+// Contacts made one per row and gone before the next, as an export makes them, and one kept
+// alive: every contact holds its own row's texts, longer or shorter than the row before.
+void TestContactRecord::rowsTakeTheirOwnTexts()
+{
+    RevisedGridDouble grid;
+    grid.revision = 1;
+    grid.headings = { "first name", "mobile", "notes/descr." };
+    grid.rows = { { "Annabelle", "0170 123456", "same" }, { "Ben", "0171", "same" },
+        { "Christopher", "", "other" }, { "Dora", "0173", "" } };
+    GridColumnFields columns(nullptr);
+    QStringList seen;
+    std::shared_ptr<Contact> kept;
+    for (qint64 row = 0; row < grid.rows.size(); ++row) {
+        Contact once;
+        once.initWithListboxData(grid, row, columns);
+        seen << QStringList { once.firstName, once.getMobilePhoneNumbers().join(u','), once.notes }
+                    .join(u'|');
+        if (row == 1) {
+            kept = std::make_shared<Contact>();
+            kept->initWithListboxData(grid, row, columns);
+        }
+    }
+    QCOMPARE(seen,
+        (QStringList {
+            "Annabelle|0170 123456|same", "Ben|0171|same", "Christopher||other", "Dora|0173|" }));
+    QCOMPARE(kept->firstName, QString("Ben"));
+    QCOMPARE(kept->getMobilePhoneNumbers(), QStringList { "0171" });
+    QCOMPARE(kept->notes, QString("same"));
 }
 
 void TestContactRecord::initWithoutFieldList()

@@ -19,6 +19,8 @@ private slots:
     void timeOfDayStart();
     void zeroDate_data();
     void zeroDate();
+    void monthDay_data();
+    void monthDay();
     void shortFormReadsBack_data();
     void shortFormReadsBack();
 };
@@ -241,6 +243,12 @@ void TestDateReader::zeroDate_data()
     QTest::addRow("letters") << "o/o/oo" << false;
     QTest::addRow("empty") << "" << false;
     QTest::addRow("first-day") << "0001-01-01" << false;
+    QTest::addRow("number-after") << "0/0/00 1230" << false;
+    QTest::addRow("words-after") << "0/0/00 abends" << false;
+    QTest::addRow("iso-t-time") << "0000-00-00T00:00:00" << true;
+    QTest::addRow("blanks-before-time") << "0/0/00   12:00 AM" << true;
+    QTest::addRow("run-too-long") << "00000/0/0" << false;
+    QTest::addRow("letter-after") << "0/0/00x" << false;
 }
 
 void TestDateReader::zeroDate()
@@ -248,6 +256,52 @@ void TestDateReader::zeroDate()
     QFETCH(QString, text);
     QFETCH(bool, zero);
     QCOMPARE(DateReader::isZeroDate(text, QLocale(QStringLiteral("en_US"))), zero);
+}
+
+// A birthday without a year as vCard writes it, in either form, and only a day some year has.
+void TestDateReader::monthDay_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("month"); // 0: none
+    QTest::addColumn<int>("day");
+    QTest::addRow("basic") << "--0615" << 6 << 15;
+    QTest::addRow("extended") << "--06-15" << 6 << 15;
+    QTest::addRow("blanks-around") << " --1231 " << 12 << 31;
+    QTest::addRow("leap-day") << "--02-29" << 2 << 29;
+    QTest::addRow("no-such-day") << "--0230" << 0 << 0;
+    QTest::addRow("month-13") << "--1301" << 0 << 0;
+    QTest::addRow("day-zero") << "--06-00" << 0 << 0;
+    QTest::addRow("one-digit-month") << "--6-15" << 0 << 0;
+    QTest::addRow("day-only") << "---15" << 0 << 0;
+    QTest::addRow("month-only") << "--06" << 0 << 0;
+    QTest::addRow("with-year") << "1980-06-15" << 0 << 0;
+    QTest::addRow("misplaced-hyphen") << "--061-5" << 0 << 0;
+    QTest::addRow("letters") << "--o6l5" << 0 << 0;
+    QTest::addRow("wide-digits") << QStringLiteral("--\uFF10\uFF16\uFF11\uFF15") << 0 << 0;
+    QTest::addRow("time-after") << "--0615T10:00" << 0 << 0;
+    QTest::addRow("empty") << "" << 0 << 0;
+}
+
+void TestDateReader::monthDay()
+{
+    QFETCH(QString, text);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    const std::optional<DateReader::MonthDay> read = DateReader::readMonthDay(text);
+    if (month == 0) {
+        QVERIFY(!read);
+        return;
+    }
+    QVERIFY(read);
+    QCOMPARE(read->month, month);
+    QCOMPARE(read->day, day);
+    // Shown in one form, which reads back as itself.
+    const QString shown = DateReader::monthDayText(*read);
+    QCOMPARE(shown,
+        QStringLiteral("--%1-%2")
+            .arg(month, 2, 10, QLatin1Char('0'))
+            .arg(day, 2, 10, QLatin1Char('0')));
+    QCOMPARE(DateReader::readMonthDay(shown), read);
 }
 
 // Dates the program shows (workbook cells, birth dates) are read again for an export: shown in

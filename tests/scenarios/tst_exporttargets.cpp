@@ -761,11 +761,11 @@ void tst_ExportTargets::charactersTheEncodingLacksAreNamed()
 {
     QTemporaryDir files;
     QVERIFY(files.isValid());
-    QByteArray csv = (QStringList { Language::kFirstName(), Language::kLastName(),
-                          Language::kbusiness() }
-                             .join(u',')
-        + QStringLiteral("\r\nAnna,M\u00FCller,Acme\r\n"))
-                         .toUtf8();
+    QByteArray csv
+        = (QStringList { Language::kFirstName(), Language::kLastName(), Language::kbusiness() }
+                .join(u',')
+            + QStringLiteral("\r\nAnna,M\u00FCller,Acme\r\n"))
+              .toUtf8();
     for (int i = 1; i <= 12; ++i)
         csv += QStringLiteral("Eva%1,\u0141ukasiewicz,\u0141\u00F3d\u017A Sp. z o.o.\r\n")
                    .arg(i)
@@ -776,8 +776,7 @@ void tst_ExportTargets::charactersTheEncodingLacksAreNamed()
         program.openByMenu({ people });
         QCOMPARE(program.rowCount(), 13);
         const QString target = QDir(files.path()).filePath(QStringLiteral("polish.vcf"));
-        program.exportvCards(
-            QStringLiteral("2.1"), true, target, QStringLiteral("windows-1252"));
+        program.exportvCards(QStringLiteral("2.1"), true, target, QStringLiteral("windows-1252"));
 
         const QString text = TextEncoding::windows1252().decode(readFile(target));
         QVERIFY2(text.contains(QStringLiteral("\r\nN:M\u00FCller;Anna;;;\r\n")), qPrintable(text));
@@ -809,9 +808,8 @@ void tst_ExportTargets::charactersLostAreNamedForTheCardsWritten()
 {
     QTemporaryDir files;
     QVERIFY(files.isValid());
-    QByteArray csv = QStringList { Language::kFirstName(), Language::kLastName() }
-                         .join(u',')
-                         .toUtf8()
+    QByteArray csv
+        = QStringList { Language::kFirstName(), Language::kLastName() }.join(u',').toUtf8()
         + "\r\n";
     for (int i = 1; i <= 3; ++i)
         csv += QStringLiteral("Eva%1,\u0141ukasiewicz\r\n").arg(i).toUtf8();
@@ -829,8 +827,7 @@ void tst_ExportTargets::charactersLostAreNamedForTheCardsWritten()
               };
         {
             const WriteCalls::Override refusing(std::move(calls));
-            program.exportvCards(
-                QStringLiteral("2.1"), false, out, QStringLiteral("windows-1252"));
+            program.exportvCards(QStringLiteral("2.1"), false, out, QStringLiteral("windows-1252"));
         }
         QCOMPARE(entries(out).size(), 2);
         QCOMPARE(program.ui().messages(),
@@ -861,7 +858,7 @@ void tst_ExportTargets::birthdaysThatAreNotDates()
     QTemporaryDir files;
     QVERIFY(files.isValid());
     const QByteArray csv = QStringList { Language::kFirstName(), Language::kLastName(),
-                               Language::kbusiness(), Language::kBirthdate() }
+        Language::kbusiness(), Language::kBirthdate() }
                                .join(u',')
                                .toUtf8()
         + "\r\nAnna,Berg,,unbekannt\r\nBen,Cole,,1980-05-17\r\n,,Acme,--0731\r\n,,,?\r\n";
@@ -881,14 +878,13 @@ void tst_ExportTargets::birthdaysThatAreNotDates()
         QCOMPARE(cards.count("BEGIN:VCARD"), 4);
         QCOMPARE(program.statusText(), QStringLiteral("4 rows were exported successfully."));
         if (version == QLatin1String("4.0")) {
-            for (const QByteArray line :
-                { "BDAY;VALUE=text:unbekannt", "BDAY:19800517", "BDAY;VALUE=text:--0731",
-                    "BDAY;VALUE=text:?" })
+            for (const QByteArray line : { "BDAY;VALUE=text:unbekannt", "BDAY:19800517",
+                     "BDAY:--0731", "BDAY;VALUE=text:?" })
                 QVERIFY2(cards.contains("\r\n" + line + "\r\n"), line.constData());
             QCOMPARE(program.ui().messages(), QStringList());
             // Read back as written.
-            program.openByMenu({ perContact ? QDir(out).filePath(QStringLiteral("Anna_Berg.vcf"))
-                                            : target });
+            program.openByMenu(
+                { perContact ? QDir(out).filePath(QStringLiteral("Anna_Berg.vcf")) : target });
             const int birthdays = int(program.headings().indexOf(Language::kBirthdate()));
             QVERIFY2(birthdays >= 0, qPrintable(program.headings().join(u'|')));
             QCOMPARE(program.row(0).at(birthdays), QStringLiteral("unbekannt"));
@@ -911,10 +907,10 @@ void tst_ExportTargets::wholeAddressesKeptIn40()
     QTemporaryDir files;
     QVERIFY(files.isValid());
     const QString address = QStringLiteral("Hauptstr. 1\r\n80331 M\u00FCnchen\r\nDeutschland");
-    const QByteArray csv = QStringList { Language::kFirstName(), Language::kLastName(),
-                               Language::khomeAddress() }
-                               .join(u',')
-                               .toUtf8()
+    const QByteArray csv
+        = QStringList { Language::kFirstName(), Language::kLastName(), Language::khomeAddress() }
+              .join(u',')
+              .toUtf8()
         + "\r\nAnna,Berg,\"" + address.toUtf8() + "\"\r\nBen,Cole,\r\n";
     const QString people = writeFile(files.path(), QStringLiteral("addresses.csv"), csv);
     run([&] {
@@ -924,8 +920,8 @@ void tst_ExportTargets::wholeAddressesKeptIn40()
         const QString target = QDir(files.path()).filePath(QStringLiteral("addresses.vcf"));
         program.exportvCards(QStringLiteral("4.0"), true, target);
         const QString text = QString::fromUtf8(readFile(target));
-        QVERIFY2(text.contains(QStringLiteral(
-                     "\r\nADR;TYPE=HOME;LABEL=\"Hauptstr. 1^n80331 M\u00FCnchen^nDeutschland\":;;;;;;\r\n")),
+        QVERIFY2(text.contains(QStringLiteral("\r\nADR;TYPE=HOME;LABEL=\"Hauptstr. 1^n80331 "
+                                              "M\u00FCnchen^nDeutschland\":;;;;;;\r\n")),
             qPrintable(text));
         QCOMPARE(program.ui().messages(), QStringList());
 

@@ -421,7 +421,26 @@ void TestvCardRead::birthday_data()
         << "C" << QByteArray("BDAY:1980-05-17T10:30:00Z") << "17 May 1980 10:30";
     QTest::addRow("empty") << "C" << QByteArray("BDAY:") << "";
     QTest::addRow("text") << "C" << QByteArray("BDAY:soon") << "";
-    QTest::addRow("partial") << "C" << QByteArray("BDAY:--0203") << "";
+    // A birthday without a year stays one, shown in one form.
+    QTest::addRow("no-year") << "C" << QByteArray("BDAY:--0203") << "--02-03";
+    QTest::addRow("no-year-hyphens") << "de_DE" << QByteArray("BDAY:--02-03") << "--02-03";
+    QTest::addRow("no-year-value-date") << "C" << QByteArray("BDAY;VALUE=date:--0203") << "--02-03";
+    QTest::addRow("no-year-as-text") << "C" << QByteArray("BDAY;VALUE=text:--0203") << "--02-03";
+    QTest::addRow("no-year-quoted-printable")
+        << "C" << QByteArray("BDAY;ENCODING=QUOTED-PRINTABLE:=2D=2D0203") << "--02-03";
+    QTest::addRow("no-year-no-such-day") << "C" << QByteArray("BDAY:--0230") << "";
+    QTest::addRow("iphone-no-year")
+        << "en_US" << QByteArray("BDAY;X-APPLE-OMIT-YEAR=1604:1604-02-03") << "--02-03";
+    QTest::addRow("iphone-no-year-quoted")
+        << "C" << QByteArray("BDAY;VALUE=date;x-apple-omit-year=\"1604\":16040203T000000")
+        << "--02-03";
+    // Only the year the parameter names is none; any other is the date's own.
+    QTest::addRow("iphone-other-year")
+        << "C" << QByteArray("BDAY;X-APPLE-OMIT-YEAR=1604:1980-05-17") << "17 May 1980 00:00";
+    QTest::addRow("iphone-no-number")
+        << "C" << QByteArray("BDAY;X-APPLE-OMIT-YEAR=:1604-02-03") << "3 Feb 1604 00:00";
+    QTest::addRow("no-year-replaces-earlier")
+        << "C" << QByteArray("BDAY:1980-05-17\r\nBDAY:--0203") << "--02-03";
     QTest::addRow("impossible-date") << "C" << QByteArray("BDAY:1980-02-31") << "";
     QTest::addRow("bad-keeps-earlier")
         << "C" << QByteArray("BDAY:1980-05-17\r\nBDAY:soon") << "17 May 1980 00:00";

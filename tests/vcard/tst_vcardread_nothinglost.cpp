@@ -215,7 +215,9 @@ void TestvCardReadNothingLost::cards_data()
         << QStringList { "XINGURL: x", "facebookURL: f", "LinkedInURL: l", "twitterURL: t",
                "custom SOCIALPROFILE: k" };
     QTest::addRow("birthday-without-year")
-        << QByteArray("BDAY:--0203") << QStringList { "custom BDAY: --0203" };
+        << QByteArray("BDAY:--0203") << QStringList { "birthdate: --02-03" };
+    QTest::addRow("birthday-no-such-day")
+        << QByteArray("BDAY:--0230") << QStringList { "custom BDAY: --0230" };
     QTest::addRow("photo-link") << QByteArray("PHOTO;VALUE=uri:http://x/a.jpg")
                                 << QStringList { "photoURL: http://x/a.jpg" };
     QTest::addRow("apple-escapes")

@@ -1368,8 +1368,7 @@ private slots:
                                         << "5 \u20AC"
                                         << "N:5 ?;Eva;;;" << true;
         QTest::addRow("pair-in-1252") << V::version21 << "windows-1252"
-                                      << QString::fromUtf8("Ann\xF0\x9F\x98\x80") << ""
-                                      << true;
+                                      << QString::fromUtf8("Ann\xF0\x9F\x98\x80") << "" << true;
         QTest::addRow("polish-in-utf8") << V::version21 << "UTF-8"
                                         << "\u0141ukasiewicz"
                                         << "N:\u0141ukasiewicz;Eva;;;" << false;
@@ -1399,8 +1398,8 @@ private slots:
             const QByteArray card = c.tovCardString(nullptr, version, chosen, &losses);
             QCOMPARE(losses.characters, lost);
             QVERIFY(!losses.birthday);
-            const QString text = version == V::version21 ? chosen.decode(card)
-                                                         : QString::fromUtf8(card);
+            const QString text
+                = version == V::version21 ? chosen.decode(card) : QString::fromUtf8(card);
             if (!nLine.isEmpty())
                 QVERIFY2(text.split(QStringLiteral("\r\n")).contains(nLine), qPrintable(text));
         }
@@ -1410,23 +1409,38 @@ private slots:
             c.tovCardString(nullptr, version, chosen, &losses));
     }
 
-    // A birth date that reads as no date: 4.0 keeps it as text and reads it back as it was; 2.1
-    // and 3.0, which hold only dates, leave it out and say so.
+    // A birth date that reads as no date: 4.0 keeps it as text and reads it back as it was, and
+    // a birthday without a year in RFC 6350's own form, read back in the form the grid shows; 2.1
+    // and 3.0, which hold only dates, leave either out and say so.
     void birthdayNotADate_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("line40");
+        QTest::addColumn<QString>("back40");
         QTest::addRow("word") << "unbekannt"
-                              << "BDAY;VALUE=text:unbekannt";
+                              << "BDAY;VALUE=text:unbekannt"
+                              << "unbekannt";
         QTest::addRow("no-year") << "--0731"
-                                 << "BDAY;VALUE=text:--0731";
+                                 << "BDAY:--0731"
+                                 << "--07-31";
+        QTest::addRow("no-year-hyphens") << "--07-31"
+                                         << "BDAY:--0731"
+                                         << "--07-31";
+        QTest::addRow("no-year-leap-day") << " --0229 "
+                                          << "BDAY:--0229"
+                                          << "--02-29";
+        QTest::addRow("no-year-no-such-day") << "--0230"
+                                             << "BDAY;VALUE=text:--0230"
+                                             << "--0230";
         QTest::addRow("escapes") << "1. Mai, ungef\u00E4hr; oder Juni"
-                                 << "BDAY;VALUE=text:1. Mai\\, ungef\u00E4hr\\; oder Juni";
+                                 << "BDAY;VALUE=text:1. Mai\\, ungef\u00E4hr\\; oder Juni"
+                                 << "1. Mai, ungef\u00E4hr; oder Juni";
     }
     void birthdayNotADate()
     {
         QFETCH(QString, text);
         QFETCH(QString, line40);
+        QFETCH(QString, back40);
         LocaleScope scope { QLocale(QStringLiteral("en_US")) };
         Contact c;
         c.lastName = QStringLiteral("Doe");
@@ -1441,7 +1455,7 @@ private slots:
             if (version == V::version40) {
                 QCOMPARE(bday, QStringList { line40 });
                 QVERIFY(!losses.birthday);
-                QCOMPARE(back.contacts.first()->birthdate, text);
+                QCOMPARE(back.contacts.first()->birthdate, back40);
             } else {
                 QCOMPARE(bday, QStringList());
                 QVERIFY(losses.birthday);
