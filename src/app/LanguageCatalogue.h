@@ -167,8 +167,8 @@
     X(kCutCellPlace, "row ^1 (^2)") \
     X(kvCardCharactersLostOne, "1 contact holds characters that ^1 lacks; they were written as \"?\": ^2. UTF-8 keeps every character: choose it in the vCard settings.") \
     X(kvCardCharactersLost, "^1 contacts hold characters that ^2 lacks; they were written as \"?\": ^3. UTF-8 keeps every character: choose it in the vCard settings.") \
-    X(kvCardBirthdayNotDateOne, "1 birth date is not a date and was not written, as vCard ^1 holds only dates: ^2. vCard 4.0 keeps such a birth date as text.") \
-    X(kvCardBirthdaysNotDates, "^1 birth dates are not dates and were not written, as vCard ^2 holds only dates: ^3. vCard 4.0 keeps such birth dates as text.") \
+    X(kvCardBirthdayNotDateOne, "1 birth date is not a date and was not written, as vCard ^1 holds only dates: ^2. vCard 4.0 keeps such a birth date.") \
+    X(kvCardBirthdaysNotDates, "^1 birth dates are not dates and were not written, as vCard ^2 holds only dates: ^3. vCard 4.0 keeps such birth dates.") \
     X(kvCardGenderNotWrittenOne, "1 gender was not written, as vCard ^1 has no gender: ^2. vCard 4.0 keeps the gender.") \
     X(kvCardGendersNotWritten, "^1 genders were not written, as vCard ^2 has no gender: ^3. vCard 4.0 keeps the gender.") \
     X(kContactInRow, "\"^1\" (row ^2)") \

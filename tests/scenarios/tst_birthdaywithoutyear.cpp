@@ -178,7 +178,7 @@ void tst_BirthdayWithoutYear::staysWithoutAYearInEveryExport()
             QCOMPARE(program.ui().messages(),
                 QStringList { QStringLiteral(
                     "1 birth date is not a date and was not written, as vCard %1 holds only "
-                    "dates: \"Anna Berg\" (row 1). vCard 4.0 keeps such a birth date as text.")
+                    "dates: \"Anna Berg\" (row 1). vCard 4.0 keeps such a birth date.")
                                   .arg(v) });
             QCOMPARE(back->at(0)->birthdate, QString());
         }

@@ -895,7 +895,7 @@ void tst_ExportTargets::birthdaysThatAreNotDates()
             QStringList { QStringLiteral(
                 "3 birth dates are not dates and were not written, as vCard %1 holds only dates: "
                 "\"Anna Berg\" (row 1), \"Acme\" (row 3), row 4. vCard 4.0 keeps such birth "
-                "dates as text.")
+                "dates.")
                               .arg(version) });
     });
 }

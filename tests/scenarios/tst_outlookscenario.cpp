@@ -1691,7 +1691,7 @@ void tst_OutlookScenario::outlooksNoDateIsNoBirthDate()
         QCOMPARE(program.ui().messages(),
             QStringList { QStringLiteral(
                 "1 birth date is not a date and was not written, as vCard %1 holds only dates: "
-                "\"Dan Eck\" (row 4). vCard 4.0 keeps such a birth date as text. 3 genders were "
+                "\"Dan Eck\" (row 4). vCard 4.0 keeps such a birth date. 3 genders were "
                 "not written, as vCard %1 has no gender: \"Ben Cole\" (row 2), \"Dan Eck\" (row "
                 "4), \"Eve Fox\" (row 5). vCard 4.0 keeps the gender.")
                               .arg(target) });
