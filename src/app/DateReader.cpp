@@ -482,7 +482,7 @@ bool isZeroDate(const QString& text, const QLocale& locale)
 
 std::optional<MonthDay> readMonthDay(QStringView text)
 {
-    // Asked of every birth date a card is written with.
+    // Asked of every birth date a contact is given or a card is written with: most end here.
     if (text.isEmpty() || (text.front() != u'-' && !text.front().isSpace()))
         return std::nullopt;
     text = text.trimmed();
@@ -506,12 +506,7 @@ std::optional<MonthDay> readMonthDay(QStringView text)
 
 QString monthDayText(MonthDay monthDay)
 {
-    QString text = QStringLiteral("--00-00");
-    text[2] = QChar(u'0' + monthDay.month / 10 % 10);
-    text[3] = QChar(u'0' + monthDay.month % 10);
-    text[5] = QChar(u'0' + monthDay.day / 10 % 10);
-    text[6] = QChar(u'0' + monthDay.day % 10);
-    return text;
+    return QString::asprintf("--%02d-%02d", monthDay.month, monthDay.day);
 }
 
 std::optional<QTime> readTime(const QString& text, const QLocale& locale)

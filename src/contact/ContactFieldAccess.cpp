@@ -393,11 +393,9 @@ void Contact::setBirthdate(const QString& value)
     QString text = value.trimmed();
     // A birthday without a year ("--0615", "--06-15") is kept in one form, whichever road it
     // came by, so every export takes it alike.
-    if (text.startsWith(u'-')) {
-        if (const std::optional<DateReader::MonthDay> monthDay = DateReader::readMonthDay(text)) {
-            birthdate = DateReader::monthDayText(*monthDay);
-            return;
-        }
+    if (const std::optional<DateReader::MonthDay> monthDay = DateReader::readMonthDay(text)) {
+        birthdate = DateReader::monthDayText(*monthDay);
+        return;
     }
     // Outlook writes "0/0/00" for a contact without a birthday: no date, and no birth date.
     if (DateReader::isZeroDate(text)) {
