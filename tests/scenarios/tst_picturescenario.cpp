@@ -60,13 +60,15 @@ void tst_PictureScenario::escapeStopsAnExportWaitingForAPicture()
         program.openByMenu({ writeFile(files.path(), QStringLiteral("people.csv"), csv) });
         require(program.rowCount() == 2, QStringLiteral("the CSV did not open"));
 
-        // Pressed by the user while Ben's picture is awaited; the timer only fires then if the
-        // export lets the event loop run during the download.
+        // Pressed by the user while Ben's picture is awaited, once the host holds the request
+        // (on a busy machine it may reach the host well after the download began); the timer
+        // only fires then if the export lets the event loop run during the download.
         bool pressedDuringDownload = false;
         QTimer press;
         press.setInterval(50);
         QObject::connect(&press, &QTimer::timeout, [&] {
-            if (pressedDuringDownload || !watched.fetcher->downloading.endsWith("/never.png"))
+            if (pressedDuringDownload || !watched.fetcher->downloading.endsWith("/never.png")
+                || !server.requestedPaths().contains("/never.png"))
                 return;
             pressedDuringDownload = true;
             program.key(Qt::Key_Escape);
